@@ -1,0 +1,31 @@
+#pragma once
+
+#include "fake_http_server.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace hv::dev {
+
+/// What every module of the development service may use.
+struct DevContext {
+  test::FakeHttpServer& server;
+  /// "http://127.0.0.1:<port>"
+  QString baseUrl;
+};
+
+using ModuleInstaller = std::function<void(DevContext&)>;
+
+/// Registers a module; each routes_*.cpp file calls it from a static initialiser.
+bool registerModule(const char* name, ModuleInstaller installer);
+
+/// True when the request carries any bearer token (the service's sign-in is faked).
+[[nodiscard]] bool authorised(const test::FakeRequest& request);
+/// 401 answer for requests without a bearer token.
+[[nodiscard]] test::FakeResponse unauthorised();
+
+/// The user every dev sign-in becomes.
+inline constexpr const char* kDevUserId = "dev-user";
+
+}  // namespace hv::dev

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, testing and running Halvenor need.
+# Idempotent: packages already present are skipped, and apt is not touched at all
+# when nothing is missing. Nothing else is downloaded.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev
+  # Qt 6.4 and friends
+  qt6-base-dev qt6-base-dev-tools qt6-websockets-dev qt6-svg-dev qt6-multimedia-dev
+  qt6-image-formats-plugins qt6-qpa-plugins libqt6svg6 libgl-dev
+  qcoro-qt6-dev qtkeychain-qt6-dev
+  # wire, rendering and platform libraries
+  nlohmann-json3-dev libqrencode-dev libyaml-cpp-dev libmd4c-dev libmd4c-html0-dev
+  libbenchmark-dev libgtest-dev
+  # secure store in tests: a private D-Bus session with gnome-keyring
+  dbus dbus-x11 gnome-keyring libsecret-tools
+  # running the window headless and looking at it
+  xvfb xauth x11-utils imagemagick
+  # fonts and the packaged certificate bundle
+  fonts-jetbrains-mono fontconfig ca-certificates
+  # the shipped scripts are checked with these
+  shellcheck curl
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if ((${#missing[@]})); then
+  echo "[install-deps] installing: ${missing[*]}"
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+else
+  echo "[install-deps] all packages present"
+fi
+
+# Optional per-feature installers (web assets, fonts from npm) add themselves here.
+here="$(cd "$(dirname "$0")" && pwd)"
+for extra in "$here"/install-deps.d/*.sh; do
+  [ -e "$extra" ] || continue
+  bash "$extra"
+done

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Starts the local development service, then the app configured for it; stops the
+# service when the app exits.
+set -euo pipefail
+build_dir=${1:-build}
+port=${2:-8787}
+
+"$build_dir/devservice/halvenor-devservice" --port "$port" &
+svc=$!
+trap 'kill $svc 2>/dev/null || true' EXIT
+# Wait until it answers (at most ~5 s).
+for _ in $(seq 50); do
+  if (exec 3<>/dev/tcp/127.0.0.1/"$port") 2>/dev/null; then break; fi
+  sleep 0.1
+done
+"$build_dir/src/halvenor" "${@:3}"

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class QLabel;
+class QTimer;
+
+namespace hv {
+
+class ApiException;
+
+/// Shows short messages at the bottom of the widget it is installed on.
+/// Install one per window (or per page): `new SnackBarHost(window)`; it follows the
+/// parent's size and stays on top. One message at a time; a new one replaces the old.
+class SnackBarHost : public QWidget {
+  Q_OBJECT
+ public:
+  /// Default display time of a snack bar, like the toolkit default elsewhere.
+  static constexpr int kDefaultDurationMs = 4000;
+
+  explicit SnackBarHost(QWidget* parent);
+
+  /// The nearest host above `widget` (its own, or one installed on an ancestor).
+  [[nodiscard]] static SnackBarHost* of(QWidget* widget);
+
+  /// Shows `text`, closing by itself after `durationMs`.
+  void showMessage(const QString& text, int durationMs = kDefaultDurationMs);
+  void hideMessage();
+
+  /// The text on show, empty when none.
+  [[nodiscard]] QString currentText() const;
+
+ signals:
+  void messageShown(const QString& text);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void relayout();
+  QLabel* label_;
+  QTimer* timer_;
+};
+
+/// Shows an ApiException's message in the nearest snack-bar host above `context`.
+/// Does nothing when `context` is gone or has no host above it.
+void showApiErrorSnack(QWidget* context, const ApiException& error);
+
+}  // namespace hv
