@@ -1,0 +1,57 @@
+#include "home/canvas_cubit.h"
+#include "home/home_cubit.h"
+#include "home/note_change_notifier.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace hv;
+
+class HomeStateTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void everyHomeOperationEmitsOverTheSameRecord() {
+    auto repo = std::make_shared<HomeRepository>();
+    HomeCubit home(repo);
+    QSignalSpy spy(&home, &CubitBase::changed);
+    home.chatWindow();  // already HOME: still a new state
+    home.selectAgent("anything");
+    QCOMPARE(spy.count(), 2);
+    QCOMPARE(home.state().repository.get(), repo.get());
+    QVERIFY(!repo->activeProjectId);
+
+    home.setActiveProject(QStringLiteral("p1"), QStringLiteral("Atlas"));
+    QCOMPARE(home.repository().activeProjectId.value_or(""), QStringLiteral("p1"));
+    QCOMPARE(home.repository().activeProjectName.value_or(""), QStringLiteral("Atlas"));
+    home.setActiveProject(std::nullopt, std::nullopt);
+    QVERIFY(!home.repository().activeProjectId && !home.repository().activeProjectName);
+    home.initHome();
+    QCOMPARE(spy.count(), 5);
+  }
+
+  void canvasKeepsTheTwentyNewest() {
+    CanvasCubit canvas;
+    QSignalSpy spy(&canvas, &CubitBase::changed);
+    canvas.clear();
+    QCOMPARE(canvas.state().entries.size(), size_t(0));
+    for (int i = 0; i < 21; ++i) canvas.push(Json{{"n", i}});
+    QCOMPARE(canvas.state().entries.size(), size_t(CanvasCubit::kMaxEntries));
+    QCOMPARE((*canvas.state().entries.front().payload)["n"].get<int>(), 20);
+    QCOMPARE((*canvas.state().entries.back().payload)["n"].get<int>(), 1);  // 0 dropped
+    QCOMPARE(spy.count(), 22);
+  }
+
+  void noteNoticesAreAsynchronousAndNotReplayed() {
+    auto& notifier = NoteChangeNotifier::instance();
+    notifier.notify();  // nobody listens yet: lost
+    QCoreApplication::processEvents();
+    QSignalSpy spy(&notifier, &NoteChangeNotifier::onChanged);
+    notifier.notify();
+    notifier.notify();
+    QCOMPARE(spy.count(), 0);  // delivered from the event loop
+    QTRY_COMPARE(spy.count(), 2);
+  }
+};
+
+QTEST_GUILESS_MAIN(HomeStateTest)
+#include "test_home_state.moc"
