@@ -1,0 +1,32 @@
+#include "models/project_context_ref.h"
+
+namespace hv {
+
+Json ProjectContextRef::toJson() const {
+  Json out = Json::object();
+  out["type"] = json::toStd(type);
+  out["id"] = json::toStd(id);
+  out["title"] = json::toStd(title);
+  return out;
+}
+
+ContextRefIcon ProjectContextRef::icon() const {
+  static const QHash<QString, ContextRefIcon> kIcons = {
+      {QStringLiteral("LOG"), ContextRefIcon::Receipt},
+      {QStringLiteral("PLAN"), ContextRefIcon::Map},
+      {QStringLiteral("TASK"), ContextRefIcon::CheckCircle},
+      {QStringLiteral("DECISION"), ContextRefIcon::LightbulbOutline},
+      {QStringLiteral("NOTE"), ContextRefIcon::StickyNote},
+      {QStringLiteral("SESSION"), ContextRefIcon::ChatBubble},
+      {QStringLiteral("MEETING"), ContextRefIcon::Forum},
+      {QStringLiteral("VISION"), ContextRefIcon::Lightbulb},
+      {QStringLiteral("SCOPE"), ContextRefIcon::Rule},
+      {QStringLiteral("MILESTONE"), ContextRefIcon::Flag},
+      {QStringLiteral("BRAINSTORM"), ContextRefIcon::BubbleChart},
+      {QStringLiteral("FILE"), ContextRefIcon::Document},
+      {QStringLiteral("FOLDER"), ContextRefIcon::Folder},
+  };
+  return kIcons.value(type.toUpper(), ContextRefIcon::PaperClip);
+}
+
+}  // namespace hv
