@@ -1,0 +1,57 @@
+// The development service's geolocation stand-ins answer in the three forms the client reads.
+#include "api/http.h"
+#include "async_test.h"
+#include "services/client_context_service.h"
+
+#include <QNetworkAccessManager>
+#include <QProcess>
+#include <QTest>
+
+using namespace hv;
+
+class GeoRoutesTest : public QObject {
+  Q_OBJECT
+  QProcess service_;
+  QString base_;
+  QNetworkAccessManager nam_;
+
+ private slots:
+  void initTestCase() {
+    service_.setProgram(QStringLiteral(HV_TEST_BINARY_DIR "/devservice/halvenor-devservice"));
+    service_.setArguments({"--port", "0"});
+    service_.start();
+    QVERIFY(service_.waitForStarted());
+    QVERIFY(service_.waitForReadyRead(10000));
+    const QString line = QString::fromUtf8(service_.readLine()).trimmed();
+    QVERIFY2(line.contains("listening on "), qPrintable(line));
+    base_ = line.section(' ', -1);
+  }
+  void cleanupTestCase() {
+    service_.kill();
+    service_.waitForFinished();
+  }
+
+  void eachFormIsAccepted_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("form");
+    QTest::newRow("a") << "/geo/a" << int(GeoAnswerForm::statusWithLatLon);
+    QTest::newRow("b") << "/geo/b" << int(GeoAnswerForm::locText);
+    QTest::newRow("c") << "/geo/c" << int(GeoAnswerForm::countryName);
+  }
+
+  void eachFormIsAccepted() {
+    QFETCH(QString, path);
+    QFETCH(int, form);
+    const auto r = test::await(Http::get(nam_, QUrl(base_ + path)));
+    QCOMPARE(r.status, 200);
+    const auto loc = readGeoAnswer(GeoAnswerForm(form), json::parseObject(r.body));
+    QVERIFY(loc);
+    QCOMPARE(loc->city, QStringLiteral("Lisbon"));
+    QCOMPARE(loc->countryCode, QStringLiteral("PT"));
+    QCOMPARE(loc->latitude, QStringLiteral("38.7223"));
+    QCOMPARE(loc->longitude, QStringLiteral("-9.1393"));
+  }
+};
+
+QTEST_GUILESS_MAIN(GeoRoutesTest)
+#include "test_geo_routes.moc"
