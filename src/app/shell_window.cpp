@@ -38,14 +38,12 @@ ShellWindow::ShellWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Fra
   titleBar_ = new QWidget(this);
   titleBar_->setObjectName(QStringLiteral("TitleBar"));
   titleBar_->setFixedHeight(kTitleBarHeight);
+  titleBar_->setAttribute(Qt::WA_StyledBackground);  // the theme's style sheet paints it
   auto* bar = new QHBoxLayout(titleBar_);
   bar->setContentsMargins(14, 0, 6, 0);
   bar->setSpacing(2);
   auto* name = new QLabel(QStringLiteral("Halvenor"), titleBar_);
   name->setObjectName(QStringLiteral("TitleBarName"));
-  QFont f = name->font();
-  f.setWeight(QFont::DemiBold);
-  name->setFont(f);
   bar->addWidget(name);
   bar->addStretch(1);
   auto* minimise = titleButton(QStringLiteral("\u2013"), tr("Minimise"), titleBar_);

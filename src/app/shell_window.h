@@ -11,7 +11,8 @@ namespace hv {
 class SnackBarHost;
 
 /// The app's frameless top-level window: a thin title bar the user drags, with
-/// minimise, maximise and close, over one content widget.
+/// minimise, maximise and close, over one content widget. Its colours come from the
+/// theme applied app-wide (AppTheme): the title bar is the app bar ("#TitleBar").
 class ShellWindow : public QWidget {
   Q_OBJECT
  public:

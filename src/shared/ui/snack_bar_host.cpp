@@ -1,6 +1,7 @@
 #include "shared/ui/snack_bar_host.h"
 
 #include "api/api_exception.h"
+#include "theme/app_theme.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -34,11 +35,7 @@ SnackBarHost* SnackBarHost::of(QWidget* widget) {
 
 void SnackBarHost::showMessage(const QString& text, int durationMs) {
   label_->setText(text);
-  QPalette pal = palette();
-  // Inverse surface: the snack bar stands out against light and dark windows alike.
-  const bool darkWindow = parentWidget()->palette().color(QPalette::Window).lightness() < 128;
-  pal.setColor(QPalette::WindowText, darkWindow ? QColor(0x1f, 0x1f, 0x23) : QColor(0xf4, 0xf4, 0xf5));
-  label_->setPalette(pal);
+  restyle();
   relayout();
   show();
   raise();
@@ -53,6 +50,27 @@ void SnackBarHost::hideMessage() {
 }
 
 QString SnackBarHost::currentText() const { return isVisible() ? label_->text() : QString(); }
+
+void SnackBarHost::restyle() {
+  const SnackBarLook& look = AppTheme::themeFor(this).snackBar;
+  label_->setFont(look.textStyle.font(font()));
+  QPalette pal = label_->palette();
+  pal.setColor(QPalette::WindowText, look.text);
+  label_->setPalette(pal);
+}
+
+void SnackBarHost::changeEvent(QEvent* event) {
+  // A new theme arrives as a palette or style change: follow it while shown.
+  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
+    if (!restyling_) {
+      restyling_ = true;
+      restyle();
+      restyling_ = false;
+    }
+    update();
+  }
+  QWidget::changeEvent(event);
+}
 
 bool SnackBarHost::eventFilter(QObject* watched, QEvent* event) {
   if (watched == parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) relayout();
@@ -69,12 +87,16 @@ void SnackBarHost::relayout() {
 }
 
 void SnackBarHost::paintEvent(QPaintEvent*) {
+  const SnackBarLook& look = AppTheme::themeFor(this).snackBar;
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  const bool darkWindow = parentWidget()->palette().color(QPalette::Window).lightness() < 128;
   QPainterPath path;
-  path.addRoundedRect(QRectF(rect()), 10, 10);
-  painter.fillPath(path, darkWindow ? QColor(0xe9, 0xe9, 0xec) : QColor(0x27, 0x27, 0x2a));
+  path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), look.radius, look.radius);
+  painter.fillPath(path, look.fill);
+  if (look.outline.alpha() > 0) {
+    painter.setPen(QPen(look.outline, 1));
+    painter.drawPath(path);
+  }
 }
 
 void showApiErrorSnack(QWidget* context, const ApiException& error) {

@@ -10,7 +10,8 @@ namespace hv {
 
 class ApiException;
 
-/// Shows short messages at the bottom of the widget it is installed on.
+/// Shows short messages at the bottom of the widget it is installed on, in the floating
+/// snack-bar look of the theme in force (AppTheme).
 /// Install one per window (or per page): `new SnackBarHost(window)`; it follows the
 /// parent's size and stays on top. One message at a time; a new one replaces the old.
 class SnackBarHost : public QWidget {
@@ -37,9 +38,12 @@ class SnackBarHost : public QWidget {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void relayout();
+  void restyle();
+  bool restyling_ = false;
   QLabel* label_;
   QTimer* timer_;
 };

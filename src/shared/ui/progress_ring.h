@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QWidget>
+
+#include <optional>
+
+class QVariantAnimation;
+
+namespace hv {
+
+/// A circular progress indicator in the theme's primary colour on a transparent track:
+/// a fraction when one is set, else a turning arc while visible.
+class ProgressRing : public QWidget {
+  Q_OBJECT
+ public:
+  explicit ProgressRing(QWidget* parent = nullptr, int diameter = 24);
+
+  /// 0 to 1; nothing makes the ring indeterminate.
+  void setValue(std::optional<double> fraction);
+  [[nodiscard]] std::optional<double> value() const { return value_; }
+
+  [[nodiscard]] QSize sizeHint() const override { return {diameter_, diameter_}; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
+ private:
+  int diameter_;
+  std::optional<double> value_;
+  QVariantAnimation* spin_;
+};
+
+}  // namespace hv

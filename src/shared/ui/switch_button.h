@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QAbstractButton>
+
+namespace hv {
+
+/// An on/off switch in the theme's look (track and thumb from AppTheme). Checkable:
+/// `toggled(bool)` reports changes; a click or Space flips it.
+class SwitchButton : public QAbstractButton {
+  Q_OBJECT
+ public:
+  explicit SwitchButton(QWidget* parent = nullptr);
+
+  [[nodiscard]] QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+ private:
+  bool hovered_ = false;
+};
+
+}  // namespace hv
