@@ -1,0 +1,27 @@
+#include "api/vi_ro_zedi_search.h"
+
+#include "api/url_query.h"
+#include "api/vi_ro_zedi_notes.h"
+#include "core/log.h"
+
+namespace hv::ViRoZedi {
+
+QCoro::Task<QList<NoteRecord>> searchNotes(QString projectId, QString query) {
+  try {
+    const QUrlQuery params = urlQuery({{QStringLiteral("q"), query}, {QStringLiteral("projectId"), projectId}});
+    const HeaderMap headers = co_await _headers();
+    const HttpResponse response = co_await Http::send(http(), "GET", _noteUri({}, params), headers);
+    if (response.status != 200) co_return QList<NoteRecord>{};
+    const Json reply = json::parse(response.body);
+    if (!reply.is_array()) throw JsonFormatError("notes: expected a list");
+    QList<NoteRecord> notes;
+    notes.reserve(static_cast<qsizetype>(reply.size()));
+    for (const auto& element : reply) notes.push_back(NoteRecord::fromJson(element));
+    co_return notes;
+  } catch (const std::exception& e) {
+    hvLog("API") << "searchNotes error: " << e.what();
+    co_return QList<NoteRecord>{};
+  }
+}
+
+}  // namespace hv::ViRoZedi
