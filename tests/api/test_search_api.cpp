@@ -29,6 +29,63 @@ class SearchApiTest : public QObject {
     ViRoZedi::resetForTesting();
   }
 
+  void searchSessionsRequestAndOrder_data() {
+    QTest::addColumn<QString>("projectId");
+    QTest::addColumn<QByteArray>("target");
+    QTest::newRow("project") << "p 1" << QByteArray("/api/v1/chat/session?projectId=p%201&search=a%2Bb%20c&size=50");
+    QTest::newRow("empty project still sent")
+        << "" << QByteArray("/api/v1/chat/session?projectId=&search=a%2Bb%20c&size=50");
+  }
+  void searchSessionsRequestAndOrder() {
+    QFETCH(QString, projectId);
+    QFETCH(QByteArray, target);
+    // Older first in the reply: kept as it is, not sorted.
+    const Json content = Json::array({Json{{"id", "old"}, {"title", "Old"}, {"startTime", 1000}},
+                                      Json{{"chatId", "new"}, {"startTime", 9000}, {"numTurns", "4"}}});
+    server_->canned("GET", "/api/v1/chat/session", FakeResponse::json(200, Json{{"content", content}, {"last", true}}));
+    const auto sessions = await(ViRoZedi::searchSessions(projectId, QStringLiteral("a+b c")));
+    QCOMPARE(sessions.size(), 2);
+    QCOMPARE(sessions[0].id, QStringLiteral("old"));
+    QCOMPARE(sessions[0].title, QStringLiteral("Old"));
+    QCOMPARE(sessions[1].id, QStringLiteral("new"));
+    QCOMPARE(sessions[1].title, QStringLiteral("New Chat"));
+    const FakeRequest& r = server_->requests().first();
+    QCOMPARE(r.method, QByteArray("GET"));
+    QCOMPARE(r.target, target);
+    QCOMPARE(r.header("Authorization"), QByteArray("Bearer tok-search"));
+  }
+
+  void searchSessionsWithoutContentIsEmpty() {
+    server_->canned("GET", "/api/v1/chat/session", FakeResponse::json(200, Json::object()));
+    LogCapture logs;
+    QVERIFY(await(ViRoZedi::searchSessions(QStringLiteral("p1"), QStringLiteral("q"))).isEmpty());
+    QVERIFY(!logs.contains(QStringLiteral("searchSessions error")));
+  }
+
+  void searchSessionsNeverFails_data() {
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<bool>("logged");
+    QTest::newRow("500") << "500" << false;
+    QTest::newRow("list instead of object") << "list" << true;
+    QTest::newRow("session of wrong kind") << "badSession" << true;
+    QTest::newRow("dropped") << "drop" << true;
+    QTest::newRow("no token") << "noToken" << true;
+  }
+  void searchSessionsNeverFails() {
+    QFETCH(QString, scenario);
+    QFETCH(bool, logged);
+    FakeResponse response = FakeResponse::json(500, Json{{"content", Json::array({Json{{"id", "s"}}})}});
+    if (scenario == "list") response = FakeResponse::json(200, Json::array());
+    if (scenario == "badSession")
+      response = FakeResponse::json(200, Json{{"content", Json::array({Json{{"id", "s"}, {"startTime", 1.5}}})}});
+    if (scenario == "drop") response = FakeResponse::drop();
+    if (scenario == "noToken") ViRoZedi::resetForTesting();
+    server_->canned("GET", "/api/v1/chat/session", response);
+    LogCapture logs;
+    QVERIFY(await(ViRoZedi::searchSessions(QStringLiteral("p1"), QStringLiteral("q"))).isEmpty());
+    QCOMPARE(logs.contains(QStringLiteral("[API] searchSessions error: ")), logged);
+  }
+
   void searchNotesRequestAndOrder() {
     Json raw{{"noteId", "b"}, {"items", Json::array({Json{{"value", R"({"items":[{"value":"x"}]})"}}})}};
     server_->canned("GET", "/api/v1/note", FakeResponse::json(200, Json::array({raw, Json{{"noteId", "a"}}})));
