@@ -1,0 +1,24 @@
+# Files the program reads at run time, placed next to the executable (src/halvenor)
+# in the layout an installed copy has:
+#   assets/...                                   everything under the repository's assets/
+#   assets/ca/cacert.pem                         the certificate authorities trusted beside the system's
+#   data/icons/hicolor/512x512/apps/<app id>.png the icon the desktop entry installs
+set(HV_CA_BUNDLE_SOURCE "/etc/ssl/certs/ca-certificates.crt" CACHE FILEPATH
+    "PEM bundle of certificate authorities shipped as assets/ca/cacert.pem (Debian's ca-certificates)")
+
+set(_hv_assets_out ${CMAKE_CURRENT_BINARY_DIR})
+
+file(GLOB_RECURSE _hv_asset_files CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/assets ${CMAKE_SOURCE_DIR}/assets/*)
+foreach(rel ${_hv_asset_files})
+  configure_file(${CMAKE_SOURCE_DIR}/assets/${rel} ${_hv_assets_out}/assets/${rel} COPYONLY)
+endforeach()
+
+if(EXISTS "${HV_CA_BUNDLE_SOURCE}")
+  configure_file("${HV_CA_BUNDLE_SOURCE}" ${_hv_assets_out}/assets/ca/cacert.pem COPYONLY)
+else()
+  message(WARNING "No certificate bundle at ${HV_CA_BUNDLE_SOURCE} (install ca-certificates); "
+                  "the program will trust the system's roots only.")
+endif()
+
+configure_file(${CMAKE_SOURCE_DIR}/assets/icons/hv_logo_512.png
+               ${_hv_assets_out}/data/icons/hicolor/512x512/apps/${HV_APP_ID}.png COPYONLY)

@@ -1,0 +1,229 @@
+#include "fixtures.h"
+#include "platform/app_assets.h"
+#include "services/tls_trust.h"
+
+#include <QFile>
+#include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslSocket>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QEventLoop>
+
+using namespace hv;
+
+namespace {
+
+/// An HTTPS server on 127.0.0.1 that answers every request with "ok".
+class TlsFakeServer : public QTcpServer {
+ public:
+  TlsFakeServer(QSslCertificate cert, QSslKey key) : cert_(std::move(cert)), key_(std::move(key)) {}
+
+ protected:
+  void incomingConnection(qintptr descriptor) override {
+    auto* socket = new QSslSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+      delete socket;
+      return;
+    }
+    socket->setLocalCertificate(cert_);
+    socket->setPrivateKey(key_);
+    connect(socket, &QSslSocket::readyRead, socket, [socket] {
+      QByteArray& seen = requests_[socket];
+      seen += socket->readAll();
+      if (!seen.contains("\r\n\r\n")) return;
+      socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+      socket->disconnectFromHost();
+    });
+    connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QSslSocket::sslErrors, socket, [socket] { socket->abort(); });
+    socket->startServerEncryption();
+  }
+
+ private:
+  QSslCertificate cert_;
+  QSslKey key_;
+  static inline QHash<QSslSocket*, QByteArray> requests_;
+};
+
+bool runOpenssl(const QString& dir, const QStringList& args) {
+  QProcess p;
+  p.setWorkingDirectory(dir);
+  p.setProcessChannelMode(QProcess::MergedChannels);
+  p.start(QStringLiteral("openssl"), args);
+  if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+    qWarning().noquote() << "openssl" << args.join(' ') << "failed:" << p.readAll();
+    return false;
+  }
+  return true;
+}
+
+QByteArray readFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray sha(const QSslCertificate& c) { return c.digest(QCryptographicHash::Sha256); }
+
+bool containsAll(const QList<QSslCertificate>& haystack, const QList<QSslCertificate>& needles) {
+  QSet<QByteArray> have;
+  for (const auto& c : haystack) have.insert(sha(c));
+  for (const auto& c : needles)
+    if (!have.contains(sha(c))) return false;
+  return true;
+}
+
+}  // namespace
+
+class TlsTrustTest : public QObject {
+  Q_OBJECT
+  QTemporaryDir dir_;
+  std::unique_ptr<TlsFakeServer> server_;
+  QSslCertificate testCa_;
+
+  /// GET https://127.0.0.1:<port>/ on a fresh client; the body, or the error text.
+  QString fetch() {
+    QNetworkAccessManager nam;
+    QNetworkRequest request(QUrl(QStringLiteral("https://127.0.0.1:%1/").arg(server_->serverPort())));
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    QNetworkReply* reply = nam.get(request);
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    if (!finished.wait(20000)) return QStringLiteral("no answer");
+    reply->deleteLater();
+    if (reply->error() != QNetworkReply::NoError) return QStringLiteral("error: ") + reply->errorString();
+    return QString::fromUtf8(reply->readAll());
+  }
+
+  /// A plain TLS socket, as the web socket client uses underneath.
+  bool socketHandshakes() {
+    QSslSocket socket;
+    QEventLoop loop;
+    bool ok = false;
+    connect(&socket, &QSslSocket::encrypted, &loop, [&] {
+      ok = true;
+      loop.quit();
+    });
+    connect(&socket, &QSslSocket::errorOccurred, &loop, &QEventLoop::quit);
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), server_->serverPort());
+    loop.exec();
+    socket.abort();
+    return ok;
+  }
+
+ private slots:
+  void initTestCase() {
+    if (QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty())
+      QSKIP("openssl is not on PATH (scripts/install-deps.d/tls-trust.sh installs it)");
+    QVERIFY(QSslSocket::supportsSsl());
+    const QString d = dir_.path();
+    QFile ext(d + "/server.ext");
+    QVERIFY(ext.open(QIODevice::WriteOnly));
+    ext.write("basicConstraints=CA:FALSE\nkeyUsage=digitalSignature,keyEncipherment\n"
+              "extendedKeyUsage=serverAuth\nsubjectAltName=IP:127.0.0.1\n");
+    ext.close();
+    QVERIFY(runOpenssl(d, {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out", "ca.pem",
+                           "-days", "3650", "-subj", "/CN=Halvenor Test Root", "-addext",
+                           "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign"}));
+    QVERIFY(runOpenssl(d, {"req", "-newkey", "rsa:2048", "-nodes", "-keyout", "server.key", "-out", "server.csr",
+                           "-subj", "/CN=127.0.0.1"}));
+    QVERIFY(runOpenssl(d, {"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
+                           "-CAcreateserial", "-out", "server.pem", "-days", "3650", "-extfile", "server.ext"}));
+    const auto cas = QSslCertificate::fromPath(d + "/ca.pem");
+    QCOMPARE(cas.size(), 1);
+    testCa_ = cas.first();
+    const auto certs = QSslCertificate::fromPath(d + "/server.pem");
+    QCOMPARE(certs.size(), 1);
+    QSslKey key(readFile(d + "/server.key"), QSsl::Rsa, QSsl::Pem);
+    QVERIFY(!key.isNull());
+    server_ = std::make_unique<TlsFakeServer>(certs.first(), key);
+    QVERIFY(server_->listen(QHostAddress::LocalHost, 0));
+  }
+
+  void theTestRootIsNotTrustedAtFirst() {
+    QVERIFY(fetch().startsWith("error: "));
+    QVERIFY(!socketHandshakes());
+  }
+
+  void aMissingOrEmptyBundleIsLoggedAndTheSystemRootsStay_data() {
+    QTest::addColumn<QByteArray>("contents");  // empty: no file at all
+    QTest::newRow("missing") << QByteArray();
+    QTest::newRow("no certificates") << QByteArray("not a certificate\n");
+  }
+
+  void aMissingOrEmptyBundleIsLoggedAndTheSystemRootsStay() {
+    QFETCH(QByteArray, contents);
+    const QString bundle = dir_.filePath("broken-bundle.pem");
+    QFile::remove(bundle);
+    if (!contents.isEmpty()) {
+      QFile f(bundle);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(contents);
+    }
+    const auto before = QSslConfiguration::defaultConfiguration().caCertificates();
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^\\[TlsTrust\\] could not install bundled CA roots: .*broken-bundle\\.pem"));
+    QVERIFY(!TlsTrust::addBundledRoots(bundle));
+    QCOMPARE(QSslConfiguration::defaultConfiguration().caCertificates(), before);
+    QVERIFY(fetch().startsWith("error: "));
+  }
+
+  void theBundledRootIsTrustedByEveryClientMadeAfterwards() {
+    // The packaged bundle with the test root added to it.
+    const QString bundle = dir_.filePath("cacert.pem");
+    QFile f(bundle);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(readFile(QStringLiteral("/etc/ssl/certs/ca-certificates.crt")));
+    f.write("\n");
+    f.write(testCa_.toPem());
+    f.close();
+
+    const auto system = QSslConfiguration::systemCaCertificates();
+    QTest::ignoreMessage(QtDebugMsg, "[TlsTrust] bundled CA roots installed");
+    QVERIFY(TlsTrust::addBundledRoots(bundle));
+    const auto roots = QSslConfiguration::defaultConfiguration().caCertificates();
+    QVERIFY(containsAll(roots, {testCa_}));
+    QVERIFY(containsAll(roots, system));  // beside the machine's roots, not instead
+
+    QCOMPARE(fetch(), QStringLiteral("ok"));
+    QVERIFY(socketHandshakes());
+
+    // Adding the same bundle again adds no duplicates.
+    QTest::ignoreMessage(QtDebugMsg, "[TlsTrust] bundled CA roots installed");
+    QVERIFY(TlsTrust::addBundledRoots(bundle));
+    QCOMPARE(QSslConfiguration::defaultConfiguration().caCertificates().size(), roots.size());
+  }
+
+  void installReadsThePackagedAssetOnce() {
+    QTemporaryDir assets;
+    AppAssets::setRootForTesting(assets.path());
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("could not install bundled CA roots: .*assets/ca/cacert\\.pem"));
+    TlsTrust::install();
+    // A bundle that appears later is not picked up: the mark is set before the work.
+    QDir().mkpath(assets.path() + "/assets/ca");
+    QVERIFY(QFile::copy(dir_.filePath("ca.pem"), assets.path() + "/assets/ca/cacert.pem"));
+    TlsTrust::install();
+    AppAssets::setRootForTesting({});
+  }
+
+  void theBuildShipsTheAssets() {
+    const QString root = QStringLiteral(HV_TEST_BINARY_DIR "/src");
+    const auto bundled = QSslCertificate::fromPath(root + "/assets/ca/cacert.pem");
+    QVERIFY2(bundled.size() > 50, qPrintable(QString::number(bundled.size())));
+    const QImage logo(root + "/assets/images/hv_logo_32x32.png");
+    QCOMPARE(logo.size(), QSize(32, 32));
+  }
+};
+
+QTEST_GUILESS_MAIN(TlsTrustTest)
+#include "test_tls_trust.moc"
