@@ -14,7 +14,8 @@ class McpServerControl {
   virtual ~McpServerControl() = default;
 
   /// "local" stays "local", any other text means "cloud". A change restarts a running bridge.
-  virtual QCoro::Task<void> setSandboxMode(QString mode) = 0;
+  /// Implementations copy `mode` before they first suspend: callers need not keep it alive.
+  virtual QCoro::Task<void> setSandboxMode(const QString& mode) = 0;
 
   /// The bridge's read, write and exec flags for the desktop. A change restarts a running bridge.
   virtual QCoro::Task<void> setDesktopCapabilities(bool read, bool write, bool exec) = 0;

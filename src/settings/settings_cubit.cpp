@@ -1,5 +1,6 @@
 #include "settings/settings_cubit.h"
 
+#include "api/vi_ro_zedi_preferences.h"
 #include "core/log.h"
 #include "platform/preferences.h"
 #include "services/mcp_server_control.h"
@@ -56,6 +57,7 @@ bool hasId(const QList<McpServerEntry>& list, const char* id) {
 SettingsCubit::SettingsCubit(PreferencesStore& store, McpServerControl& bridge, PreferencesUpdater updatePreferences,
                              QObject* parent)
     : Cubit(SettingsState{}, parent), store_(store), bridge_(bridge), updatePreferences_(std::move(updatePreferences)) {
+  if (!updatePreferences_) updatePreferences_ = [](bool enabled) { return ViRoZedi::updatePreferences(enabled); };
   load();
 }
 
@@ -181,10 +183,7 @@ void SettingsCubit::toggleUiCanvas() {
   const bool next = !state().uiCanvasEnabled;
   publish(state().copyWith({.uiCanvasEnabled = next}));
   store_.setBool(key(kUiCanvasEnabledKey), next);
-  if (updatePreferences_)
-    runDetached(updatePreferences_(next), QStringLiteral("updatePreferences"));
-  else
-    hvLog(kTag) << "no preferences endpoint configured; uiCanvasEnabled kept locally";
+  runDetached(updatePreferences_(next), QStringLiteral("updatePreferences"));
 }
 
 void SettingsCubit::toggleGitInit() {

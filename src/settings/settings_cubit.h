@@ -55,7 +55,8 @@ class SettingsCubit : public Cubit<SettingsState> {
   static constexpr const char* kMcpServersKey = "mcpServers";
 
   /// Publishes the defaults (with an empty server list), then loads. `bridge` and
-  /// `store` must outlive the container.
+  /// `store` must outlive the container. Without `updatePreferences` the switch goes to
+  /// the service through ViRoZedi::updatePreferences.
   SettingsCubit(PreferencesStore& store, McpServerControl& bridge, PreferencesUpdater updatePreferences = {},
                 QObject* parent = nullptr);
 

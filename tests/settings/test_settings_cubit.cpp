@@ -1,4 +1,7 @@
+#include "api/vi_ro_zedi.h"
 #include "async_test.h"
+#include "config/env.h"
+#include "fake_http_server.h"
 #include "fixtures.h"
 #include "platform/preferences.h"
 #include "services/mcp_server_control.h"
@@ -20,7 +23,7 @@ namespace {
 class RecordingBridge final : public McpServerControl {
  public:
   QStringList calls;
-  QCoro::Task<void> setSandboxMode(QString mode) override {
+  QCoro::Task<void> setSandboxMode(const QString& mode) override {
     calls << QStringLiteral("mode:") + mode;
     co_return;
   }
@@ -362,6 +365,25 @@ class SettingsCubitTest : public QObject {
     QCOMPARE(prefs.getBool(key), std::optional<bool>(initial));
     QCOMPARE(spy.count(), 2);
     QCOMPARE(sentToService, (key == "uiCanvasEnabled" ? QList<bool>{false, true} : QList<bool>{}));
+  }
+
+  void uiCanvasSwitchReachesTheServiceByDefault() {
+    FakeHttpServer server;
+    QVERIFY(server.listen());
+    server.canned("PATCH", "/api/v1/chat/preferences", FakeResponse::json(200, Json::object()));
+    Env::overrideForTesting("baseUrl", server.baseUrl());
+    ViRoZedi::resetForTesting();
+    ViRoZedi::setToken(QStringLiteral("t-1"));
+    MemoryPreferences prefs;
+    RecordingBridge bridge;
+    SettingsCubit cubit(prefs, bridge);
+    QSignalSpy received(&server, &FakeHttpServer::requestReceived);
+    cubit.toggleUiCanvas();
+    QVERIFY(received.wait());
+    QCOMPARE(server.requests().first().body, QByteArray(R"({"uiCanvasEnabled":false})"));
+    QCOMPARE(server.requests().first().header("Authorization"), QByteArray("Bearer t-1"));
+    Env::overrideForTesting("baseUrl", {});
+    ViRoZedi::resetForTesting();
   }
 
   void routingStatusLivesOnlyInTheState() {
