@@ -273,6 +273,12 @@ void AppTheme::apply(const ThemeData& theme) {
     QFont font = theme.textTheme[TextRole::BodyMedium].font(QApplication::font());
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0);
     QApplication::setFont(font);
+    // Before the event loop runs, QApplication does not pass a new default font on to the
+    // windows that exist already (start-up builds the window before the theme is known).
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      QEvent change(QEvent::ApplicationFontChange);
+      QCoreApplication::sendEvent(window, &change);
+    }
     app->setStyleSheet(theme.styleSheet());
   }
   emit notifier()->changed();

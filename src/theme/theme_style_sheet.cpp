@@ -33,6 +33,8 @@ QHash<QString, QColor> colorTokens(const ThemeData& t) {
       {QStringLiteral("faint"), p.faint},
       {QStringLiteral("inputFill"), p.inputFill},
       {QStringLiteral("codeBg"), p.codeBg},
+      {QStringLiteral("inlineCodeFg"), p.inlineCodeFg},
+      {QStringLiteral("inlineCodeBg"), p.inlineCodeBg},
       {QStringLiteral("primaryContainer"), p.primaryContainer},
       {QStringLiteral("onPrimaryContainer"), p.onPrimaryContainer},
       {QStringLiteral("white"), QColor(255, 255, 255)},
@@ -44,6 +46,8 @@ QHash<QString, QColor> colorTokens(const ThemeData& t) {
       {QStringLiteral("listSelected"), t.listSelectedFill},
       {QStringLiteral("menuFill"), t.menu.fill},
       {QStringLiteral("tooltipFill"), t.tooltip.fill},
+      {QStringLiteral("snackAction"), t.snackBar.action},
+      {QStringLiteral("snackText"), t.snackBar.text},
       {QStringLiteral("tooltipText"), t.tooltip.text},
       {QStringLiteral("textButton"), t.isDark ? p.onPrimaryContainer : p.primary},
       {QStringLiteral("filledHover"), lerpColor(p.primary, QColor(255, 255, 255), 0.08)},
@@ -94,6 +98,11 @@ QPushButton[hvRole="chip"]:checked { background-color: {primaryContainer}; color
   border-color: {primaryContainer}; font-weight: 600; }
 QPushButton[hvRole="chip"]:disabled { background-color: {panel}; color: {faint}; }
 
+QLabel[hvRole="snackText"] { color: {snackText}; font-size: {pt:13.5}; font-weight: 500; }
+QPushButton[hvRole="snackAction"] { background-color: transparent; color: {snackAction}; border: none;
+  border-radius: 8px; padding: 6px 10px; font-size: {pt:13.5}; font-weight: 600; }
+QPushButton[hvRole="snackAction"]:hover { background-color: {snackAction@0.12}; }
+
 QToolButton { background-color: transparent; color: {muted}; border: none; border-radius: 8px; padding: 6px; }
 QToolButton:hover { background-color: {hover}; color: {onBg}; }
 QToolButton:pressed, QToolButton:checked { background-color: {primary@0.12}; color: {onBg}; }
@@ -130,6 +139,10 @@ QLabel[hvRole="dialogTitle"] { font-family: "{family:serif}"; font-size: {pt:21}
 QLabel[hvRole="dialogContent"] { font-size: {pt:14}; font-weight: 400; color: {onBg}; }
 QLabel[hvRole="badge"] { background-color: {primary}; color: {white}; font-size: {pt:10.5}; font-weight: 700;
   border-radius: 8px; padding: 1px 6px; min-width: 4px; }
+QLabel[hvRole="code"] { font-family: "{family:mono}"; font-size: {pt:13}; color: {onBg}; background-color: {codeBg};
+  border: 1px solid {border}; border-radius: 8px; padding: 8px 12px; }
+QLabel[hvRole="inlineCode"] { font-family: "{family:mono}"; color: {inlineCodeFg}; background-color: {inlineCodeBg};
+  border-radius: 4px; padding: 1px 4px; }
 QDialog { background-color: {card}; }
 
 QListView, QTreeView { background-color: transparent; border: none; outline: none; color: {onBg};

@@ -251,6 +251,7 @@ class AppThemeTest : public QObject {
 
   void applyRestylesEveryOpenWindow() {
     QWidget first, second;
+    auto* plain = new QWidget(&first);
     auto* label = new QLabel(QStringLiteral("x"), &second);
     label->setProperty("hvText", QStringLiteral("titleLarge"));
     first.show();
@@ -267,6 +268,8 @@ class AppThemeTest : public QObject {
     QCOMPARE(label->palette().color(QPalette::WindowText).rgba(), 0xFF1F1A16u);
     QCOMPARE(label->font().weight(), QFont::DemiBold);
     QCOMPARE(AppTheme::current().palette.bg.rgba(), 0xFFFAF8F5u);
+    // Widgets built before the first apply take the theme's default font too.
+    QCOMPARE(plain->font().family(), AppTheme::uiFamily());
   }
 };
 

@@ -8,17 +8,30 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QTimer>
 
 namespace hv {
 
-SnackBarHost::SnackBarHost(QWidget* parent) : QWidget(parent), label_(new QLabel(this)), timer_(new QTimer(this)) {
+SnackBarHost::SnackBarHost(QWidget* parent)
+    : QWidget(parent), label_(new QLabel(this)), action_(new QPushButton(this)), timer_(new QTimer(this)) {
   setObjectName(QStringLiteral("SnackBarHost"));
   setAttribute(Qt::WA_TransparentForMouseEvents, false);
   auto* layout = new QHBoxLayout(this);
-  layout->setContentsMargins(16, 12, 16, 12);
+  layout->setContentsMargins(16, 12, 10, 12);
+  layout->setSpacing(12);
   label_->setWordWrap(true);
-  layout->addWidget(label_);
+  label_->setProperty("hvRole", QStringLiteral("snackText"));  // text look from the theme's style sheet
+  layout->addWidget(label_, 1);
+  action_->setProperty("hvRole", QStringLiteral("snackAction"));
+  action_->setCursor(Qt::PointingHandCursor);
+  action_->hide();
+  layout->addWidget(action_);
+  connect(action_, &QPushButton::clicked, this, [this] {
+    auto callback = std::move(onAction_);
+    hideMessage();
+    if (callback) callback();
+  });
   timer_->setSingleShot(true);
   connect(timer_, &QTimer::timeout, this, &SnackBarHost::hideMessage);
   parent->installEventFilter(this);
@@ -34,8 +47,21 @@ SnackBarHost* SnackBarHost::of(QWidget* widget) {
 }
 
 void SnackBarHost::showMessage(const QString& text, int durationMs) {
+  onAction_ = nullptr;
+  action_->hide();
+  present(text, durationMs);
+}
+
+void SnackBarHost::showAction(const QString& text, const QString& actionLabel, std::function<void()> onAction,
+                              int durationMs) {
+  onAction_ = std::move(onAction);
+  action_->setText(actionLabel);
+  action_->show();
+  present(text, durationMs);
+}
+
+void SnackBarHost::present(const QString& text, int durationMs) {
   label_->setText(text);
-  restyle();
   relayout();
   show();
   raise();
@@ -45,32 +71,12 @@ void SnackBarHost::showMessage(const QString& text, int durationMs) {
 
 void SnackBarHost::hideMessage() {
   timer_->stop();
+  onAction_ = nullptr;
   label_->clear();
   hide();
 }
 
 QString SnackBarHost::currentText() const { return isVisible() ? label_->text() : QString(); }
-
-void SnackBarHost::restyle() {
-  const SnackBarLook& look = AppTheme::themeFor(this).snackBar;
-  label_->setFont(look.textStyle.font(font()));
-  QPalette pal = label_->palette();
-  pal.setColor(QPalette::WindowText, look.text);
-  label_->setPalette(pal);
-}
-
-void SnackBarHost::changeEvent(QEvent* event) {
-  // A new theme arrives as a palette or style change: follow it while shown.
-  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
-    if (!restyling_) {
-      restyling_ = true;
-      restyle();
-      restyling_ = false;
-    }
-    update();
-  }
-  QWidget::changeEvent(event);
-}
 
 bool SnackBarHost::eventFilter(QObject* watched, QEvent* event) {
   if (watched == parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) relayout();

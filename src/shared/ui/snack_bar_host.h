@@ -3,7 +3,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
+class QPushButton;
 class QTimer;
 
 namespace hv {
@@ -27,6 +30,9 @@ class SnackBarHost : public QWidget {
 
   /// Shows `text`, closing by itself after `durationMs`.
   void showMessage(const QString& text, int durationMs = kDefaultDurationMs);
+  /// Shows `text` with an action button; pressing it closes the snack bar, then calls `onAction`.
+  void showAction(const QString& text, const QString& actionLabel, std::function<void()> onAction,
+                  int durationMs = kDefaultDurationMs);
   void hideMessage();
 
   /// The text on show, empty when none.
@@ -38,14 +44,14 @@ class SnackBarHost : public QWidget {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
-  void changeEvent(QEvent* event) override;
 
  private:
+  void present(const QString& text, int durationMs);
   void relayout();
-  void restyle();
-  bool restyling_ = false;
   QLabel* label_;
+  QPushButton* action_;
   QTimer* timer_;
+  std::function<void()> onAction_;
 };
 
 /// Shows an ApiException's message in the nearest snack-bar host above `context`.
