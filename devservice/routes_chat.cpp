@@ -1,5 +1,14 @@
 // Chat: the streamed answer (it echoes the message back as markdown) and the lists
 // the first screens read. Later areas extend this from their own files.
+//
+// Keywords in the message choose a scripted answer, so that every kind of streamed line
+// can be tried by hand:
+//   "/demo"        stream id, thinking, statuses, a web-search block (JSON and bullet
+//                  text), a plan proposal, an hv_ui form, text with line breaks
+//                  carried as U+2028, and a closing record
+//   "/demo-error"  some text, then a provider error line and the closing record
+//   "/demo-setup"  the "no LLM provider configured" error line
+//   "/demo-slow"   a long answer, one word every 150 ms (to try Stop)
 
 #include "dev_service.h"
 
@@ -16,6 +25,52 @@ QByteArray encodeLine(const QString& text) {
   return t.toUtf8() + '\n';
 }
 
+// Every kind of line the chat stream knows, in the order a real answer might send them.
+std::vector<test::StreamChunk> demoAnswer(const QString& sessionId) {
+  std::vector<test::StreamChunk> chunks;
+  const auto line = [&chunks](const QByteArray& bytes, int pauseMs = 60) { chunks.push_back({bytes + '\n', pauseMs}); };
+  line("[STREAM_ID]dev-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toUtf8());
+  for (const char* t : {"The user wants a tour. ", "I will show every kind of line ", "the stream can carry."})
+    line(QByteArray("data: [THINKING] ") + t, 120);
+  line("[STATUS]🔎 Searching the web", 300);
+  const Json search = {{"summary", "Two sources about streamed answers"},
+                       {"sources",
+                        Json::array({{{"title", "Line-oriented streams"},
+                                      {"url", "https://example.com/streams"},
+                                      {"snippet", "Each line is a token, an event or a record."}},
+                                     {{"title", "Unicode line separators"},
+                                      {"url", "https://example.com/u2028"},
+                                      {"snippet", "U+2028 carries a line break inside one line."}}})}};
+  line(json::dump(search));
+  line("• Streaming basics [Streams explained](https://example.com/basics)  • Line breaks  Source: example.com");
+  line("[STATUS]📝 Creating plan", 300);
+  for (const QString& word : QStringLiteral("## A demo answer\n\nHere is some **markdown** with a list:\n\n- one\n- two\n\n")
+                                 .split(QLatin1Char(' ')))
+    line("data: " + encodeLine(word + QLatin1Char(' ')).chopped(1), 40);
+  line("data: " + encodeLine(QStringLiteral("```cpp\nint main() { return 0; }\n```\n\n")).chopped(1));
+  const Json plan = {{"__type", "plan_execution_proposal"},
+                     {"title", "Ship the demo"},
+                     {"planId", "plan-demo-1"},
+                     {"projectId", "__default__"}};
+  line(json::dump(plan), 200);
+  const Json form = {{"__type", "hv_ui"},
+                     {"widget", "card"},
+                     {"title", "How did this demo feel?"},
+                     {"children", Json::array({{{"widget", "text"}, {"content", "Pick what you liked."}},
+                                               {{"widget", "chip_group"},
+                                                {"id", "liked"},
+                                                {"options", Json::array({"tokens", "cards", "forms"})}},
+                                               {{"widget", "button"},
+                                                {"label", "Send"},
+                                                {"action", "send:I liked {liked}"}}})}};
+  line(json::dump(form), 200);
+  line("[STATUS]✅ Task saved", 200);
+  const Json done = {{"sessionId", sessionId.toStdString()}, {"messageId", "m-user"}, {"agentMessageId", "m-agent"},
+                     {"contextUsed", 4200}, {"contextWindow", 128000}, {"warnLevel", "ok"}};
+  line("[DONE]" + json::dump(done), 0);
+  return chunks;
+}
+
 void install(DevContext& ctx) {
   ctx.server.route("POST", "/api/v1/chat/stream", [](const test::FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
@@ -27,13 +82,30 @@ void install(DevContext& ctx) {
                                   : json::text(*body, "sessionId");
     const QString answer = QStringLiteral("**You said:**\n\n> %1\n\nThis answer comes from the local development service.")
                                .arg(message.toHtmlEscaped());
+    if (message.contains(QLatin1String("/demo-setup")))
+      return test::FakeResponse::scripted(
+          200, {{"[ERROR] LLM_PROVIDER_NOT_CONFIGURED: add a provider in Settings\n", 100}}, "text/event-stream");
+    if (message.contains(QLatin1String("/demo-error"))) {
+      return test::FakeResponse::scripted(200,
+                                          {{"[STREAM_ID]dev-err\n", 50},
+                                           {"data: Starting the answer…\n", 200},
+                                           {"[ERROR] The model provider timed out (demo)\n", 50},
+                                           {"[DONE]" + json::dump(Json{{"sessionId", sessionId.toStdString()}}) + "\n", 0}},
+                                          "text/event-stream");
+    }
+    const bool slow = message.contains(QLatin1String("/demo-slow"));
+    if (message.contains(QLatin1String("/demo")) && !slow)
+      return test::FakeResponse::scripted(200, demoAnswer(sessionId), "text/event-stream");
     std::vector<test::StreamChunk> chunks;
     chunks.push_back({"[STREAM_ID]dev-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toUtf8() + "\n", 30});
     chunks.push_back({"[STATUS]Thinking about it\n", 150});
     // Word by word, like a model.
-    const QStringList words = answer.split(QLatin1Char(' '));
+    QStringList words = answer.split(QLatin1Char(' '));
+    if (slow)
+      for (int i = 0; i < 12; ++i)
+        words += QStringLiteral("This is a slow answer so that Stop can be tried. ").split(QLatin1Char(' '));
     for (int i = 0; i < words.size(); ++i)
-      chunks.push_back({encodeLine(words[i] + (i + 1 < words.size() ? QStringLiteral(" ") : QString())), 40});
+      chunks.push_back({encodeLine(words[i] + (i + 1 < words.size() ? QStringLiteral(" ") : QString())), slow ? 150 : 40});
     Json done = {{"sessionId", sessionId.toStdString()}, {"messageId", "m-user"}, {"agentMessageId", "m-agent"},
                  {"contextUsed", 1200}, {"contextWindow", 128000}, {"warnLevel", "ok"}};
     chunks.push_back({"[DONE]" + json::dump(done) + "\n", 0});

@@ -1,0 +1,81 @@
+// The development service's scripted answers carry every kind of streamed line, read
+// through the real chat-stream request.
+
+#include "api/vi_ro_zedi_stream.h"
+#include "async_test.h"
+#include "config/env.h"
+
+#include <QProcess>
+#include <QTest>
+
+using namespace hv;
+
+class DevChatStreamTest : public QObject {
+  Q_OBJECT
+  QProcess service_;
+
+  QStringList kindsOf(const QString& message, QStringList* errors = nullptr) {
+    QStringList kinds;
+    ChatStreamCallbacks c;
+    c.onChunk = [&](const QString& t) { kinds << (t.contains('\n') ? "chunk-with-break" : "chunk"); };
+    c.onDone = [&](const AgentResponse& r) { kinds << (r.contextUsed ? "done-record" : "done-empty"); };
+    c.onError = [&](const StreamError& e) {
+      kinds << "error";
+      if (errors) *errors << e.toString();
+    };
+    c.onWebSearch = [&](const WebSearchResult& w) { kinds << QStringLiteral("web-%1").arg(w.sources.size()); };
+    c.onStatus = [&](const QString&) { kinds << "status"; };
+    c.onUiPayload = [&](const Json&) { kinds << "ui"; };
+    c.onStreamId = [&](const QString&) { kinds << "id"; };
+    c.onPlanConfirm = [&](const Json&) { kinds << "plan"; };
+    c.onThinkingToken = [&](const QString&) { kinds << "thinking"; };
+    ChatStreamRequest r;
+    r.message = message;
+    r.token = "dev-token";
+    auto call = ViRoZedi::sendMessageStream(r, c);
+    test::await(std::move(call.finished));
+    kinds.removeDuplicates();
+    return kinds;
+  }
+
+ private slots:
+  void initTestCase() {
+    service_.setProgram(QStringLiteral(HV_TEST_BINARY_DIR "/devservice/halvenor-devservice"));
+    service_.setArguments({"--port", "0"});
+    service_.start();
+    QVERIFY(service_.waitForStarted());
+    QVERIFY(service_.waitForReadyRead(10000));
+    const QString line = QString::fromUtf8(service_.readLine()).trimmed();
+    QVERIFY2(line.contains("listening on "), qPrintable(line));
+    Env::overrideForTesting("baseUrl", line.section(' ', -1));
+  }
+  void cleanupTestCase() {
+    Env::overrideForTesting("baseUrl", {});
+    service_.kill();
+    service_.waitForFinished();
+  }
+
+  void demoAnswerHasEveryLineKind() {
+    const QStringList kinds = kindsOf("show me /demo please");
+    for (const char* kind : {"id", "thinking", "status", "web-2", "chunk", "chunk-with-break", "plan", "ui", "done-record"})
+      QVERIFY2(kinds.contains(kind), qPrintable(kind + QStringLiteral(" missing from ") + kinds.join(',')));
+    QCOMPARE(kinds.last(), QStringLiteral("done-record"));
+  }
+
+  void errorAnswers_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("provider error") << "/demo-error" << "ApiException: PROVIDER_ERROR_AUTHORED (Status: 502)";
+    QTest::newRow("no provider") << "/demo-setup" << "ApiException: LLM_PROVIDER_NOT_CONFIGURED (Status: 428)";
+  }
+  void errorAnswers() {
+    QFETCH(QString, message);
+    QStringList errors;
+    const QStringList kinds = kindsOf(message, &errors);
+    QTEST(errors.value(0), "error");
+    QVERIFY(kinds.last().startsWith("done"));
+  }
+};
+
+QTEST_GUILESS_MAIN(DevChatStreamTest)
+#include "test_dev_chat_stream.moc"
