@@ -9,7 +9,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 DEV_PORT ?= 8787
 
-.PHONY: all deps configure build run test bench clean devservice
+.PHONY: all deps configure build run test bench fuzz clean devservice
 
 all: build
 
@@ -34,6 +34,9 @@ bench: configure
 	  [ -x "$$b" ] || continue; echo "== $$b"; QT_QPA_PLATFORM=offscreen "$$b" --benchmark_min_time=0.2 || exit 1; \
 	done
 	@for s in bench/*.sh; do [ -e "$$s" ] || continue; echo "== $$s"; bash "$$s" $(BUILD_DIR) || exit 1; done
+
+fuzz: deps
+	@bash scripts/run-fuzz.sh build-fuzz $(or $(FUZZ_SECONDS),45)
 
 clean:
 	@rm -rf $(BUILD_DIR)

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang in their own build folder and runs each for a
+# bounded time, starting from the seeds in tests/fuzz/corpus/<target minus "fuzz_">.
+#   scripts/run-fuzz.sh [build-dir] [seconds per target]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD_DIR="${1:-build-fuzz}"
+SECONDS_PER_TARGET="${2:-45}"
+
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_COMPILER=clang++ \
+  -DHV_BUILD_FUZZ=ON -DHV_BUILD_TESTS=ON -DHV_BUILD_BENCH=OFF >/dev/null
+cmake --build "$BUILD_DIR" --target fuzz_all
+
+status=0
+for fuzzer in "$BUILD_DIR"/tests/fuzz/fuzz_*; do
+  [ -x "$fuzzer" ] || continue
+  name="$(basename "$fuzzer")"
+  seeds="tests/fuzz/corpus/${name#fuzz_}"
+  corpus="$BUILD_DIR/fuzz-corpus/$name"
+  mkdir -p "$corpus"
+  [ -d "$seeds" ] && cp -n "$seeds"/* "$corpus"/ 2>/dev/null || true
+  echo "== $name (${SECONDS_PER_TARGET}s)"
+  if ! (cd "$BUILD_DIR" && "./tests/fuzz/$name" -max_total_time="$SECONDS_PER_TARGET" -timeout=10 \
+        -rss_limit_mb=2048 -max_len=8192 -print_final_stats=1 "fuzz-corpus/$name" 2>&1 | tail -n 40); then
+    echo "[fuzz] $name found a failure (see the crash file in $BUILD_DIR)"
+    status=1
+  fi
+done
+exit $status
