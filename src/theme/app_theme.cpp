@@ -248,7 +248,7 @@ ThemeData AppTheme::build(bool isDark) {
   t.switchLook = SwitchLook{white(), p.muted, p.primary, p.cardHover, QColor(0, 0, 0, 0), p.border};
   t.card = SurfaceLook{p.card, p.border, QColor(0, 0, 0, 0), 12, 0};
   t.menu = SurfaceLook{isDark ? p.cardHover : p.card, p.border, withOpacity(QColor(0, 0, 0), isDark ? 0.5 : 0.15), 12, 8};
-  t.dialog = SurfaceLook{p.card, p.border, withOpacity(QColor(0, 0, 0), isDark ? 0.5 : 0.18), 16, 12};
+  t.dialog = SurfaceLook{p.card, p.border, withOpacity(QColor(0, 0, 0), isDark ? 0.5 : 0.14), 16, 12};
   t.tooltip = TooltipLook{
       .fill = isDark ? p.onBg : ink,
       .text = isDark ? p.bg : white(),

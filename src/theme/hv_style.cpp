@@ -199,7 +199,7 @@ void HvStyle::polish(QWidget* widget) {
   QProxyStyle::polish(widget);
   // Popups are separate windows: without a translucent background their rounded
   // corners would show the square window behind them.
-  if (qobject_cast<QMenu*>(widget) ||
+  if (qobject_cast<QMenu*>(widget) || widget->inherits("QTipLabel") ||
       (widget->inherits("QComboBoxPrivateContainer") && widget->isWindow())) {
     widget->setAttribute(Qt::WA_TranslucentBackground);
   }

@@ -72,13 +72,13 @@ QPushButton:hover { background-color: {hover}; }
 QPushButton:pressed { background-color: {primary@0.10}; }
 QPushButton:focus { border-color: {primary}; }
 QPushButton:disabled { color: {faint}; }
-QPushButton[hvRole="filled"], QPushButton:default { background-color: {primary}; color: {white};
+QPushButton[hvRole="filled"] { background-color: {primary}; color: {white};
   border: 1px solid {primary}; padding: 11px 19px; }
-QPushButton[hvRole="filled"]:hover, QPushButton:default:hover { background-color: {filledHover};
+QPushButton[hvRole="filled"]:hover { background-color: {filledHover};
   border-color: {filledHover}; }
-QPushButton[hvRole="filled"]:pressed, QPushButton:default:pressed { background-color: {filledPressed};
+QPushButton[hvRole="filled"]:pressed { background-color: {filledPressed};
   border-color: {filledPressed}; }
-QPushButton[hvRole="filled"]:disabled, QPushButton:default:disabled { background-color: {cardHover};
+QPushButton[hvRole="filled"]:disabled { background-color: {cardHover};
   border-color: {cardHover}; color: {faint}; }
 QPushButton[hvRole="outlined"] { background-color: transparent; color: {onBg}; border: 1px solid {border};
   padding: 11px 17px; }

@@ -2,9 +2,11 @@
 // saves them as PNG (build/theme-gallery/<theme>-<mode>.png) for people to look at, and
 // checks at a few pixels that the theme reached the widgets.
 #include "app/shell_window.h"
+#include "shared/ui/card_dialog.h"
 #include "shared/ui/progress_ring.h"
 #include "shared/ui/snack_bar_host.h"
 #include "shared/ui/switch_button.h"
+#include "shared/ui/text_field.h"
 #include "theme/app_fonts.h"
 #include "theme/app_theme.h"
 
@@ -186,26 +188,20 @@ Gallery buildGallery() {
   auto* fv = new QVBoxLayout(fields);
   fv->setContentsMargins(0, 0, 0, 0);
   fv->setSpacing(6);
-  auto* label = new QLabel(QStringLiteral("Project name"), fields);
-  label->setProperty("hvRole", QStringLiteral("fieldLabel"));
-  label->setProperty("hvFocused", true);
-  fv->addWidget(label);
-  g.focused = new QLineEdit(QStringLiteral("Lighthouse"), fields);
-  fv->addWidget(g.focused);
-  auto* help = new QLabel(QStringLiteral("Shown in the switcher and the title bar."), fields);
-  help->setProperty("hvRole", QStringLiteral("fieldHelp"));
-  fv->addWidget(help);
+  auto* name = new TextField(QStringLiteral("Project name"), fields);
+  name->setText(QStringLiteral("Lighthouse"));
+  name->setHelpText(QStringLiteral("Shown in the switcher and the title bar."));
+  g.focused = name->input();
+  fv->addWidget(name);
   fv->addSpacing(6);
-  auto* hint = new QLineEdit(fields);
+  auto* hint = new TextField(QString(), fields);
   hint->setPlaceholderText(QStringLiteral("Search notes"));
   fv->addWidget(hint);
   fv->addSpacing(6);
-  auto* bad = new QLineEdit(QStringLiteral("http//example"), fields);
-  bad->setProperty("hvError", true);
+  auto* bad = new TextField(QStringLiteral("Address"), fields);
+  bad->setText(QStringLiteral("http//example"));
+  bad->setErrorText(QStringLiteral("Enter a full address, such as https://example.com."));
   fv->addWidget(bad);
-  auto* error = new QLabel(QStringLiteral("Enter a full address, such as https://example.com."), fields);
-  error->setProperty("hvRole", QStringLiteral("fieldError"));
-  fv->addWidget(error);
   fv->addSpacing(6);
   auto* combo = new QComboBox(fields);
   combo->addItems({QStringLiteral("Claude-like model"), QStringLiteral("Fast model")});
@@ -287,30 +283,13 @@ Gallery buildGallery() {
 
   auto* dialogHolder = new QWidget;
   auto* dh = new QVBoxLayout(dialogHolder);
-  dh->setContentsMargins(12, 4, 12, 16);
-  auto* dialog = new QFrame(dialogHolder);
-  dialog->setProperty("hvRole", QStringLiteral("dialog"));
-  auto* shadow = new QGraphicsDropShadowEffect(dialog);
-  shadow->setBlurRadius(28);
-  shadow->setOffset(0, 6);
-  shadow->setColor(AppTheme::current().dialog.shadow);
-  dialog->setGraphicsEffect(shadow);
-  auto* dv = new QVBoxLayout(dialog);
-  dv->setContentsMargins(24, 22, 24, 18);
-  dv->setSpacing(10);
-  auto* dt = new QLabel(QStringLiteral("Archive this project?"), dialog);
-  dt->setProperty("hvRole", QStringLiteral("dialogTitle"));
-  dv->addWidget(dt);
-  auto* dc = new QLabel(QStringLiteral("Its chats and notes stay searchable. You can restore it later."), dialog);
-  dc->setProperty("hvRole", QStringLiteral("dialogContent"));
-  dc->setWordWrap(true);
-  dv->addWidget(dc);
-  auto* actions = row(dialog);
-  static_cast<QHBoxLayout*>(actions->layout())->addStretch(1);
-  actions->layout()->addWidget(button(QStringLiteral("Cancel"), "text", actions));
-  actions->layout()->addWidget(button(QStringLiteral("Archive"), "filled", actions));
-  dv->addSpacing(6);
-  dv->addWidget(actions);
+  dh->setContentsMargins(0, 0, 0, 0);
+  auto* dialog = new CardDialog(dialogHolder);
+  dialog->setWindowFlags(Qt::Widget);  // shown in place rather than as its own window
+  dialog->setTitle(QStringLiteral("Archive this project?"));
+  dialog->setText(QStringLiteral("Its chats and notes stay searchable. You can restore it later."));
+  dialog->addAction(QStringLiteral("Cancel"), CardDialog::ActionKind::Text);
+  dialog->addAction(QStringLiteral("Archive"), CardDialog::ActionKind::Primary);
   dh->addWidget(dialog);
   grid->addWidget(section(QStringLiteral("Dialogs"), dialogHolder, root), 3, 2);
 

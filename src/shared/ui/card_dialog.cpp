@@ -1,0 +1,89 @@
+#include "shared/ui/card_dialog.h"
+
+#include "theme/app_theme.h"
+
+#include <QFrame>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace hv {
+
+namespace {
+// Room around the card for its shadow; the dialog's window is transparent there.
+constexpr int kShadowMargin = 24;
+}  // namespace
+
+CardDialog::CardDialog(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
+      card_(new QFrame(this)),
+      title_(new QLabel(card_)),
+      text_(new QLabel(card_)) {
+  setAttribute(Qt::WA_TranslucentBackground);
+  setModal(true);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(kShadowMargin, kShadowMargin, kShadowMargin, kShadowMargin);
+  card_->setProperty("hvRole", QStringLiteral("dialog"));
+  card_->setMinimumWidth(320);
+  outer->addWidget(card_);
+
+  body_ = new QVBoxLayout(card_);
+  body_->setContentsMargins(24, 22, 24, 18);
+  body_->setSpacing(10);
+  title_->setProperty("hvRole", QStringLiteral("dialogTitle"));
+  title_->setWordWrap(true);
+  title_->hide();
+  text_->setProperty("hvRole", QStringLiteral("dialogContent"));
+  text_->setWordWrap(true);
+  text_->hide();
+  body_->addWidget(title_);
+  body_->addWidget(text_);
+  actions_ = new QHBoxLayout;
+  actions_->setSpacing(8);
+  actions_->addStretch(1);
+  body_->addSpacing(6);
+  body_->addLayout(actions_);
+
+  auto* shadow = new QGraphicsDropShadowEffect(card_);
+  shadow->setBlurRadius(32);
+  shadow->setOffset(0, 8);
+  card_->setGraphicsEffect(shadow);
+  restyleShadow();
+  connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &CardDialog::restyleShadow);
+}
+
+void CardDialog::setTitle(const QString& title) {
+  title_->setText(title);
+  title_->setVisible(!title.isEmpty());
+  setWindowTitle(title);
+}
+
+void CardDialog::setText(const QString& text) {
+  text_->setText(text);
+  text_->setVisible(!text.isEmpty());
+}
+
+void CardDialog::setContent(QWidget* content) {
+  content->setParent(card_);
+  body_->insertWidget(body_->indexOf(text_) + 1, content);
+}
+
+QPushButton* CardDialog::addAction(const QString& label, ActionKind kind) {
+  auto* button = new QPushButton(label, card_);
+  button->setProperty("hvRole", kind == ActionKind::Primary     ? QStringLiteral("filled")
+                                : kind == ActionKind::Secondary ? QStringLiteral("outlined")
+                                                                : QStringLiteral("text"));
+  button->setAutoDefault(false);
+  actions_->addWidget(button);
+  return button;
+}
+
+void CardDialog::restyleShadow() {
+  if (auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(card_->graphicsEffect())) {
+    shadow->setColor(AppTheme::themeFor(this).dialog.shadow);
+  }
+}
+
+}  // namespace hv

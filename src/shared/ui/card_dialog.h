@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDialog>
+
+class QFrame;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace hv {
+
+/// A modal dialog in the theme's look: a rounded card with an outline and a shadow, a
+/// serif title, a text or any content widget, and its actions on the right.
+class CardDialog : public QDialog {
+  Q_OBJECT
+ public:
+  /// How an action looks: the main one filled, others outlined or as text.
+  enum class ActionKind { Primary, Secondary, Text };
+
+  explicit CardDialog(QWidget* parent = nullptr);
+
+  void setTitle(const QString& title);
+  /// Body text (wrapped); hidden when empty.
+  void setText(const QString& text);
+  /// Puts `content` below the text (the dialog takes ownership).
+  void setContent(QWidget* content);
+  /// Adds an action button at the right end; connect its clicked() to accept(), reject() or more.
+  QPushButton* addAction(const QString& label, ActionKind kind);
+
+ private:
+  void restyleShadow();
+
+  QFrame* card_;
+  QLabel* title_;
+  QLabel* text_;
+  QVBoxLayout* body_;
+  QHBoxLayout* actions_;
+};
+
+}  // namespace hv
