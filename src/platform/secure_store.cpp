@@ -59,7 +59,9 @@ QCoro::Task<std::optional<QString>> MemorySecureStore::read(QString key) {
   if (failAll) throw SecureStoreError("secure store unavailable");
   auto it = values.find(key);
   if (it == values.end()) co_return std::nullopt;
-  co_return *it;
+  // A copy: QCoro's return_value moves from an lvalue of another type, which would
+  // empty the stored entry.
+  co_return std::optional<QString>(*it);
 }
 
 QCoro::Task<void> MemorySecureStore::write(QString key, QString value) {
