@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QStackedLayout;
+
+namespace hv {
+
+class AuthCubit;
+
+/// Chooses the sign-in screen for the AuthCubit's state: the creator's screens for
+/// signed in and signed out, its own screens while the browser sign-in runs and after
+/// a failure, and a centred spinner while the stored session is restored.
+class AuthWidget : public QWidget {
+  Q_OBJECT
+ public:
+  /// Builds the screen for a state; the widget takes ownership.
+  using Builder = std::function<QWidget*()>;
+
+  AuthWidget(AuthCubit& cubit, Builder authenticatedBuilder, Builder unauthenticatedBuilder, QWidget* parent = nullptr);
+
+  /// A builder of the login screen that starts the browser sign-in on this cubit;
+  /// `toggleTheme` runs when the user asks for the other brightness.
+  [[nodiscard]] static Builder loginScreenBuilder(AuthCubit& cubit, std::function<void()> toggleTheme = {});
+
+  /// The screen now shown.
+  [[nodiscard]] QWidget* currentScreen() const { return screen_; }
+
+ private:
+  void rebuild();
+  [[nodiscard]] QWidget* buildFor();
+
+  AuthCubit& cubit_;
+  Builder authenticatedBuilder_;
+  Builder unauthenticatedBuilder_;
+  QStackedLayout* stack_;
+  QPointer<QWidget> screen_;
+  QString screenKey_;
+};
+
+}  // namespace hv
