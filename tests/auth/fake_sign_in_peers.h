@@ -38,6 +38,7 @@ class FakeSignInPeers {
   bool dropRefresh = false;
 
   void releaseExchange();
+  [[nodiscard]] int heldExchanges() const { return static_cast<int>(held_.size()); }
   [[nodiscard]] int refreshCount() const { return static_cast<int>(server.requestsTo("/v1/token").size()); }
   /// Failures of the exchange's checks (wrong secret, redirect URI, verifier), for asserts.
   QStringList exchangeProblems;
