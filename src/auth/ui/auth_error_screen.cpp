@@ -5,6 +5,7 @@
 #include "auth/ui/auth_ui_helpers.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -20,27 +21,35 @@ constexpr int kMessageMaxWidth = 520;
 
 AuthErrorScreen::AuthErrorScreen(const QString& message, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("AuthErrorScreen"));
-  auto* column = new QVBoxLayout(this);
+  // A centred column of bounded width, so that the message wraps inside it.
+  auto* outer = new QHBoxLayout(this);
+  auto* content = new QWidget(this);
+  content->setMaximumWidth(kMessageMaxWidth);
+  outer->addStretch(1);
+  outer->addWidget(content, 100);
+  outer->addStretch(1);
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   column->addStretch(1);
 
-  icon_ = new QLabel(this);
+  icon_ = new QLabel(content);
   icon_->setFixedSize(kIconSize, kIconSize);
   column->addWidget(icon_, 0, Qt::AlignHCenter);
   column->addSpacing(16);
 
-  message_ = new QLabel(message, this);
+  message_ = new QLabel(message, content);
   message_->setObjectName(QStringLiteral("AuthErrorMessage"));
   message_->setAlignment(Qt::AlignCenter);
   message_->setWordWrap(true);
-  message_->setMaximumWidth(kMessageMaxWidth);
   message_->setTextFormat(Qt::PlainText);
   message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   message_->setFont(authFont(14));
-  column->addWidget(message_, 0, Qt::AlignHCenter);
+  column->addWidget(message_);
   column->addSpacing(16);
 
-  auto* retry = new QPushButton(QStringLiteral("Try again"), this);
+  auto* retry = new QPushButton(QStringLiteral("Try again"), content);
+  retry->setMinimumSize(128, 36);
   retry->setObjectName(QStringLiteral("AuthErrorRetry"));
   retry->setCursor(Qt::PointingHandCursor);
   retry->setDefault(true);

@@ -67,6 +67,8 @@ AwaitingBrowserScreen::AwaitingBrowserScreen(const QString& appName, const QStri
   applyColors();
 }
 
+bool AwaitingBrowserScreen::showsLogo() const { return image_->status() == RemoteImage::Status::Ready; }
+
 void AwaitingBrowserScreen::applyColors() {
   const AuthColors colors = AuthColors::of(*this);
   QPalette text = palette();

@@ -15,6 +15,9 @@ class AwaitingBrowserScreen : public QWidget {
  public:
   AwaitingBrowserScreen(const QString& appName, const QString& logoUrl, QWidget* parent = nullptr);
 
+  /// True once the logo has loaded; nothing stands in for it otherwise.
+  [[nodiscard]] bool showsLogo() const;
+
  signals:
   /// The user pressed "Cancel".
   void cancelRequested();

@@ -42,7 +42,7 @@ void CircularProgress::paintEvent(QPaintEvent*) {
   p.setPen(pen);
   const QRectF r = QRectF(rect()).adjusted(stroke_ / 2, stroke_ / 2, -stroke_ / 2, -stroke_ / 2);
   // The arc grows and shrinks while the whole turns, like a material spinner.
-  const qreal sweep = 30 + 240 * (0.5 - 0.5 * std::cos(t * 2 * M_PI));
+  const qreal sweep = 30 + 240 * (0.5 - 0.5 * std::cos((t + 0.25) * 2 * M_PI));
   const qreal start = 90 - t * 720;
   p.drawArc(r, static_cast<int>(start * 16), static_cast<int>(-sweep * 16));
 }

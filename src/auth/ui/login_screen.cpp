@@ -131,12 +131,10 @@ class LoginCard : public QWidget {
   QImage shadow_;
 };
 
-namespace {
-
 /// The 68 px logo box: the product logo, or a lightning bolt when it cannot be loaded.
-class LogoBox : public QWidget {
+class LoginLogoBox : public QWidget {
  public:
-  LogoBox(const QString& logoUrl, QWidget* parent) : QWidget(parent), image_(new RemoteImage(QUrl(logoUrl), this)) {
+  LoginLogoBox(const QString& logoUrl, QWidget* parent) : QWidget(parent), image_(new RemoteImage(QUrl(logoUrl), this)) {
     setObjectName(QStringLiteral("LoginLogoBox"));
     setFixedSize(68, 68);
     connect(image_, &RemoteImage::changed, this, qOverload<>(&QWidget::update));
@@ -164,8 +162,6 @@ class LogoBox : public QWidget {
  private:
   RemoteImage* image_;
 };
-
-}  // namespace
 
 // ---- SignInButton ----
 
@@ -258,7 +254,8 @@ LoginScreen::LoginScreen(const QString& logoUrl, QWidget* parent)
   column->setContentsMargins(shadow.left() + 40, shadow.top() + 48, shadow.right() + 40, shadow.bottom() + 48);
   column->setSpacing(0);
 
-  column->addWidget(new LogoBox(logoUrl, card_), 0, Qt::AlignHCenter);
+  logo_ = new LoginLogoBox(logoUrl, card_);
+  column->addWidget(logo_, 0, Qt::AlignHCenter);
   column->addSpacing(20);
 
   title_ = new QLabel(QStringLiteral("Halvenor"), card_);
@@ -335,6 +332,8 @@ LoginScreen::LoginScreen(const QString& logoUrl, QWidget* parent)
 }
 
 bool LoginScreen::isBusy() const { return button_->isBusy(); }
+
+bool LoginScreen::showsLogo() const { return logo_->showsLogo(); }
 
 QAbstractAnimation* LoginScreen::introAnimation() const { return controller_; }
 

@@ -13,6 +13,7 @@ namespace hv {
 
 class CircularProgress;
 class LoginCard;
+class LoginLogoBox;
 class RemoteImage;
 
 /// The "Continue with Google" button: its fill and border follow the pointer over
@@ -52,6 +53,8 @@ class LoginScreen : public QWidget {
   explicit LoginScreen(const QString& logoUrl, QWidget* parent = nullptr);
 
   [[nodiscard]] bool isBusy() const;
+  /// True once the product logo has loaded (a lightning bolt stands in until then).
+  [[nodiscard]] bool showsLogo() const;
   /// The card's entrance (900 ms); tests jump it to its end.
   [[nodiscard]] QAbstractAnimation* introAnimation() const;
 
@@ -72,6 +75,7 @@ class LoginScreen : public QWidget {
   void placeCard();
 
   LoginCard* card_;
+  LoginLogoBox* logo_;
   QGraphicsOpacityEffect* opacity_;
   QVariantAnimation* controller_;
   QToolButton* themeSwitch_;

@@ -1,0 +1,263 @@
+// The sign-in screens: which one shows for each state, what their buttons do, and
+// offscreen renders of the login, awaiting-browser and error screens in light and dark.
+#include "async_test.h"
+#include "auth/auth_cubit.h"
+#include "auth/auth_repository.h"
+#include "auth/auth_widget.h"
+#include "auth/desktop_session_store.h"
+#include "auth/ui/auth_error_screen.h"
+#include "auth/ui/awaiting_browser_screen.h"
+#include "auth/ui/login_screen.h"
+#include "fake_sign_in_peers.h"
+#include "platform/secure_store.h"
+#include "platform/url_launcher.h"
+
+#include <QAbstractAnimation>
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+using namespace hv;
+using namespace hv::test;
+
+namespace {
+
+// The default light and dark palettes of the app's look, for the renders.
+QPalette palette(bool dark) {
+  QPalette p;
+  const QColor bg = dark ? QColor(0x0F1013) : QColor(0xF7F7F8);
+  const QColor card = dark ? QColor(0x1B1C21) : QColor(0xFFFFFF);
+  const QColor text = dark ? QColor(0xECEDF1) : QColor(0x16171C);
+  const QColor primary = dark ? QColor(0x5560E6) : QColor(0x4A50D3);
+  p.setColor(QPalette::Window, bg);
+  p.setColor(QPalette::Base, card);
+  p.setColor(QPalette::Button, card);
+  p.setColor(QPalette::WindowText, text);
+  p.setColor(QPalette::Text, text);
+  p.setColor(QPalette::ButtonText, text);
+  p.setColor(QPalette::Highlight, primary);
+  p.setColor(QPalette::HighlightedText, Qt::white);
+  return p;
+}
+
+QByteArray logoPng() {
+  QImage image(128, 128, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(0x4A50D3));
+  p.drawRoundedRect(QRectF(4, 4, 120, 120), 28, 28);
+  p.setBrush(Qt::white);
+  p.drawEllipse(QPointF(64, 64), 28, 28);
+  p.end();
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return png;
+}
+
+QString shotDir() {
+  QString dir = qEnvironmentVariable("HV_SCREENSHOT_DIR");
+  if (dir.isEmpty()) dir = QStringLiteral(HV_TEST_BINARY_DIR "/screenshots/auth");
+  QDir().mkpath(dir);
+  return dir;
+}
+
+void save(QWidget& widget, const QString& name) {
+  widget.resize(900, 660);
+  widget.show();
+  QCoreApplication::processEvents();
+  const QString path = shotDir() + QLatin1Char('/') + name + QStringLiteral(".png");
+  QVERIFY(widget.grab().save(path));
+}
+
+template <typename T>
+T* screenOf(AuthWidget& widget) {
+  return qobject_cast<T*>(widget.currentScreen());
+}
+
+}  // namespace
+
+class AuthScreensTest : public QObject {
+  Q_OBJECT
+  MemorySecureStore store_;
+
+ private slots:
+  void init() {
+    store_.values.clear();
+    SecureStore::setInstance(&store_);
+  }
+  void cleanup() { SecureStore::setInstance(nullptr); }
+
+  void storedSessionShowsSpinnerThenHomeWithoutLogin() {
+    FakeSignInPeers peers;
+    std::shared_ptr<DeferredReply> refresh;
+    peers.server.route("POST", "/v1/token", [&](const FakeRequest&) {
+      return FakeResponse::deferred([&](std::shared_ptr<DeferredReply> reply) { refresh = reply; });
+    });
+    store_.values = {{DesktopSessionStore::kRefreshTokenKey, "r"}, {DesktopSessionStore::kUidKey, "uid-1"}};
+    ManualClock clock;
+    AuthRepository repository(peers.settings(), {.clock = &clock, .port = 0});
+    AuthCubit cubit(repository);
+    int loginBuilt = 0;
+    AuthWidget widget(
+        cubit, [] { return new QLabel("home"); },
+        [&]() -> QWidget* {
+          ++loginBuilt;
+          return new QLabel("login");
+        });
+    QCOMPARE(widget.currentScreen()->objectName(), QStringLiteral("AuthRestoringPage"));
+    QVERIFY(QTest::qWaitFor([&] { return refresh != nullptr; }, 10000));
+    refresh->send(FakeResponse::json(200, Json{{"id_token", "i"}, {"refresh_token", "r"}, {"expires_in", 3600}}));
+    QVERIFY(QTest::qWaitFor([&] { return std::holds_alternative<AuthAuthenticated>(cubit.state()); }, 10000));
+    QCOMPARE(qobject_cast<QLabel*>(widget.currentScreen())->text(), QStringLiteral("home"));
+    QCOMPARE(loginBuilt, 0);
+  }
+
+  void loginCancelErrorAndTryAgain() {
+    FakeSignInPeers peers;
+    RecordingUrlLauncher launcher;
+    ManualClock clock;
+    AuthRepository repository(peers.settings(), {.clock = &clock, .launcher = &launcher, .port = 0});
+    AuthCubit cubit(repository);
+    QVERIFY(QTest::qWaitFor([&] { return std::holds_alternative<AuthUnauthenticated>(cubit.state()); }, 10000));
+    AuthWidget widget(cubit, [] { return new QLabel("home"); }, AuthWidget::loginScreenBuilder(cubit));
+    widget.show();
+
+    // "Continue with Google" opens the browser and the awaiting-browser screen.
+    auto* login = screenOf<LoginScreen>(widget);
+    QVERIFY(login);
+    QTest::mouseClick(login->findChild<SignInButton*>(), Qt::LeftButton);
+    QCOMPARE(launcher.opened.size(), 1);
+    auto* awaiting = screenOf<AwaitingBrowserScreen>(widget);
+    QVERIFY(awaiting);
+
+    // "Cancel" brings a fresh login screen back.
+    QTest::mouseClick(awaiting->findChild<QPushButton*>("AwaitingBrowserCancel"), Qt::LeftButton);
+    login = screenOf<LoginScreen>(widget);
+    QVERIFY(login);
+    QVERIFY(!login->isBusy());
+
+    // A browser that cannot be opened ends on the error screen with the failure's text.
+    launcher.accept = false;
+    QTest::mouseClick(login->findChild<SignInButton*>(), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return screenOf<AuthErrorScreen>(widget) != nullptr; }, 10000));
+    QCOMPARE(widget.currentScreen()->findChild<QLabel*>("AuthErrorMessage")->text(),
+             QStringLiteral("Exception: Could not open browser for Google Sign-In."));
+
+    // "Try again" starts a new browser sign-in.
+    launcher.accept = true;
+    QTest::mouseClick(widget.currentScreen()->findChild<QPushButton*>("AuthErrorRetry"), Qt::LeftButton);
+    QVERIFY(screenOf<AwaitingBrowserScreen>(widget));
+    QCOMPARE(launcher.opened.size(), 3);
+    cubit.cancelSignIn();
+  }
+
+  void loginButtonWorksOnce() {
+    LoginScreen screen(QStringLiteral("http://127.0.0.1:1/image/hv_logo.png"));
+    screen.show();
+    QSignalSpy requested(&screen, &LoginScreen::signInRequested);
+    auto* button = screen.findChild<SignInButton*>();
+    QCOMPARE(button->text(), QStringLiteral("Continue with Google"));
+    QVERIFY(screen.findChild<QLabel*>("LoginBusyHint")->isHidden());
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(requested.count(), 1);
+    QVERIFY(screen.isBusy());
+    QCOMPARE(button->text(), QStringLiteral("Opening browser..."));
+    QVERIFY(!screen.findChild<QLabel*>("LoginBusyHint")->isHidden());
+  }
+
+  void themeSwitchFollowsTheBrightness_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QString>("tooltip");
+    QTest::newRow("light page") << false << "Switch to dark mode";
+    QTest::newRow("dark page") << true << "Switch to light mode";
+  }
+
+  void themeSwitchFollowsTheBrightness() {
+    QFETCH(bool, dark);
+    QFETCH(QString, tooltip);
+    LoginScreen screen(QString{});
+    screen.setPalette(palette(dark));
+    auto* toggle = screen.findChild<QToolButton*>("LoginThemeSwitch");
+    QCOMPARE(toggle->toolTip(), tooltip);
+    QSignalSpy requested(&screen, &LoginScreen::themeToggleRequested);
+    screen.show();
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    QCOMPARE(requested.count(), 1);
+    // A new palette (the theme switched) flips the switch.
+    screen.setPalette(palette(!dark));
+    QVERIFY(toggle->toolTip() != tooltip);
+  }
+
+  void logoOrBolt() {
+    FakeHttpServer images;
+    QVERIFY(images.listen());
+    images.canned("GET", "/image/hv_logo.png", FakeResponse::text(200, logoPng(), "image/png"));
+    LoginScreen withLogo(images.baseUrl() + "/image/hv_logo.png");
+    QVERIFY(QTest::qWaitFor([&] { return withLogo.showsLogo(); }, 10000));
+    AwaitingBrowserScreen awaiting("Halvenor", images.baseUrl() + "/image/hv_logo.png");
+    QVERIFY(awaiting.showsLogo());  // loaded once for the process
+
+    images.canned("GET", "/missing.png", FakeResponse::empty(404));
+    LoginScreen offline(images.baseUrl() + "/missing.png");
+    QVERIFY(QTest::qWaitFor([&] { return images.requestsTo("/missing.png").size() == 1; }, 10000));
+    QCoreApplication::processEvents();
+    QVERIFY(!offline.showsLogo());
+  }
+
+  void renders_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+  }
+
+  void renders() {
+    QFETCH(bool, dark);
+    const QString suffix = dark ? "dark" : "light";
+    FakeHttpServer images;
+    QVERIFY(images.listen());
+    images.canned("GET", "/image/hv_logo.png", FakeResponse::text(200, logoPng(), "image/png"));
+    const QString logo = images.baseUrl() + "/image/hv_logo.png";
+
+    {
+      LoginScreen screen(QStringLiteral("http://127.0.0.1:1/image/hv_logo.png"));  // no logo: the bolt
+      screen.setPalette(palette(dark));
+      screen.introAnimation()->setCurrentTime(screen.introAnimation()->duration());
+      save(screen, "login-" + suffix);
+      QTest::mouseClick(screen.findChild<SignInButton*>(), Qt::LeftButton);
+      save(screen, "login-busy-" + suffix);
+    }
+    {
+      LoginScreen screen(logo);
+      screen.setPalette(palette(dark));
+      QVERIFY(QTest::qWaitFor([&] { return screen.showsLogo(); }, 10000));
+      screen.introAnimation()->setCurrentTime(screen.introAnimation()->duration());
+      save(screen, "login-logo-" + suffix);
+    }
+    {
+      AwaitingBrowserScreen screen("Halvenor", logo);
+      screen.setPalette(palette(dark));
+      QVERIFY(QTest::qWaitFor([&] { return screen.showsLogo(); }, 10000));
+      save(screen, "awaiting-browser-" + suffix);
+    }
+    {
+      AuthErrorScreen screen("Exception: Token exchange failed [400]: invalid_grant \u2014 Bad Request\n"
+                             "redirect_uri used: http://localhost:52533/auth/callback");
+      screen.setPalette(palette(dark));
+      save(screen, "error-" + suffix);
+    }
+  }
+};
+
+QTEST_MAIN(AuthScreensTest)
+#include "test_auth_screens.moc"
