@@ -1,4 +1,8 @@
+#include "api/vi_ro_zedi.h"
 #include "app/shell_window.h"
+#include "auth/auth_cubit.h"
+#include "auth/auth_repository.h"
+#include "auth/auth_widget.h"
 #include "config/env.h"
 #include "core/log.h"
 #include "platform/preferences.h"
@@ -16,6 +20,16 @@ namespace {
 // How long start-up waits for the desktop's colour scheme, so that a dark desktop in
 // "system" mode never flashes a light first frame.
 constexpr int kColorSchemeWaitMs = 300;
+
+// Hands the signed-in user's token to the backend client, which releases the work
+// waiting for the first token.
+QCoro::Task<void> setApiToken(hv::AuthCubit& authCubit) {
+  try {
+    hv::ViRoZedi::setToken(co_await authCubit.getIdToken());
+  } catch (const std::exception& e) {
+    hv::hvLog("main") << "Error setting API token: " << hv::authErrorText(e);
+  }
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -38,20 +52,31 @@ int main(int argc, char** argv) {
   hv::ThemeCubit themeCubit(hv::PreferencesStore::instance());
   hv::AppThemeBinding themeBinding(themeCubit, &colorScheme);
 
-  auto* placeholder = new QWidget;
-  auto* layout = new QVBoxLayout(placeholder);
-  auto* title = new QLabel(QStringLiteral("Halvenor"), placeholder);
-  title->setProperty("hvText", QStringLiteral("displayMedium"));
-  title->setAlignment(Qt::AlignCenter);
-  auto* sub = new QLabel(QStringLiteral("Your AI workspace is getting ready."), placeholder);
-  sub->setProperty("hvText", QStringLiteral("bodyLarge"));
-  sub->setProperty("hvTone", QStringLiteral("muted"));
-  sub->setAlignment(Qt::AlignCenter);
-  layout->addStretch(1);
-  layout->addWidget(title);
-  layout->addWidget(sub);
-  layout->addStretch(1);
-  window.setContent(placeholder);
+  // The sign-in gate: every backend call takes its token from the sign-in state.
+  hv::AuthRepository authRepository;
+  hv::AuthCubit authCubit(authRepository);
+  hv::ViRoZedi::setTokenProvider([&authCubit] { return authCubit.getIdToken(); });
+  QObject::connect(&authCubit, &hv::CubitBase::changed, &authCubit, [&authCubit] {
+    if (authCubit.currentUser()) setApiToken(authCubit);
+  });
+
+  auto home = [] {
+    auto* placeholder = new QWidget;
+    auto* layout = new QVBoxLayout(placeholder);
+    auto* title = new QLabel(QStringLiteral("Halvenor"), placeholder);
+    title->setProperty("hvText", QStringLiteral("displayMedium"));
+    title->setAlignment(Qt::AlignCenter);
+    auto* sub = new QLabel(QStringLiteral("Your AI workspace is getting ready."), placeholder);
+    sub->setProperty("hvText", QStringLiteral("bodyLarge"));
+    sub->setProperty("hvTone", QStringLiteral("muted"));
+    sub->setAlignment(Qt::AlignCenter);
+    layout->addStretch(1);
+    layout->addWidget(title);
+    layout->addWidget(sub);
+    layout->addStretch(1);
+    return placeholder;
+  };
+  window.setContent(new hv::AuthWidget(authCubit, home, hv::AuthWidget::loginScreenBuilder(authCubit, &themeCubit)));
   window.show();
   window.raise();
   window.activateWindow();

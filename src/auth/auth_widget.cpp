@@ -7,6 +7,7 @@
 #include "auth/ui/awaiting_browser_screen.h"
 #include "auth/ui/circular_progress.h"
 #include "auth/ui/login_screen.h"
+#include "theme/theme_cubit.h"
 
 #include <QPainter>
 #include <QStackedLayout>
@@ -22,14 +23,20 @@ class RestoringPage : public QWidget {
   explicit RestoringPage(QWidget* parent = nullptr) : QWidget(parent) {
     setObjectName(QStringLiteral("AuthRestoringPage"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new CircularProgress(36, 4, this), 0, Qt::AlignCenter);
+    spinner_ = new CircularProgress(36, 4, this);
+    layout->addWidget(spinner_, 0, Qt::AlignCenter);
   }
 
  protected:
   void paintEvent(QPaintEvent*) override {
+    const AuthColors colors = AuthColors::of(*this);
+    spinner_->setColor(colors.primary);
     QPainter p(this);
-    p.fillRect(rect(), AuthColors::of(*this).background);
+    p.fillRect(rect(), colors.background);
   }
+
+ private:
+  CircularProgress* spinner_;
 };
 
 // Which screen a state needs; a new key means a new screen. A token refresh keeps
@@ -62,11 +69,12 @@ AuthWidget::AuthWidget(AuthCubit& cubit, Builder authenticatedBuilder, Builder u
   rebuild();
 }
 
-AuthWidget::Builder AuthWidget::loginScreenBuilder(AuthCubit& cubit, std::function<void()> toggleTheme) {
-  return [&cubit, toggleTheme = std::move(toggleTheme)]() -> QWidget* {
+AuthWidget::Builder AuthWidget::loginScreenBuilder(AuthCubit& cubit, ThemeCubit* theme) {
+  QPointer<ThemeCubit> themeCubit(theme);
+  return [&cubit, themeCubit]() -> QWidget* {
     auto* screen = new LoginScreen(cubit.repository().logoUrl());
     QObject::connect(screen, &LoginScreen::signInRequested, &cubit, [&cubit] { cubit.signInWithGoogle(); });
-    if (toggleTheme) QObject::connect(screen, &LoginScreen::themeToggleRequested, screen, toggleTheme);
+    if (themeCubit) QObject::connect(screen, &LoginScreen::themeToggleRequested, themeCubit, &ThemeCubit::toggleTheme);
     return screen;
   };
 }

@@ -11,6 +11,7 @@ class QStackedLayout;
 namespace hv {
 
 class AuthCubit;
+class ThemeCubit;
 
 /// Chooses the sign-in screen for the AuthCubit's state: the creator's screens for
 /// signed in and signed out, its own screens while the browser sign-in runs and after
@@ -23,9 +24,9 @@ class AuthWidget : public QWidget {
 
   AuthWidget(AuthCubit& cubit, Builder authenticatedBuilder, Builder unauthenticatedBuilder, QWidget* parent = nullptr);
 
-  /// A builder of the login screen that starts the browser sign-in on this cubit;
-  /// `toggleTheme` runs when the user asks for the other brightness.
-  [[nodiscard]] static Builder loginScreenBuilder(AuthCubit& cubit, std::function<void()> toggleTheme = {});
+  /// A builder of the login screen that starts the browser sign-in on this cubit; its
+  /// light/dark switch toggles `theme` (when given).
+  [[nodiscard]] static Builder loginScreenBuilder(AuthCubit& cubit, ThemeCubit* theme = nullptr);
 
   /// The screen now shown.
   [[nodiscard]] QWidget* currentScreen() const { return screen_; }

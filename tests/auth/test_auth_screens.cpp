@@ -11,6 +11,10 @@
 #include "fake_sign_in_peers.h"
 #include "platform/secure_store.h"
 #include "platform/url_launcher.h"
+#include "theme/app_fonts.h"
+#include "theme/app_theme.h"
+#include "theme/theme_cubit.h"
+#include "platform/preferences.h"
 
 #include <QAbstractAnimation>
 #include <QApplication>
@@ -28,23 +32,7 @@ using namespace hv::test;
 
 namespace {
 
-// The default light and dark palettes of the app's look, for the renders.
-QPalette palette(bool dark) {
-  QPalette p;
-  const QColor bg = dark ? QColor(0x0F1013) : QColor(0xF7F7F8);
-  const QColor card = dark ? QColor(0x1B1C21) : QColor(0xFFFFFF);
-  const QColor text = dark ? QColor(0xECEDF1) : QColor(0x16171C);
-  const QColor primary = dark ? QColor(0x5560E6) : QColor(0x4A50D3);
-  p.setColor(QPalette::Window, bg);
-  p.setColor(QPalette::Base, card);
-  p.setColor(QPalette::Button, card);
-  p.setColor(QPalette::WindowText, text);
-  p.setColor(QPalette::Text, text);
-  p.setColor(QPalette::ButtonText, text);
-  p.setColor(QPalette::Highlight, primary);
-  p.setColor(QPalette::HighlightedText, Qt::white);
-  return p;
-}
+void theme(QWidget& widget, bool dark) { AppTheme::applyTo(&widget, AppTheme::build(dark)); }
 
 QByteArray logoPng() {
   QImage image(128, 128, QImage::Format_ARGB32_Premultiplied);
@@ -91,6 +79,8 @@ class AuthScreensTest : public QObject {
   MemorySecureStore store_;
 
  private slots:
+  void initTestCase() { AppFonts::load(); }
+
   void init() {
     store_.values.clear();
     SecureStore::setInstance(&store_);
@@ -187,7 +177,7 @@ class AuthScreensTest : public QObject {
     QFETCH(bool, dark);
     QFETCH(QString, tooltip);
     LoginScreen screen(QString{});
-    screen.setPalette(palette(dark));
+    theme(screen, dark);
     auto* toggle = screen.findChild<QToolButton*>("LoginThemeSwitch");
     QCOMPARE(toggle->toolTip(), tooltip);
     QSignalSpy requested(&screen, &LoginScreen::themeToggleRequested);
@@ -195,8 +185,23 @@ class AuthScreensTest : public QObject {
     QTest::mouseClick(toggle, Qt::LeftButton);
     QCOMPARE(requested.count(), 1);
     // A new palette (the theme switched) flips the switch.
-    screen.setPalette(palette(!dark));
+    theme(screen, !dark);
     QVERIFY(toggle->toolTip() != tooltip);
+  }
+
+  void loginSwitchTogglesTheTheme() {
+    FakeSignInPeers peers;
+    ManualClock clock;
+    AuthRepository repository(peers.settings(), {.clock = &clock, .port = 0});
+    AuthCubit cubit(repository);
+    MemoryPreferences prefs;
+    ThemeCubit themeCubit(prefs, [] { return false; });
+    QCOMPARE(themeCubit.state().mode, ThemeMode::Dark);
+    AuthWidget widget(cubit, [] { return new QLabel("home"); }, AuthWidget::loginScreenBuilder(cubit, &themeCubit));
+    widget.show();
+    QVERIFY(QTest::qWaitFor([&] { return screenOf<LoginScreen>(widget) != nullptr; }, 10000));
+    QTest::mouseClick(widget.currentScreen()->findChild<QToolButton*>("LoginThemeSwitch"), Qt::LeftButton);
+    QCOMPARE(themeCubit.state().mode, ThemeMode::Light);
   }
 
   void logoOrBolt() {
@@ -231,7 +236,7 @@ class AuthScreensTest : public QObject {
 
     {
       LoginScreen screen(QStringLiteral("http://127.0.0.1:1/image/hv_logo.png"));  // no logo: the bolt
-      screen.setPalette(palette(dark));
+      theme(screen, dark);
       screen.introAnimation()->setCurrentTime(screen.introAnimation()->duration());
       save(screen, "login-" + suffix);
       QTest::mouseClick(screen.findChild<SignInButton*>(), Qt::LeftButton);
@@ -239,21 +244,21 @@ class AuthScreensTest : public QObject {
     }
     {
       LoginScreen screen(logo);
-      screen.setPalette(palette(dark));
+      theme(screen, dark);
       QVERIFY(QTest::qWaitFor([&] { return screen.showsLogo(); }, 10000));
       screen.introAnimation()->setCurrentTime(screen.introAnimation()->duration());
       save(screen, "login-logo-" + suffix);
     }
     {
       AwaitingBrowserScreen screen("Halvenor", logo);
-      screen.setPalette(palette(dark));
+      theme(screen, dark);
       QVERIFY(QTest::qWaitFor([&] { return screen.showsLogo(); }, 10000));
       save(screen, "awaiting-browser-" + suffix);
     }
     {
       AuthErrorScreen screen("Exception: Token exchange failed [400]: invalid_grant \u2014 Bad Request\n"
                              "redirect_uri used: http://localhost:52533/auth/callback");
-      screen.setPalette(palette(dark));
+      theme(screen, dark);
       save(screen, "error-" + suffix);
     }
   }

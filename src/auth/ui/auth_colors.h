@@ -2,14 +2,12 @@
 
 #include <QColor>
 
-class QPalette;
 class QWidget;
 
 namespace hv {
 
-/// The colours of the sign-in screens, by role. This is the one place they are
-/// chosen; the roles match the app theme's palette slots so that they can be taken
-/// from there.
+/// The colours of the sign-in screens, by role, as the app theme in force at a widget
+/// gives them. The screens take every colour from here.
 struct AuthColors {
   QColor background;
   QColor card;
@@ -23,9 +21,7 @@ struct AuthColors {
   QColor error;
   bool dark = false;
 
-  /// The roles as the widget's palette gives them.
   [[nodiscard]] static AuthColors of(const QWidget& widget);
-  [[nodiscard]] static AuthColors fromPalette(const QPalette& palette);
 };
 
 }  // namespace hv

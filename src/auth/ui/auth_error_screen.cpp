@@ -52,7 +52,7 @@ AuthErrorScreen::AuthErrorScreen(const QString& message, QWidget* parent) : QWid
   retry->setMinimumSize(128, 36);
   retry->setObjectName(QStringLiteral("AuthErrorRetry"));
   retry->setCursor(Qt::PointingHandCursor);
-  retry->setDefault(true);
+  retry->setProperty("hvRole", QStringLiteral("filled"));
   column->addWidget(retry, 0, Qt::AlignHCenter);
   column->addStretch(1);
   connect(retry, &QPushButton::clicked, this, &AuthErrorScreen::retryRequested);

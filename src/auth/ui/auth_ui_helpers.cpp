@@ -1,17 +1,16 @@
 #include "auth/ui/auth_ui_helpers.h"
 
+#include "theme/app_theme.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
 
 namespace hv {
 
-QFont authFont(qreal pixelSize, QFont::Weight weight, qreal letterSpacing) {
-  QFont font = QApplication::font();
-  font.setPixelSize(qRound(pixelSize));
-  font.setWeight(weight);
-  if (letterSpacing != 0) font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
-  return font;
+QFont authFont(qreal pixelSize, int weight, qreal letterSpacing) {
+  return AppTheme::ui(QColor(), pixelSize, {.fontWeight = weight, .letterSpacing = letterSpacing})
+      .font(QApplication::font());
 }
 
 QPixmap roundedPixmap(const QImage& image, QSize size, qreal radius, qreal devicePixelRatio) {

@@ -7,8 +7,9 @@
 
 namespace hv {
 
-/// The app font at a pixel size, weight and letter spacing (in pixels).
-[[nodiscard]] QFont authFont(qreal pixelSize, QFont::Weight weight = QFont::Normal, qreal letterSpacing = 0);
+/// The interface font at a size and letter spacing in logical pixels and a weight
+/// (400 regular … 700 bold).
+[[nodiscard]] QFont authFont(qreal pixelSize, int weight = 400, qreal letterSpacing = 0);
 
 /// `image` scaled to fit `size` (aspect kept, centred) and clipped to rounded corners.
 [[nodiscard]] QPixmap roundedPixmap(const QImage& image, QSize size, qreal radius, qreal devicePixelRatio);

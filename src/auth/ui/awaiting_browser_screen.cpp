@@ -32,13 +32,13 @@ AwaitingBrowserScreen::AwaitingBrowserScreen(const QString& appName, const QStri
   column->addSpacing(16);
 
   name_ = new QLabel(appName, this);
-  name_->setFont(authFont(22, QFont::DemiBold));
+  name_->setFont(authFont(22, 600));
   name_->setAlignment(Qt::AlignCenter);
   column->addWidget(name_, 0, Qt::AlignHCenter);
   column->addSpacing(28);
 
-  auto* spinner = new CircularProgress(36, 4, this);
-  column->addWidget(spinner, 0, Qt::AlignHCenter);
+  spinner_ = new CircularProgress(36, 4, this);
+  column->addWidget(spinner_, 0, Qt::AlignHCenter);
   column->addSpacing(24);
 
   hint_ = new QLabel(QStringLiteral("A browser window has been opened.\nComplete sign-in there to continue."), this);
@@ -50,7 +50,7 @@ AwaitingBrowserScreen::AwaitingBrowserScreen(const QString& appName, const QStri
 
   auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
   cancel->setObjectName(QStringLiteral("AwaitingBrowserCancel"));
-  cancel->setFlat(true);
+  cancel->setProperty("hvRole", QStringLiteral("text"));
   cancel->setCursor(Qt::PointingHandCursor);
   column->addWidget(cancel, 0, Qt::AlignHCenter);
   column->addStretch(1);
@@ -71,6 +71,7 @@ bool AwaitingBrowserScreen::showsLogo() const { return image_->status() == Remot
 
 void AwaitingBrowserScreen::applyColors() {
   const AuthColors colors = AuthColors::of(*this);
+  spinner_->setColor(colors.primary);
   QPalette text = palette();
   text.setColor(QPalette::WindowText, colors.onBackground);
   name_->setPalette(text);

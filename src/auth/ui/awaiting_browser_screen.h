@@ -32,6 +32,7 @@ class AwaitingBrowserScreen : public QWidget {
   QLabel* logo_;
   QLabel* name_;
   QLabel* hint_;
+  class CircularProgress* spinner_;
   RemoteImage* image_;
 };
 

@@ -19,6 +19,7 @@ CircularProgress::CircularProgress(int diameter, qreal strokeWidth, QWidget* par
 }
 
 void CircularProgress::setColor(const QColor& color) {
+  if (color == color_) return;
   color_ = color;
   update();
 }

@@ -227,7 +227,7 @@ void SignInButton::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(frame, 10, 10);
   }
 
-  const QFont font = authFont(14, QFont::Medium, 0.15);
+  const QFont font = authFont(14, 500, 0.15);
   const int textWidth = QFontMetrics(font).horizontalAdvance(text());
   const int contentWidth = 20 + 10 + textWidth;
   const int x = (width() - contentWidth) / 2;
@@ -259,13 +259,13 @@ LoginScreen::LoginScreen(const QString& logoUrl, QWidget* parent)
   column->addSpacing(20);
 
   title_ = new QLabel(QStringLiteral("Halvenor"), card_);
-  title_->setFont(authFont(26, QFont::Bold, -0.5));
+  title_->setFont(authFont(26, 700, -0.5));
   title_->setAlignment(Qt::AlignCenter);
   column->addWidget(title_);
   column->addSpacing(8);
 
   auto* tagline = new QLabel(QStringLiteral("Your AI-powered workspace"), card_);
-  tagline->setFont(authFont(13.5, QFont::Normal, 0.1));
+  tagline->setFont(authFont(13.5, 400, 0.1));
   tagline->setAlignment(Qt::AlignCenter);
   column->addWidget(tagline);
   mutedLabels_ << tagline;
@@ -281,7 +281,7 @@ LoginScreen::LoginScreen(const QString& logoUrl, QWidget* parent)
     return line;
   };
   auto* prompt = new QLabel(QStringLiteral("Sign in to continue"), card_);
-  prompt->setFont(authFont(11.5, QFont::Normal, 0.4));
+  prompt->setFont(authFont(11.5, 400, 0.4));
   mutedLabels_ << prompt;
   divider->addWidget(rule(), 1, Qt::AlignVCenter);
   divider->addWidget(prompt);
@@ -294,7 +294,7 @@ LoginScreen::LoginScreen(const QString& logoUrl, QWidget* parent)
 
   busyHint_ = new QLabel(QStringLiteral("\U0001F310 The browser has been opened..."), card_);
   busyHint_->setObjectName(QStringLiteral("LoginBusyHint"));
-  QFont hintFont = authFont(12, QFont::Normal, 0.3);
+  QFont hintFont = authFont(12, 400, 0.3);
   hintFont.setItalic(true);
   busyHint_->setFont(hintFont);
   busyHint_->setAlignment(Qt::AlignCenter);
