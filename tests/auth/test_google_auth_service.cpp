@@ -11,6 +11,7 @@
 #include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 using namespace hv;
@@ -266,6 +267,33 @@ class GoogleAuthServiceTest : public QObject {
              qPrintable(outcome->failure));
     QVERIFY(launcher.opened.isEmpty());
     QVERIFY(portIsFree(port));  // the IPv4 side was let go again
+  }
+
+  void idleAndOversizedConnectionsAreDropped() {
+    FakeSignInPeers peers;
+    RecordingUrlLauncher launcher;
+    ManualClock clock;
+    DesktopGoogleAuthService service(peers.settings(), {.clock = &clock, .launcher = &launcher, .port = 0});
+    auto outcome = start(service);
+    const quint16 port = QUrl(QUrlQuery(launcher.opened.first()).queryItemValue("redirect_uri", QUrl::FullyDecoded)).port();
+
+    QTcpSocket idle;
+    idle.connectToHost(QHostAddress::LocalHost, port);
+    QVERIFY(idle.waitForConnected(5000));
+    QVERIFY(QTest::qWaitFor([&] { QCoreApplication::processEvents(); return clock.pendingTimers() >= 2; }, 5000));
+    clock.advance(10'000);
+    QVERIFY(idle.state() == QAbstractSocket::UnconnectedState || idle.waitForDisconnected(5000));
+
+    QTcpSocket flood;
+    flood.connectToHost(QHostAddress::LocalHost, port);
+    QVERIFY(flood.waitForConnected(5000));
+    flood.write("GET /auth/callback?" + QByteArray(20 * 1024, 'a'));
+    QVERIFY(QTest::qWaitFor([&] { return flood.bytesAvailable() > 0 || flood.state() == QAbstractSocket::UnconnectedState; }, 5000));
+    QVERIFY(flood.readAll().startsWith("HTTP/1.1 431"));
+
+    QVERIFY(!outcome->done);  // neither ended the wait
+    QVERIFY(service.isWaitingForBrowser());
+    service.cancelSignIn();
   }
 
   void browserThatCannotOpen() {
