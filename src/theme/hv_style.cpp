@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -197,6 +198,23 @@ void HvStyle::drawControl(ControlElement element, const QStyleOption* option, QP
 
 void HvStyle::polish(QWidget* widget) {
   QProxyStyle::polish(widget);
+  // Style sheets cannot set letter spacing: give labels of a text role their role's spacing.
+  // The sheet's font rule then sets family, size and weight and keeps this spacing.
+  if (qobject_cast<QLabel*>(widget)) {
+    const QString role = widget->property("hvText").toString();
+    if (!role.isEmpty()) {
+      for (int i = 0; i < kTextRoleCount; ++i) {
+        if (textRoleName(static_cast<TextRole>(i)) != role) continue;
+        const double spacing = AppTheme::themeFor(widget).textTheme[static_cast<TextRole>(i)].letterSpacing.value_or(0);
+        QFont f = widget->font();
+        if (f.letterSpacingType() != QFont::AbsoluteSpacing || f.letterSpacing() != spacing) {
+          f.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+          widget->setFont(f);
+        }
+        break;
+      }
+    }
+  }
   // Popups are separate windows: without a translucent background their rounded
   // corners would show the square window behind them.
   if (qobject_cast<QMenu*>(widget) || widget->inherits("QTipLabel") ||

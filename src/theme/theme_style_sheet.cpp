@@ -131,6 +131,7 @@ QLabel[hvRole="fieldHelp"] { color: {muted}; font-size: {pt:12}; font-weight: 40
 QLabel[hvRole="fieldError"] { color: {error}; font-size: {pt:12}; font-weight: 500; }
 
 QFrame[hvRole="card"] { background-color: {card}; border: 1px solid {border}; border-radius: 12px; }
+QFrame[hvRole="card"][hvHoverable="true"]:hover { background-color: {cardHover}; }
 QFrame[hvRole="panel"] { background-color: {panel}; border: none; }
 QFrame[hvRole="dialog"] { background-color: {card}; border: 1px solid {border}; border-radius: 16px; }
 QFrame[frameShape="4"] { background-color: {border}; border: none; min-height: 1px; max-height: 1px; }
@@ -146,6 +147,7 @@ QLabel[hvRole="inlineCode"] { font-family: "{family:mono}"; color: {inlineCodeFg
 QDialog { background-color: {card}; }
 
 QListView, QTreeView { background-color: transparent; border: none; outline: none; color: {onBg};
+  font-size: {pt:14}; font-weight: 500;
   selection-background-color: {listSelected}; selection-color: {onBg}; }
 QListView::item { border-radius: 8px; padding: 8px 10px; color: {onBg}; }
 QListView::item:hover { background-color: {hover}; }

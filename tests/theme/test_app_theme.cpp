@@ -267,6 +267,8 @@ class AppThemeTest : public QObject {
     label->ensurePolished();
     QCOMPARE(label->palette().color(QPalette::WindowText).rgba(), 0xFF1F1A16u);
     QCOMPARE(label->font().weight(), QFont::DemiBold);
+    QCOMPARE(label->font().family(), AppTheme::uiFamily());
+    QCOMPARE(label->font().letterSpacing(), -0.25);  // title large; the style sheet alone cannot say this
     QCOMPARE(AppTheme::current().palette.bg.rgba(), 0xFFFAF8F5u);
     // Widgets built before the first apply take the theme's default font too.
     QCOMPARE(plain->font().family(), AppTheme::uiFamily());

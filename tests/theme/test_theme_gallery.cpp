@@ -3,6 +3,7 @@
 // checks at a few pixels that the theme reached the widgets.
 #include "app/shell_window.h"
 #include "shared/ui/card_dialog.h"
+#include "shared/ui/chip.h"
 #include "shared/ui/progress_ring.h"
 #include "shared/ui/snack_bar_host.h"
 #include "shared/ui/switch_button.h"
@@ -157,8 +158,7 @@ Gallery buildGallery() {
   const QStringList chipNames{QStringLiteral("All"), QStringLiteral("Plans"), QStringLiteral("Notes"),
                               QStringLiteral("Archived")};
   for (int i = 0; i < chipNames.size(); ++i) {
-    auto* c = button(chipNames[i], "chip", chips);
-    c->setCheckable(true);
+    auto* c = new Chip(chipNames[i], chips);
     c->setChecked(i == 1);
     c->setEnabled(i != 3);
     chips->layout()->addWidget(c);

@@ -1,0 +1,53 @@
+#include "shared/ui/chip.h"
+
+#include "theme/app_theme.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace hv {
+
+namespace {
+constexpr int kIconSize = 16;
+
+QIcon checkMark(const QColor& color, qreal dpr) {
+  QPixmap pixmap(QSize(kIconSize, kIconSize) * dpr);
+  pixmap.setDevicePixelRatio(dpr);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(color, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  QPainterPath path;
+  path.moveTo(3.5, 8.5);
+  path.lineTo(6.5, 11.5);
+  path.lineTo(12.5, 4.5);
+  p.drawPath(path);
+  return QIcon(pixmap);
+}
+}  // namespace
+
+Chip::Chip(const QString& text, QWidget* parent) : QPushButton(text, parent) {
+  setProperty("hvRole", QStringLiteral("chip"));
+  setCheckable(true);
+  setCursor(Qt::PointingHandCursor);
+  setIconSize(QSize(kIconSize, kIconSize));
+  connect(this, &QPushButton::toggled, this, &Chip::refreshIcon);
+  connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &Chip::refreshIcon);
+  refreshIcon();
+}
+
+void Chip::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::PaletteChange) refreshIcon();
+  QPushButton::changeEvent(event);
+}
+
+void Chip::refreshIcon() {
+  if (!isChecked()) {
+    if (!icon().isNull()) setIcon(QIcon());
+    return;
+  }
+  setIcon(checkMark(AppTheme::themeFor(this).palette.onPrimaryContainer, devicePixelRatioF()));
+}
+
+}  // namespace hv
