@@ -18,7 +18,7 @@ namespace {
 
 HvPalette paletteOf(const std::array<QRgb, 20>& v) {
   const auto c = [&v](int slot) { return QColor::fromRgba(v[static_cast<size_t>(slot - 1)]); };
-  return HvPalette{c(1), c(2), c(3), c(4), c(5), c(6), c(7), c(8), c(9), c(10),
+  return HvPalette{c(1),  c(2),  c(3),  c(4),  c(5),  c(6),  c(7),  c(8),  c(9),  c(10),
                    c(11), c(12), c(13), c(14), c(15), c(16), c(17), c(18), c(19), c(20)};
 }
 
@@ -119,21 +119,21 @@ struct RoleSpec {
 };
 
 constexpr std::array<RoleSpec, kTextRoleCount> kTypeScale{{
-    {true, 34, 600, 1.2, -0.6, false},    // display large
-    {true, 28, 600, 1.2, -0.5, false},    // display medium
-    {true, 24, 600, 1.2, -0.4, false},    // display small
-    {true, 22, 600, 1.2, -0.3, false},    // headline large
-    {true, 20, 600, 1.2, -0.25, false},   // headline medium
-    {false, 16, 600, 1.3, -0.2, false},   // headline small
-    {false, 16.5, 600, 1.3, -0.25, false},  // title large
-    {false, 14.5, 600, 1.35, -0.15, false}, // title medium
-    {false, 13.5, 600, 1.35, -0.1, false},  // title small
-    {false, 15, 400, 1.55, 0, false},     // body large
-    {false, 14, 400, 1.5, 0, false},      // body medium
-    {false, 12.5, 400, 1.45, 0, true},    // body small
-    {false, 13.5, 500, 1.3, 0, false},    // label large
-    {false, 12.5, 500, 1.3, 0.1, true},   // label medium
-    {false, 11.5, 500, 1.3, 0.3, true},   // label small
+    {true, 34, 600, 1.2, -0.6, false},       // display large
+    {true, 28, 600, 1.2, -0.5, false},       // display medium
+    {true, 24, 600, 1.2, -0.4, false},       // display small
+    {true, 22, 600, 1.2, -0.3, false},       // headline large
+    {true, 20, 600, 1.2, -0.25, false},      // headline medium
+    {false, 16, 600, 1.3, -0.2, false},      // headline small
+    {false, 16.5, 600, 1.3, -0.25, false},   // title large
+    {false, 14.5, 600, 1.35, -0.15, false},  // title medium
+    {false, 13.5, 600, 1.35, -0.1, false},   // title small
+    {false, 15, 400, 1.55, 0, false},        // body large
+    {false, 14, 400, 1.5, 0, false},         // body medium
+    {false, 12.5, 400, 1.45, 0, true},       // body small
+    {false, 13.5, 500, 1.3, 0, false},       // label large
+    {false, 12.5, 500, 1.3, 0.1, true},      // label medium
+    {false, 11.5, 500, 1.3, 0.3, true},      // label small
 }};
 
 }  // namespace
@@ -152,11 +152,11 @@ QColor lerpColor(const QColor& from, const QColor& to, double t) {
 
 QString textRoleName(TextRole role) {
   static const std::array<QString, kTextRoleCount> names{
-      QStringLiteral("displayLarge"),  QStringLiteral("displayMedium"), QStringLiteral("displaySmall"),
+      QStringLiteral("displayLarge"),  QStringLiteral("displayMedium"),  QStringLiteral("displaySmall"),
       QStringLiteral("headlineLarge"), QStringLiteral("headlineMedium"), QStringLiteral("headlineSmall"),
-      QStringLiteral("titleLarge"),    QStringLiteral("titleMedium"),   QStringLiteral("titleSmall"),
-      QStringLiteral("bodyLarge"),     QStringLiteral("bodyMedium"),    QStringLiteral("bodySmall"),
-      QStringLiteral("labelLarge"),    QStringLiteral("labelMedium"),   QStringLiteral("labelSmall"),
+      QStringLiteral("titleLarge"),    QStringLiteral("titleMedium"),    QStringLiteral("titleSmall"),
+      QStringLiteral("bodyLarge"),     QStringLiteral("bodyMedium"),     QStringLiteral("bodySmall"),
+      QStringLiteral("labelLarge"),    QStringLiteral("labelMedium"),    QStringLiteral("labelSmall"),
   };
   return names[static_cast<size_t>(role)];
 }
@@ -242,12 +242,17 @@ ThemeData AppTheme::build(bool isDark) {
       .action = isDark ? p.onPrimaryContainer : QColor::fromRgba(0xFF9CC8FF),
       .outline = isDark ? p.border : QColor(0, 0, 0, 0),
       .radius = 10,
-      .textStyle = TextStyle{.family = t.fontFamily, .size = t.sized(13.5), .weight = 500, .height = 1.45,
-                             .letterSpacing = 0, .color = isDark ? p.onBg : white()},
+      .textStyle = TextStyle{.family = t.fontFamily,
+                             .size = t.sized(13.5),
+                             .weight = 500,
+                             .height = 1.45,
+                             .letterSpacing = 0,
+                             .color = isDark ? p.onBg : white()},
   };
   t.switchLook = SwitchLook{white(), p.muted, p.primary, p.cardHover, QColor(0, 0, 0, 0), p.border};
   t.card = SurfaceLook{p.card, p.border, QColor(0, 0, 0, 0), 12, 0};
-  t.menu = SurfaceLook{isDark ? p.cardHover : p.card, p.border, withOpacity(QColor(0, 0, 0), isDark ? 0.5 : 0.15), 12, 8};
+  t.menu =
+      SurfaceLook{isDark ? p.cardHover : p.card, p.border, withOpacity(QColor(0, 0, 0), isDark ? 0.5 : 0.15), 12, 8};
   t.dialog = SurfaceLook{p.card, p.border, withOpacity(QColor(0, 0, 0), isDark ? 0.5 : 0.14), 16, 12};
   t.tooltip = TooltipLook{
       .fill = isDark ? p.onBg : ink,
@@ -255,10 +260,10 @@ ThemeData AppTheme::build(bool isDark) {
       .textStyle = TextStyle{.family = t.fontFamily, .size = t.sized(12.5), .weight = 500, .height = 1.35},
       .wakeUpDelayMs = 400,
   };
-  t.dialogTitle = TextStyle{.family = serif, .size = t.sized(21), .weight = 600, .height = 1.2,
-                            .letterSpacing = -0.2, .color = p.onBg};
-  t.dialogContent = TextStyle{.family = t.fontFamily, .size = t.sized(14), .weight = 400, .height = 1.55,
-                              .letterSpacing = 0, .color = p.onBg};
+  t.dialogTitle = TextStyle{
+      .family = serif, .size = t.sized(21), .weight = 600, .height = 1.2, .letterSpacing = -0.2, .color = p.onBg};
+  t.dialogContent = TextStyle{
+      .family = t.fontFamily, .size = t.sized(14), .weight = 400, .height = 1.55, .letterSpacing = 0, .color = p.onBg};
   t.listSelectedFill = withOpacity(p.primary, isDark ? 0.18 : 0.10);
   return t;
 }
@@ -332,23 +337,36 @@ QColor AppTheme::statusBorder(const QColor& color, bool isDark) { return withOpa
 // ---- Text styles ----------------------------------------------------------------------
 
 TextStyle AppTheme::ui(const QColor& color, double size, const UiOptions& o) {
-  return TextStyle{.family = uiFamily(), .size = size, .weight = o.fontWeight, .height = o.height,
-                   .letterSpacing = o.letterSpacing, .color = color};
+  return TextStyle{.family = uiFamily(),
+                   .size = size,
+                   .weight = o.fontWeight,
+                   .height = o.height,
+                   .letterSpacing = o.letterSpacing,
+                   .color = color};
 }
 
 TextStyle AppTheme::mono(double size, const MonoOptions& o) {
-  return TextStyle{.family = monoFamily(), .size = size, .weight = o.fontWeight, .height = o.height,
-                   .letterSpacing = o.letterSpacing, .color = o.color, .backgroundColor = o.backgroundColor};
+  return TextStyle{.family = monoFamily(),
+                   .size = size,
+                   .weight = o.fontWeight,
+                   .height = o.height,
+                   .letterSpacing = o.letterSpacing,
+                   .color = o.color,
+                   .backgroundColor = o.backgroundColor};
 }
 
 TextStyle AppTheme::display(const QColor& color, double size, std::optional<double> height) {
-  return TextStyle{.family = AppFonts::serifFamily(), .size = size, .weight = 600, .height = height,
-                   .letterSpacing = -0.2, .color = color};
+  return TextStyle{.family = AppFonts::serifFamily(),
+                   .size = size,
+                   .weight = 600,
+                   .height = height,
+                   .letterSpacing = -0.2,
+                   .color = color};
 }
 
 TextStyle AppTheme::reading(const QColor& color, const ReadingOptions& o) {
-  return TextStyle{.family = AppFonts::serifFamily(), .size = 15, .height = o.height, .color = color,
-                   .fontStyle = o.fontStyle};
+  return TextStyle{
+      .family = AppFonts::serifFamily(), .size = 15, .height = o.height, .color = color, .fontStyle = o.fontStyle};
 }
 
 QString AppTheme::uiFamily() { return AppFonts::uiFamily(); }

@@ -51,7 +51,9 @@ QString TextStyle::css() const {
   if (family) out += QStringLiteral("font-family: \"%1\"; ").arg(*family);
   if (size) out += QStringLiteral("font-size: %1pt; ").arg(pixelsToPoints(*size), 0, 'f', 2);
   if (weight) out += QStringLiteral("font-weight: %1; ").arg(*weight);
-  if (fontStyle) out += *fontStyle == QFont::StyleItalic ? QStringLiteral("font-style: italic; ") : QStringLiteral("font-style: normal; ");
+  if (fontStyle)
+    out += *fontStyle == QFont::StyleItalic ? QStringLiteral("font-style: italic; ")
+                                            : QStringLiteral("font-style: normal; ");
   if (color) out += QStringLiteral("color: %1; ").arg(cssColor(*color));
   if (backgroundColor) out += QStringLiteral("background-color: %1; ").arg(cssColor(*backgroundColor));
   return out.trimmed();

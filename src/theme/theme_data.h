@@ -42,8 +42,8 @@ struct ColorScheme {
   QColor tertiary, onTertiary;
   QColor primaryContainer, onPrimaryContainer, secondaryContainer, onSecondaryContainer;
   QColor surface, onSurface, onSurfaceVariant;
-  QColor surfaceDim, surfaceBright, surfaceContainerLowest, surfaceContainerLow, surfaceContainer,
-      surfaceContainerHigh, surfaceContainerHighest;
+  QColor surfaceDim, surfaceBright, surfaceContainerLowest, surfaceContainerLow, surfaceContainer, surfaceContainerHigh,
+      surfaceContainerHighest;
   QColor outline, outlineVariant, shadow, scrim;
   QColor inverseSurface, onInverseSurface, inversePrimary, surfaceTint;
 

@@ -192,10 +192,14 @@ QString textRoleRules(const ThemeData& t) {
     out += QStringLiteral("QLabel[hvText=\"%1\"] { %2 }\n").arg(textRoleName(role), style.css());
   }
   const QList<std::pair<QString, QColor>> tones{
-      {QStringLiteral("muted"), t.palette.muted},        {QStringLiteral("faint"), t.palette.faint},
-      {QStringLiteral("primary"), t.palette.primary},    {QStringLiteral("success"), AppTheme::success(t.isDark)},
-      {QStringLiteral("warning"), AppTheme::warning(t.isDark)}, {QStringLiteral("danger"), AppTheme::danger(t.isDark)},
-      {QStringLiteral("info"), AppTheme::info(t.isDark)},   {QStringLiteral("violet"), AppTheme::violet(t.isDark)},
+      {QStringLiteral("muted"), t.palette.muted},
+      {QStringLiteral("faint"), t.palette.faint},
+      {QStringLiteral("primary"), t.palette.primary},
+      {QStringLiteral("success"), AppTheme::success(t.isDark)},
+      {QStringLiteral("warning"), AppTheme::warning(t.isDark)},
+      {QStringLiteral("danger"), AppTheme::danger(t.isDark)},
+      {QStringLiteral("info"), AppTheme::info(t.isDark)},
+      {QStringLiteral("violet"), AppTheme::violet(t.isDark)},
   };
   for (const auto& [name, color] : tones) {
     out += QStringLiteral("QLabel[hvTone=\"%1\"] { color: %2; }\n").arg(name, rgba(color));

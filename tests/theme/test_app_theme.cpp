@@ -25,19 +25,31 @@ class AppThemeTest : public QObject {
   void byIdMapsIds_data() {
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("studio") << "studio" << "studio";
-    QTest::newRow("ember") << "ember" << "ember";
-    QTest::newRow("rose") << "rose" << "ember";
-    QTest::newRow("project") << "project" << "ember";
-    QTest::newRow("airy") << "airy" << "studio";
-    QTest::newRow("aurora") << "aurora" << "studio";
-    QTest::newRow("indigo") << "indigo" << "studio";
-    QTest::newRow("emerald") << "emerald" << "studio";
-    QTest::newRow("graphite") << "graphite" << "studio";
+    QTest::newRow("studio") << "studio"
+                            << "studio";
+    QTest::newRow("ember") << "ember"
+                           << "ember";
+    QTest::newRow("rose") << "rose"
+                          << "ember";
+    QTest::newRow("project") << "project"
+                             << "ember";
+    QTest::newRow("airy") << "airy"
+                          << "studio";
+    QTest::newRow("aurora") << "aurora"
+                            << "studio";
+    QTest::newRow("indigo") << "indigo"
+                            << "studio";
+    QTest::newRow("emerald") << "emerald"
+                             << "studio";
+    QTest::newRow("graphite") << "graphite"
+                              << "studio";
     QTest::newRow("none") << QString() << "studio";
-    QTest::newRow("empty") << "" << "studio";
-    QTest::newRow("capitalised label") << "Ember" << "studio";
-    QTest::newRow("unknown") << "neon" << "studio";
+    QTest::newRow("empty") << ""
+                           << "studio";
+    QTest::newRow("capitalised label") << "Ember"
+                                       << "studio";
+    QTest::newRow("unknown") << "neon"
+                             << "studio";
   }
   void byIdMapsIds() {
     QFETCH(QString, id);

@@ -46,7 +46,8 @@ class SystemColorSchemeTest : public QObject {
         QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-portal")));
     QVERIFY(portalBus_->isConnected());
     if (!portalBus_->registerService(kService)) QSKIP("a desktop portal is already running on this bus");
-    QVERIFY(portalBus_->registerObject(kPath, &portal_, QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
+    QVERIFY(portalBus_->registerObject(kPath, &portal_,
+                                       QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
   }
 
   void cleanupTestCase() {

@@ -97,7 +97,8 @@ Gallery buildGallery() {
   hv->setContentsMargins(0, 0, 0, 0);
   hv->setSpacing(6);
   hv->addWidget(text(QStringLiteral("Halvenor %1").arg(AppTheme::active().label), "displaySmall", header));
-  hv->addWidget(text(QStringLiteral("One workspace for your agents, projects and notes."), "bodyLarge", header, "muted"));
+  hv->addWidget(
+      text(QStringLiteral("One workspace for your agents, projects and notes."), "bodyLarge", header, "muted"));
   grid->addWidget(header, 0, 0, 1, 3);
 
   auto* type = new QWidget;
@@ -247,8 +248,8 @@ Gallery buildGallery() {
   tbv->setContentsMargins(0, 0, 0, 0);
   tbv->setSpacing(14);
   auto* bar = new QTabBar(tabs);
-  for (const QString& s : {QStringLiteral("Timeline"), QStringLiteral("Plans"), QStringLiteral("Notes"),
-                           QStringLiteral("Tasks")}) {
+  for (const QString& s :
+       {QStringLiteral("Timeline"), QStringLiteral("Plans"), QStringLiteral("Notes"), QStringLiteral("Tasks")}) {
     bar->addTab(s);
   }
   bar->setCurrentIndex(1);
@@ -298,8 +299,8 @@ Gallery buildGallery() {
   snackPanel->setProperty("hvRole", QStringLiteral("panel"));
   snackPanel->setMinimumHeight(96);
   auto* host = new SnackBarHost(snackPanel);
-  host->showAction(QStringLiteral("Project archived. Its chats stay searchable."), QStringLiteral("Undo"), [] {},
-                   60000);
+  host->showAction(
+      QStringLiteral("Project archived. Its chats stay searchable."), QStringLiteral("Undo"), [] {}, 60000);
   grid->addWidget(section(QStringLiteral("Snack bars"), snackPanel, root), 4, 0, 1, 3);
 
   for (int c = 0; c < 3; ++c) grid->setColumnStretch(c, 1);
@@ -374,7 +375,8 @@ class ThemeGalleryTest : public QObject {
     // Start in the other brightness, then switch: the open window must follow.
     AppTheme::apply(dark ? AppTheme::light() : AppTheme::dark());
     int undone = 0;
-    window.snackBarHost()->showAction(QStringLiteral("Theme changed."), QStringLiteral("Undo"), [&undone] { ++undone; });
+    window.snackBarHost()->showAction(QStringLiteral("Theme changed."), QStringLiteral("Undo"),
+                                      [&undone] { ++undone; });
     const ThemeData theme = dark ? AppTheme::dark() : AppTheme::light();
     AppTheme::apply(theme);
     QCoreApplication::processEvents();

@@ -21,8 +21,10 @@ ProgressRing::ProgressRing(QWidget* parent, int diameter)
 
 void ProgressRing::setValue(std::optional<double> fraction) {
   value_ = fraction ? std::optional(std::clamp(*fraction, 0.0, 1.0)) : std::nullopt;
-  if (value_) spin_->stop();
-  else if (isVisible()) spin_->start();
+  if (value_)
+    spin_->stop();
+  else if (isVisible())
+    spin_->start();
   update();
 }
 
