@@ -51,6 +51,8 @@ int HvStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget
       return Qt::AlignLeft;
     case SH_ItemView_ShowDecorationSelected:
       return 1;
+    case SH_ComboBox_Popup:
+      return 0;  // a plain list popup, drawn by the theme's list and menu rules
     default:
       return QProxyStyle::styleHint(hint, option, widget, returnData);
   }
@@ -217,8 +219,7 @@ void HvStyle::polish(QWidget* widget) {
   }
   // Popups are separate windows: without a translucent background their rounded
   // corners would show the square window behind them.
-  if (qobject_cast<QMenu*>(widget) || widget->inherits("QTipLabel") ||
-      (widget->inherits("QComboBoxPrivateContainer") && widget->isWindow())) {
+  if (qobject_cast<QMenu*>(widget) || widget->inherits("QTipLabel")) {
     widget->setAttribute(Qt::WA_TranslucentBackground);
   }
 }

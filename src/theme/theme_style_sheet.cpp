@@ -121,8 +121,12 @@ QLineEdit:disabled, QTextEdit:disabled, QPlainTextEdit:disabled, QAbstractSpinBo
 QComboBox { padding-right: 34px; }
 QComboBox:focus { padding-right: 33px; }
 QComboBox::drop-down { border: none; width: 32px; subcontrol-origin: padding; subcontrol-position: center right; }
-QComboBox QAbstractItemView { background-color: {menuFill}; color: {onBg}; border: 1px solid {border};
-  border-radius: 12px; padding: 6px; outline: none; selection-background-color: {hover}; selection-color: {onBg}; }
+QComboBox QAbstractItemView { background-color: {menuFill}; color: {onBg}; border: 1px solid {border}; padding: 4px;
+  outline: none;
+  font-size: {pt:13.5}; font-weight: 500; }
+QComboBox QAbstractItemView::item { min-height: 32px; padding: 0 10px; border-radius: 8px; }
+QComboBox QAbstractItemView::item:hover, QComboBox QAbstractItemView::item:selected {
+  background-color: {hover}; color: {onBg}; }
 QAbstractSpinBox::up-button, QAbstractSpinBox::down-button { width: 0; border: none; }
 
 QLabel[hvRole="fieldLabel"] { color: {muted}; font-size: {pt:13.5}; font-weight: 500; }
