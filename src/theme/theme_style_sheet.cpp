@@ -5,8 +5,11 @@
 #include "theme/app_theme.h"
 #include "theme/theme_data.h"
 
+#include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 namespace hv {
 
@@ -14,6 +17,25 @@ namespace {
 
 QString rgba(const QColor& c) {
   return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+
+// Style sheets take indicator images only as files: the drop-down chevron is written once
+// per colour into a private temporary folder and named by the sheet.
+QString chevronFile(const QColor& color) {
+  static QTemporaryDir dir;
+  if (!dir.isValid()) return {};
+  const QString hex = color.name(QColor::HexRgb).mid(1);
+  const QString path = dir.filePath(QStringLiteral("chevron-down-%1.svg").arg(hex));
+  if (!QFile::exists(path)) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return {};
+    file.write(QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16' viewBox='0 0 16 16'>"
+                              "<path d='M4 6l4 4 4-4' fill='none' stroke='#%1' stroke-width='1.6' "
+                              "stroke-linecap='round' stroke-linejoin='round'/></svg>")
+                   .arg(hex)
+                   .toUtf8());
+  }
+  return QDir::fromNativeSeparators(path);
 }
 
 QHash<QString, QColor> colorTokens(const ThemeData& t) {
@@ -121,6 +143,7 @@ QLineEdit:disabled, QTextEdit:disabled, QPlainTextEdit:disabled, QAbstractSpinBo
 QComboBox { padding-right: 34px; }
 QComboBox:focus { padding-right: 33px; }
 QComboBox::drop-down { border: none; width: 32px; subcontrol-origin: padding; subcontrol-position: center right; }
+QComboBox::down-arrow { image: url("{chevron}"); width: 16px; height: 16px; }
 QComboBox QAbstractItemView { background-color: {menuFill}; color: {onBg}; border: 1px solid {border}; padding: 4px;
   outline: none;
   font-size: {pt:13.5}; font-weight: 500; }
@@ -255,7 +278,9 @@ QString ThemeData::styleSheet() const {
     const QRegularExpressionMatch m = it.next();
     out += QStringView(source).mid(last, m.capturedStart() - last);
     last = m.capturedEnd();
-    if (m.captured(1) == QLatin1String("pt")) {
+    if (m.captured(3) == QLatin1String("chevron")) {
+      out += chevronFile(palette.muted);
+    } else if (m.captured(1) == QLatin1String("pt")) {
       out += QStringLiteral("%1pt").arg(pixelsToPoints(sized(m.captured(2).toDouble())), 0, 'f', 2);
     } else if (m.captured(1) == QLatin1String("family")) {
       const QString which = m.captured(2);
