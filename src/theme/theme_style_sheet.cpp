@@ -172,6 +172,16 @@ QLabel[hvRole="code"] { font-family: "{family:mono}"; font-size: {pt:13}; color:
 QLabel[hvRole="inlineCode"] { font-family: "{family:mono}"; color: {inlineCodeFg}; background-color: {inlineCodeBg};
   border-radius: 4px; padding: 1px 4px; }
 QDialog { background-color: {card}; }
+QLabel[hvRole="statusChip"] { border-radius: 8px; padding: 3px 8px; font-size: {pt:12}; font-weight: 600; }
+
+QFrame[hvRole="appBar"] { background-color: {surface}; border: none; border-bottom: 1px solid {border}; }
+QLabel[hvRole="appBarTitle"] { color: {onBg}; font-size: {pt:16}; font-weight: 600; }
+QFrame[hvRole="navRail"] { background-color: {surface}; border: none; border-right: 1px solid {border}; }
+QToolButton[hvRole="navItem"] { color: {muted}; font-size: {pt:12}; font-weight: 500; border-radius: 12px;
+  padding: 6px 4px; }
+QToolButton[hvRole="navItem"]:hover { background-color: {hover}; }
+QToolButton[hvRole="navItem"]:checked { background-color: {primaryContainer}; color: {onPrimaryContainer};
+  font-weight: 600; }
 
 QListView, QTreeView { background-color: transparent; border: none; outline: none; color: {onBg};
   font-size: {pt:14}; font-weight: 500;
@@ -230,6 +240,14 @@ QString textRoleRules(const ThemeData& t) {
   };
   for (const auto& [name, color] : tones) {
     out += QStringLiteral("QLabel[hvTone=\"%1\"] { color: %2; }\n").arg(name, rgba(color));
+  }
+  // Status chips: a tinted fill and outline of the tone's colour.
+  for (const auto& [name, color] : tones) {
+    out += QStringLiteral(
+               "QLabel[hvRole=\"statusChip\"][hvTone=\"%1\"] { color: %2; background-color: %3; "
+               "border: 1px solid %4; }\n")
+               .arg(name, rgba(color), rgba(AppTheme::statusContainer(color, t.isDark)),
+                    rgba(AppTheme::statusBorder(color, t.isDark)));
   }
   return out;
 }

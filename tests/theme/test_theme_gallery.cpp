@@ -182,6 +182,16 @@ Gallery buildGallery() {
   switches->layout()->addWidget(radio);
   static_cast<QHBoxLayout*>(switches->layout())->addStretch(1);
   ov->addWidget(switches);
+  auto* statuses = row(toggles);
+  for (const auto& [label, tone] : {std::pair{"Done", "success"}, std::pair{"Blocked", "danger"},
+                                    std::pair{"Review", "warning"}, std::pair{"Running", "info"}}) {
+    auto* chip = new QLabel(QString::fromLatin1(label), statuses);
+    chip->setProperty("hvRole", QStringLiteral("statusChip"));
+    chip->setProperty("hvTone", QString::fromLatin1(tone));
+    statuses->layout()->addWidget(chip);
+  }
+  static_cast<QHBoxLayout*>(statuses->layout())->addStretch(1);
+  ov->addWidget(statuses);
   grid->addWidget(section(QStringLiteral("Chips and switches"), toggles, root), 1, 2);
 
   // Fields.
