@@ -1,0 +1,297 @@
+#include "chat_test_fixture.h"
+
+#include <QTest>
+
+using namespace hv;
+using namespace hv::test;
+
+namespace {
+const QString kSep = QStringLiteral("\n<<<CONTENT_SEPARATOR>>>\n");
+const QString kSearchLine =
+    QStringLiteral("{\"summary\":\"S\",\"sources\":[{\"title\":\"T\",\"url\":\"https://x.test/a\",\"snippet\":\"sn\"}]}");
+const QString kSearchRecord = QStringLiteral(
+    "{\"__type\":\"web_search\",\"summary\":\"S\",\"sources\":[{\"title\":\"T\",\"url\":\"https://x.test/a\",\"snippet\":\"sn\"}]}");
+const QString kUi = QStringLiteral("{\"__type\":\"hv_ui\",\"root\":{\"type\":\"text\"}}");
+}  // namespace
+
+class ChatSendTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void streamedAnswer_data() {
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<bool>("canvas");
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<int>("reloads");
+    const QString done = QStringLiteral("[DONE]{\"sessionId\":\"s1\"}");
+    QTest::newRow("plain text") << QStringList{"Hello ", "world", done} << true << "Hello world" << "agent" << 1;
+    QTest::newRow("search then chunk replaces the placeholder, keeps the prefix")
+        << QStringList{kSearchLine, "Answer", done} << true << kSearchRecord + kSep + "Answer" << "agent" << 1;
+    QTest::newRow("search placeholder without text")
+        << QStringList{kSearchLine, done} << true << kSearchRecord + kSep + "### Search Results\n\n**1. [T](https://x.test/a)**\nsn"
+        << "agent" << 1;
+    QTest::newRow("rescue delegation restarts the answer")
+        << QStringList{"first try", "[RESCUE_DELEGATION]", "second", done} << true << "second" << "agent" << 1;
+    QTest::newRow("ui payload ignored when canvas off") << QStringList{"Intro", kUi, done} << false << "Intro" << "agent" << 1;
+    QTest::newRow("ui payload replaces content, no reload")
+        << QStringList{"Intro", kUi, done} << true << "Intro\n" + kUi << "agent" << 0;
+    QTest::newRow("error then end: error text, no reload")
+        << QStringList{"[ERROR]quota exceeded", done} << true << QString::fromUtf8("⚠️ quota exceeded") << "error" << 0;
+    QTest::newRow("provider not configured")
+        << QStringList{"[ERROR]LLM_PROVIDER_NOT_CONFIGURED x", done} << true
+        << ChatCubit::_friendlyErrorMessage("ApiException: LLM_PROVIDER_NOT_CONFIGURED (Status: 428)") << "error" << 0;
+  }
+  void streamedAnswer() {
+    QFETCH(QStringList, lines);
+    QFETCH(bool, canvas);
+    QFETCH(QString, content);
+    QFETCH(QString, type);
+    QFETCH(int, reloads);
+    ChatFixture f;
+    if (f.settings->state().uiCanvasEnabled != canvas) f.settings->toggleUiCanvas();
+    f.answerWith(lines);
+    await(f.chat->sendMessageToCloud("  hi there  "));
+    QVERIFY(f.answer());
+    QCOMPARE(f.answer()->content, content);
+    QCOMPARE(f.answer()->messageType, type);
+    QTRY_COMPARE(f.requestsTo("/messages"), reloads);
+    const auto& repo = f.chat->getStateRepo();
+    QVERIFY(!repo.displayIndicator);
+    QCOMPARE(repo.sessionId.value_or(""), QStringLiteral("s1"));
+    QCOMPARE(repo.messages->values().front().content, QStringLiteral("hi there"));
+    QCOMPARE(repo.messages->values().front().messageType, QStringLiteral("user"));
+    QCOMPARE(f.agentRefreshes, 1);
+  }
+
+  void requestCarriesTokenMessageAndContext() {
+    ChatFixture f;
+    f.answerWith({"ok", "[DONE]{}"});
+    f.prefs.setString("selected_model", "m-1");
+    f.chat->setMode("plan");
+    await(f.chat->sendMessageToCloud("Plan it"));
+    const auto reqs = f.server.requestsTo("/api/v1/chat/stream");
+    QCOMPARE(reqs.size(), 1);
+    QCOMPARE(reqs[0].header("Authorization"), QByteArray("Bearer tok"));
+    const Json body = reqs[0].json();
+    QCOMPARE(body["message"].get<std::string>(), std::string("Plan it"));
+    QCOMPARE(body["modelName"].get<std::string>(), std::string("m-1"));
+    QVERIFY(body["clientContext"].is_object());
+    QCOMPARE(body["clientContext"]["planMode"].get<std::string>(), std::string("true"));
+    // The default servers are enabled: a session was created first and carried.
+    QCOMPARE(body["sessionId"].get<std::string>(), std::string("s-new"));
+    QCOMPARE(f.requestsTo("/session/new"), 1);
+  }
+
+  void whitespaceOnlySendsNothing() {
+    ChatFixture f;
+    QSignalSpy spy(f.chat.get(), &CubitBase::changed);
+    await(f.chat->sendMessageToCloud("   \n "));
+    QCOMPARE(spy.count(), 0);
+    QVERIFY(f.server.requests().isEmpty());
+  }
+
+  void titles_data() {
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("50 stays whole") << 50 << QString(50, 'a');
+    QTest::newRow("51 is cut") << 51 << QString(50, 'a') + "...";
+  }
+  void titles() {
+    QFETCH(int, length);
+    QFETCH(QString, title);
+    ChatFixture f;
+    f.answerWith({"ok", "[DONE]{\"sessionId\":\"s1\"}"});
+    await(f.chat->sendMessageToCloud(QString(length, 'a')));
+    QCOMPARE(f.chat->getStateRepo().title.value_or(""), title);
+  }
+
+  void abortClearsIndicatorAndReloadsAfter800ms() {
+    ChatFixture f;
+    f.answerWith({"[STREAM_ID]st-1", "partial", "[ABORTED]", "[DONE]{\"sessionId\":\"s1\"}"});
+    await(f.chat->sendMessageToCloud("go"));
+    QVERIFY(!f.chat->getStateRepo().displayIndicator);
+    QVERIFY(!f.chat->getStateRepo().activeStreamId);
+    QCOMPARE(f.requestsTo("/messages"), 0);
+    f.clock.advance(799);
+    QCOMPARE(f.requestsTo("/messages"), 0);
+    f.clock.advance(1);
+    QTRY_COMPARE(f.requestsTo("/messages"), 1);
+  }
+
+  void stopBeforeStreamIdAbortsLocally() {
+    ChatFixture f;
+    std::shared_ptr<StreamWriter> writer;
+    f.server.route("POST", "/api/v1/chat/stream", [&](const FakeRequest&) {
+      return FakeResponse::manual(200, [&](std::shared_ptr<StreamWriter> w) { writer = w; }, "text/event-stream");
+    });
+    bool finished = false;
+    auto send = [](ChatCubit* c, bool* done) -> QCoro::Task<void> {
+      co_await c->sendMessageToCloud("stalls");
+      *done = true;
+    }(f.chat.get(), &finished);
+    QTRY_VERIFY(writer);
+    QVERIFY(f.chat->getStateRepo().displayIndicator);
+    await(f.chat->stopCurrentStream());
+    QTRY_VERIFY(finished);
+    QVERIFY(!f.chat->getStateRepo().displayIndicator);
+    QCOMPARE(f.requestsTo("/abort"), 0);
+  }
+
+  void stopWithStreamIdAsksTheService() {
+    ChatFixture f;
+    std::shared_ptr<StreamWriter> writer;
+    f.server.route("POST", "/api/v1/chat/stream", [&](const FakeRequest&) {
+      return FakeResponse::manual(200, [&](std::shared_ptr<StreamWriter> w) {
+        writer = w;
+        w->write("[STREAM_ID]st-9\n");
+      }, "text/event-stream");
+    });
+    f.server.canned("POST", "/api/v1/chat/stream/{id}/abort", FakeResponse::json(200, Json::object()));
+    auto send = f.chat->sendMessageToCloud("long");
+    QTRY_COMPARE(f.chat->getStateRepo().activeStreamId.value_or(""), QStringLiteral("st-9"));
+    await(f.chat->stopCurrentStream());
+    QCOMPARE(f.server.requestsTo("/api/v1/chat/stream/st-9/abort").size(), 1);
+    writer->write("[ABORTED]\n");
+    writer->finish();
+    await(std::move(send));
+    QVERIFY(!f.chat->getStateRepo().displayIndicator);
+  }
+
+  void friendlyErrors_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("400") << "ApiException: Stream failed (Status: 400)"
+                         << "⚠️ The server couldn't process this request (400). Please check your input and try again.";
+    QTest::newRow("401") << "ApiException: Token expired (Status: 401)" << "⚠️ Authentication error. Please sign in again.";
+    QTest::newRow("403") << "x 403" << "⚠️ Authentication error. Please sign in again.";
+    QTest::newRow("404") << "ApiException: Stream failed (Status: 404)"
+                         << "⚠️ Agent or session not found (404). Please start a new chat.";
+    QTest::newRow("502") << "ApiException: PROVIDER_ERROR_AUTHORED (Status: 502)"
+                         << "⚠️ Server error. Please try again in a moment.";
+    QTest::newRow("refused") << "Connection refused" << "⚠️ Connection failed. Please check that the service is running.";
+    QTest::newRow("timeout") << "TimeoutException after 0:00:30" << "⚠️ The request timed out. Please try again.";
+    QTest::newRow("other") << "boom" << "⚠️ Something went wrong. Please try again.\n\nDetails: boom";
+  }
+  void friendlyErrors() {
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(ChatCubit::_friendlyErrorMessage(text), shown);
+  }
+
+  void reloadOfReplacedRecordPublishesNothing() {
+    ChatFixture f;
+    std::shared_ptr<DeferredReply> pending;
+    f.server.route("GET", "/api/v1/chat/session/{id}/messages", [&](const FakeRequest&) {
+      return FakeResponse::deferred([&](std::shared_ptr<DeferredReply> r) { pending = r; });
+    });
+    f.answerWith({"ok", "[DONE]{\"sessionId\":\"s1\"}"});
+    await(f.chat->sendMessageToCloud("hello"));
+    QTRY_VERIFY(pending);
+    f.chat->newChat();
+    QSignalSpy spy(f.chat.get(), &CubitBase::changed);
+    pending->send(FakeResponse::json(
+        200, Json{{"content", Json::array({Json{{"id", "m1"}, {"content", "stored"}, {"timestamp", 1}}})}}));
+    QTest::qWait(0);
+    QTRY_COMPARE(f.server.requestsTo("/api/v1/chat/session/s1/messages").size(), 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(spy.count(), 0);
+    QVERIFY(f.chat->getStateRepo().messages->isEmpty());
+  }
+
+  void silentReloadReplacesTranscriptSorted() {
+    ChatFixture f;
+    f.server.canned("GET", "/api/v1/chat/session/{id}/messages",
+                    FakeResponse::json(200, Json{{"content", Json::array({Json{{"id", "b"}, {"content", "answer"}, {"timestamp", "2000"}},
+                                                                          Json{{"id", "a"}, {"content", "question"}, {"timestamp", 1000}}})}}));
+    f.answerWith({"ok", "[DONE]{\"sessionId\":\"s1\"}"});
+    await(f.chat->sendMessageToCloud("question"));
+    QTRY_COMPARE(f.chat->getStateRepo().messages->keys(), QStringList({"a", "b"}));
+    QVERIFY(!f.chat->getStateRepo().displayIndicator);
+  }
+
+  void overlappingLoadsKeepTheLastOne() {
+    ChatFixture f;
+    std::shared_ptr<DeferredReply> slowA;
+    f.server.route("GET", "/api/v1/chat/session/{id}/messages", [&](const FakeRequest& r) {
+      if (r.params.value("id") == "A")
+        return FakeResponse::deferred([&](std::shared_ptr<DeferredReply> d) { slowA = d; });
+      return FakeResponse::json(200, Json{{"content", Json::array({Json{{"id", "b1"}, {"content", "from B"}}})}});
+    });
+    auto loadA = f.chat->loadChatSession("A", std::nullopt, "Title A");
+    QTRY_VERIFY(slowA);
+    await(f.chat->loadChatSession("B", std::nullopt, "Title B"));
+    slowA->send(FakeResponse::json(200, Json{{"content", Json::array({Json{{"id", "a1"}, {"content", "from A"}}})}}));
+    await(std::move(loadA));
+    const auto& repo = f.chat->getStateRepo();
+    QCOMPARE(repo.sessionId.value_or(""), QStringLiteral("B"));
+    QCOMPARE(repo.messages->keys(), QStringList({"b1"}));
+    QCOMPARE(repo.title.value_or(""), QStringLiteral("Title B"));
+  }
+
+  void limits() {
+    ChatFixture f;
+    for (int i = 0; i < 3; ++i) f.chat->addAttachment(AttachmentDraft{QString("f%1").arg(i), "text/plain", "x", "text", false, {}});
+    f.chat->addAttachment(AttachmentDraft{"big.png", "image/png", "", "base64", true, QString("5 MB — over 4 MB limit")});
+    f.chat->addAttachment(AttachmentDraft{"fifth", "text/plain", "x", "text", false, {}});
+    QCOMPARE(f.chat->getStateRepo().attachments.size(), 4);
+
+    f.chat->addContextRef({"TASK", "t1", "One"});
+    f.chat->addContextRef({"TASK", "t1", "Other title"});
+    QCOMPARE(f.chat->getStateRepo().contextRefs.size(), 1);
+    for (int i = 2; i <= 5; ++i) f.chat->addContextRef({"TASK", QString("t%1").arg(i), "x"});
+    f.chat->addContextRef({"TASK", "t6", "sixth"});
+    QCOMPARE(f.chat->getStateRepo().contextRefs.size(), 5);
+
+    QSignalSpy spy(f.chat.get(), &CubitBase::changed);
+    f.chat->removeAttachment(-1);
+    f.chat->removeAttachment(4);
+    f.chat->removeContextRef(5);
+    QCOMPARE(spy.count(), 0);
+    f.chat->removeAttachment(0);
+    QCOMPARE(f.chat->getStateRepo().attachments.size(), 3);
+  }
+
+  void modes() {
+    ChatFixture f;
+    f.chat->setMode("plan");
+    QVERIFY(f.chat->getStateRepo().planMode);
+    f.chat->setMode("learn");
+    QVERIFY(!f.chat->getStateRepo().planMode && f.chat->getStateRepo().learnMode);
+    f.chat->setMode("chat");
+    QVERIFY(!f.chat->getStateRepo().planMode && !f.chat->getStateRepo().learnMode);
+  }
+
+  void switchAgentKeepsOrStartsConversation() {
+    ChatFixture f;
+    f.chat->switchAgent("writer");  // empty chat: only the agent changes
+    auto before = f.chat->state().repo;
+    QCOMPARE(f.chat->getStateRepo().selectedAgentName.value_or(""), QStringLiteral("writer"));
+    f.answerWith({"ok", "[DONE]{}"});
+    await(f.chat->sendMessageToCloud("hi"));
+    f.chat->switchAgent("writer");
+    QCOMPARE(f.chat->state().repo, before);
+    f.chat->askTovrin("What is a monad?");
+    QVERIFY(f.chat->state().repo != before);
+    QVERIFY(f.chat->getStateRepo().messages->isEmpty());
+    QCOMPARE(f.chat->getStateRepo().selectedAgentName.value_or(""), QStringLiteral("tovrin"));
+    QCOMPARE(f.chat->composerPrefill.value().value_or(""), QStringLiteral("What is a monad?"));
+  }
+
+  void timestampRule() {
+    const Json asInt = 1700000000000;
+    const Json asText = "1700000000000";
+    QCOMPARE(ChatCubit::_parseTimestamp(&asInt), ChatCubit::_parseTimestamp(&asText));
+    const Json iso = "2024-01-02T03:04:05Z";
+    QCOMPARE(ChatCubit::_parseTimestamp(&iso).toUTC(), QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5), Qt::UTC));
+    const Json boolean = true;
+    try {
+      (void)ChatCubit::_parseTimestamp(&boolean);
+      QFAIL("expected failure");
+    } catch (const JsonFormatError& e) {
+      QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Invalid timestamp format"));
+    }
+  }
+};
+
+QTEST_MAIN(ChatSendTest)
+#include "test_chat_send.moc"
