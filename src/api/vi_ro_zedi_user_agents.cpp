@@ -26,11 +26,11 @@ void requireOk(const HttpResponse& response, const char* failure) {
                        response.status, response.text());
 }
 
-// One request whose 200 reply is a JSON object.
-QCoro::Task<Json> requestObject(QByteArray method, QUrl url, std::optional<Json> body, const char* failure) {
+// One request whose 200 reply is a JSON object; `payload` is the encoded body, empty
+// for none (a plain byte array: GCC miscompiles an optional JSON coroutine parameter).
+QCoro::Task<Json> requestObject(QByteArray method, QUrl url, QByteArray payload, const char* failure) {
   const HeaderMap headers = co_await _headers();
-  const HttpResponse response =
-      co_await Http::send(http(), method, url, headers, body ? json::dump(*body) : QByteArray());
+  const HttpResponse response = co_await Http::send(http(), method, url, headers, payload);
   requireOk(response, failure);
   co_return json::parseObject(response.body);
 }
@@ -53,7 +53,7 @@ QCoro::Task<QList<AvailableTool>> getAvailableTools() {
 
 QCoro::Task<AgentDraftRecord> getUserAgentDetail(QString agentName) {
   return withNetworkErrors([](QString agentName) -> QCoro::Task<AgentDraftRecord> {
-    const Json reply = co_await requestObject("GET", agentUri(agentName), std::nullopt, "Failed to load agent");
+    const Json reply = co_await requestObject("GET", agentUri(agentName), {}, "Failed to load agent");
     co_return AgentDraftRecord::fromJson(reply);
   }(std::move(agentName)));
 }
@@ -65,7 +65,9 @@ QCoro::Task<Json> createUserAgent(UserAgentCreateRequest request) {
   if (!request.contextScopes.isEmpty()) body["contextScopes"] = textList(request.contextScopes);
   if (!request.toolNames.isEmpty()) body["toolNames"] = textList(request.toolNames);
   if (!request.projectId.isEmpty()) body["projectId"] = json::toStd(request.projectId);
-  return withNetworkErrors(requestObject("POST", userAgentsUri(), std::move(body), "Failed to create agent"));
+  return withNetworkErrors([](Json body) -> QCoro::Task<Json> {
+    co_return co_await requestObject("POST", userAgentsUri(), json::dump(body), "Failed to create agent");
+  }(std::move(body)));
 }
 
 QCoro::Task<Json> createUserAgentFromPrompt(UserAgentFromPromptRequest request) {
@@ -73,8 +75,10 @@ QCoro::Task<Json> createUserAgentFromPrompt(UserAgentFromPromptRequest request) 
   if (!request.projectId.isEmpty()) body["projectId"] = json::toStd(request.projectId);
   if (!request.contextScopes.isEmpty()) body["contextScopes"] = textList(request.contextScopes);
   if (!request.toolNames.isEmpty()) body["toolNames"] = textList(request.toolNames);
-  return withNetworkErrors(
-      requestObject("POST", userAgentsUri(QStringLiteral("/from-prompt")), std::move(body), "Failed to create agent"));
+  return withNetworkErrors([](Json body) -> QCoro::Task<Json> {
+    co_return co_await requestObject("POST", userAgentsUri(QStringLiteral("/from-prompt")), json::dump(body),
+                                     "Failed to create agent");
+  }(std::move(body)));
 }
 
 QCoro::Task<Json> updateUserAgent(QString agentName, UserAgentUpdateRequest request) {
@@ -84,7 +88,7 @@ QCoro::Task<Json> updateUserAgent(QString agentName, UserAgentUpdateRequest requ
     if (request.instruction) body["instruction"] = json::toStd(*request.instruction);
     body["contextScopes"] = textList(request.contextScopes);
     body["toolNames"] = textList(request.toolNames);
-    co_return co_await requestObject("PUT", agentUri(agentName), std::move(body), "Failed to update agent");
+    co_return co_await requestObject("PUT", agentUri(agentName), json::dump(body), "Failed to update agent");
   }(std::move(agentName), std::move(request)));
 }
 
@@ -101,7 +105,7 @@ QCoro::Task<Json> cloneUserAgent(QString agentName, QString targetProjectId) {
   return withNetworkErrors([](QString agentName, QString targetProjectId) -> QCoro::Task<Json> {
     const QUrl url =
         agentUri(agentName, QStringLiteral("/clone"), urlQuery({{QStringLiteral("targetProjectId"), targetProjectId}}));
-    co_return co_await requestObject("POST", url, std::nullopt, "Failed to clone agent");
+    co_return co_await requestObject("POST", url, {}, "Failed to clone agent");
   }(std::move(agentName), std::move(targetProjectId)));
 }
 
