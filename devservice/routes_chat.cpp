@@ -10,6 +10,7 @@
 //   "/demo-setup"  the "no LLM provider configured" error line
 //   "/demo-slow"   a long answer, one word every 150 ms (to try Stop)
 
+#include "dev_chat_store.h"
 #include "dev_service.h"
 
 #include <QDateTime>
@@ -94,8 +95,15 @@ void install(DevContext& ctx) {
                                           "text/event-stream");
     }
     const bool slow = message.contains(QLatin1String("/demo-slow"));
-    if (message.contains(QLatin1String("/demo")) && !slow)
+    const QString agentName = json::text(*body, "agentName");
+    const QString projectId = json::text(*body, "projectId");
+    if (message.contains(QLatin1String("/demo")) && !slow) {
+      DevChatStore::instance().recordExchange(sessionId, message,
+                                              QStringLiteral("## A demo answer\n\nEvery kind of streamed line."),
+                                              agentName, projectId);
       return test::FakeResponse::scripted(200, demoAnswer(sessionId), "text/event-stream");
+    }
+    DevChatStore::instance().recordExchange(sessionId, message, answer, agentName, projectId);
     std::vector<test::StreamChunk> chunks;
     chunks.push_back({"[STREAM_ID]dev-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toUtf8() + "\n", 30});
     chunks.push_back({"[STATUS]Thinking about it\n", 150});
