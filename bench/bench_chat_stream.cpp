@@ -11,9 +11,10 @@
 namespace {
 
 QByteArray scriptedAnswer(qsizetype targetBytes) {
-  static const char* const kTokens[] = {"The",  " answer", " is",   " streamed", " token", " by",    " token", ",",
-                                        " café", " naïve",   " 😀",   " über",     " data",  " lines", " and",   " 42",
-                                        ".",     " **bold**", " `code`", " —",      " ✓",     " 東京",  " end"};
+  static const char* const kTokens[] = {"The",     " answer", " is",   " streamed", " token", " by",
+                                        " token",  ",",       " café", " naïve",    " 😀",     " über",
+                                        " data",   " lines",  " and",  " 42",       ".",      " **bold**",
+                                        " `code`", " —",      " ✓",    " 東京",     " end"};
   std::mt19937 rng(7);
   QByteArray body;
   body.reserve(targetBytes + 512);
@@ -37,7 +38,8 @@ QByteArray scriptedAnswer(qsizetype targetBytes) {
       body += '\n';
     }
   }
-  body += R"([DONE]{"sessionId":"s","contextUsed":1200,"contextWindow":128000})" "\n";
+  body += R"([DONE]{"sessionId":"s","contextUsed":1200,"contextWindow":128000})"
+          "\n";
   return body;
 }
 
@@ -49,7 +51,9 @@ void BM_ReadAnswer(benchmark::State& state) {
   callbacks.onChunk = [&chars](const QString& t) { chars += static_cast<std::size_t>(t.size()); };
   callbacks.onStatus = [&chars](const QString& t) { chars += static_cast<std::size_t>(t.size()); };
   callbacks.onThinkingToken = [&chars](const QString& t) { chars += static_cast<std::size_t>(t.size()); };
-  callbacks.onWebSearch = [&chars](const hv::WebSearchResult& w) { chars += static_cast<std::size_t>(w.sources.size()); };
+  callbacks.onWebSearch = [&chars](const hv::WebSearchResult& w) {
+    chars += static_cast<std::size_t>(w.sources.size());
+  };
   callbacks.onDone = [&chars](const hv::AgentResponse& r) { chars += static_cast<std::size_t>(r.sessionId.size()); };
   for (auto _ : state) {
     hv::ChatStreamReader reader(callbacks);
@@ -59,8 +63,8 @@ void BM_ReadAnswer(benchmark::State& state) {
     benchmark::DoNotOptimize(chars);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * body.size());
-  state.counters["MB/s"] = benchmark::Counter(static_cast<double>(body.size()) / 1e6,
-                                              benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["MB/s"] =
+      benchmark::Counter(static_cast<double>(body.size()) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_ReadAnswer)->Arg(2)->Arg(20)->Unit(benchmark::kMillisecond);
 

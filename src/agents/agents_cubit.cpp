@@ -26,8 +26,9 @@ QList<AgentInfo> AgentsCubit::builtinAgents() {
     a.builtin = true;
     return a;
   };
-  return {builtin("chat-agent", "Halvenor AI", "General assistant — routes to specialists automatically"),
-          builtin("code-agent", "Halvenor Code Assistant", "Understands, writes, edits, builds and pushes project code")};
+  return {
+      builtin("chat-agent", "Halvenor AI", "General assistant — routes to specialists automatically"),
+      builtin("code-agent", "Halvenor Code Assistant", "Understands, writes, edits, builds and pushes project code")};
 }
 
 QCoro::Task<void> AgentsCubit::init(QString projectId) {

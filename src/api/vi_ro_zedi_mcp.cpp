@@ -34,8 +34,8 @@ QCoro::Task<McpRoutingResponse> registerMcpToolsMulti(QString sessionId, QList<M
     const HttpResponse response = co_await Http::send(http(), "POST", url, headers, json::dump(body));
     hvLog("API") << "registerMcpToolsMulti(" << sessionId << ") → " << response.status;
     if (response.status != 200)
-      throw ApiException(QStringLiteral("Failed to register MCP tools (HTTP %1)").arg(response.status),
-                         response.status, response.text());
+      throw ApiException(QStringLiteral("Failed to register MCP tools (HTTP %1)").arg(response.status), response.status,
+                         response.text());
     co_return McpRoutingResponse::fromJson(json::parse(response.body));
   }(std::move(sessionId), std::move(mcpServers), std::move(projectId)));
 }

@@ -72,9 +72,9 @@ QCoro::Task<PaginatedResponse<ChatSession>> getChatSessions(int page, QString pr
 }
 
 QCoro::Task<Json> getSessionMessages(QString sessionId) {
-  const QUrl url = _buildUri(QStringLiteral("/session/") + pathSegment(sessionId) + QStringLiteral("/messages"),
-                             urlQuery({{QStringLiteral("page"), QStringLiteral("0")},
-                                       {QStringLiteral("size"), QStringLiteral("100")}}));
+  const QUrl url = _buildUri(
+      QStringLiteral("/session/") + pathSegment(sessionId) + QStringLiteral("/messages"),
+      urlQuery({{QStringLiteral("page"), QStringLiteral("0")}, {QStringLiteral("size"), QStringLiteral("100")}}));
   const HeaderMap headers = co_await _headers();
   const HttpResponse response = co_await Http::send(http(), "GET", url, headers);
   co_return _parseResponse(response, QStringLiteral("Failed to load session messages"));

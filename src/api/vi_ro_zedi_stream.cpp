@@ -118,7 +118,11 @@ class StreamAttempt : public std::enable_shared_from_this<StreamAttempt> {
   // Aborting from inside the reply's own header signal confuses it: do it right after.
   void dropReplyLater() {
     QMetaObject::invokeMethod(
-        reply_, [reply = reply_] { if (reply) reply->abort(); }, Qt::QueuedConnection);
+        reply_,
+        [reply = reply_] {
+          if (reply) reply->abort();
+        },
+        Qt::QueuedConnection);
   }
 
   void onReadyRead() {
@@ -140,8 +144,11 @@ class StreamAttempt : public std::enable_shared_from_this<StreamAttempt> {
         }
         if (reader_.finished()) ended_ = true;
         break;
-      case Mode::CollectingError: errorBody_ += piece; break;
-      default: break;
+      case Mode::CollectingError:
+        errorBody_ += piece;
+        break;
+      default:
+        break;
     }
   }
 

@@ -10,7 +10,8 @@ QUrl userAgentsUri(const QString& path = {}, const std::optional<QUrlQuery>& que
   return apiUri(QStringLiteral("/agents/user") + path, query);
 }
 
-QUrl agentUri(const QString& agentName, const QString& rest = {}, const std::optional<QUrlQuery>& query = std::nullopt) {
+QUrl agentUri(const QString& agentName, const QString& rest = {},
+              const std::optional<QUrlQuery>& query = std::nullopt) {
   return userAgentsUri(QLatin1Char('/') + pathSegment(agentName) + rest, query);
 }
 
@@ -22,8 +23,8 @@ Json textList(const QStringList& items) {
 
 void requireOk(const HttpResponse& response, const char* failure) {
   if (response.status != 200)
-    throw ApiException(QStringLiteral("%1 (HTTP %2)").arg(QLatin1String(failure)).arg(response.status),
-                       response.status, response.text());
+    throw ApiException(QStringLiteral("%1 (HTTP %2)").arg(QLatin1String(failure)).arg(response.status), response.status,
+                       response.text());
 }
 
 // One request whose 200 reply is a JSON object; `payload` is the encoded body, empty

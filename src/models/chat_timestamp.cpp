@@ -14,8 +14,7 @@ namespace {
 constexpr std::int64_t kMaxEpochMs = 8'640'000'000'000'000LL;
 
 QDateTime fromEpochMs(std::int64_t ms) {
-  if (ms > kMaxEpochMs || ms < -kMaxEpochMs)
-    throw std::out_of_range("timestamp out of range: " + std::to_string(ms));
+  if (ms > kMaxEpochMs || ms < -kMaxEpochMs) throw std::out_of_range("timestamp out of range: " + std::to_string(ms));
   return QDateTime::fromMSecsSinceEpoch(ms);
 }
 
@@ -74,11 +73,16 @@ QString toIso(const QDateTime& value) {
 
 QString textForm(const Json& value) {
   switch (value.type()) {
-    case Json::value_t::null: return {};
-    case Json::value_t::string: return json::toQ(value.get_ref<const std::string&>());
-    case Json::value_t::boolean: return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
-    case Json::value_t::number_integer: return QString::number(value.get<std::int64_t>());
-    case Json::value_t::number_unsigned: return QString::number(value.get<std::uint64_t>());
+    case Json::value_t::null:
+      return {};
+    case Json::value_t::string:
+      return json::toQ(value.get_ref<const std::string&>());
+    case Json::value_t::boolean:
+      return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+    case Json::value_t::number_integer:
+      return QString::number(value.get<std::int64_t>());
+    case Json::value_t::number_unsigned:
+      return QString::number(value.get<std::uint64_t>());
     case Json::value_t::number_float: {
       const double d = value.get<double>();
       QString s = QString::number(d, 'g', QLocale::FloatingPointShortest);
@@ -87,7 +91,8 @@ QString textForm(const Json& value) {
         s += QStringLiteral(".0");
       return s;
     }
-    default: return json::toQ(value.dump());
+    default:
+      return json::toQ(value.dump());
   }
 }
 
