@@ -1,8 +1,16 @@
+#include "agents/agents_cubit.h"
 #include "api/vi_ro_zedi.h"
 #include "app/shell_window.h"
 #include "auth/auth_cubit.h"
 #include "auth/auth_repository.h"
 #include "auth/auth_widget.h"
+#include "chat/chat_cubit.h"
+#include "home/canvas_cubit.h"
+#include "home/home_cubit.h"
+#include "home/ui/interim_home_widget.h"
+#include "services/client_context_service.h"
+#include "services/mcp_server_control.h"
+#include "settings/settings_cubit.h"
 #include "config/env.h"
 #include "core/log.h"
 #include "platform/preferences.h"
@@ -30,6 +38,14 @@ QCoro::Task<void> setApiToken(hv::AuthCubit& authCubit) {
     hv::hvLog("main") << "Error setting API token: " << hv::authErrorText(e);
   }
 }
+
+// Until the bridge supervisor is started here, the settings hand their sandbox mode and
+// desktop capabilities to nobody.
+class NoBridgeControl final : public hv::McpServerControl {
+ public:
+  QCoro::Task<void> setSandboxMode(const QString&) override { co_return; }
+  QCoro::Task<void> setDesktopCapabilities(bool, bool, bool) override { co_return; }
+};
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -60,22 +76,34 @@ int main(int argc, char** argv) {
     if (authCubit.currentUser()) setApiToken(authCubit);
   });
 
-  auto home = [] {
-    auto* placeholder = new QWidget;
-    auto* layout = new QVBoxLayout(placeholder);
-    auto* title = new QLabel(QStringLiteral("Halvenor"), placeholder);
-    title->setProperty("hvText", QStringLiteral("displayMedium"));
-    title->setAlignment(Qt::AlignCenter);
-    auto* sub = new QLabel(QStringLiteral("Your AI workspace is getting ready."), placeholder);
-    sub->setProperty("hvText", QStringLiteral("bodyLarge"));
-    sub->setProperty("hvTone", QStringLiteral("muted"));
-    sub->setAlignment(Qt::AlignCenter);
-    layout->addStretch(1);
-    layout->addWidget(title);
-    layout->addWidget(sub);
-    layout->addStretch(1);
-    return placeholder;
+  // App-wide containers of the signed-in window.
+  NoBridgeControl bridgeControl;
+  hv::SettingsCubit settingsCubit(hv::PreferencesStore::instance(), bridgeControl);
+  hv::HomeCubit homeCubit(std::make_shared<hv::HomeRepository>());
+  hv::CanvasCubit canvasCubit;
+  hv::AgentsCubit agentsCubit([&authCubit] { return authCubit.getIdToken(); });
+  hv::ChatCubit::Collaborators chatDeps;
+  chatDeps.settings = &settingsCubit;
+  chatDeps.canvas = &canvasCubit;
+  chatDeps.home = &homeCubit;
+  chatDeps.getIdToken = [&authCubit] { return authCubit.getIdToken(); };
+  chatDeps.userId = [&authCubit]() -> std::optional<QString> {
+    if (auto user = authCubit.currentUser()) return user->uid;
+    return std::nullopt;
   };
+  chatDeps.selectedAgentName = [&agentsCubit]() -> std::optional<QString> {
+    if (const auto* loaded = std::get_if<hv::AgentsLoaded>(&agentsCubit.state()))
+      if (loaded->selected) return loaded->selected->agentName;
+    return std::nullopt;
+  };
+  chatDeps.refreshAgents = [&agentsCubit](std::optional<QString> projectId) {
+    if (!agentsCubit.isClosed()) (void)agentsCubit.init(projectId.value_or(QString()));
+  };
+  chatDeps.sandboxHealthy = [] { return false; };
+  chatDeps.cachedClientContext = [] { return hv::ClientContextService::instance().cachedContext(); };
+  hv::ChatCubit chatCubit(std::make_shared<hv::ChatRepository>(), chatDeps);
+
+  auto home = [&chatCubit] { return new hv::InterimHomeWidget(chatCubit); };
   window.setContent(new hv::AuthWidget(authCubit, home, hv::AuthWidget::loginScreenBuilder(authCubit, &themeCubit)));
   window.show();
   window.raise();
