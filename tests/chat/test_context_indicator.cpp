@@ -1,5 +1,6 @@
 // The context gauge: number format, colour by warning level, its line, and PNGs of it
 // in light and dark for a look.
+#include "chat/chat_repository.h"
 #include "chat/ui/context_indicator_widget.h"
 #include "theme/app_theme.h"
 
@@ -19,17 +20,17 @@ class ContextIndicatorTest : public QObject {
   }
 
   void fmt_data() {
-    QTest::addColumn<int>("n");
+    QTest::addColumn<qint64>("n");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("0") << 0 << "0";
-    QTest::newRow("999") << 999 << "999";
-    QTest::newRow("1000") << 1000 << "1.0k";
-    QTest::newRow("1060 rounds") << 1060 << "1.1k";
-    QTest::newRow("12345") << 12345 << "12.3k";
-    QTest::newRow("128000") << 128000 << "128.0k";
+    QTest::newRow("0") << qint64(0) << "0";
+    QTest::newRow("999") << qint64(999) << "999";
+    QTest::newRow("1000") << qint64(1000) << "1.0k";
+    QTest::newRow("1060 rounds") << qint64(1060) << "1.1k";
+    QTest::newRow("12345") << qint64(12345) << "12.3k";
+    QTest::newRow("128000") << qint64(128000) << "128.0k";
   }
   void fmt() {
-    QFETCH(int, n);
+    QFETCH(qint64, n);
     QFETCH(QString, expected);
     QCOMPARE(ContextIndicatorWidget::_fmt(n), expected);
   }
@@ -65,6 +66,16 @@ class ContextIndicatorTest : public QObject {
     ThemeData theme = AppTheme::build(false);
     theme.textTheme.styles[static_cast<int>(TextRole::BodySmall)].color.reset();
     QCOMPARE(ContextIndicatorWidget::_color(QStringLiteral("ok"), theme), QColor(Qt::gray));
+  }
+
+  void usageFromTheChatRecord() {
+    ChatRepository chat;
+    QVERIFY(!ContextUsage::of(chat));  // window unknown: not shown
+    chat.contextWindow = 200000;
+    QVERIFY(ContextUsage::of(chat) == (ContextUsage{.used = 0, .window = 200000, .warnLevel = "ok"}));
+    chat.contextUsed = 150000;
+    chat.warnLevel = QStringLiteral("warn");
+    QVERIFY(ContextUsage::of(chat) == (ContextUsage{.used = 150000, .window = 200000, .warnLevel = "warn"}));
   }
 
   void showsTheLine() {

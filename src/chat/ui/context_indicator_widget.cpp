@@ -1,5 +1,6 @@
 #include "chat/ui/context_indicator_widget.h"
 
+#include "chat/chat_repository.h"
 #include "theme/app_theme.h"
 
 #include <QFontMetrics>
@@ -54,9 +55,16 @@ void ContextIndicatorWidget::setUsage(const ContextUsage& usage) {
   update();
 }
 
-QString ContextIndicatorWidget::_fmt(int n) {
+std::optional<ContextUsage> ContextUsage::of(const ChatRepository& chat) {
+  if (!chat.contextWindow) return std::nullopt;
+  return ContextUsage{.used = chat.contextUsed.value_or(0),
+                      .window = *chat.contextWindow,
+                      .warnLevel = chat.warnLevel.value_or(QStringLiteral("ok"))};
+}
+
+QString ContextIndicatorWidget::_fmt(qint64 n) {
   if (n < 1000) return QString::number(n);
-  return QString::number(n / 1000.0, 'f', 1) + QLatin1Char('k');
+  return QString::number(static_cast<double>(n) / 1000.0, 'f', 1) + QLatin1Char('k');
 }
 
 QColor ContextIndicatorWidget::_color(const QString& warnLevel, const ThemeData& theme) {

@@ -4,18 +4,25 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+
 namespace hv {
 
+struct ChatRepository;
 struct ThemeData;
 
 /// The figures the context gauge shows: tokens used, the model's window, warning level.
 struct ContextUsage {
-  int used = 0;
-  int window = 0;
+  qint64 used = 0;
+  qint64 window = 0;
   /// "ok", "warn" or "critical".
   QString warnLevel = QStringLiteral("ok");
 
   bool operator==(const ContextUsage&) const = default;
+
+  /// The figures of the chat's last answer: none while the window size is unknown,
+  /// else the used count (0 when absent) and the level ("ok" when absent).
+  [[nodiscard]] static std::optional<ContextUsage> of(const ChatRepository& chat);
 };
 
 /// A one-line gauge of how much of the model's context window the conversation uses:
@@ -32,7 +39,7 @@ class ContextIndicatorWidget : public QWidget {
   [[nodiscard]] QString text() const;
 
   /// A token count: below 1000 in decimal, else thousands with one decimal and "k".
-  [[nodiscard]] static QString _fmt(int n);
+  [[nodiscard]] static QString _fmt(qint64 n);
   /// The colour of a warning level: the danger colour for "critical", the warning
   /// colour for "warn", else the theme's small body text at half opacity.
   [[nodiscard]] static QColor _color(const QString& warnLevel, const ThemeData& theme);
