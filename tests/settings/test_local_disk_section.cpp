@@ -7,6 +7,7 @@
 #include "settings/local_disk_cubit.h"
 #include "settings/ui/local_disk_section.h"
 #include "shared/ui/snack_bar_host.h"
+#include "theme/app_theme.h"
 
 #include <QApplication>
 #include <QDir>
@@ -49,19 +50,6 @@ QList<QPushButton*> removeButtons(QWidget* root) {
   return buttons;
 }
 
-QPalette darkPalette() {
-  QPalette p;
-  p.setColor(QPalette::Window, QColor(0x1E, 0x1F, 0x22));
-  p.setColor(QPalette::WindowText, QColor(0xE6, 0xE6, 0xE6));
-  p.setColor(QPalette::Base, QColor(0x17, 0x18, 0x1A));
-  p.setColor(QPalette::AlternateBase, QColor(0x26, 0x27, 0x2B));
-  p.setColor(QPalette::Text, QColor(0xE6, 0xE6, 0xE6));
-  p.setColor(QPalette::Button, QColor(0x2A, 0x2B, 0x2F));
-  p.setColor(QPalette::ButtonText, QColor(0xE6, 0xE6, 0xE6));
-  p.setColor(QPalette::Highlight, QColor(0x7A, 0xA2, 0xF7));
-  p.setColor(QPalette::HighlightedText, QColor(0x10, 0x10, 0x10));
-  return p;
-}
 }  // namespace
 
 class LocalDiskSectionTest : public QObject {
@@ -71,7 +59,7 @@ class LocalDiskSectionTest : public QObject {
   int footprintStatus_ = 200;
 
  private slots:
-  void initTestCase() { QApplication::setStyle(QStyleFactory::create("Fusion")); }
+  void initTestCase() { AppTheme::apply(AppTheme::light()); }
   void init() {
     ViRoZedi::resetForTesting();
     ViRoZedi::setToken("t");
@@ -119,8 +107,8 @@ class LocalDiskSectionTest : public QObject {
 
   void rendersTheSampleInLightAndDark() {
     for (const bool dark : {false, true}) {
+      AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
       QWidget window;
-      if (dark) window.setPalette(darkPalette());
       window.resize(640, 520);
       auto* layout = new QVBoxLayout(&window);
       layout->setContentsMargins(0, 0, 0, 0);

@@ -1,8 +1,8 @@
 #include "settings/ui/local_disk_section.h"
 
 #include "shared/ui/card_frame.h"
-#include "shared/ui/interim_palette.h"
 #include "shared/ui/snack_bar_host.h"
+#include "theme/app_theme.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -19,13 +19,17 @@
 namespace hv {
 
 namespace {
+void paintMuted(QLabel* label) {
+  QPalette p = label->palette();
+  p.setColor(QPalette::WindowText, AppTheme::muted(AppTheme::isDark(label)));
+  label->setPalette(p);
+}
+
 QLabel* mutedLabel(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setWordWrap(true);
-  QPalette p = label->palette();
-  p.setColor(QPalette::WindowText, ui::mutedText(p));
-  label->setPalette(p);
   label->setProperty("muted", true);
+  paintMuted(label);
   return label;
 }
 
@@ -66,10 +70,11 @@ LocalDiskSection::LocalDiskSection(LocalDiskCubit* cubit, QWidget* parent)
   header->addWidget(refreshButton_);
   column->addLayout(header);
 
-  column->addWidget(mutedLabel(
+  description_ = mutedLabel(
       QStringLiteral("What Halvenor is using on this machine to build and test your projects. Only things Halvenor "
                      "created are listed — your own containers and volumes are never shown here and never removed."),
-      content));
+      content);
+  column->addWidget(description_);
 
   progress_ = new QProgressBar(content);
   progress_->setRange(0, 0);
@@ -112,19 +117,30 @@ LocalDiskSection::LocalDiskSection(LocalDiskCubit* cubit, QWidget* parent)
   connect(cubit_, &LocalDiskCubit::reclaimEnded, this, [this](const ReclaimOutcome& outcome) {
     if (auto* host = SnackBarHost::of(this)) host->showMessage(outcome.text);
   });
+  connect(AppTheme::notifier(), &ThemeNotifier::changed, this, [this] {
+    paintMuted(description_);
+    paintMuted(emptyLabel_);
+    render();
+  });
   render();
   [[maybe_unused]] auto load = cubit_->refresh();
 }
 
 void LocalDiskSection::applyCardStyle(QFrame* frame, bool error) {
-  const QPalette p = palette();
+  const bool dark = AppTheme::isDark(this);
   auto* card = static_cast<CardFrame*>(frame);
-  const QColor bg = error ? ui::errorContainer(p) : ui::cardBackground(p);
-  card->setColors(bg, error ? bg : ui::border(p));
+  const QColor danger = AppTheme::danger(dark);
+  if (error)
+    card->setColors(AppTheme::statusContainer(danger, dark), AppTheme::statusBorder(danger, dark));
+  else
+    card->setColors(AppTheme::cardBg(dark), AppTheme::border(dark));
   for (auto* label : card->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
-    if (label->property("muted").toBool()) continue;
-    QPalette lp = p;
-    lp.setColor(QPalette::WindowText, error ? ui::onErrorContainer(p) : p.color(QPalette::WindowText));
+    if (label->property("muted").toBool()) {
+      paintMuted(label);
+      continue;
+    }
+    QPalette lp = label->palette();
+    lp.setColor(QPalette::WindowText, AppTheme::onBg(dark));
     label->setPalette(lp);
   }
 }

@@ -34,6 +34,7 @@ class LocalDiskSection : public QWidget {
 
   LocalDiskCubit* cubit_;
   QToolButton* refreshButton_;
+  QLabel* description_;
   QProgressBar* progress_;
   QFrame* errorCard_;
   QLabel* errorLabel_;
