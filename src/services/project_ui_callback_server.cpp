@@ -1,0 +1,267 @@
+#include "services/project_ui_callback_server.h"
+
+#include "api/api_exception.h"
+#include "core/log.h"
+#include "project/project_api.h"
+#include "services/mermaid_render_service.h"
+#include "services/vision_chat_callback_server.h"
+
+#include <QPointer>
+#include <QStringDecoder>
+#include <QUuid>
+
+#include <stdexcept>
+
+namespace hv {
+
+namespace {
+
+constexpr const char* kTag = "ProjectUiServer";
+
+QByteArray reasonFor(int status) {
+  switch (status) {
+    case 200: return "OK";
+    case 400: return "Bad Request";
+    case 404: return "Not Found";
+    default: return "Error";
+  }
+}
+
+http::Response answer(int status, const Json& body) { return http::Response::json(status, reasonFor(status), body); }
+
+Json error(const QString& text) { return Json{{"error", text.toStdString()}}; }
+
+QString errorText(const std::exception& e) {
+  if (const auto* api = dynamic_cast<const ApiException*>(&e)) return api->toString();
+  return QString::fromUtf8(e.what());
+}
+
+/// A JSON value "turned into text": text as it is, anything else in its JSON form;
+/// `fallback` when absent or null.
+QString asText(const Json& obj, const char* key, const QString& fallback) {
+  const auto it = obj.find(key);
+  if (it == obj.end() || it->is_null()) return fallback;
+  if (it->is_string()) return QString::fromStdString(it->get<std::string>());
+  return QString::fromStdString(it->dump());
+}
+
+/// The body as a JSON object; an empty body counts as {} when `emptyIsObject`.
+Json bodyObject(const QByteArray& body, bool emptyIsObject) {
+  if (emptyIsObject && body.isEmpty()) return Json::object();
+  Json value = json::parse(body);
+  json::requireObject(value, "body");
+  return value;
+}
+
+}  // namespace
+
+ProjectUiCallbackServer::ProjectUiCallbackServer(Services services, QObject* parent)
+    : QObject(parent),
+      services_(std::move(services)),
+      launchSecret_(QUuid::createUuid().toString(QUuid::WithoutBraces)) {
+  if (!services_.clock) services_.clock = &Clock::system();
+  if (!services_.vision) services_.vision = &VisionChatCallbackServer::instance();
+}
+
+ProjectUiCallbackServer::~ProjectUiCallbackServer() = default;
+
+ProjectUiCallbackServer& ProjectUiCallbackServer::instance() {
+  static auto* server = new ProjectUiCallbackServer(Services{
+      .listProjects = [] { return ProjectApi::listProjects(); },
+      // Git credentials come from the backend client once it offers them; until then
+      // the bridge is told there is none.
+      .gitCredential = [](QString, QString, std::optional<QString>,
+                          std::optional<QString>) -> QCoro::Task<std::optional<GitCredential>> { co_return std::nullopt; },
+      .renderSvg = [](QString d) { return MermaidRenderService::instance().renderSvg(std::move(d)); },
+      .renderPngBase64 = [](QString d) { return MermaidRenderService::instance().renderPngBase64(std::move(d)); },
+      .vision = &VisionChatCallbackServer::instance(),
+      .clock = &Clock::system(),
+  });
+  return *server;
+}
+
+QCoro::Task<void> ProjectUiCallbackServer::start() {
+  if (started_ && server_ && server_->isListening()) co_return;
+  started_ = true;
+  http::HttpServer::Handlers handlers;
+  const QByteArray expected = "Bearer " + launchSecret_.toUtf8();
+  handlers.onHead = [expected](const http::Request& request) -> std::optional<http::Response> {
+    // Nothing runs for a request without the launch secret, whatever its path.
+    const auto credential = request.header("authorization");
+    if (!credential || !http::constantTimeEquals(*credential, expected)) return answer(403, error("Forbidden"));
+    return std::nullopt;
+  };
+  handlers.wantsBody = [](const http::Request& request) {
+    return request.method != "GET" && request.method != "OPTIONS";
+  };
+  handlers.onRequest = [this](std::shared_ptr<http::Exchange> exchange) { handle(std::move(exchange)); };
+  handlers.limitAnswer = [](int status) {
+    return answer(status, error(status == 413 ? "Request body too large" : "Request head too large"));
+  };
+  auto server = std::make_unique<http::HttpServer>(std::move(handlers), http::HttpServer::Limits{}, *services_.clock,
+                                                   kTag, this);
+  server->listen(QHostAddress::LocalHost, 0);
+  server_ = std::move(server);
+  port_ = server_->port();
+  hvLog(kTag) << "Listening on port " << port_;
+}
+
+void ProjectUiCallbackServer::notifyOpenProject(const QString& projectId) {
+  QMetaObject::invokeMethod(
+      this, [this, projectId] { openProjectRequests_.fire(OpenProjectRequest{projectId}); }, Qt::QueuedConnection);
+}
+
+Json ProjectUiCallbackServer::projectObject(const Project& project) {
+  Json goals = Json::array();
+  for (const auto& g : project.goals) goals.push_back(g.toStdString());
+  return Json{{"projectId", project.projectId.toStdString()},
+              {"name", project.name.toStdString()},
+              {"description", project.description ? Json(project.description->toStdString()) : Json(nullptr)},
+              {"status", project.status.toStdString()},
+              {"openTaskCount", project.openTasks.size()},
+              {"goals", goals}};
+}
+
+QCoro::Task<void> ProjectUiCallbackServer::handle(std::shared_ptr<http::Exchange> exchange) {
+  QPointer<ProjectUiCallbackServer> self(this);
+  const http::Request& request = exchange->request();
+  try {
+    if (request.method == "OPTIONS") {
+      exchange->respond(http::Response{200, "OK", {{"Content-Type", "application/json"}}, {}});
+      co_return;
+    }
+    std::function<void()> afterAnswer;
+    http::Response response;
+    if (request.method == "GET")
+      response = co_await handleGet(request);
+    else
+      response = co_await handlePost(request, afterAnswer);
+    if (!self) co_return;
+    exchange->respond(response);
+    if (afterAnswer) afterAnswer();
+  } catch (const std::exception& e) {
+    hvLog(kTag) << "connection error: " << QString::fromUtf8(e.what());
+    exchange->close();
+  }
+}
+
+QCoro::Task<http::Response> ProjectUiCallbackServer::handleGet(const http::Request& request) {
+  QPointer<ProjectUiCallbackServer> self(this);
+  if (request.path == "/projects") {
+    const QString q = request.queryValue(QStringLiteral("q")).toLower();
+    try {
+      const QList<Project> projects = co_await services_.listProjects();
+      Json out = Json::array();
+      for (const auto& p : projects) {
+        const bool matches = q.isEmpty() || p.name.toLower().contains(q) ||
+                             (p.description && p.description->toLower().contains(q));
+        if (matches) out.push_back(projectObject(p));
+      }
+      co_return answer(200, out);
+    } catch (const std::exception& e) {
+      const QString text = errorText(e);
+      hvLog(kTag) << "searchProjects error: " << text;
+      co_return answer(500, error(text));
+    }
+  }
+  if (request.path == "/active-project") {
+    // A failing provider is a connection error: it propagates to handle().
+    std::optional<Project> project = activeProjectProvider_ ? activeProjectProvider_() : std::nullopt;
+    co_return answer(200, project ? projectObject(*project) : Json::object());
+  }
+  if (request.path == "/bridge-token") {
+    if (!tokenProvider_) co_return answer(404, error(QStringLiteral("No token provider")));
+    try {
+      const std::optional<QString> token = co_await tokenProvider_();
+      if (!token || token->isEmpty()) co_return answer(404, error(QStringLiteral("Not signed in")));
+      co_return answer(200, Json{{"token", token->toStdString()}});
+    } catch (const std::exception& e) {
+      co_return answer(500, error(errorText(e)));
+    }
+  }
+  co_return answer(404, error(QStringLiteral("Not found")));
+}
+
+QCoro::Task<http::Response> ProjectUiCallbackServer::handlePost(const http::Request& request,
+                                                                std::function<void()>& afterAnswer) {
+  // The body must be UTF-8; anything else is a connection error (handled by the caller).
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  (void)QString(decoder.decode(request.body));
+  if (decoder.hasError()) throw std::runtime_error("request body is not valid UTF-8");
+  const QByteArray& body = request.body;
+
+  if (request.path == "/open-project") {
+    try {
+      const Json obj = bodyObject(body, false);
+      const std::optional<QString> id = json::optText(obj, "projectId");
+      if (!id || id->isEmpty()) co_return answer(400, error(QStringLiteral("projectId required")));
+      // The answer goes out first; the window hears the request afterwards.
+      afterAnswer = [this, projectId = *id] { notifyOpenProject(projectId); };
+      co_return answer(200, Json{{"status", "ok"}});
+    } catch (const std::exception& e) {
+      co_return answer(400, error(QString::fromUtf8(e.what())));
+    }
+  }
+  if (request.path == "/open-planner") {
+    afterAnswer = [vision = services_.vision] { vision->notify(); };
+    co_return answer(200, Json{{"status", "ok"}});
+  }
+  if (request.path == "/git-credential") {
+    try {
+      const Json obj = bodyObject(body, true);
+      const QString host = asText(obj, "host", {});
+      const QString protocol = asText(obj, "protocol", QStringLiteral("https"));
+      const QString projectId = asText(obj, "projectId", {});
+      const QString path = asText(obj, "path", {});
+      if (host.isEmpty()) co_return answer(400, error(QStringLiteral("host required")));
+      std::optional<QString> projectIdArg;
+      if (!projectId.isEmpty()) projectIdArg = projectId;
+      std::optional<QString> pathArg;
+      if (!path.isEmpty()) pathArg = path;
+      auto fetch = services_.gitCredential(host, protocol, projectIdArg, pathArg);
+      const std::optional<GitCredential> credential = co_await std::move(fetch);
+      if (!credential) co_return answer(404, error(QStringLiteral("no credential")));
+      co_return answer(200, Json{{"username", credential->username.toStdString()},
+                                 {"password", credential->password.toStdString()}});
+    } catch (const std::exception& e) {
+      co_return answer(500, error(errorText(e)));
+    }
+  }
+  if (request.path == "/bridge-status") {
+    if (!bridgeStatusCallback_) co_return answer(404, error(QStringLiteral("No bridge status handler")));
+    bool connected = false;
+    try {
+      const Json obj = bodyObject(body, false);
+      const auto it = obj.find("connected");
+      connected = it != obj.end() && it->is_boolean() && it->get<bool>();
+    } catch (const std::exception& e) {
+      co_return answer(400, error(QStringLiteral("Bad bridge status: ") + QString::fromUtf8(e.what())));
+    }
+    bridgeStatusCallback_(connected);
+    co_return answer(200, Json{{"ok", true}});
+  }
+  if (request.path == "/render-mermaid") {
+    try {
+      const Json obj = bodyObject(body, true);
+      const QString diagram = asText(obj, "diagram", {});
+      if (diagram.trimmed().isEmpty())
+        co_return answer(400, Json{{"ok", false}, {"error", "diagram is required"}});
+      const QString format = asText(obj, "format", QStringLiteral("svg")).toLower();
+      if (format == QLatin1String("png")) {
+        const QString png = co_await services_.renderPngBase64(diagram);
+        co_return answer(200, Json{{"ok", true}, {"format", "png"}, {"base64", png.toStdString()}});
+      }
+      const QString svg = co_await services_.renderSvg(diagram);
+      co_return answer(200, Json{{"ok", true}, {"format", "svg"}, {"svg", svg.toStdString()}});
+    } catch (const MermaidRenderException& e) {
+      co_return answer(200, Json{{"ok", false}, {"error", e.text().toStdString()}});
+    } catch (const std::exception& e) {
+      QString text = QString::fromUtf8(e.what());
+      if (text.isEmpty()) text = QStringLiteral("Mermaid render failed.");
+      co_return answer(200, Json{{"ok", false}, {"error", text.toStdString()}});
+    }
+  }
+  co_return answer(404, error(QStringLiteral("Not found")));
+}
+
+}  // namespace hv

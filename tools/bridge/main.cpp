@@ -1,0 +1,173 @@
+// The bridge stand-in: serves MCP tools to the service's agents the way the shipped
+// bridge does, for development and tests.
+//
+//   HalvenorBridge <port> [--read] [--write] [--exec] [--no-sandbox] [--connect <ws-url>]
+//
+// Environment: HV_WATCH_STDIN=1 (exit when standard input closes), HV_UI_PORT and
+// HV_UI_SECRET (the client's callback server), HV_LSP_CLIENT (accepted, unused).
+// Routes: GET /health; GET /sse (MCP over server-sent events) with
+// POST /messages?sessionId=...; with --connect the bridge listens on loopback only
+// and also serves MCP over the web socket it dials.
+
+#include "bridge_tools.h"
+#include "reverse_link.h"
+#include "platform/clock.h"
+#include "services/http/http_server.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QSocketNotifier>
+#include <QUuid>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+
+using namespace hv;
+using namespace hv::bridge;
+
+namespace {
+
+struct Options {
+  int port = 0;
+  Capabilities caps;
+  QString connectUrl;
+};
+
+bool parse(const QStringList& args, Options& out) {
+  if (args.size() < 2) return false;
+  bool ok = false;
+  out.port = args[1].toInt(&ok);
+  if (!ok || out.port <= 0 || out.port > 65535) return false;
+  for (int i = 2; i < args.size(); ++i) {
+    const QString& a = args[i];
+    if (a == QLatin1String("--read"))
+      out.caps.read = true;
+    else if (a == QLatin1String("--write"))
+      out.caps.write = true;
+    else if (a == QLatin1String("--exec"))
+      out.caps.exec = true;
+    else if (a == QLatin1String("--no-sandbox"))
+      out.caps.sandbox = false;
+    else if (a == QLatin1String("--connect") && i + 1 < args.size())
+      out.connectUrl = args[++i];
+    else
+      return false;
+  }
+  return true;
+}
+
+/// The open server-sent-event streams, by session id.
+class SseSessions {
+ public:
+  QString open(std::shared_ptr<http::Exchange> exchange) {
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    exchange->startStream(200, "OK", {{"Content-Type", "text/event-stream"}, {"Cache-Control", "no-cache"}});
+    exchange->write("event: endpoint\ndata: /messages?sessionId=" + id.toUtf8() + "\n\n");
+    QObject::connect(exchange.get(), &http::Exchange::peerClosed, [this, id] { streams_.remove(id); });
+    streams_.insert(id, std::move(exchange));
+    return id;
+  }
+  bool send(const QString& id, const Json& message) {
+    auto it = streams_.find(id);
+    if (it == streams_.end() || !(*it)->isOpen()) return false;
+    (*it)->write("event: message\ndata: " + json::dump(message) + "\n\n");
+    return true;
+  }
+  [[nodiscard]] bool contains(const QString& id) const { return streams_.contains(id); }
+
+ private:
+  QHash<QString, std::shared_ptr<http::Exchange>> streams_;
+};
+
+http::Response jsonAnswer(int status, QByteArray reason, const Json& body) {
+  return http::Response::json(status, std::move(reason), body);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  Options options;
+  if (!parse(app.arguments(), options)) {
+    std::fprintf(stderr,
+                 "usage: HalvenorBridge <port> [--read] [--write] [--exec] [--no-sandbox] [--connect <ws-url>]\n");
+    return 2;
+  }
+
+  // With HV_WATCH_STDIN the bridge lives only as long as its parent keeps our
+  // standard input open: when the client dies the pipe closes and we end too.
+  std::unique_ptr<QSocketNotifier> stdinWatch;
+  if (qgetenv("HV_WATCH_STDIN") == "1") {
+    stdinWatch = std::make_unique<QSocketNotifier>(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(stdinWatch.get(), &QSocketNotifier::activated, &app, [&] {
+      char buf[256];
+      const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+      if (n <= 0) {
+        std::fprintf(stdout, "standard input closed — exiting\n");
+        std::fflush(stdout);
+        QCoreApplication::exit(0);
+      }
+    });
+  }
+
+  const BridgeTools tools(options.caps);
+  SseSessions sessions;
+
+  http::HttpServer::Handlers handlers;
+  handlers.wantsBody = [](const http::Request& r) { return r.method == "POST"; };
+  handlers.onRequest = [&](std::shared_ptr<http::Exchange> exchange) {
+    const http::Request& r = exchange->request();
+    if (r.method == "GET" && r.path == "/health") {
+      exchange->respond(jsonAnswer(200, "OK",
+                                   Json{{"status", "ok"},
+                                        {"read", options.caps.read},
+                                        {"write", options.caps.write},
+                                        {"exec", options.caps.exec},
+                                        {"sandbox", options.caps.sandbox},
+                                        {"reverse", !options.connectUrl.isEmpty()}}));
+      return;
+    }
+    if (r.method == "GET" && r.path == "/sse") {
+      sessions.open(exchange);
+      return;
+    }
+    if (r.method == "POST" && r.path == "/messages") {
+      const QString id = r.queryValue(QStringLiteral("sessionId"));
+      if (!sessions.contains(id)) {
+        exchange->respond(jsonAnswer(404, "Not Found", Json{{"error", "Unknown session"}}));
+        return;
+      }
+      const auto message = json::tryParse(r.body);
+      if (!message) {
+        exchange->respond(jsonAnswer(400, "Bad Request", Json{{"error", "Body is not JSON"}}));
+        return;
+      }
+      exchange->respond(http::Response{202, "Accepted", {{"Content-Type", "text/plain"}}, "Accepted"});
+      if (auto reply = tools.handle(*message)) sessions.send(id, *reply);
+      return;
+    }
+    exchange->respond(jsonAnswer(404, "Not Found", Json{{"error", "Not found"}}));
+  };
+  http::HttpServer server(std::move(handlers), http::HttpServer::Limits{}, Clock::system(), "bridge");
+  // Dialling the backend ourselves, nobody needs to reach us from outside.
+  const bool reverse = !options.connectUrl.isEmpty();
+  try {
+    server.listen(reverse ? QHostAddress(QHostAddress::LocalHost) : QHostAddress(QHostAddress::AnyIPv4),
+                  static_cast<quint16>(options.port));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "cannot listen on port %d: %s\n", options.port, e.what());
+    return 1;
+  }
+  std::fprintf(stdout, "bridge listening on port %d (read=%d write=%d exec=%d sandbox=%d)\n", options.port,
+               options.caps.read, options.caps.write, options.caps.exec, options.caps.sandbox);
+  std::fflush(stdout);
+
+  std::unique_ptr<ReverseLink> link;
+  if (reverse) {
+    link = std::make_unique<ReverseLink>(QUrl(options.connectUrl), tools);
+    link->open();
+  }
+  return app.exec();
+}
