@@ -186,8 +186,10 @@ QCoro::Task<void> McpServerService::_start() {
   crashTimes_.clear();
   advertiseHost_ = _resolveAdvertiseHost();
   port_ = _findFreePort();
+  QPointer<McpServerService> self(this);
   _spawn();
   co_await _waitForHealthy();
+  if (!self) co_return;
   hvLog(kTag) << "Ready on port " << port_ << " (advertising http://" << advertiseHost_ << ':' << port_
               << "/sse to backend)";
 }
@@ -228,6 +230,7 @@ void McpServerService::setReverseConnected(bool connected) {
 // ---- settings pushed by the settings state ----
 
 QCoro::Task<void> McpServerService::setSandboxMode(const QString& mode) {
+  // Copied before the first suspension: callers need not keep `mode` alive.
   const QString next = mode == QLatin1String("local") ? QStringLiteral("local") : QStringLiteral("cloud");
   if (next == sandboxMode_) co_return;
   sandboxMode_ = next;

@@ -3,6 +3,7 @@
 #include "core/notifier.h"
 #include "platform/clock.h"
 #include "services/advertise_host.h"
+#include "services/mcp_server_control.h"
 
 #include <QList>
 #include <QObject>
@@ -27,7 +28,7 @@ class McpStartFlight;
 /// found and started, which capabilities it gets, where it listens, whether it dials
 /// the backend itself (reverse mode), when it counts as healthy and how it is
 /// restarted after a crash; the rest of the client reads how the bridge is reached.
-class McpServerService : public QObject {
+class McpServerService : public QObject, public McpServerControl {
   Q_OBJECT
  public:
   struct Options {
@@ -64,9 +65,9 @@ class McpServerService : public QObject {
   void dispose();
 
   /// "local" stays "local", anything else is "cloud"; a change restarts a running bridge.
-  QCoro::Task<void> setSandboxMode(const QString& mode);
+  QCoro::Task<void> setSandboxMode(const QString& mode) override;
   /// A change restarts a running bridge on a new port; otherwise it applies at the next spawn.
-  QCoro::Task<void> setDesktopCapabilities(bool read, bool write = false, bool exec = false);
+  QCoro::Task<void> setDesktopCapabilities(bool read, bool write = false, bool exec = false) override;
   /// The bridge's reverse connection to the backend went up or down.
   void setReverseConnected(bool connected);
 

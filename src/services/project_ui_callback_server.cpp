@@ -68,10 +68,11 @@ ProjectUiCallbackServer::~ProjectUiCallbackServer() = default;
 ProjectUiCallbackServer& ProjectUiCallbackServer::instance() {
   static auto* server = new ProjectUiCallbackServer(Services{
       .listProjects = [] { return ProjectApi::listProjects(); },
-      // Git credentials come from the backend client once it offers them; until then
-      // the bridge is told there is none.
-      .gitCredential = [](QString, QString, std::optional<QString>,
-                          std::optional<QString>) -> QCoro::Task<std::optional<GitCredential>> { co_return std::nullopt; },
+      .gitCredential =
+          [](QString host, QString protocol, QString projectId, QString path) {
+            return ViRoZedi::getGitCredential(std::move(host), std::move(protocol), std::move(projectId),
+                                              std::move(path));
+          },
       .renderSvg = [](QString d) { return MermaidRenderService::instance().renderSvg(std::move(d)); },
       .renderPngBase64 = [](QString d) { return MermaidRenderService::instance().renderPngBase64(std::move(d)); },
       .vision = &VisionChatCallbackServer::instance(),
@@ -214,15 +215,11 @@ QCoro::Task<http::Response> ProjectUiCallbackServer::handlePost(const http::Requ
       const QString projectId = asText(obj, "projectId", {});
       const QString path = asText(obj, "path", {});
       if (host.isEmpty()) co_return answer(400, error(QStringLiteral("host required")));
-      std::optional<QString> projectIdArg;
-      if (!projectId.isEmpty()) projectIdArg = projectId;
-      std::optional<QString> pathArg;
-      if (!path.isEmpty()) pathArg = path;
-      auto fetch = services_.gitCredential(host, protocol, projectIdArg, pathArg);
-      const std::optional<GitCredential> credential = co_await std::move(fetch);
+      // Empty project and path count as absent: the client leaves them out of its request.
+      auto fetch = services_.gitCredential(host, protocol, projectId, path);
+      const std::optional<ViRoZedi::GitCredential> credential = co_await std::move(fetch);
       if (!credential) co_return answer(404, error(QStringLiteral("no credential")));
-      co_return answer(200, Json{{"username", credential->username.toStdString()},
-                                 {"password", credential->password.toStdString()}});
+      co_return answer(200, credential->toJson());
     } catch (const std::exception& e) {
       co_return answer(500, error(errorText(e)));
     }

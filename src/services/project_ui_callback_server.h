@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/vi_ro_zedi_git_credential.h"
 #include "core/json.h"
 #include "core/notifier.h"
 #include "platform/clock.h"
@@ -25,12 +26,6 @@ struct OpenProjectRequest {
   QString projectId;
 };
 
-/// A git credential for a repository host.
-struct GitCredential {
-  QString username;
-  QString password;
-};
-
 /// The loopback HTTP server through which the bridge asks the client for what only
 /// the client knows or can do: projects, the open project, the id token, git
 /// credentials, opening a project or the planner, mermaid renders, and the state of
@@ -47,9 +42,8 @@ class ProjectUiCallbackServer : public QObject {
   /// What the routes call; the process-wide instance wires the real services.
   struct Services {
     std::function<QCoro::Task<QList<Project>>()> listProjects;
-    /// (host, protocol, projectId or none, path or none) → credential or none.
-    std::function<QCoro::Task<std::optional<GitCredential>>(QString, QString, std::optional<QString>,
-                                                            std::optional<QString>)>
+    /// (host, protocol, projectId, path; empty texts count as absent) → credential or none.
+    std::function<QCoro::Task<std::optional<ViRoZedi::GitCredential>>(QString, QString, QString, QString)>
         gitCredential;
     std::function<QCoro::Task<QString>(QString)> renderSvg;
     std::function<QCoro::Task<QString>(QString)> renderPngBase64;

@@ -75,14 +75,14 @@ class CallbackServerTest : public QObject {
                                    project("p2", QStringLiteral("Beta"), QStringLiteral("Notes on ALPHAbets")),
                                    project("p3", QStringLiteral("Gamma"), QStringLiteral("unrelated"))};
         },
-        .gitCredential = [this](QString host, QString protocol, std::optional<QString> projectId,
-                                std::optional<QString> path) -> QCoro::Task<std::optional<GitCredential>> {
+        .gitCredential = [this](QString host, QString protocol, QString projectId,
+                                QString path) -> QCoro::Task<std::optional<ViRoZedi::GitCredential>> {
           ++calls_.git;
-          calls_.gitArgs = {host, protocol, projectId.value_or(QStringLiteral("<none>")),
-                            path.value_or(QStringLiteral("<none>"))};
+          calls_.gitArgs = {host, protocol, projectId.isEmpty() ? QStringLiteral("<none>") : projectId,
+                            path.isEmpty() ? QStringLiteral("<none>") : path};
           if (host == QLatin1String("boom.example")) throw std::runtime_error("backend down");
           if (host != QLatin1String("git.example")) co_return std::nullopt;
-          co_return GitCredential{QStringLiteral("x-access-token"), QStringLiteral("s3cret")};
+          co_return ViRoZedi::GitCredential{QStringLiteral("x-access-token"), QStringLiteral("s3cret")};
         },
         .renderSvg = [this](QString d) -> QCoro::Task<QString> {
           ++calls_.render;

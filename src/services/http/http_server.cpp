@@ -72,7 +72,11 @@ HttpServer::HttpServer(Handlers handlers, Limits limits, Clock& clock, QByteArra
   });
 }
 
-HttpServer::~HttpServer() { close(); }
+HttpServer::~HttpServer() {
+  close();
+  // Sockets still being answered die with the listener; they must not call back here.
+  for (QTcpSocket* socket : server_.findChildren<QTcpSocket*>()) socket->disconnect(this);
+}
 
 void HttpServer::listen(const QHostAddress& address, quint16 port) {
   if (!server_.listen(address, port)) throw std::runtime_error(server_.errorString().toStdString());

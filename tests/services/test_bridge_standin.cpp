@@ -1,0 +1,191 @@
+// The stand-in bridge as the supervisor and the service's agents see it: its
+// command line, health route, MCP over server-sent events with tools gated by the
+// capability flags, and its exit when standard input closes.
+#include "raw_http_client.h"
+
+#include "core/json.h"
+
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace hv;
+using namespace hv::test;
+
+namespace {
+
+const QString kStandIn = QStringLiteral(HV_TEST_BINARY_DIR "/src/HalvenorBridge");
+
+int freePort() {
+  QTcpServer s;
+  s.listen(QHostAddress::LocalHost, 0);
+  return s.serverPort();
+}
+
+QByteArray post(const QByteArray& target, const QByteArray& body) {
+  return "POST " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: " +
+         QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+/// One MCP session over server-sent events.
+class SseSession {
+ public:
+  explicit SseSession(int port) : port_(port) {
+    socket_.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
+    socket_.waitForConnected(5000);
+    socket_.write("GET /sse HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: text/event-stream\r\n\r\n");
+    const QByteArray endpoint = nextEvent("endpoint");
+    endpoint_ = endpoint;
+  }
+  [[nodiscard]] const QByteArray& endpoint() const { return endpoint_; }
+
+  /// Sends one JSON-RPC request and returns the "message" event that answers it.
+  Json call(int id, const char* method, const Json& params) {
+    const Json message{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}};
+    const RawAnswer accepted = rawRequest(static_cast<quint16>(port_), {post(endpoint_, json::dump(message))});
+    if (accepted.status != 202) return Json{{"http", accepted.status}};
+    return json::parse(nextEvent("message"));
+  }
+
+ private:
+  QByteArray nextEvent(const QByteArray& name) {
+    for (int i = 0; i < 200; ++i) {
+      buffer_ += socket_.readAll();
+      const qsizetype start = buffer_.indexOf("event: " + name + "\n");
+      if (start >= 0) {
+        const qsizetype end = buffer_.indexOf("\n\n", start);
+        if (end >= 0) {
+          const QByteArray event = buffer_.mid(start, end - start);
+          buffer_.remove(0, end + 2);
+          return event.mid(event.indexOf("data: ") + 6);
+        }
+      }
+      socket_.waitForReadyRead(100);
+    }
+    return {};
+  }
+
+  int port_;
+  QTcpSocket socket_;
+  QByteArray buffer_;
+  QByteArray endpoint_;
+};
+
+QStringList toolNames(const Json& reply) {
+  QStringList out;
+  for (const auto& t : reply["result"]["tools"]) out << QString::fromStdString(t["name"].get<std::string>());
+  return out;
+}
+
+QString toolText(const Json& reply) {
+  return QString::fromStdString(reply["result"]["content"][0]["text"].get<std::string>());
+}
+
+}  // namespace
+
+class BridgeStandInTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<QProcess> bridge_;
+  int port_ = 0;
+
+  void startBridge(const QStringList& flags) {
+    port_ = freePort();
+    bridge_ = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HV_WATCH_STDIN"), QStringLiteral("1"));
+    bridge_->setProcessEnvironment(env);
+    bridge_->start(kStandIn, QStringList{QString::number(port_)} + flags);
+    QVERIFY(bridge_->waitForStarted(5000));
+    QSignalSpy out(bridge_.get(), &QProcess::readyReadStandardOutput);
+    QVERIFY(out.wait(10000));  // "bridge listening on port ..."
+  }
+
+ private slots:
+  void cleanup() {
+    if (bridge_) {
+      bridge_->kill();
+      bridge_->waitForFinished(5000);
+      bridge_.reset();
+    }
+  }
+
+  void healthReportsTheFlags() {
+    startBridge({QStringLiteral("--read"), QStringLiteral("--no-sandbox")});
+    const RawAnswer a = rawRequest(static_cast<quint16>(port_), {"GET /health HTTP/1.1\r\nHost: x\r\n\r\n"});
+    QCOMPARE(a.status, 200);
+    QCOMPARE(a.body, QByteArray("{\"status\":\"ok\",\"read\":true,\"write\":false,\"exec\":false,\"sandbox\":false,\"reverse\":false}"));
+  }
+
+  void refusesABadCommandLine() {
+    QProcess p;
+    p.start(kStandIn, {QStringLiteral("notaport")});
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.exitCode(), 2);
+  }
+
+  void toolsFollowTheFlags_data() {
+    QTest::addColumn<QStringList>("flags");
+    QTest::addColumn<QStringList>("tools");
+    QTest::newRow("nothing") << QStringList{} << QStringList{};
+    QTest::newRow("read") << QStringList{"--read"} << QStringList{"read_file", "list_directory"};
+    QTest::newRow("write") << QStringList{"--write"} << QStringList{"write_file"};
+    QTest::newRow("exec") << QStringList{"--exec"} << QStringList{"run_command"};
+    QTest::newRow("all") << QStringList{"--read", "--write", "--exec"}
+                         << QStringList{"read_file", "list_directory", "write_file", "run_command"};
+  }
+  void toolsFollowTheFlags() {
+    QFETCH(QStringList, flags);
+    QFETCH(QStringList, tools);
+    startBridge(flags);
+    SseSession session(port_);
+    QVERIFY(session.endpoint().startsWith("/messages?sessionId="));
+    const Json init = session.call(1, "initialize", Json{{"protocolVersion", "2024-11-05"}});
+    QVERIFY(init["result"]["protocolVersion"] == Json("2024-11-05"));
+    QCOMPARE(toolNames(session.call(2, "tools/list", Json::object())), tools);
+
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/note.txt");
+    const Json wrote = session.call(3, "tools/call", Json{{"name", "write_file"}, {"arguments", Json{{"path", file.toStdString()}, {"content", "hello ü"}}}});
+    QCOMPARE(wrote["result"]["isError"].get<bool>(), !flags.contains(QStringLiteral("--write")));
+    QCOMPARE(QFile::exists(file), flags.contains(QStringLiteral("--write")));
+    if (!flags.contains(QStringLiteral("--write"))) {
+      QCOMPARE(toolText(wrote), QStringLiteral("write_file is not allowed (the bridge runs without --write)"));
+      QFile f(file);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write("hello ü");
+    }
+    const Json read = session.call(4, "tools/call", Json{{"name", "read_file"}, {"arguments", Json{{"path", file.toStdString()}}}});
+    QCOMPARE(read["result"]["isError"].get<bool>(), !flags.contains(QStringLiteral("--read")));
+    if (flags.contains(QStringLiteral("--read"))) QCOMPARE(toolText(read), QStringLiteral("hello ü"));
+
+    const Json ran = session.call(5, "tools/call", Json{{"name", "run_command"}, {"arguments", Json{{"command", "/bin/echo"}, {"args", Json::array({"a;b", "$HOME"})}}}});
+    QCOMPARE(ran["result"]["isError"].get<bool>(), !flags.contains(QStringLiteral("--exec")));
+    // Arguments reach the program as they are: no shell expands them.
+    if (flags.contains(QStringLiteral("--exec"))) QCOMPARE(toolText(ran), QStringLiteral("exit code 0\na;b $HOME\n"));
+
+    const Json unknown = session.call(6, "tools/call", Json{{"name", "format_disk"}});
+    QVERIFY(unknown["error"]["code"] == Json(-32602));
+  }
+
+  void messagesForAnUnknownSessionAreRefused() {
+    startBridge({});
+    const RawAnswer a = rawRequest(static_cast<quint16>(port_), {post("/messages?sessionId=nope", "{}")});
+    QCOMPARE(a.status, 404);
+  }
+
+  void exitsWhenStandardInputCloses() {
+    startBridge({QStringLiteral("--read")});
+    QSignalSpy finished(bridge_.get(), &QProcess::finished);
+    bridge_->closeWriteChannel();
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(bridge_->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(bridge_->exitCode(), 0);
+  }
+};
+
+QTEST_GUILESS_MAIN(BridgeStandInTest)
+#include "test_bridge_standin.moc"
