@@ -1,0 +1,119 @@
+// Cost of preparing a camera-sized image for a vision model, and what it costs the UI:
+// normalising a 24-megapixel JPEG and a 24-megapixel PNG (time per image), and the longest
+// stall of the UI event loop while the same work runs in the background worker.
+#include "chat/image_normalizer.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QFutureWatcher>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kWidth = 6000;
+constexpr int kHeight = 4000;  // 24 megapixels
+
+// A photo-like picture: smooth gradients with fine grain, so it compresses like a photo
+// (a JPEG under the 4 MB limit at quality 90 would pass untouched, so the JPEG here is
+// made at a size that needs re-encoding).
+QImage photoLike() {
+  QImage image(kWidth, kHeight, QImage::Format_RGB32);
+  QRandomGenerator rng(11);
+  for (int y = 0; y < kHeight; ++y) {
+    auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
+    for (int x = 0; x < kWidth; ++x) {
+      const int grain = static_cast<int>(rng.bounded(48));
+      line[x] = qRgb((x * 200 / kWidth + grain) & 0xFF, (y * 200 / kHeight + grain) & 0xFF,
+                     ((x + y) * 120 / (kWidth + kHeight) + grain) & 0xFF);
+    }
+  }
+  return image;
+}
+
+QByteArray encoded(const QImage& image, const char* format, int quality = -1) {
+  QByteArray out;
+  QBuffer buffer(&out);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, format, quality);
+  return out;
+}
+
+const QByteArray& jpeg24() {
+  static const QByteArray bytes = encoded(photoLike(), "jpeg", 95);
+  return bytes;
+}
+
+const QByteArray& png24() {
+  static const QByteArray bytes = encoded(photoLike(), "png");
+  return bytes;
+}
+
+void normalize(benchmark::State& state, const QByteArray& bytes, const QString& type) {
+  hv::NormalizedImage out;
+  for (auto _ : state) {
+    out = hv::normalizeForVision(bytes, type);
+    benchmark::DoNotOptimize(out);
+  }
+  state.counters["input_MB"] = bytes.size() / 1048576.0;
+  state.counters["output_MB"] = out.bytes.size() / 1048576.0;
+  state.SetLabel(out.mimeType.toStdString());
+}
+
+void BM_Normalize24MpJpeg(benchmark::State& state) { normalize(state, jpeg24(), QStringLiteral("image/jpeg")); }
+BENCHMARK(BM_Normalize24MpJpeg)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_Normalize24MpPng(benchmark::State& state) { normalize(state, png24(), QStringLiteral("image/png")); }
+BENCHMARK(BM_Normalize24MpPng)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Runs the worker while a 1 ms timer ticks on the UI loop; the longest gap between two
+// ticks, less the timer's own interval, is the longest the UI stood still.
+void uiStall(benchmark::State& state, const QByteArray& bytes, const QString& type) {
+  double worstMs = 0;
+  for (auto _ : state) {
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(1);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+      const qint64 now = clock.nsecsElapsed();
+      longest = std::max(longest, now - last);
+      last = now;
+    });
+    QEventLoop loop;
+    QFutureWatcher<hv::NormalizeOutcome> watcher;
+    QObject::connect(&watcher, &QFutureWatcher<hv::NormalizeOutcome>::finished, &loop, &QEventLoop::quit);
+    clock.start();
+    ticker.start();
+    watcher.setFuture(hv::startNormalizeForVision({bytes, type}));
+    loop.exec();
+    ticker.stop();
+    benchmark::DoNotOptimize(watcher.result());
+    worstMs = std::max(worstMs, std::max<qint64>(0, longest - 1'000'000) / 1e6);
+  }
+  state.counters["longest_ui_stall_ms"] = worstMs;
+}
+
+void BM_UiStallWhileNormalizingJpeg(benchmark::State& state) { uiStall(state, jpeg24(), QStringLiteral("image/jpeg")); }
+BENCHMARK(BM_UiStallWhileNormalizingJpeg)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_UiStallWhileNormalizingPng(benchmark::State& state) { uiStall(state, png24(), QStringLiteral("image/png")); }
+BENCHMARK(BM_UiStallWhileNormalizingPng)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,108 @@
+#include "chat/image_normalizer.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <exception>
+
+namespace hv {
+
+namespace {
+
+constexpr int kMaxSide = 2048;
+constexpr int kJpegQuality = 85;
+
+bool startsWith(const QByteArray& bytes, int offset, std::initializer_list<unsigned char> sig) {
+  if (bytes.size() < offset + static_cast<qsizetype>(sig.size())) return false;
+  int i = offset;
+  for (unsigned char c : sig) {
+    if (static_cast<unsigned char>(bytes[i++]) != c) return false;
+  }
+  return true;
+}
+
+QByteArray encode(const QImage& image, const char* format, int quality = -1) {
+  QByteArray out;
+  QBuffer buffer(&out);
+  buffer.open(QIODevice::WriteOnly);
+  if (!image.save(&buffer, format, quality)) return {};
+  return out;
+}
+
+// A re-encoded result: the caller decides on size; `converted` is always set.
+NormalizedImage checked(QByteArray bytes, const QString& type) { return {std::move(bytes), type, true}; }
+
+QByteArray formatOf(const QString& mime) {
+  // "image/png" → "png": the reader's name for each sniffed type.
+  return mime.mid(6).toLatin1();
+}
+
+}  // namespace
+
+std::optional<QString> sniffImageMime(const QByteArray& bytes) {
+  if (bytes.size() < 12) return std::nullopt;
+  if (startsWith(bytes, 0, {0x89, 0x50, 0x4E, 0x47})) return QStringLiteral("image/png");
+  if (startsWith(bytes, 0, {0xFF, 0xD8, 0xFF})) return QStringLiteral("image/jpeg");
+  if (startsWith(bytes, 0, {0x47, 0x49, 0x46, 0x38})) return QStringLiteral("image/gif");
+  if (startsWith(bytes, 0, {0x52, 0x49, 0x46, 0x46}) && startsWith(bytes, 8, {0x57, 0x45, 0x42, 0x50})) {
+    return QStringLiteral("image/webp");
+  }
+  if (startsWith(bytes, 0, {0x42, 0x4D})) return QStringLiteral("image/bmp");
+  if (startsWith(bytes, 0, {0x49, 0x49, 0x2A, 0x00}) || startsWith(bytes, 0, {0x4D, 0x4D, 0x00, 0x2A})) {
+    return QStringLiteral("image/tiff");
+  }
+  return std::nullopt;
+}
+
+NormalizedImage normalizeForVision(const QByteArray& bytes, const QString& type, qint64 maxBytes) {
+  const std::optional<QString> sniffed = sniffImageMime(bytes);
+  if (!sniffed) return {bytes, type, false};
+
+  // Formats every vision model reads go as they are while they fit: no decode at all.
+  static const QStringList kept{QStringLiteral("image/png"), QStringLiteral("image/jpeg"),
+                                QStringLiteral("image/gif"), QStringLiteral("image/webp")};
+  if (kept.contains(*sniffed) && bytes.size() <= maxBytes) return {bytes, *sniffed, false};
+
+  QBuffer source;
+  source.setData(bytes);
+  source.open(QIODevice::ReadOnly);
+  QImageReader reader(&source, formatOf(*sniffed));
+  // A photo of any sensible size decodes; the reader's default cap (256 MB) would refuse
+  // large camera images before we get the chance to shrink them.
+  reader.setAllocationLimit(1024);
+  QImage image = reader.read();
+  if (image.isNull()) return {bytes, *sniffed, false};
+
+  QByteArray png = encode(image, "png");
+  if (!png.isEmpty() && png.size() <= maxBytes) return checked(std::move(png), QStringLiteral("image/png"));
+
+  const bool landscape = image.width() >= image.height();
+  const int longer = landscape ? image.width() : image.height();
+  if (longer > kMaxSide) {
+    image = landscape ? image.scaledToWidth(kMaxSide, Qt::SmoothTransformation)
+                      : image.scaledToHeight(kMaxSide, Qt::SmoothTransformation);
+    png = encode(image, "png");
+  }
+  if (!png.isEmpty() && png.size() <= maxBytes) return checked(std::move(png), QStringLiteral("image/png"));
+  return checked(encode(image, "jpeg", kJpegQuality), QStringLiteral("image/jpeg"));
+}
+
+NormalizedImage normalizeForVisionTask(const NormalizeRequest& request) {
+  return normalizeForVision(request.bytes, request.mimeType, request.maxBytes);
+}
+
+QFuture<NormalizeOutcome> startNormalizeForVision(NormalizeRequest request) {
+  return QtConcurrent::run([request = std::move(request)]() -> NormalizeOutcome {
+    try {
+      return {normalizeForVisionTask(request), {}};
+    } catch (const std::exception& e) {
+      return {std::nullopt, QString::fromUtf8(e.what())};
+    } catch (...) {
+      return {std::nullopt, QStringLiteral("unknown error")};
+    }
+  });
+}
+
+}  // namespace hv
