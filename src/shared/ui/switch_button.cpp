@@ -20,6 +20,11 @@ SwitchButton::SwitchButton(QWidget* parent) : QAbstractButton(parent) {
 
 QSize SwitchButton::sizeHint() const { return {kTrackWidth + 4, kTrackHeight + 4}; }
 
+void SwitchButton::setOnColor(const QColor& color) {
+  onColor_ = color;
+  update();
+}
+
 void SwitchButton::enterEvent(QEnterEvent* event) {
   hovered_ = true;
   update();
@@ -44,7 +49,7 @@ void SwitchButton::paintEvent(QPaintEvent*) {
                      QSizeF(kTrackWidth, kTrackHeight));
   const double radius = track.height() / 2;
   p.setPen(on ? Qt::NoPen : QPen(look.outlineOff, 1.5));
-  p.setBrush(on ? look.trackOn : look.trackOff);
+  p.setBrush(on ? (onColor_.isValid() ? onColor_ : look.trackOn) : look.trackOff);
   p.drawRoundedRect(track.adjusted(0.75, 0.75, -0.75, -0.75), radius, radius);
 
   if (hasFocus() || hovered_) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QColor>
 
 namespace hv {
 
@@ -13,6 +14,10 @@ class SwitchButton : public QAbstractButton {
 
   [[nodiscard]] QSize sizeHint() const override;
 
+  /// Draws the track in `color` while on instead of the theme's accent; an invalid
+  /// colour goes back to the theme's.
+  void setOnColor(const QColor& color);
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
@@ -20,6 +25,7 @@ class SwitchButton : public QAbstractButton {
 
  private:
   bool hovered_ = false;
+  QColor onColor_;
 };
 
 }  // namespace hv
