@@ -27,8 +27,13 @@ struct FirstOf {
     done = true;
     if (auto h = std::exchange(waiter, {})) h.resume();
   }
-  [[nodiscard]] bool await_ready() const noexcept { return done; }
-  void await_suspend(std::coroutine_handle<> h) noexcept { waiter = h; }
+};
+
+/// Awaits a shared FirstOf (the awaiter may be copied; the gate is not).
+struct AwaitFirst {
+  std::shared_ptr<FirstOf> gate;
+  [[nodiscard]] bool await_ready() const noexcept { return gate->done; }
+  void await_suspend(std::coroutine_handle<> h) const noexcept { gate->waiter = h; }
   void await_resume() const noexcept {}
 };
 
@@ -144,7 +149,7 @@ QCoro::Task<void> AppLifecycleService::quit() {
     auto gate = std::make_shared<FirstOf>();
     TimerHandle cap = clock_.singleShot(kMermaidShutdownCapMs, this, [gate] { gate->finish(); });
     runShutdown(backend, gate);
-    co_await *gate;
+    co_await AwaitFirst{gate};
     cap.cancel();
   }
 
