@@ -6,6 +6,7 @@
 
 #include <QPointer>
 #include <QProcess>
+#include <QStandardPaths>
 
 #include <qcoro/qcoroprocess.h>
 
@@ -80,7 +81,10 @@ QCoro::Task<bool> AppLifecycleService::linuxTrayHostPresent() {
                          QStringLiteral("--method"),
                          QStringLiteral("org.freedesktop.DBus.NameHasOwner"),
                          QStringLiteral("org.kde.StatusNotifierWatcher")};
-  if (!co_await qCoro(process).start(QStringLiteral("gdbus"), args)) co_return false;
+  // A program that cannot start would keep the awaited start waiting for its time-out.
+  const QString gdbus = QStandardPaths::findExecutable(QStringLiteral("gdbus"));
+  if (gdbus.isEmpty()) co_return false;
+  if (!co_await qCoro(process).start(gdbus, args)) co_return false;
   if (!co_await qCoro(process).waitForFinished()) {
     process.kill();
     process.waitForFinished(1000);
