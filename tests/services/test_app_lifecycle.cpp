@@ -181,7 +181,7 @@ class AppLifecycleTest : public QObject {
     await(rig.service.install());
     QCOMPARE(rig.journal, afterInstall);
     QCOMPARE(rig.service.trayAvailable(), host && !iconFails && !menuFails);
-    if (!logged.isEmpty()) QVERIFY2(log.contains(logged), qPrintable(log.all().join('\n')));
+    if (!logged.isEmpty()) QVERIFY2(log.count(logged) > 0, qPrintable(log.lines().join('\n')));
 
     rig.journal.clear();
     await(rig.service.closeRequested());
@@ -247,7 +247,7 @@ class AppLifecycleTest : public QObject {
     rig.journal = rig.journal.filter("destroy");
     await(rig.service.quit());
     QCOMPARE(rig.journal, expected);
-    QCOMPARE(log.contains("[AppLifecycle] bridge shutdown failed: bridge did not answer"), bridgeFails);
+    QCOMPARE(log.count("[AppLifecycle] bridge shutdown failed: bridge did not answer") > 0, bridgeFails);
   }
 
   void hangingBrowserIsCutAtTwoSeconds() {
@@ -297,7 +297,7 @@ class AppLifecycleTest : public QObject {
     await(service.install());
     AppAssets::setRootForTesting({});
     QVERIFY(!service.trayAvailable());
-    QVERIFY(log.contains("[AppLifecycle] tray unavailable (tray icon image missing: "));
+    QVERIFY((log.count("[AppLifecycle] tray unavailable (tray icon image missing: ")) > 0);
     await(service.closeRequested());
     QCOMPARE(journal, QStringList{"window.destroy"});
   }
