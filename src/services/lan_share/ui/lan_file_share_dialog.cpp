@@ -1,0 +1,314 @@
+#include "services/lan_share/ui/lan_file_share_dialog.h"
+
+#include "services/lan_share/lan_file_share_server.h"
+#include "services/lan_share/ui/qr_code_widget.h"
+#include "shared/ui/snack_bar_host.h"
+#include "theme/app_theme.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace hv {
+
+namespace {
+
+constexpr int kMaxWidth = 380;
+
+QCoro::Task<std::optional<QString>> nativeFolderPicker(QWidget* parent) {
+  const QString folder = QFileDialog::getExistingDirectory(parent, QStringLiteral("Choose a folder to share with your phone"));
+  co_return folder.isEmpty() ? std::nullopt : std::optional<QString>(folder);
+}
+
+QCoro::Task<QStringList> systemAddresses() { co_return LanFileShareServer::resolveLanIps(); }
+
+/// A small phone outline in `color`.
+QPixmap phoneGlyph(const QColor& color, qreal dpr) {
+  QPixmap pm(QSize(22, 22) * dpr);
+  pm.setDevicePixelRatio(dpr);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(color, 1.8));
+  p.drawRoundedRect(QRectF(6, 2, 10, 18), 2.5, 2.5);
+  p.setPen(Qt::NoPen);
+  p.setBrush(color);
+  p.drawEllipse(QPointF(11, 16.5), 1.1, 1.1);
+  return pm;
+}
+
+/// A filled square: the stop sign of the stop button.
+QIcon stopGlyph(const QColor& color) {
+  QPixmap pm(32, 32);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(color);
+  p.drawRoundedRect(QRectF(8, 8, 16, 16), 3, 3);
+  return QIcon(pm);
+}
+
+}  // namespace
+
+LanFileShareDialog::LanFileShareDialog(LanFileShareDialogOptions options, QWidget* parent)
+    : QDialog(parent),
+      server_(options.server ? options.server : &LanFileShareServer::instance()),
+      options_(std::move(options)) {
+  if (!options_.pickFolder) options_.pickFolder = nativeFolderPicker;
+  if (!options_.resolveAddresses) options_.resolveAddresses = systemAddresses;
+  setWindowTitle(QStringLiteral("Share files with phone"));
+  setMaximumWidth(kMaxWidth);
+  setMinimumWidth(kMaxWidth);
+
+  auto* root = new QVBoxLayout(this);
+  root->setContentsMargins(20, 16, 20, 20);
+  root->setSpacing(12);
+
+  // Header: phone icon, title, close.
+  auto* header = new QHBoxLayout();
+  phoneIcon_ = new QLabel(this);
+  auto* title = new QLabel(QStringLiteral("Share files with phone"), this);
+  QFont titleFont = title->font();
+  titleFont.setPointSizeF(titleFont.pointSizeF() * 1.15);
+  titleFont.setWeight(QFont::DemiBold);
+  title->setFont(titleFont);
+  auto* close = new QPushButton(QStringLiteral("×"), this);
+  close->setObjectName(QStringLiteral("closeButton"));
+  close->setFlat(true);
+  close->setFixedSize(28, 28);
+  close->setToolTip(QStringLiteral("Close"));
+  connect(close, &QPushButton::clicked, this, &QDialog::reject);
+  header->addWidget(phoneIcon_);
+  header->addWidget(title, 1);
+  header->addWidget(close);
+  root->addLayout(header);
+
+  // Idle view.
+  idleView_ = new QWidget(this);
+  auto* idle = new QVBoxLayout(idleView_);
+  idle->setContentsMargins(0, 0, 0, 0);
+  idle->setSpacing(14);
+  auto* intro = new QLabel(QStringLiteral("Pick a folder, then scan the QR with your phone (same Wi-Fi). You can download "
+                                          "files from this computer and upload files back into the folder — straight from "
+                                          "the phone browser, no app needed."),
+                           idleView_);
+  intro->setWordWrap(true);
+  startButton_ = new QPushButton(idleView_);
+  startButton_->setObjectName(QStringLiteral("startButton"));
+  startButton_->setMinimumHeight(38);
+  connect(startButton_, &QPushButton::clicked, this, &LanFileShareDialog::_pickAndStart);
+  idle->addWidget(intro);
+  idle->addWidget(startButton_);
+  root->addWidget(idleView_);
+
+  // Sharing view.
+  sharingView_ = new QWidget(this);
+  auto* sharing = new QVBoxLayout(sharingView_);
+  sharing->setContentsMargins(0, 0, 0, 0);
+  sharing->setSpacing(10);
+  qr_ = new QrCodeWidget(sharingView_);
+  sharing->addWidget(qr_, 0, Qt::AlignHCenter);
+  folderLine_ = new QLabel(sharingView_);
+  folderLine_->setObjectName(QStringLiteral("folderLine"));
+  folderLine_->setTextFormat(Qt::PlainText);
+  sharing->addWidget(folderLine_);
+  auto* linkRow = new QHBoxLayout();
+  link_ = new QLineEdit(sharingView_);
+  link_->setObjectName(QStringLiteral("link"));
+  link_->setReadOnly(true);
+  link_->setFont(QFont(AppTheme::monoFamily(), 9));
+  copyButton_ = new QPushButton(QStringLiteral("Copy"), sharingView_);
+  copyButton_->setObjectName(QStringLiteral("copyButton"));
+  copyButton_->setToolTip(QStringLiteral("Copy link"));
+  connect(copyButton_, &QPushButton::clicked, this, &LanFileShareDialog::copyLink);
+  linkRow->addWidget(link_, 1);
+  linkRow->addWidget(copyButton_);
+  sharing->addLayout(linkRow);
+  addressHint_ = new QLabel(QStringLiteral("If the QR won't load, try another address:"), sharingView_);
+  addressHint_->setWordWrap(true);
+  addressChoice_ = new QComboBox(sharingView_);
+  addressChoice_->setObjectName(QStringLiteral("addressChoice"));
+  connect(addressChoice_, &QComboBox::textActivated, this, &LanFileShareDialog::selectAddress);
+  sharing->addWidget(addressHint_);
+  sharing->addWidget(addressChoice_);
+  info_ = new QLabel(QStringLiteral("Visible to devices on your network until you stop. On first use Windows may ask to "
+                                    "allow network access — allow it, or the phone can't connect."),
+                     sharingView_);
+  info_->setWordWrap(true);
+  stopButton_ = new QPushButton(QStringLiteral("Stop sharing"), sharingView_);
+  stopButton_->setObjectName(QStringLiteral("stopButton"));
+  stopButton_->setMinimumHeight(36);
+  connect(stopButton_, &QPushButton::clicked, this, &LanFileShareDialog::_stopSharing);
+  sharing->addWidget(info_);
+  sharing->addWidget(stopButton_);
+  root->addWidget(sharingView_);
+
+  error_ = new QLabel(this);
+  error_->setObjectName(QStringLiteral("error"));
+  error_->setWordWrap(true);
+  error_->setTextFormat(Qt::PlainText);
+  root->addWidget(error_);
+
+  new SnackBarHost(this);
+  connect(AppTheme::notifier(), &ThemeNotifier::changed, this, [this] { applyColors(); });
+  applyColors();
+  render();
+}
+
+LanFileShareDialog::~LanFileShareDialog() {
+  // Sharing never outlives the dialog.
+  if (server_) server_->stopNow();
+}
+
+std::optional<QString> LanFileShareDialog::_url() const {
+  if (!state_.selectedAddress || !server_) return std::nullopt;
+  return server_->shareUrlFor(*state_.selectedAddress);
+}
+
+void LanFileShareDialog::setState(LanShareDialogState next) {
+  if (next == state_) return;
+  state_ = std::move(next);
+  render();
+  emit stateChanged();
+}
+
+void LanFileShareDialog::applyColors() {
+  // Every colour of this dialog comes from the theme in force here.
+  const bool dark = AppTheme::isDark(this);
+  const QColor primary = AppTheme::primary(dark);
+  const QColor danger = AppTheme::danger(dark);
+  const QColor muted = AppTheme::muted(dark);
+  const QColor border = AppTheme::border(dark);
+  phoneIcon_->setPixmap(phoneGlyph(primary, devicePixelRatioF()));
+  startButton_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:8px;padding:6px 14px;font-weight:600;}"
+                                             "QPushButton:disabled{background:%3;color:%4;}")
+                                  .arg(primary.name(), AppTheme::bg(dark).name(), border.name(), muted.name()));
+  stopButton_->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %1;border-radius:8px;padding:6px 14px;}")
+                                 .arg(danger.name()));
+  stopButton_->setIcon(stopGlyph(danger));
+  error_->setStyleSheet(QStringLiteral("color:%1;").arg(danger.name()));
+  info_->setStyleSheet(QStringLiteral("color:%1;").arg(muted.name()));
+  addressHint_->setStyleSheet(QStringLiteral("color:%1;").arg(muted.name()));
+  link_->setStyleSheet(QStringLiteral("QLineEdit{border:1px solid %1;border-radius:6px;padding:5px;}").arg(border.name()));
+}
+
+void LanFileShareDialog::render() {
+  const std::optional<QString> url = _url();
+  const bool sharing = url.has_value();
+  idleView_->setVisible(!sharing);
+  sharingView_->setVisible(sharing);
+
+  startButton_->setEnabled(!state_.starting);
+  startButton_->setText(state_.starting ? QStringLiteral("Starting…") : QStringLiteral("Choose folder & share"));
+  startButton_->setIcon(state_.starting ? QIcon() : style()->standardIcon(QStyle::SP_DirIcon));
+
+  if (sharing) {
+    qr_->setText(*url);
+    const QString caption = QStringLiteral("Sharing  ") + state_.folder.value_or(QString());
+    folderLine_->setText(folderLine_->fontMetrics().elidedText(caption, Qt::ElideMiddle, kMaxWidth - 48));
+    folderLine_->setToolTip(state_.folder.value_or(QString()));
+    link_->setText(*url);
+    link_->setCursorPosition(0);
+    const bool several = state_.addresses.size() > 1;
+    addressHint_->setVisible(several);
+    addressChoice_->setVisible(several);
+    if (several) {
+      QSignalBlocker block(addressChoice_);
+      addressChoice_->clear();
+      addressChoice_->addItems(state_.addresses);
+      addressChoice_->setCurrentText(state_.selectedAddress.value_or(QString()));
+    }
+  }
+  error_->setVisible(state_.error.has_value());
+  error_->setText(state_.error.value_or(QString()));
+  adjustSize();
+}
+
+void LanFileShareDialog::_pickAndStart() { auto task = runStart(); }
+
+QCoro::Task<void> LanFileShareDialog::runStart() {
+  if (state_.starting) co_return;
+  QPointer<LanFileShareDialog> self(this);
+  QPointer<LanFileShareServer> server = server_;
+  auto resolve = options_.resolveAddresses;
+  LanShareDialogState next = state_;
+  next.starting = true;
+  next.error.reset();
+  setState(next);
+  try {
+    const std::optional<QString> folder = co_await options_.pickFolder(this);
+    if (!self) co_return;
+    if (!folder) {
+      LanShareDialogState cancelled = state_;
+      cancelled.starting = false;
+      setState(cancelled);
+      co_return;
+    }
+    if (!server) throw std::runtime_error("The share is not available.");
+    co_await server->start(*folder);
+    if (!self) {  // closed while starting: nothing may keep running
+      if (server) server->stopNow();
+      co_return;
+    }
+    const QStringList addresses = co_await resolve();
+    if (!self) {
+      if (server) server->stopNow();
+      co_return;
+    }
+    LanShareDialogState done = state_;
+    done.starting = false;
+    if (addresses.isEmpty()) {
+      if (server) server->stopNow();
+      done.error = QStringLiteral("Could not find a LAN address. Are you connected to Wi-Fi?");
+    } else {
+      done.folder = *folder;
+      done.addresses = addresses;
+      done.selectedAddress = addresses.first();
+    }
+    setState(done);
+  } catch (const std::exception& e) {
+    if (!self) co_return;
+    LanShareDialogState failed = state_;
+    failed.starting = false;
+    failed.error = QString::fromUtf8(e.what());
+    setState(failed);
+  }
+}
+
+void LanFileShareDialog::_stopSharing() { auto task = runStop(); }
+
+QCoro::Task<void> LanFileShareDialog::runStop() {
+  QPointer<LanFileShareDialog> self(this);
+  if (server_) co_await server_->stop();
+  if (!self) co_return;
+  LanShareDialogState next = state_;
+  next.selectedAddress.reset();
+  next.addresses.clear();
+  next.folder.reset();
+  setState(next);
+}
+
+void LanFileShareDialog::selectAddress(const QString& address) {
+  if (!state_.addresses.contains(address)) return;
+  LanShareDialogState next = state_;
+  next.selectedAddress = address;
+  setState(next);
+}
+
+void LanFileShareDialog::copyLink() {
+  const std::optional<QString> url = _url();
+  if (!url) return;
+  QApplication::clipboard()->setText(*url);
+  if (auto* host = SnackBarHost::of(this)) host->showMessage(QStringLiteral("Copied share link"), 2000);
+}
+
+}  // namespace hv
