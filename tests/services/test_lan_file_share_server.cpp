@@ -2,6 +2,7 @@
 // streamed multipart upload, the safe-path rules and the answers' headers.
 #include "api/http.h"
 #include "async_test.h"
+#include "core/json.h"
 #include "platform/preferences.h"
 #include "services/lan_share/lan_file_share_server.h"
 
@@ -272,21 +273,25 @@ class LanFileShareServerTest : public QObject {
     QFileSystemWatcher watcher({shared_.path()});
     QSignalSpy changed(&watcher, &QFileSystemWatcher::directoryChanged);
     const QByteArray boundary = "cutBoundary";
-    const QByteArray head = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"keep.txt\"\r\n\r\n";
+    // A complete first part, then the part for keep.txt cut off in the middle.
+    const QByteArray body = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"first.txt\"\r\n\r\n" +
+                            "complete\r\n--" + boundary +
+                            "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"keep.txt\"\r\n\r\n" +
+                            QByteArray(100'000, 'n');
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, server_.port());
     QVERIFY(socket.waitForConnected(5000));
     const QByteArray target = url("/upload", {{"path", ""}}).toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority);
     socket.write("POST " + target + " HTTP/1.1\r\nHost: x\r\nContent-Type: multipart/form-data; boundary=" + boundary +
-                 "\r\nContent-Length: 1000000\r\n\r\n" + head + QByteArray(100'000, 'n'));
+                 "\r\nContent-Length: 1000000\r\n\r\n" + body);
     socket.flush();
-    // The part is being written to a temporary file beside the target...
-    while (QDir(shared_.path()).entryList({".hv-upload-*"}, QDir::Files | QDir::Hidden).isEmpty()) QVERIFY(changed.wait(5000));
-    changed.clear();
+    // The first part is saved once complete; the second is being written by then.
+    while (!QFileInfo::exists(shared_.path() + "/first.txt")) QVERIFY(changed.wait(5000));
+    QCOMPARE(readFile(shared_.path() + "/first.txt"), QByteArray("complete"));
     socket.abort();
-    // ...which goes away with the connection, leaving the old file as it was.
-    while (!QDir(shared_.path()).entryList({".hv-upload-*"}, QDir::Files | QDir::Hidden).isEmpty()) QVERIFY(changed.wait(5000));
+    QCOMPARE(get("/list", {{"path", ""}}).status, 200);  // the server has moved on
     QCOMPARE(readFile(shared_.path() + "/keep.txt"), QByteArray("the old content"));
+    QCOMPARE(QDir(shared_.path()).entryList({".hv-upload-*"}, QDir::Files | QDir::Hidden), QStringList());
   }
 
   void largeFoldersAreCutAt5000_data() {

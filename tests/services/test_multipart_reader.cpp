@@ -26,7 +26,7 @@ std::optional<QList<Part>> readAll(const QByteArray& body, qsizetype piece) {
   };
   reader.onPartEnd = [] { return true; };
   for (qsizetype at = 0; at < body.size(); at += piece)
-    if (!reader.feed(QByteArrayView(body).mid(at, std::min(piece, body.size() - at)))) return std::nullopt;
+    if (!reader.feed(QByteArrayView(body.constData() + at, std::min(piece, body.size() - at)))) return std::nullopt;
   if (!reader.isComplete()) return std::nullopt;
   return parts;
 }
