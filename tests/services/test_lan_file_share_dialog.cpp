@@ -57,10 +57,10 @@ class LanFileShareDialogTest : public QObject {
   void idleOffersTheStartButton() {
     LanFileShareDialog dialog(scripted(&server_, std::nullopt, {}));
     auto* start = dialog.findChild<QPushButton*>("startButton");
-    QCOMPARE(start->text(), QString("Choose folder & share"));
+    QCOMPARE(start->text().replace("&&", "&"), QString("Choose folder & share"));
     QVERIFY(start->isVisibleTo(&dialog));
     QVERIFY(!dialog.findChild<QLineEdit*>("link")->isVisibleTo(&dialog));
-    QVERIFY(dialog.maximumWidth() <= 380);
+    QVERIFY(dialog.sizeHint().width() <= 380);
     shoot(&dialog, "idle");
   }
 
@@ -84,6 +84,7 @@ class LanFileShareDialogTest : public QObject {
     QCOMPARE(dialog.findChild<QLineEdit*>("link")->text(), *server_.shareUrlFor("10.0.0.7"));
     QCOMPARE(dialog.findChild<QrCodeWidget*>()->text(), *server_.shareUrlFor("10.0.0.7"));
 
+    dialog.show();
     dialog.copyLink();
     QCOMPARE(QApplication::clipboard()->text(), *server_.shareUrlFor("10.0.0.7"));
     QCOMPARE(SnackBarHost::of(dialog.findChild<QLineEdit*>("link"))->currentText(), QString("Copied share link"));

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace hv {
@@ -66,10 +67,9 @@ LanFileShareDialog::LanFileShareDialog(LanFileShareDialogOptions options, QWidge
   if (!options_.pickFolder) options_.pickFolder = nativeFolderPicker;
   if (!options_.resolveAddresses) options_.resolveAddresses = systemAddresses;
   setWindowTitle(QStringLiteral("Share files with phone"));
-  setMaximumWidth(kMaxWidth);
-  setMinimumWidth(kMaxWidth);
-
   auto* root = new QVBoxLayout(this);
+  // The dialog takes the height of what it shows, at the fixed width of its content.
+  root->setSizeConstraint(QLayout::SetFixedSize);
   root->setContentsMargins(20, 16, 20, 20);
   root->setSpacing(12);
 
@@ -81,16 +81,18 @@ LanFileShareDialog::LanFileShareDialog(LanFileShareDialogOptions options, QWidge
   titleFont.setPointSizeF(titleFont.pointSizeF() * 1.15);
   titleFont.setWeight(QFont::DemiBold);
   title->setFont(titleFont);
-  auto* close = new QPushButton(QStringLiteral("×"), this);
+  auto* close = new QToolButton(this);
   close->setObjectName(QStringLiteral("closeButton"));
-  close->setFlat(true);
+  close->setText(QStringLiteral("×"));
+  close->setAutoRaise(true);
   close->setFixedSize(28, 28);
   close->setToolTip(QStringLiteral("Close"));
-  connect(close, &QPushButton::clicked, this, &QDialog::reject);
+  connect(close, &QToolButton::clicked, this, &QDialog::reject);
   header->addWidget(phoneIcon_);
   header->addWidget(title, 1);
   header->addWidget(close);
   root->addLayout(header);
+  const int contentWidth = kMaxWidth - 40;
 
   // Idle view.
   idleView_ = new QWidget(this);
@@ -108,6 +110,7 @@ LanFileShareDialog::LanFileShareDialog(LanFileShareDialogOptions options, QWidge
   connect(startButton_, &QPushButton::clicked, this, &LanFileShareDialog::_pickAndStart);
   idle->addWidget(intro);
   idle->addWidget(startButton_);
+  idleView_->setFixedWidth(contentWidth);
   root->addWidget(idleView_);
 
   // Sharing view.
@@ -150,12 +153,14 @@ LanFileShareDialog::LanFileShareDialog(LanFileShareDialogOptions options, QWidge
   connect(stopButton_, &QPushButton::clicked, this, &LanFileShareDialog::_stopSharing);
   sharing->addWidget(info_);
   sharing->addWidget(stopButton_);
+  sharingView_->setFixedWidth(contentWidth);
   root->addWidget(sharingView_);
 
   error_ = new QLabel(this);
   error_->setObjectName(QStringLiteral("error"));
   error_->setWordWrap(true);
   error_->setTextFormat(Qt::PlainText);
+  error_->setFixedWidth(contentWidth);
   root->addWidget(error_);
 
   new SnackBarHost(this);
@@ -208,7 +213,7 @@ void LanFileShareDialog::render() {
   sharingView_->setVisible(sharing);
 
   startButton_->setEnabled(!state_.starting);
-  startButton_->setText(state_.starting ? QStringLiteral("Starting…") : QStringLiteral("Choose folder & share"));
+  startButton_->setText(state_.starting ? QStringLiteral("Starting…") : QStringLiteral("Choose folder && share"));
   startButton_->setIcon(state_.starting ? QIcon() : style()->standardIcon(QStyle::SP_DirIcon));
 
   if (sharing) {
@@ -239,13 +244,15 @@ QCoro::Task<void> LanFileShareDialog::runStart() {
   if (state_.starting) co_return;
   QPointer<LanFileShareDialog> self(this);
   QPointer<LanFileShareServer> server = server_;
+  // Copies: the dialog (and its options) may be gone while these run.
+  auto pick = options_.pickFolder;
   auto resolve = options_.resolveAddresses;
   LanShareDialogState next = state_;
   next.starting = true;
   next.error.reset();
   setState(next);
   try {
-    const std::optional<QString> folder = co_await options_.pickFolder(this);
+    const std::optional<QString> folder = co_await pick(this);
     if (!self) co_return;
     if (!folder) {
       LanShareDialogState cancelled = state_;
