@@ -23,7 +23,7 @@ mkdir -p "$work/share/Holiday photos" "$work/share/Projects" "$work/profile"
 head -c 2500000 /dev/zero >"$work/share/IMG_2041.jpg"
 head -c 48000 /dev/zero >"$work/share/report.pdf"
 echo "notes" >"$work/share/notes.md"
-echo "x" >"$work/share/<b>not bold</b>.txt"
+echo "x" >"$work/share/<img src=x onerror=alert(1)>.txt"
 touch -d '3 days ago' "$work/share/report.pdf"
 
 "$serve" "$work/share" >"$work/url" 2>"$work/serve.log" &
@@ -38,10 +38,10 @@ browser() {
 }
 
 browser --dump-dom "$url" >"$work/dom.html"
-for name in "Holiday photos" "Projects" "IMG_2041.jpg" "report.pdf" "notes.md" "&lt;b&gt;not bold&lt;/b&gt;.txt" "6 items"; do
+for name in "Holiday photos" "Projects" "IMG_2041.jpg" "report.pdf" "notes.md" "&lt;img src=x onerror=alert(1)&gt;.txt" "6 items"; do
   grep -qF "$name" "$work/dom.html" || { echo "phone page: \"$name\" not listed"; exit 1; }
 done
-if grep -qF "<b>not bold</b>" "$work/dom.html"; then echo "phone page: a file name became markup"; exit 1; fi
+if grep -qF "<img src=x" "$work/dom.html"; then echo "phone page: a file name became markup"; exit 1; fi
 browser --screenshot="$work/shot.png" "$url" >/dev/null
 mkdir -p "$(dirname "$shot")"
 cp "$work/shot.png" "$shot"
