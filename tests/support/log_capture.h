@@ -11,7 +11,7 @@ namespace hv::test {
 class LogCapture {
  public:
   LogCapture() {
-    lines() = {};
+    store() = {};
     previous_ = qInstallMessageHandler(&LogCapture::handle);
     previousHandler() = previous_;
   }
@@ -19,16 +19,20 @@ class LogCapture {
   LogCapture(const LogCapture&) = delete;
   LogCapture& operator=(const LogCapture&) = delete;
 
-  [[nodiscard]] const QStringList& all() const { return lines(); }
-  [[nodiscard]] bool contains(const QString& text) const {
-    for (const auto& l : lines())
-      if (l.contains(text)) return true;
-    return false;
+  [[nodiscard]] const QStringList& all() const { return store(); }
+  [[nodiscard]] QStringList lines() const { return store(); }
+  [[nodiscard]] bool contains(const QString& text) const { return count(text) > 0; }
+  /// How many lines contain `text`.
+  [[nodiscard]] int count(const QString& text) const {
+    int n = 0;
+    for (const auto& l : store())
+      if (l.contains(text)) ++n;
+    return n;
   }
-  void clear() { lines().clear(); }
+  void clear() { store().clear(); }
 
  private:
-  static QStringList& lines() {
+  static QStringList& store() {
     static QStringList l;
     return l;
   }
@@ -37,7 +41,7 @@ class LogCapture {
     return h;
   }
   static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    lines().append(message);
+    store().append(message);
     if (previousHandler()) previousHandler()(type, context, message);
   }
 

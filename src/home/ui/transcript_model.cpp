@@ -24,9 +24,6 @@ QVariant TranscriptModel::data(const QModelIndex& index, int role) const {
 
 void TranscriptModel::setMessages(std::shared_ptr<const MessageMap> messages) {
   if (!messages) messages = std::make_shared<const MessageMap>();
-  if (messages == messages_) {
-    // Changed in place: repaint everything, the row count may have grown.
-  }
   const int oldRows = messages_->size();
   const int newRows = messages->size();
   bool sameIds = newRows >= oldRows;
