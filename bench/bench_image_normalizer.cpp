@@ -12,6 +12,8 @@
 #include <QRandomGenerator>
 #include <QTimer>
 
+#include <functional>
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -71,35 +73,56 @@ BENCHMARK(BM_Normalize24MpJpeg)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_Normalize24MpPng(benchmark::State& state) { normalize(state, png24(), QStringLiteral("image/png")); }
 BENCHMARK(BM_Normalize24MpPng)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Runs the worker while a 1 ms timer ticks on the UI loop; the longest gap between two
-// ticks, less the timer's own interval, is the longest the UI stood still.
+// A 1 ms timer ticks on the UI loop; the longest gap between two ticks, less the timer's
+// own interval, is the longest the UI stood still. `work` starts what runs meanwhile and
+// ends the loop when it is done.
+double longestStallMs(const std::function<void(QEventLoop&)>& work) {
+  QElapsedTimer clock;
+  qint64 last = 0;
+  qint64 longest = 0;
+  QTimer ticker;
+  ticker.setTimerType(Qt::PreciseTimer);
+  ticker.setInterval(1);
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    const qint64 now = clock.nsecsElapsed();
+    longest = std::max(longest, now - last);
+    last = now;
+  });
+  QEventLoop loop;
+  clock.start();
+  ticker.start();
+  work(loop);
+  loop.exec();
+  ticker.stop();
+  return std::max<qint64>(0, longest - 1'000'000) / 1e6;
+}
+
+// Runs the worker while the UI loop ticks.
 void uiStall(benchmark::State& state, const QByteArray& bytes, const QString& type) {
   double worstMs = 0;
   for (auto _ : state) {
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 longest = 0;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-      const qint64 now = clock.nsecsElapsed();
-      longest = std::max(longest, now - last);
-      last = now;
-    });
-    QEventLoop loop;
     QFutureWatcher<hv::NormalizeOutcome> watcher;
-    QObject::connect(&watcher, &QFutureWatcher<hv::NormalizeOutcome>::finished, &loop, &QEventLoop::quit);
-    clock.start();
-    ticker.start();
-    watcher.setFuture(hv::startNormalizeForVision({bytes, type}));
-    loop.exec();
-    ticker.stop();
+    worstMs = std::max(worstMs, longestStallMs([&](QEventLoop& loop) {
+                         QObject::connect(&watcher, &QFutureWatcher<hv::NormalizeOutcome>::finished, &loop,
+                                          &QEventLoop::quit);
+                         watcher.setFuture(hv::startNormalizeForVision({bytes, type}));
+                       }));
     benchmark::DoNotOptimize(watcher.result());
-    worstMs = std::max(worstMs, std::max<qint64>(0, longest - 1'000'000) / 1e6);
   }
   state.counters["longest_ui_stall_ms"] = worstMs;
 }
+
+// The same ticking for 5 s with nothing running beside it: what the machine's own
+// scheduling costs the loop. The worker's figures mean something only next to this one.
+void BM_UiStallBaselineNoWork(benchmark::State& state) {
+  double worstMs = 0;
+  for (auto _ : state) {
+    worstMs =
+        std::max(worstMs, longestStallMs([](QEventLoop& loop) { QTimer::singleShot(5000, &loop, &QEventLoop::quit); }));
+  }
+  state.counters["longest_ui_stall_ms"] = worstMs;
+}
+BENCHMARK(BM_UiStallBaselineNoWork)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_UiStallWhileNormalizingJpeg(benchmark::State& state) { uiStall(state, jpeg24(), QStringLiteral("image/jpeg")); }
 BENCHMARK(BM_UiStallWhileNormalizingJpeg)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

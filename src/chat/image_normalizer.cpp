@@ -3,9 +3,16 @@
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
+
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 namespace hv {
 
@@ -61,8 +68,8 @@ NormalizedImage normalizeForVision(const QByteArray& bytes, const QString& type,
   if (!sniffed) return {bytes, type, false};
 
   // Formats every vision model reads go as they are while they fit: no decode at all.
-  static const QStringList kept{QStringLiteral("image/png"), QStringLiteral("image/jpeg"),
-                                QStringLiteral("image/gif"), QStringLiteral("image/webp")};
+  static const QStringList kept{QStringLiteral("image/png"), QStringLiteral("image/jpeg"), QStringLiteral("image/gif"),
+                                QStringLiteral("image/webp")};
   if (kept.contains(*sniffed) && bytes.size() <= maxBytes) return {bytes, *sniffed, false};
 
   QBuffer source;
@@ -93,8 +100,37 @@ NormalizedImage normalizeForVisionTask(const NormalizeRequest& request) {
   return normalizeForVision(request.bytes, request.mimeType, request.maxBytes);
 }
 
+namespace {
+
+// Images are attached one after the other, so two threads are plenty; they are kept apart
+// from the global pool so a long re-encode never delays other background work.
+QThreadPool& imagePool() {
+  static QThreadPool pool;
+  static const bool configured = [] {
+    pool.setMaxThreadCount(2);
+    return true;
+  }();
+  (void)configured;
+  return pool;
+}
+
+// A re-encode of a camera-sized image keeps a core busy for seconds. On a loaded machine
+// the UI thread must win every wake-up against it, so the worker runs with a lower
+// scheduling weight (nice 10; threads inherit nice 0 from the UI thread that starts them).
+void lowerWorkerPriority() {
+#ifdef Q_OS_LINUX
+  thread_local bool lowered = false;
+  if (lowered) return;
+  lowered = true;
+  setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
+#endif
+}
+
+}  // namespace
+
 QFuture<NormalizeOutcome> startNormalizeForVision(NormalizeRequest request) {
-  return QtConcurrent::run([request = std::move(request)]() -> NormalizeOutcome {
+  return QtConcurrent::run(&imagePool(), [request = std::move(request)]() -> NormalizeOutcome {
+    lowerWorkerPriority();
     try {
       return {normalizeForVisionTask(request), {}};
     } catch (const std::exception& e) {
