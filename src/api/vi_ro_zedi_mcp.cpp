@@ -1,6 +1,7 @@
 #include "api/vi_ro_zedi_mcp.h"
 
 #include "core/log.h"
+#include "models/wire_values.h"
 
 namespace hv {
 
@@ -25,9 +26,7 @@ QCoro::Task<McpRoutingResponse> registerMcpToolsMulti(QString sessionId, QList<M
                                                       QString projectId) {
   return withNetworkErrors([](QString sessionId, QList<McpServerRegistration> mcpServers,
                               QString projectId) -> QCoro::Task<McpRoutingResponse> {
-    Json servers = Json::array();
-    for (const auto& server : mcpServers) servers.push_back(server.toJson());
-    Json body = {{"baseAgentName", "chat-agent"}, {"mcpServers", std::move(servers)}};
+    Json body = {{"baseAgentName", "chat-agent"}, {"mcpServers", wire::recordArray(mcpServers)}};
     if (!projectId.isEmpty()) body["projectId"] = json::toStd(projectId);
     const QUrl url = mcpToolsUri(sessionId);
     const HeaderMap headers = co_await _headers();

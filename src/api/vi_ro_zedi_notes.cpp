@@ -2,6 +2,7 @@
 
 #include "api/url_query.h"
 #include "core/log.h"
+#include "models/wire_values.h"
 
 namespace hv::ViRoZedi {
 
@@ -53,12 +54,7 @@ QCoro::Task<QList<NoteRecord>> getNotes(QString projectId) {
     if (response.status != 200)
       throw ApiException(QStringLiteral("Failed to load notes (HTTP %1)").arg(response.status), response.status,
                          response.text());
-    const Json reply = json::parse(response.body);
-    if (!reply.is_array()) throw JsonFormatError("notes: expected a list");
-    QList<NoteRecord> notes;
-    notes.reserve(static_cast<qsizetype>(reply.size()));
-    for (const auto& element : reply) notes.push_back(NoteRecord::fromJson(element));
-    co_return notes;
+    co_return wire::recordList<NoteRecord>(json::parse(response.body), "notes");
   }(std::move(projectId)));
 }
 
@@ -71,11 +67,7 @@ QCoro::Task<std::optional<NoteRecord>> pinNote(QString content, QString projectI
 
 QCoro::Task<std::optional<NoteRecord>> saveNoteDirect(QString noteId, QString title, QList<NoteItem> items,
                                                       QStringList tags, QString projectId) {
-  Json itemsJson = Json::array();
-  for (const auto& item : items) itemsJson.push_back(item.toJson());
-  Json tagsJson = Json::array();
-  for (const auto& tag : tags) tagsJson.push_back(json::toStd(tag));
-  Json body = {{"title", json::toStd(title)}, {"items", std::move(itemsJson)}, {"tags", std::move(tagsJson)}};
+  Json body = {{"title", json::toStd(title)}, {"items", wire::recordArray(items)}, {"tags", wire::textArray(tags)}};
   putProjectId(body, projectId);
   return sendForNote(
       "saveNoteDirect", noteLabel("saveNoteDirect", noteId), "PATCH",

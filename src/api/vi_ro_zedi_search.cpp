@@ -3,6 +3,7 @@
 #include "api/url_query.h"
 #include "api/vi_ro_zedi_notes.h"
 #include "core/log.h"
+#include "models/wire_values.h"
 
 namespace hv::ViRoZedi {
 
@@ -34,12 +35,7 @@ QCoro::Task<QList<NoteRecord>> searchNotes(QString projectId, QString query) {
     const HeaderMap headers = co_await _headers();
     const HttpResponse response = co_await Http::send(http(), "GET", _noteUri({}, params), headers);
     if (response.status != 200) co_return QList<NoteRecord>{};
-    const Json reply = json::parse(response.body);
-    if (!reply.is_array()) throw JsonFormatError("notes: expected a list");
-    QList<NoteRecord> notes;
-    notes.reserve(static_cast<qsizetype>(reply.size()));
-    for (const auto& element : reply) notes.push_back(NoteRecord::fromJson(element));
-    co_return notes;
+    co_return wire::recordList<NoteRecord>(json::parse(response.body), "notes");
   } catch (const std::exception& e) {
     hvLog("API") << "searchNotes error: " << e.what();
     co_return QList<NoteRecord>{};

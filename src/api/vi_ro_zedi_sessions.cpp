@@ -2,6 +2,7 @@
 
 #include "api/url_query.h"
 #include "core/log.h"
+#include "models/wire_values.h"
 
 #include <QNetworkAccessManager>
 
@@ -145,12 +146,7 @@ QCoro::Task<QList<AgentInfo>> getAvailableAgents(QString projectId) {
     if (response.status != 200)
       throw ApiException(QStringLiteral("Failed to load agents (HTTP %1)").arg(response.status), response.status,
                          response.text());
-    const Json reply = json::parse(response.body);
-    if (!reply.is_array()) throw JsonFormatError("agents: expected a list");
-    QList<AgentInfo> agents;
-    agents.reserve(static_cast<qsizetype>(reply.size()));
-    for (const Json& item : reply) agents.push_back(AgentInfo::fromJson(item));
-    co_return agents;
+    co_return wire::recordList<AgentInfo>(json::parse(response.body), "agents");
   }(std::move(projectId)));
 }
 

@@ -2,6 +2,7 @@
 
 #include "api/url_query.h"
 #include "core/log.h"
+#include "models/wire_values.h"
 
 namespace hv::ViRoZedi {
 
@@ -38,12 +39,7 @@ QCoro::Task<QList<SkillRecord>> listSkills(QString projectId) {
     const HeaderMap headers = co_await _headers();
     const HttpResponse response = co_await Http::send(http(), "GET", _skillUri({}, projectQuery(projectId)), headers);
     if (response.status != 200) co_return QList<SkillRecord>{};
-    const Json reply = json::parse(response.body);
-    if (!reply.is_array()) throw JsonFormatError("skills: expected a list");
-    QList<SkillRecord> skills;
-    skills.reserve(static_cast<qsizetype>(reply.size()));
-    for (const auto& element : reply) skills.push_back(SkillRecord::fromJson(element));
-    co_return skills;
+    co_return wire::recordList<SkillRecord>(json::parse(response.body), "skills");
   } catch (const std::exception& e) {
     hvLog("API") << "listSkills error: " << e.what();
     co_return QList<SkillRecord>{};

@@ -1,6 +1,7 @@
 #include "api/vi_ro_zedi_user_agents.h"
 
 #include "api/url_query.h"
+#include "models/wire_values.h"
 
 namespace hv::ViRoZedi {
 
@@ -44,11 +45,7 @@ QCoro::Task<QList<AvailableTool>> getAvailableTools() {
     const HttpResponse response =
         co_await Http::send(http(), "GET", userAgentsUri(QStringLiteral("/available-tools")), headers);
     requireOk(response, "Failed to load available tools");
-    const Json reply = json::parse(response.body);
-    if (!reply.is_array()) throw JsonFormatError("available tools: expected a list");
-    QList<AvailableTool> tools;
-    for (const Json& item : reply) tools.push_back(AvailableTool::fromJson(item));
-    co_return tools;
+    co_return wire::recordList<AvailableTool>(json::parse(response.body), "available tools");
   }());
 }
 

@@ -1,5 +1,7 @@
 #include "models/mcp_routing_response.h"
 
+#include "models/wire_values.h"
+
 namespace hv {
 
 ServerRoutingDecision ServerRoutingDecision::fromJson(const Json& map) {
@@ -20,8 +22,7 @@ ServerRoutingDecision ServerRoutingDecision::fromJson(const Json& map) {
 McpRoutingResponse McpRoutingResponse::fromJson(const Json& map) {
   json::requireObject(map, "routing response");
   McpRoutingResponse r;
-  if (const Json* servers = json::optArray(map, "servers"))
-    for (const Json& s : *servers) r.servers.push_back(ServerRoutingDecision::fromJson(s));
+  r.servers = wire::records<ServerRoutingDecision>(map, "servers");
   r.availableSpecialists = json::textList(map, "availableSpecialists");
   (void)json::optText(map, "status");
   (void)json::optText(map, "sessionId");

@@ -23,17 +23,6 @@ Json NoteItem::toJson() const {
   return out;
 }
 
-namespace {
-QList<NoteItem> readItems(const Json& object) {
-  QList<NoteItem> items;
-  if (const Json* list = json::optArray(object, "items")) {
-    items.reserve(static_cast<qsizetype>(list->size()));
-    for (const auto& element : *list) items.push_back(NoteItem::fromJson(element));
-  }
-  return items;
-}
-}  // namespace
-
 NoteRecord NoteRecord::fromJson(const Json& object) {
   json::requireObject(object, "note");
   NoteRecord note;
@@ -41,7 +30,7 @@ NoteRecord NoteRecord::fromJson(const Json& object) {
   note.userId = json::text(object, "userId");
   note.title = json::text(object, "title");
   note.filename = json::text(object, "filename");
-  note.items = readItems(object);
+  note.items = wire::records<NoteItem>(object, "items");
   note.tags = json::textList(object, "tags");
   if (auto created = wire::optEpochMillis(object, "createdAt")) note.createdAt = *created;
   note.projectId = json::optText(object, "projectId");
@@ -60,7 +49,7 @@ NoteRecord NoteRecord::normalize() const {
   const auto decoded = json::tryParse(raw.toUtf8());
   if (!decoded || !decoded->is_object()) return *this;
   try {
-    QList<NoteItem> decodedItems = readItems(*decoded);
+    QList<NoteItem> decodedItems = wire::records<NoteItem>(*decoded, "items");
     if (decodedItems.isEmpty()) return *this;
     const QString decodedTitle = json::text(*decoded, "title").trimmed();
     const QStringList decodedTags = json::textList(*decoded, "tags");

@@ -6,22 +6,44 @@ namespace hv {
 
 namespace {
 
+/// An optional text of a record and the key it travels under.
 template <typename Record>
-QList<Record> readRecords(const Json& object, std::string_view key) {
-  QList<Record> out;
-  if (const Json* list = json::optArray(object, key)) {
-    out.reserve(static_cast<qsizetype>(list->size()));
-    for (const auto& element : *list) out.push_back(Record::fromJson(element));
-  }
-  return out;
+struct OptionalText {
+  const char* key;
+  std::optional<QString> Record::*member;
+};
+
+// Each record reads and writes its optional texts through one table, so a key is
+// read and written under the same name, and written in the table's order.
+template <typename Record, std::size_t N>
+void readTexts(const Json& object, Record& record, const OptionalText<Record> (&fields)[N]) {
+  for (const auto& field : fields) record.*field.member = json::optText(object, field.key);
 }
 
-template <typename Record>
-Json writeRecords(const QList<Record>& records) {
-  Json out = Json::array();
-  for (const auto& r : records) out.push_back(r.toJson());
-  return out;
+template <typename Record, std::size_t N>
+void writeTexts(Json& out, const Record& record, const OptionalText<Record> (&fields)[N]) {
+  for (const auto& field : fields) wire::putOptional(out, field.key, record.*field.member);
 }
+
+constexpr OptionalText<PlanSummary> kPlanTexts[] = {{"title", &PlanSummary::title}, {"status", &PlanSummary::status}};
+constexpr OptionalText<TaskSummary> kTaskTexts[] = {
+    {"taskId", &TaskSummary::taskId}, {"text", &TaskSummary::text}, {"priority", &TaskSummary::priority}};
+constexpr OptionalText<DecisionSummary> kDecisionTexts[] = {{"date", &DecisionSummary::date},
+                                                            {"decision", &DecisionSummary::decision}};
+constexpr OptionalText<LogEntry> kLogTexts[] = {
+    {"logId", &LogEntry::logId}, {"content", &LogEntry::content}, {"type", &LogEntry::type}};
+constexpr OptionalText<MilestoneSummary> kMilestoneTexts[] = {{"title", &MilestoneSummary::title},
+                                                              {"status", &MilestoneSummary::status},
+                                                              {"priority", &MilestoneSummary::priority}};
+// The document's texts stand in two places among its keys.
+constexpr OptionalText<ProjectContextDoc> kDocHeadTexts[] = {{"name", &ProjectContextDoc::name},
+                                                             {"status", &ProjectContextDoc::status},
+                                                             {"description", &ProjectContextDoc::description}};
+constexpr OptionalText<ProjectContextDoc> kDocTailTexts[] = {
+    {"sandboxWorkspacePath", &ProjectContextDoc::sandboxWorkspacePath},
+    {"contextText", &ProjectContextDoc::contextText},
+    {"visionSummary", &ProjectContextDoc::visionSummary},
+    {"milestoneProgress", &ProjectContextDoc::milestoneProgress}};
 
 }  // namespace
 
@@ -29,8 +51,7 @@ PlanSummary PlanSummary::fromJson(const Json& object) {
   json::requireObject(object, "plan summary");
   PlanSummary plan;
   plan.planId = json::text(object, "planId");
-  plan.title = json::optText(object, "title");
-  plan.status = json::optText(object, "status");
+  readTexts(object, plan, kPlanTexts);
   plan.objectives = wire::anyTextList(object, "objectives");
   (void)wire::optEpochMillis(object, "createdAt");
   return plan;
@@ -39,52 +60,48 @@ PlanSummary PlanSummary::fromJson(const Json& object) {
 Json PlanSummary::toJson() const {
   Json out = Json::object();
   out["planId"] = json::toStd(planId);
-  wire::putOptional(out, "title", title);
-  wire::putOptional(out, "status", status);
+  writeTexts(out, *this, kPlanTexts);
   out["objectives"] = wire::textArray(objectives);
   return out;
 }
 
 TaskSummary TaskSummary::fromJson(const Json& object) {
   json::requireObject(object, "task summary");
-  return TaskSummary{json::optText(object, "taskId"), json::optText(object, "text"), json::optText(object, "priority")};
+  TaskSummary task;
+  readTexts(object, task, kTaskTexts);
+  return task;
 }
 
 Json TaskSummary::toJson() const {
   Json out = Json::object();
-  wire::putOptional(out, "taskId", taskId);
-  wire::putOptional(out, "text", text);
-  wire::putOptional(out, "priority", priority);
+  writeTexts(out, *this, kTaskTexts);
   return out;
 }
 
 DecisionSummary DecisionSummary::fromJson(const Json& object) {
   json::requireObject(object, "decision summary");
-  return DecisionSummary{json::optText(object, "date"), json::optText(object, "decision")};
+  DecisionSummary decision;
+  readTexts(object, decision, kDecisionTexts);
+  return decision;
 }
 
 Json DecisionSummary::toJson() const {
   Json out = Json::object();
-  wire::putOptional(out, "date", date);
-  wire::putOptional(out, "decision", decision);
+  writeTexts(out, *this, kDecisionTexts);
   return out;
 }
 
 LogEntry LogEntry::fromJson(const Json& object) {
   json::requireObject(object, "log entry");
   LogEntry log;
-  log.logId = json::optText(object, "logId");
-  log.content = json::optText(object, "content");
-  log.type = json::optText(object, "type");
+  readTexts(object, log, kLogTexts);
   log.createdAt = wire::optEpochMillis(object, "createdAt");
   return log;
 }
 
 Json LogEntry::toJson() const {
   Json out = Json::object();
-  wire::putOptional(out, "logId", logId);
-  wire::putOptional(out, "content", content);
-  wire::putOptional(out, "type", type);
+  writeTexts(out, *this, kLogTexts);
   return out;
 }
 
@@ -92,9 +109,7 @@ MilestoneSummary MilestoneSummary::fromJson(const Json& object) {
   json::requireObject(object, "milestone summary");
   MilestoneSummary m;
   m.milestoneId = json::text(object, "milestoneId");
-  m.title = json::optText(object, "title");
-  m.status = json::optText(object, "status");
-  m.priority = json::optText(object, "priority");
+  readTexts(object, m, kMilestoneTexts);
   m.checklistDone = json::integer(object, "checklistDone");
   m.checklistTotal = json::integer(object, "checklistTotal");
   return m;
@@ -103,9 +118,7 @@ MilestoneSummary MilestoneSummary::fromJson(const Json& object) {
 Json MilestoneSummary::toJson() const {
   Json out = Json::object();
   out["milestoneId"] = json::toStd(milestoneId);
-  wire::putOptional(out, "title", title);
-  wire::putOptional(out, "status", status);
-  wire::putOptional(out, "priority", priority);
+  writeTexts(out, *this, kMilestoneTexts);
   out["checklistDone"] = checklistDone;
   out["checklistTotal"] = checklistTotal;
   return out;
@@ -115,20 +128,15 @@ ProjectContextDoc ProjectContextDoc::fromJson(const Json& object) {
   json::requireObject(object, "project context");
   ProjectContextDoc doc;
   doc.projectId = json::text(object, "projectId");
-  doc.name = json::optText(object, "name");
-  doc.status = json::optText(object, "status");
-  doc.description = json::optText(object, "description");
+  readTexts(object, doc, kDocHeadTexts);
   doc.goals = wire::anyTextList(object, "goals");
-  doc.activePlans = readRecords<PlanSummary>(object, "activePlans");
-  doc.openTasks = readRecords<TaskSummary>(object, "openTasks");
-  doc.recentDecisions = readRecords<DecisionSummary>(object, "recentDecisions");
-  doc.recentLogs = readRecords<LogEntry>(object, "recentLogs");
+  doc.activePlans = wire::records<PlanSummary>(object, "activePlans");
+  doc.openTasks = wire::records<TaskSummary>(object, "openTasks");
+  doc.recentDecisions = wire::records<DecisionSummary>(object, "recentDecisions");
+  doc.recentLogs = wire::records<LogEntry>(object, "recentLogs");
   doc.recentNoteTitles = wire::anyTextList(object, "recentNoteTitles");
-  doc.sandboxWorkspacePath = json::optText(object, "sandboxWorkspacePath");
-  doc.contextText = json::optText(object, "contextText");
-  doc.visionSummary = json::optText(object, "visionSummary");
-  doc.milestoneProgress = json::optText(object, "milestoneProgress");
-  doc.milestones = readRecords<MilestoneSummary>(object, "milestones");
+  readTexts(object, doc, kDocTailTexts);
+  doc.milestones = wire::records<MilestoneSummary>(object, "milestones");
   doc.scopeInSummary = wire::anyTextList(object, "scopeInSummary");
   doc.scopeOutSummary = wire::anyTextList(object, "scopeOutSummary");
   (void)wire::optEpochMillis(object, "builtAt");
@@ -138,20 +146,15 @@ ProjectContextDoc ProjectContextDoc::fromJson(const Json& object) {
 Json ProjectContextDoc::toJson() const {
   Json out = Json::object();
   out["projectId"] = json::toStd(projectId);
-  wire::putOptional(out, "name", name);
-  wire::putOptional(out, "status", status);
-  wire::putOptional(out, "description", description);
+  writeTexts(out, *this, kDocHeadTexts);
   out["goals"] = wire::textArray(goals);
-  out["activePlans"] = writeRecords(activePlans);
-  out["openTasks"] = writeRecords(openTasks);
-  out["recentDecisions"] = writeRecords(recentDecisions);
-  out["recentLogs"] = writeRecords(recentLogs);
+  out["activePlans"] = wire::recordArray(activePlans);
+  out["openTasks"] = wire::recordArray(openTasks);
+  out["recentDecisions"] = wire::recordArray(recentDecisions);
+  out["recentLogs"] = wire::recordArray(recentLogs);
   out["recentNoteTitles"] = wire::textArray(recentNoteTitles);
-  wire::putOptional(out, "sandboxWorkspacePath", sandboxWorkspacePath);
-  wire::putOptional(out, "contextText", contextText);
-  wire::putOptional(out, "visionSummary", visionSummary);
-  wire::putOptional(out, "milestoneProgress", milestoneProgress);
-  out["milestones"] = writeRecords(milestones);
+  writeTexts(out, *this, kDocTailTexts);
+  out["milestones"] = wire::recordArray(milestones);
   out["scopeInSummary"] = wire::textArray(scopeInSummary);
   out["scopeOutSummary"] = wire::textArray(scopeOutSummary);
   return out;

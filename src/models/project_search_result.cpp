@@ -19,10 +19,7 @@ ProjectSearchResult ProjectSearchResult::fromJson(const Json& object) {
 ProjectSearchResponse ProjectSearchResponse::fromJson(const Json& object) {
   json::requireObject(object, "search reply");
   ProjectSearchResponse response;
-  if (const Json* list = json::optArray(object, "results")) {
-    response.results.reserve(static_cast<qsizetype>(list->size()));
-    for (const auto& element : *list) response.results.push_back(ProjectSearchResult::fromJson(element));
-  }
+  response.results = wire::records<ProjectSearchResult>(object, "results");
   response.totalResults = json::integer(object, "totalResults");
   (void)json::optText(object, "query");
   return response;

@@ -1,5 +1,7 @@
 #include "models/web_search_result.h"
 
+#include "models/wire_values.h"
+
 namespace hv {
 
 SearchSource SearchSource::fromJson(const Json& map) {
@@ -19,19 +21,14 @@ WebSearchResult WebSearchResult::fromJson(const Json& map) {
   json::requireObject(map, "web search");
   WebSearchResult r;
   r.summary = json::text(map, "summary");
-  if (const Json* sources = json::optArray(map, "sources")) {
-    r.sources.reserve(static_cast<qsizetype>(sources->size()));
-    for (const Json& s : *sources) r.sources.push_back(SearchSource::fromJson(s));
-  }
+  r.sources = wire::records<SearchSource>(map, "sources");
   return r;
 }
 
 Json WebSearchResult::toJson() const {
-  Json list = Json::array();
-  for (const auto& s : sources) list.push_back(s.toJson());
   Json out = Json::object();
   out["summary"] = json::toStd(summary);
-  out["sources"] = std::move(list);
+  out["sources"] = wire::recordArray(sources);
   return out;
 }
 

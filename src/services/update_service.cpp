@@ -68,6 +68,29 @@ void guardRedirects(QNetworkReply* reply, std::shared_ptr<QString> failure) {
   });
 }
 
+/// A GET under the updater's policies, and what the caller needs to judge its end.
+struct GuardedGet {
+  QPointer<QNetworkReply> reply;
+  /// Why the updater cut the reply short (a refused redirect, no answer in time).
+  std::shared_ptr<QString> failure;
+  /// Cancelled once the answer's head arrives; the body may then take its time.
+  std::shared_ptr<TimerHandle> deadline;
+};
+
+GuardedGet startGuardedGet(QNetworkAccessManager& nam, Clock& clock, const QUrl& url, qint64 answerMs) {
+  QNetworkRequest request(url);
+  prepare(request);
+  QPointer<QNetworkReply> reply = nam.get(request);
+  auto failure = std::make_shared<QString>();
+  guardRedirects(reply, failure);
+  auto deadline = std::make_shared<TimerHandle>(clock.singleShot(answerMs, reply, [reply, failure] {
+    *failure = QStringLiteral("timed out");
+    if (reply) reply->abort();
+  }));
+  QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [deadline] { deadline->cancel(); });
+  return {reply, failure, deadline};
+}
+
 QString replyError(QNetworkReply* reply, const QString& failure) {
   return failure.isEmpty() ? reply->errorString() : failure;
 }
@@ -228,16 +251,10 @@ QCoro::Task<void> UpdateService::check() {
   try {
     const QUrl url(manifestUrl());
     if (!isUpdateUrlAllowed(url)) throw std::runtime_error("the update address must use https");
-    QNetworkRequest request(url);
-    prepare(request);
-    QPointer<QNetworkReply> reply = nam_.get(request);
-    auto failure = std::make_shared<QString>();
-    guardRedirects(reply, failure);
-    auto deadline = std::make_shared<TimerHandle>(clock_->singleShot(kManifestAnswerMs, reply, [reply, failure] {
-      *failure = QStringLiteral("timed out");
-      if (reply) reply->abort();
-    }));
-    connect(reply, &QNetworkReply::metaDataChanged, reply, [deadline] { deadline->cancel(); });
+    const GuardedGet get = startGuardedGet(nam_, *clock_, url, kManifestAnswerMs);
+    const QPointer<QNetworkReply> reply = get.reply;
+    const auto failure = get.failure;
+    const auto deadline = get.deadline;
     co_await qCoro(reply.data()).waitForFinished();
     if (!self) co_return;
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(reply.data(), [](QNetworkReply* r) { r->deleteLater(); });
@@ -293,22 +310,16 @@ QCoro::Task<bool> UpdateService::download() {
     const QUrl url(info.url);
     if (!isUpdateUrlAllowed(url)) throw std::runtime_error("the archive address must use https");
 
-    QNetworkRequest request(url);
-    prepare(request);
-    QPointer<QNetworkReply> reply = nam_.get(request);
-    auto failure = std::make_shared<QString>();
-    guardRedirects(reply, failure);
-    auto deadline = std::make_shared<TimerHandle>(clock_->singleShot(kDownloadAnswerMs, reply, [reply, failure] {
-      *failure = QStringLiteral("timed out");
-      if (reply) reply->abort();
-    }));
+    const GuardedGet get = startGuardedGet(nam_, *clock_, url, kDownloadAnswerMs);
+    const QPointer<QNetworkReply> reply = get.reply;
+    const auto failure = get.failure;
+    const auto deadline = get.deadline;
 
     QCryptographicHash hash(QCryptographicHash::Sha256);
     qint64 received = 0;
     qint64 expected = -1;
     double lastStored = 0;
     QTemporaryFile* out = file.get();
-    connect(reply, &QNetworkReply::metaDataChanged, reply, [deadline] { deadline->cancel(); });
     connect(reply, &QNetworkReply::readyRead, reply, [&, reply, out, failure, self] {
       if (!reply || !self) return;
       if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200) {

@@ -3,8 +3,7 @@
 #include "agents/agents_cubit.h"
 #include "api/vi_ro_zedi.h"
 #include "async_test.h"
-#include "config/env.h"
-#include "fake_http_server.h"
+#include "fake_backend.h"
 #include "home/home_cubit.h"
 #include "log_capture.h"
 
@@ -35,20 +34,16 @@ QString namesOf(const AgentsState& state) {
 
 class AgentsCubitTest : public QObject {
   Q_OBJECT
-  FakeHttpServer* server_ = nullptr;
+  FakeBackend* server_ = nullptr;
 
  private slots:
   void init() {
-    ViRoZedi::resetForTesting();
-    server_ = new FakeHttpServer(this);
-    QVERIFY(server_->listen());
-    Env::overrideForTesting("baseUrl", server_->baseUrl());
+    server_ = new FakeBackend(std::nullopt, this);
+    QVERIFY(server_->isListening());
   }
   void cleanup() {
     delete server_;
     server_ = nullptr;
-    Env::overrideForTesting("baseUrl", {});
-    ViRoZedi::resetForTesting();
   }
 
   void merge_data() {

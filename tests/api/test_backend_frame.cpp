@@ -2,8 +2,7 @@
 #include "api/http.h"
 #include "api/vi_ro_zedi.h"
 #include "async_test.h"
-#include "config/env.h"
-#include "fake_http_server.h"
+#include "fake_backend.h"
 #include "shared/ui/snack_bar_host.h"
 
 #include <QApplication>
@@ -19,20 +18,16 @@ using namespace hv::test;
 
 class BackendFrameTest : public QObject {
   Q_OBJECT
-  FakeHttpServer* server_ = nullptr;
+  FakeBackend* server_ = nullptr;
 
  private slots:
   void init() {
-    ViRoZedi::resetForTesting();
-    server_ = new FakeHttpServer(this);
-    QVERIFY(server_->listen());
-    Env::overrideForTesting("baseUrl", server_->baseUrl());
+    server_ = new FakeBackend(std::nullopt, this);
+    QVERIFY(server_->isListening());
   }
   void cleanup() {
     delete server_;
     server_ = nullptr;
-    Env::overrideForTesting("baseUrl", {});
-    ViRoZedi::resetForTesting();
   }
 
   void headersCarryExactlyTheBearerAndJsonType() {

@@ -5,7 +5,7 @@
 #include "async_test.h"
 #include "chat_stream_recorder.h"
 #include "config/env.h"
-#include "fake_http_server.h"
+#include "fake_backend.h"
 #include "models/project_context_ref.h"
 
 #include <QTcpServer>
@@ -27,7 +27,7 @@ ChatStreamRequest basicRequest() {
 
 class ChatStreamTest : public QObject {
   Q_OBJECT
-  FakeHttpServer* server_ = nullptr;
+  FakeBackend* server_ = nullptr;
 
   QStringList run(ChatStreamRequest request, StreamRecorder& rec) {
     auto call = ViRoZedi::sendMessageStream(std::move(request), rec.callbacks());
@@ -37,14 +37,12 @@ class ChatStreamTest : public QObject {
 
  private slots:
   void init() {
-    server_ = new FakeHttpServer(this);
-    QVERIFY(server_->listen());
-    Env::overrideForTesting("baseUrl", server_->baseUrl());
+    server_ = new FakeBackend(std::nullopt, this);
+    QVERIFY(server_->isListening());
   }
   void cleanup() {
     delete server_;
     server_ = nullptr;
-    Env::overrideForTesting("baseUrl", {});
   }
 
   void requestCarriesHeadersAndBody() {

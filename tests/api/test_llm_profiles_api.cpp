@@ -4,8 +4,7 @@
 #include "api/vi_ro_zedi_llm_profiles.h"
 #include "api/vi_ro_zedi_preferences.h"
 #include "async_test.h"
-#include "config/env.h"
-#include "fake_http_server.h"
+#include "fake_backend.h"
 #include "log_capture.h"
 
 #include <QTest>
@@ -58,21 +57,16 @@ QList<Part> parseMultipart(const QByteArray& contentType, const QByteArray& body
 
 class LlmProfilesApiTest : public QObject {
   Q_OBJECT
-  FakeHttpServer* server_ = nullptr;
+  FakeBackend* server_ = nullptr;
 
  private slots:
   void init() {
-    ViRoZedi::resetForTesting();
-    ViRoZedi::setToken(QStringLiteral("tok-prof"));
-    server_ = new FakeHttpServer(this);
-    QVERIFY(server_->listen());
-    Env::overrideForTesting("baseUrl", server_->baseUrl());
+    server_ = new FakeBackend(QStringLiteral("tok-prof"), this);
+    QVERIFY(server_->isListening());
   }
   void cleanup() {
     delete server_;
     server_ = nullptr;
-    Env::overrideForTesting("baseUrl", {});
-    ViRoZedi::resetForTesting();
   }
 
   void saveProfileBody_data() {

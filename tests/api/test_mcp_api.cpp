@@ -2,8 +2,7 @@
 // the request it sent, and the routing records it reads.
 #include "api/vi_ro_zedi_mcp.h"
 #include "api_outcome.h"
-#include "config/env.h"
-#include "fake_http_server.h"
+#include "fake_backend.h"
 
 #include <QTest>
 
@@ -48,21 +47,16 @@ QString ideOnlyBody() {
 
 class McpApiTest : public QObject {
   Q_OBJECT
-  FakeHttpServer* server_ = nullptr;
+  FakeBackend* server_ = nullptr;
 
  private slots:
   void init() {
-    ViRoZedi::resetForTesting();
-    ViRoZedi::setToken("tok-mcp");
-    server_ = new FakeHttpServer(this);
-    QVERIFY(server_->listen());
-    Env::overrideForTesting("baseUrl", server_->baseUrl());
+    server_ = new FakeBackend(QStringLiteral("tok-mcp"), this);
+    QVERIFY(server_->isListening());
   }
   void cleanup() {
     delete server_;
     server_ = nullptr;
-    Env::overrideForTesting("baseUrl", {});
-    ViRoZedi::resetForTesting();
   }
 
   void operations_data() {

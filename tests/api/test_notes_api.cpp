@@ -2,8 +2,7 @@
 // styles, and ids that must stay one path segment.
 #include "api/vi_ro_zedi_notes.h"
 #include "async_test.h"
-#include "config/env.h"
-#include "fake_http_server.h"
+#include "fake_backend.h"
 #include "log_capture.h"
 
 #include <QTest>
@@ -56,7 +55,7 @@ QString logOperation(const QString& operation) {
 
 class NotesApiTest : public QObject {
   Q_OBJECT
-  FakeHttpServer* server_ = nullptr;
+  FakeBackend* server_ = nullptr;
 
   void routeWrites(const FakeResponse& response) {
     server_->canned("POST", "/api/v1/note", response);
@@ -66,17 +65,12 @@ class NotesApiTest : public QObject {
 
  private slots:
   void init() {
-    ViRoZedi::resetForTesting();
-    ViRoZedi::setToken(kToken);
-    server_ = new FakeHttpServer(this);
-    QVERIFY(server_->listen());
-    Env::overrideForTesting("baseUrl", server_->baseUrl());
+    server_ = new FakeBackend(kToken, this);
+    QVERIFY(server_->isListening());
   }
   void cleanup() {
     delete server_;
     server_ = nullptr;
-    Env::overrideForTesting("baseUrl", {});
-    ViRoZedi::resetForTesting();
   }
 
   void getNotesRequestShape_data() {

@@ -2,8 +2,7 @@
 // fake server: each operation x answer, and the request it sent.
 #include "api/vi_ro_zedi_sessions.h"
 #include "api_outcome.h"
-#include "config/env.h"
-#include "fake_http_server.h"
+#include "fake_backend.h"
 #include "log_capture.h"
 
 #include <QTest>
@@ -82,21 +81,16 @@ const QByteArray kSessionsPage =
 
 class SessionsApiTest : public QObject {
   Q_OBJECT
-  FakeHttpServer* server_ = nullptr;
+  FakeBackend* server_ = nullptr;
 
  private slots:
   void init() {
-    ViRoZedi::resetForTesting();
-    ViRoZedi::setToken(kToken);
-    server_ = new FakeHttpServer(this);
-    QVERIFY(server_->listen());
-    Env::overrideForTesting("baseUrl", server_->baseUrl());
+    server_ = new FakeBackend(kToken, this);
+    QVERIFY(server_->isListening());
   }
   void cleanup() {
     delete server_;
     server_ = nullptr;
-    Env::overrideForTesting("baseUrl", {});
-    ViRoZedi::resetForTesting();
   }
 
   void operations_data() {

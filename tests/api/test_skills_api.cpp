@@ -1,8 +1,7 @@
 // Skill operations against the fake server: request shapes and the failure table.
 #include "api/vi_ro_zedi_skills.h"
 #include "async_test.h"
-#include "config/env.h"
-#include "fake_http_server.h"
+#include "fake_backend.h"
 #include "log_capture.h"
 
 #include <QTest>
@@ -12,21 +11,16 @@ using namespace hv::test;
 
 class SkillsApiTest : public QObject {
   Q_OBJECT
-  FakeHttpServer* server_ = nullptr;
+  FakeBackend* server_ = nullptr;
 
  private slots:
   void init() {
-    ViRoZedi::resetForTesting();
-    ViRoZedi::setToken(QStringLiteral("tok-skills"));
-    server_ = new FakeHttpServer(this);
-    QVERIFY(server_->listen());
-    Env::overrideForTesting("baseUrl", server_->baseUrl());
+    server_ = new FakeBackend(QStringLiteral("tok-skills"), this);
+    QVERIFY(server_->isListening());
   }
   void cleanup() {
     delete server_;
     server_ = nullptr;
-    Env::overrideForTesting("baseUrl", {});
-    ViRoZedi::resetForTesting();
   }
 
   // Every request: method, exact target (path and query), and body.

@@ -2,8 +2,7 @@
 // request it sent.
 #include "api/vi_ro_zedi_user_agents.h"
 #include "api_outcome.h"
-#include "config/env.h"
-#include "fake_http_server.h"
+#include "fake_backend.h"
 
 #include <QTest>
 
@@ -77,21 +76,16 @@ QString runOperation(const QString& op) {
 
 class UserAgentsApiTest : public QObject {
   Q_OBJECT
-  FakeHttpServer* server_ = nullptr;
+  FakeBackend* server_ = nullptr;
 
  private slots:
   void init() {
-    ViRoZedi::resetForTesting();
-    ViRoZedi::setToken("tok-ua");
-    server_ = new FakeHttpServer(this);
-    QVERIFY(server_->listen());
-    Env::overrideForTesting("baseUrl", server_->baseUrl());
+    server_ = new FakeBackend(QStringLiteral("tok-ua"), this);
+    QVERIFY(server_->isListening());
   }
   void cleanup() {
     delete server_;
     server_ = nullptr;
-    Env::overrideForTesting("baseUrl", {});
-    ViRoZedi::resetForTesting();
   }
 
   void operations_data() {

@@ -2,12 +2,12 @@
 // so that `make run` signs in end to end.
 #include "async_test.h"
 #include "auth/auth_repository.h"
+#include "dev_service_process.h"
 #include "fake_sign_in_peers.h"
 #include "platform/secure_store.h"
 #include "platform/url_launcher.h"
 
 #include <QCryptographicHash>
-#include <QProcess>
 #include <QTest>
 
 using namespace hv;
@@ -15,27 +15,17 @@ using namespace hv::test;
 
 class DevServiceSignInTest : public QObject {
   Q_OBJECT
-  QProcess service_;
+  DevServiceProcess service_;
   QString base_;
   MemorySecureStore store_;
 
  private slots:
   void initTestCase() {
-    service_.setProgram(QStringLiteral(HV_TEST_BINARY_DIR "/devservice/halvenor-devservice"));
-    service_.setArguments({"--port", "0"});
-    service_.start();
-    QVERIFY(service_.waitForStarted());
-    QVERIFY(service_.waitForReadyRead(10000));
-    const QString line = QString::fromUtf8(service_.readLine()).trimmed();
-    QVERIFY2(line.contains("listening on "), qPrintable(line));
-    base_ = line.section(' ', -1);
+    QVERIFY2(service_.start(), qPrintable(service_.failure()));
+    base_ = service_.baseUrl();
     SecureStore::setInstance(&store_);
   }
-  void cleanupTestCase() {
-    SecureStore::setInstance(nullptr);
-    service_.kill();
-    service_.waitForFinished();
-  }
+  void cleanupTestCase() { SecureStore::setInstance(nullptr); }
 
   void signsInThroughTheDevelopmentService() {
     GoogleAuthSettings settings = GoogleAuthSettings::fromBuild();

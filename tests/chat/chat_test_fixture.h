@@ -7,8 +7,7 @@
 #include "async_test.h"
 #include "chat/chat_bridge.h"
 #include "chat/chat_cubit.h"
-#include "config/env.h"
-#include "fake_http_server.h"
+#include "fake_backend.h"
 #include "home/canvas_cubit.h"
 #include "home/home_cubit.h"
 #include "platform/clock.h"
@@ -54,7 +53,7 @@ inline FakeResponse streamOf(const QStringList& lines) {
 }
 
 struct ChatFixture {
-  FakeHttpServer server;
+  FakeBackend server;
   MemoryPreferences prefs;
   NullControl control;
   FakeChatBridge bridge;
@@ -70,11 +69,8 @@ struct ChatFixture {
 
   /// `servers`: the stored MCP server list (JSON text) or empty for the defaults.
   explicit ChatFixture(const QString& servers = {}) {
-    ViRoZedi::resetForTesting();
     // As the root view does once signed in: every backend call asks for a fresh token.
     ViRoZedi::setTokenProvider([]() -> QCoro::Task<QString> { co_return QStringLiteral("tok"); });
-    server.listen();
-    Env::overrideForTesting(QStringLiteral("baseUrl"), server.baseUrl());
     if (!servers.isEmpty()) prefs.setString(QStringLiteral("mcpServers"), servers);
     settings = std::make_unique<SettingsCubit>(prefs, control, [](bool) -> QCoro::Task<void> { co_return; });
     // By default the service keeps no messages: a silent reload fails and the streamed
@@ -86,11 +82,7 @@ struct ChatFixture {
     server.canned("POST", "/api/v1/chat/session/new", FakeResponse::json(200, Json{{"sessionId", "s-new"}}));
     makeChat();
   }
-  ~ChatFixture() {
-    chat.reset();
-    Env::overrideForTesting(QStringLiteral("baseUrl"), {});
-    ViRoZedi::resetForTesting();
-  }
+  ~ChatFixture() { chat.reset(); }
 
   void makeChat() {
     ChatCubit::Collaborators c;

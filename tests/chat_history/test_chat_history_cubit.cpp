@@ -3,8 +3,7 @@
 #include "api/vi_ro_zedi.h"
 #include "async_test.h"
 #include "chat_history/chat_history_cubit.h"
-#include "config/env.h"
-#include "fake_http_server.h"
+#include "fake_backend.h"
 #include "fake_session_service.h"
 #include "home/home_cubit.h"
 
@@ -35,25 +34,20 @@ QStringList ids(const ChatHistoryRepository& repo) {
 
 class ChatHistoryCubitTest : public QObject {
   Q_OBJECT
-  FakeHttpServer* server_ = nullptr;
+  FakeBackend* server_ = nullptr;
   HomeCubit* home_ = nullptr;
 
   QList<FakeRequest> listRequests() const { return server_->requestsTo(QStringLiteral("/api/v1/chat/session")); }
 
  private slots:
   void init() {
-    ViRoZedi::resetForTesting();
-    ViRoZedi::setToken(QStringLiteral("tok-history"));
-    server_ = new FakeHttpServer(this);
-    QVERIFY(server_->listen());
-    Env::overrideForTesting("baseUrl", server_->baseUrl());
+    server_ = new FakeBackend(QStringLiteral("tok-history"), this);
+    QVERIFY(server_->isListening());
     home_ = new HomeCubit(std::make_shared<HomeRepository>(), this);
   }
   void cleanup() {
     delete home_;
     delete server_;
-    Env::overrideForTesting("baseUrl", {});
-    ViRoZedi::resetForTesting();
   }
 
   void startsLoadingWithAFreshRecord() {
@@ -206,11 +200,7 @@ class ChatHistoryCubitTest : public QObject {
   }
 
   void refusedConnectionIsAnError() {
-    const QString base = server_->baseUrl();
-    delete server_;
-    server_ = nullptr;
-    server_ = new FakeHttpServer(this);  // keep cleanup() simple; the old port is closed
-    Env::overrideForTesting("baseUrl", base);
+    server_->close();  // the client still points at this port, which now refuses
     ChatHistoryCubit cubit(*home_);
     await(cubit.initChatHistory());
     QCOMPARE(cubit.repository().stateConfig, EditorStateConfig::ERROR);

@@ -6,8 +6,7 @@
 #include "chat_history/ui/chat_history_delegate.h"
 #include "chat_history/ui/chat_history_list_model.h"
 #include "chat_history/ui/chat_history_widget.h"
-#include "config/env.h"
-#include "fake_http_server.h"
+#include "fake_backend.h"
 #include "fake_session_service.h"
 #include "home/home_cubit.h"
 #include "platform/clock.h"
@@ -47,7 +46,7 @@ QString shotDir() {
 
 class ChatHistoryWidgetTest : public QObject {
   Q_OBJECT
-  FakeHttpServer* server_ = nullptr;
+  FakeBackend* server_ = nullptr;
   HomeCubit* home_ = nullptr;
   // Fixed so relative times and clock labels in the pictures stay the same.
   ManualClock clock_{QDateTime(QDate(2026, 12, 14), QTime(15, 30)).toMSecsSinceEpoch()};
@@ -60,18 +59,13 @@ class ChatHistoryWidgetTest : public QObject {
     AppTheme::apply(AppTheme::light());
   }
   void init() {
-    ViRoZedi::resetForTesting();
-    ViRoZedi::setToken(QStringLiteral("tok"));
-    server_ = new FakeHttpServer(this);
-    QVERIFY(server_->listen());
-    Env::overrideForTesting("baseUrl", server_->baseUrl());
+    server_ = new FakeBackend(QStringLiteral("tok"), this);
+    QVERIFY(server_->isListening());
     home_ = new HomeCubit(std::make_shared<HomeRepository>(), this);
   }
   void cleanup() {
     delete home_;
     delete server_;
-    Env::overrideForTesting("baseUrl", {});
-    ViRoZedi::resetForTesting();
     AppTheme::apply(AppTheme::light());
   }
 

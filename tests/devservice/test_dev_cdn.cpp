@@ -1,36 +1,27 @@
 // The development service's release CDN: a manifest whose digest matches the archive it names.
 #include "api/http.h"
 #include "async_test.h"
-#include "config/env.h"
 #include "core/json.h"
+#include "dev_service_process.h"
 #include "services/update_info.h"
 #include "services/update_service.h"
 
 #include <QCryptographicHash>
 #include <QNetworkAccessManager>
-#include <QProcess>
 #include <QTest>
 
 using namespace hv;
 
 class DevCdnTest : public QObject {
   Q_OBJECT
-  QProcess service_;
+  test::DevServiceProcess service_;
   QString base_;
   QNetworkAccessManager nam_;
 
  private slots:
   void initTestCase() {
-    service_.setProgram(QStringLiteral(HV_TEST_BINARY_DIR "/devservice/halvenor-devservice"));
-    service_.setArguments({"--port", "0"});
-    service_.start();
-    QVERIFY(service_.waitForStarted());
-    QVERIFY(service_.waitForReadyRead(30000));
-    base_ = QString::fromUtf8(service_.readLine()).trimmed().section(' ', -1);
-  }
-  void cleanupTestCase() {
-    service_.kill();
-    service_.waitForFinished();
+    QVERIFY2(service_.start(), qPrintable(service_.failure()));
+    base_ = service_.baseUrl();
   }
 
   void manifestNamesANewerVerifiedArchive() {

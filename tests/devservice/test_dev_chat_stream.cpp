@@ -3,16 +3,17 @@
 
 #include "api/vi_ro_zedi_stream.h"
 #include "async_test.h"
-#include "config/env.h"
+#include "dev_service_process.h"
+#include "fake_backend.h"
 
-#include <QProcess>
 #include <QTest>
 
 using namespace hv;
 
 class DevChatStreamTest : public QObject {
   Q_OBJECT
-  QProcess service_;
+  test::DevServiceProcess service_;
+  std::optional<test::BackendOverride> client_;
 
   QStringList kindsOf(const QString& message, QStringList* errors = nullptr) {
     QStringList kinds;
@@ -40,20 +41,10 @@ class DevChatStreamTest : public QObject {
 
  private slots:
   void initTestCase() {
-    service_.setProgram(QStringLiteral(HV_TEST_BINARY_DIR "/devservice/halvenor-devservice"));
-    service_.setArguments({"--port", "0"});
-    service_.start();
-    QVERIFY(service_.waitForStarted());
-    QVERIFY(service_.waitForReadyRead(10000));
-    const QString line = QString::fromUtf8(service_.readLine()).trimmed();
-    QVERIFY2(line.contains("listening on "), qPrintable(line));
-    Env::overrideForTesting("baseUrl", line.section(' ', -1));
+    QVERIFY2(service_.start(), qPrintable(service_.failure()));
+    client_.emplace(service_.baseUrl());
   }
-  void cleanupTestCase() {
-    Env::overrideForTesting("baseUrl", {});
-    service_.kill();
-    service_.waitForFinished();
-  }
+  void cleanupTestCase() { client_.reset(); }
 
   void demoAnswerHasEveryLineKind() {
     const QStringList kinds = kindsOf("show me /demo please");

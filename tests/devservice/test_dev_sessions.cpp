@@ -6,36 +6,25 @@
 #include "api/vi_ro_zedi_stream.h"
 #include "api/vi_ro_zedi_user_agents.h"
 #include "async_test.h"
-#include "config/env.h"
+#include "dev_service_process.h"
+#include "fake_backend.h"
 #include "models/message.h"
 
-#include <QProcess>
 #include <QTest>
 
 using namespace hv;
 
 class DevSessionsTest : public QObject {
   Q_OBJECT
-  QProcess service_;
+  test::DevServiceProcess service_;
+  std::optional<test::BackendOverride> client_;
 
  private slots:
   void initTestCase() {
-    service_.setProgram(QStringLiteral(HV_TEST_BINARY_DIR "/devservice/halvenor-devservice"));
-    service_.setArguments({"--port", "0"});
-    service_.start();
-    QVERIFY(service_.waitForStarted());
-    QVERIFY(service_.waitForReadyRead(10000));
-    const QString line = QString::fromUtf8(service_.readLine()).trimmed();
-    QVERIFY2(line.contains("listening on "), qPrintable(line));
-    Env::overrideForTesting("baseUrl", line.section(' ', -1));
-    ViRoZedi::setToken("dev-token");
+    QVERIFY2(service_.start(), qPrintable(service_.failure()));
+    client_.emplace(service_.baseUrl(), QStringLiteral("dev-token"));
   }
-  void cleanupTestCase() {
-    Env::overrideForTesting("baseUrl", {});
-    ViRoZedi::resetForTesting();
-    service_.kill();
-    service_.waitForFinished();
-  }
+  void cleanupTestCase() { client_.reset(); }
 
   void sessionRoad() {
     const QString id = test::await(ViRoZedi::createNewChatSession("chat-agent"));

@@ -1,34 +1,24 @@
 // The development service's geolocation stand-ins answer in the three forms the client reads.
 #include "api/http.h"
 #include "async_test.h"
+#include "dev_service_process.h"
 #include "services/client_context_service.h"
 
 #include <QNetworkAccessManager>
-#include <QProcess>
 #include <QTest>
 
 using namespace hv;
 
 class GeoRoutesTest : public QObject {
   Q_OBJECT
-  QProcess service_;
+  test::DevServiceProcess service_;
   QString base_;
   QNetworkAccessManager nam_;
 
  private slots:
   void initTestCase() {
-    service_.setProgram(QStringLiteral(HV_TEST_BINARY_DIR "/devservice/halvenor-devservice"));
-    service_.setArguments({"--port", "0"});
-    service_.start();
-    QVERIFY(service_.waitForStarted());
-    QVERIFY(service_.waitForReadyRead(10000));
-    const QString line = QString::fromUtf8(service_.readLine()).trimmed();
-    QVERIFY2(line.contains("listening on "), qPrintable(line));
-    base_ = line.section(' ', -1);
-  }
-  void cleanupTestCase() {
-    service_.kill();
-    service_.waitForFinished();
+    QVERIFY2(service_.start(), qPrintable(service_.failure()));
+    base_ = service_.baseUrl();
   }
 
   void eachFormIsAccepted_data() {

@@ -7,9 +7,9 @@
 #include "api/vi_ro_zedi_search.h"
 #include "api/vi_ro_zedi_skills.h"
 #include "async_test.h"
-#include "config/env.h"
+#include "dev_service_process.h"
+#include "fake_backend.h"
 
-#include <QProcess>
 #include <QTest>
 
 using namespace hv;
@@ -17,26 +17,15 @@ using test::await;
 
 class NotesServiceTest : public QObject {
   Q_OBJECT
-  QProcess service_;
+  test::DevServiceProcess service_;
+  std::optional<test::BackendOverride> client_;
 
  private slots:
   void initTestCase() {
-    service_.setProgram(QStringLiteral(HV_TEST_BINARY_DIR "/devservice/halvenor-devservice"));
-    service_.setArguments({"--port", "0"});
-    service_.start();
-    QVERIFY(service_.waitForStarted());
-    QVERIFY(service_.waitForReadyRead(10000));
-    const QString line = QString::fromUtf8(service_.readLine()).trimmed();
-    QVERIFY2(line.contains("listening on "), qPrintable(line));
-    Env::overrideForTesting("baseUrl", line.section(' ', -1));
-    ViRoZedi::setToken(QStringLiteral("dev-token"));
+    QVERIFY2(service_.start(), qPrintable(service_.failure()));
+    client_.emplace(service_.baseUrl(), QStringLiteral("dev-token"));
   }
-  void cleanupTestCase() {
-    service_.kill();
-    service_.waitForFinished();
-    Env::overrideForTesting("baseUrl", {});
-    ViRoZedi::resetForTesting();
-  }
+  void cleanupTestCase() { client_.reset(); }
 
   void noteLifecycle() {
     const auto pinned = await(ViRoZedi::pinNote(QStringLiteral("Groceries\nmilk\neggs"), QStringLiteral("p1")));

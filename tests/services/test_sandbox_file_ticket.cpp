@@ -2,8 +2,7 @@
 // 30 s of the last attempt (drivable clock, real fake backend).
 #include "api/vi_ro_zedi.h"
 #include "async_test.h"
-#include "config/env.h"
-#include "fake_http_server.h"
+#include "fake_backend.h"
 #include "services/sandbox_file_ticket.h"
 
 #include <QTest>
@@ -13,7 +12,7 @@ using namespace hv::test;
 
 class SandboxFileTicketTest : public QObject {
   Q_OBJECT
-  FakeHttpServer* server_ = nullptr;
+  FakeBackend* server_ = nullptr;
   ManualClock* clock_ = nullptr;
 
   qint64 nowSeconds() const { return clock_->nowMs() / 1000; }
@@ -25,18 +24,13 @@ class SandboxFileTicketTest : public QObject {
 
  private slots:
   void init() {
-    ViRoZedi::resetForTesting();
-    ViRoZedi::setToken("bearer-1");
-    server_ = new FakeHttpServer(this);
-    QVERIFY(server_->listen());
-    Env::overrideForTesting("baseUrl", server_->baseUrl());
+    server_ = new FakeBackend(QStringLiteral("bearer-1"), this);
+    QVERIFY(server_->isListening());
     clock_ = new ManualClock();
   }
   void cleanup() {
     delete server_;
     delete clock_;
-    Env::overrideForTesting("baseUrl", {});
-    ViRoZedi::resetForTesting();
   }
 
   void firstUseStartsTheFetchAndLaterUsesSign() {

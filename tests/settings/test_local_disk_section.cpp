@@ -2,8 +2,7 @@
 // the confirmation and removal of one item, and the failure cards and snack bars.
 #include "api/vi_ro_zedi.h"
 #include "async_test.h"
-#include "config/env.h"
-#include "fake_http_server.h"
+#include "fake_backend.h"
 #include "settings/local_disk_cubit.h"
 #include "settings/ui/local_disk_section.h"
 #include "shared/ui/snack_bar_host.h"
@@ -54,18 +53,15 @@ QList<QPushButton*> removeButtons(QWidget* root) {
 
 class LocalDiskSectionTest : public QObject {
   Q_OBJECT
-  FakeHttpServer* server_ = nullptr;
+  FakeBackend* server_ = nullptr;
   Json footprint_;
   int footprintStatus_ = 200;
 
  private slots:
   void initTestCase() { AppTheme::apply(AppTheme::light()); }
   void init() {
-    ViRoZedi::resetForTesting();
-    ViRoZedi::setToken("t");
-    server_ = new FakeHttpServer(this);
-    QVERIFY(server_->listen());
-    Env::overrideForTesting("baseUrl", server_->baseUrl());
+    server_ = new FakeBackend(QStringLiteral("t"), this);
+    QVERIFY(server_->isListening());
     footprint_ = sample();
     footprintStatus_ = 200;
     server_->route("GET", "/api/v1/local/footprint",
@@ -81,11 +77,7 @@ class LocalDiskSectionTest : public QObject {
       return FakeResponse::json(409, Json{{"message", "In use by a running build"}});
     });
   }
-  void cleanup() {
-    delete server_;
-    Env::overrideForTesting("baseUrl", {});
-    ViRoZedi::resetForTesting();
-  }
+  void cleanup() { delete server_; }
 
   void humanBytes_data() {
     QTest::addColumn<qint64>("bytes");

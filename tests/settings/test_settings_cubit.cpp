@@ -1,7 +1,5 @@
-#include "api/vi_ro_zedi.h"
 #include "async_test.h"
-#include "config/env.h"
-#include "fake_http_server.h"
+#include "fake_backend.h"
 #include "fixtures.h"
 #include "platform/preferences.h"
 #include "services/mcp_server_control.h"
@@ -368,12 +366,9 @@ class SettingsCubitTest : public QObject {
   }
 
   void uiCanvasSwitchReachesTheServiceByDefault() {
-    FakeHttpServer server;
-    QVERIFY(server.listen());
+    FakeBackend server(QStringLiteral("t-1"));
+    QVERIFY(server.isListening());
     server.canned("PATCH", "/api/v1/chat/preferences", FakeResponse::json(200, Json::object()));
-    Env::overrideForTesting("baseUrl", server.baseUrl());
-    ViRoZedi::resetForTesting();
-    ViRoZedi::setToken(QStringLiteral("t-1"));
     MemoryPreferences prefs;
     RecordingBridge bridge;
     SettingsCubit cubit(prefs, bridge);
@@ -382,8 +377,6 @@ class SettingsCubitTest : public QObject {
     QVERIFY(received.wait());
     QCOMPARE(server.requests().first().body, QByteArray(R"({"uiCanvasEnabled":false})"));
     QCOMPARE(server.requests().first().header("Authorization"), QByteArray("Bearer t-1"));
-    Env::overrideForTesting("baseUrl", {});
-    ViRoZedi::resetForTesting();
   }
 
   void routingStatusLivesOnlyInTheState() {

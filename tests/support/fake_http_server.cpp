@@ -203,6 +203,11 @@ void FakeHttpServer::closeAllConnections() {
   connections_.clear();
 }
 
+void FakeHttpServer::close() {
+  server_.close();
+  closeAllConnections();
+}
+
 void FakeHttpServer::onNewConnection() {
   while (QTcpSocket* socket = server_.nextPendingConnection()) {
     connections_.insert(socket, std::make_shared<Connection>());

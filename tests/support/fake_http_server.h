@@ -147,6 +147,8 @@ class FakeHttpServer : public QObject {
 
   /// Closes every open connection (a server crash, for the client).
   void closeAllConnections();
+  /// Stops listening and closes every open connection: from now on the port refuses.
+  void close();
 
   /// Sends `response` on `socket` (used by deferred replies).
   void sendResponse(QTcpSocket* socket, const FakeResponse& response);

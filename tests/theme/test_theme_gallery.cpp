@@ -54,11 +54,17 @@ QFrame* card(QWidget* parent) {
   return f;
 }
 
+// A column on `w` that adds no margin of its own.
+QVBoxLayout* column(QWidget* w, int spacing) {
+  auto* v = new QVBoxLayout(w);
+  v->setContentsMargins(0, 0, 0, 0);
+  v->setSpacing(spacing);
+  return v;
+}
+
 QWidget* section(const QString& title, QWidget* body, QWidget* parent) {
   auto* box = new QWidget(parent);
-  auto* v = new QVBoxLayout(box);
-  v->setContentsMargins(0, 0, 0, 0);
-  v->setSpacing(10);
+  auto* v = column(box, 10);
   v->addWidget(text(title.toUpper(), "labelSmall", box));
   body->setParent(box);
   v->addWidget(body);
@@ -93,18 +99,14 @@ Gallery buildGallery() {
 
   // Header and type scale.
   auto* header = new QWidget(root);
-  auto* hv = new QVBoxLayout(header);
-  hv->setContentsMargins(0, 0, 0, 0);
-  hv->setSpacing(6);
+  auto* hv = column(header, 6);
   hv->addWidget(text(QStringLiteral("Halvenor %1").arg(AppTheme::active().label), "displaySmall", header));
   hv->addWidget(
       text(QStringLiteral("One workspace for your agents, projects and notes."), "bodyLarge", header, "muted"));
   grid->addWidget(header, 0, 0, 1, 3);
 
   auto* type = new QWidget;
-  auto* tv = new QVBoxLayout(type);
-  tv->setContentsMargins(0, 0, 0, 0);
-  tv->setSpacing(4);
+  auto* tv = column(type, 4);
   tv->addWidget(text(QStringLiteral("Headline in the reading serif"), "headlineMedium", type));
   tv->addWidget(text(QStringLiteral("Title large for panels"), "titleLarge", type));
   tv->addWidget(text(QStringLiteral("Body medium, the text most of the window is set in."), "bodyMedium", type));
@@ -122,9 +124,7 @@ Gallery buildGallery() {
 
   // Buttons.
   auto* buttons = new QWidget;
-  auto* bv = new QVBoxLayout(buttons);
-  bv->setContentsMargins(0, 0, 0, 0);
-  bv->setSpacing(10);
+  auto* bv = column(buttons, 10);
   auto* b1 = row(buttons);
   g.filled = button(QStringLiteral("Create project"), "filled", b1);
   b1->layout()->addWidget(g.filled);
@@ -152,9 +152,7 @@ Gallery buildGallery() {
 
   // Chips, switches and selection controls.
   auto* toggles = new QWidget;
-  auto* ov = new QVBoxLayout(toggles);
-  ov->setContentsMargins(0, 0, 0, 0);
-  ov->setSpacing(12);
+  auto* ov = column(toggles, 12);
   auto* chips = row(toggles);
   const QStringList chipNames{QStringLiteral("All"), QStringLiteral("Plans"), QStringLiteral("Notes"),
                               QStringLiteral("Archived")};
@@ -196,9 +194,7 @@ Gallery buildGallery() {
 
   // Fields.
   auto* fields = new QWidget;
-  auto* fv = new QVBoxLayout(fields);
-  fv->setContentsMargins(0, 0, 0, 0);
-  fv->setSpacing(6);
+  auto* fv = column(fields, 6);
   auto* name = new TextField(QStringLiteral("Project name"), fields);
   name->setText(QStringLiteral("Lighthouse"));
   name->setHelpText(QStringLiteral("Shown in the switcher and the title bar."));
@@ -221,9 +217,7 @@ Gallery buildGallery() {
 
   // Cards and list tiles.
   auto* cards = new QWidget;
-  auto* cv = new QVBoxLayout(cards);
-  cv->setContentsMargins(0, 0, 0, 0);
-  cv->setSpacing(12);
+  auto* cv = column(cards, 12);
   g.sampleCard = card(cards);
   auto* cl = new QVBoxLayout(g.sampleCard);
   cl->setContentsMargins(16, 14, 16, 14);
@@ -254,9 +248,7 @@ Gallery buildGallery() {
 
   // Tabs and progress.
   auto* tabs = new QWidget;
-  auto* tbv = new QVBoxLayout(tabs);
-  tbv->setContentsMargins(0, 0, 0, 0);
-  tbv->setSpacing(14);
+  auto* tbv = column(tabs, 14);
   auto* bar = new QTabBar(tabs);
   for (const QString& s :
        {QStringLiteral("Timeline"), QStringLiteral("Plans"), QStringLiteral("Notes"), QStringLiteral("Tasks")}) {

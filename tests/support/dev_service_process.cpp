@@ -1,0 +1,37 @@
+#include "dev_service_process.h"
+
+namespace hv::test {
+
+namespace {
+// The first start of a freshly built service can be slow on a loaded machine; the wait
+// ends as soon as it speaks.
+constexpr int kStartWaitMs = 30000;
+}  // namespace
+
+DevServiceProcess::~DevServiceProcess() {
+  process_.kill();
+  process_.waitForFinished();
+}
+
+bool DevServiceProcess::start() {
+  process_.setProgram(QStringLiteral(HV_DEV_SERVICE_EXECUTABLE));
+  process_.setArguments({QStringLiteral("--port"), QStringLiteral("0")});
+  process_.start();
+  if (!process_.waitForStarted()) {
+    failure_ = QStringLiteral("the development service did not start: ") + process_.errorString();
+    return false;
+  }
+  if (!process_.waitForReadyRead(kStartWaitMs)) {
+    failure_ = QStringLiteral("the development service said nothing");
+    return false;
+  }
+  const QString line = QString::fromUtf8(process_.readLine()).trimmed();
+  if (!line.contains(QLatin1String("listening on "))) {
+    failure_ = QStringLiteral("the development service said: ") + line;
+    return false;
+  }
+  baseUrl_ = line.section(QLatin1Char(' '), -1);
+  return true;
+}
+
+}  // namespace hv::test
