@@ -1,14 +1,18 @@
-// The development service's release CDN: a manifest whose digest matches the archive it names.
+// The development service's release CDN: an update manifest whose digest matches the
+// archive it names, and a code-intelligence manifest whose client installs.
 #include "api/http.h"
 #include "async_test.h"
 #include "config/env.h"
 #include "core/json.h"
+#include "services/coder_tools_service.h"
 #include "services/update_info.h"
 #include "services/update_service.h"
 
 #include <QCryptographicHash>
 #include <QNetworkAccessManager>
+#include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace hv;
@@ -43,6 +47,16 @@ class DevCdnTest : public QObject {
     QCOMPARE(archive.status, 200);
     QCOMPARE(QString::fromLatin1(QCryptographicHash::hash(archive.body, QCryptographicHash::Sha256).toHex()), info->sha256);
     QCOMPARE(archive.body.size(), info->sizeBytes);
+  }
+
+  void codeIntelligenceClientInstalls() {
+    QTemporaryDir cache;
+    CoderToolsService tools({.cacheDir = cache.path(),
+                             .manifestUrl = base_ + "/cdn/app/lsp/latest/lsp-manifest.json",
+                             .platformId = [] { return std::optional<QString>("linux-x64"); }});
+    QVERIFY(test::await(tools.install({})));
+    QVERIFY(QFileInfo(cache.path() + "/agent-lsp").isExecutable());
+    QVERIFY(tools.knownLanguageServerProbes().contains("gopls"));
   }
 };
 
