@@ -3,6 +3,7 @@
 #include "config/build_config.h"
 #include "config/env.h"
 #include "core/log.h"
+#include "services/coder_tools_service.h"
 #include "services/project_ui_callback_server.h"
 
 #include <QCoreApplication>
@@ -123,8 +124,8 @@ McpServerService& McpServerService::instance() {
       .developmentBridge = QStringLiteral(HV_BUILD_BINARY_DIR "/src/HalvenorBridge"),
       .developmentRoot = QStringLiteral(HV_BUILD_SOURCE_DIR),
       .launchSecret = [] { return ProjectUiCallbackServer::instance().launchSecret(); },
-      // The code-intelligence client is passed once its installer offers the path.
-      .lspClientPath = []() -> std::optional<QString> { return std::nullopt; },
+      // The code-intelligence client, when it is installed.
+      .lspClientPath = [] { return CoderToolsService::instance().installedPath(); },
       .listInterfaces = listInterfaceAddresses,
   });
   return *service;

@@ -4,12 +4,12 @@
 #include "core/log.h"
 #include "platform/standard_dirs.h"
 #include "services/install_root.h"
+#include "services/release_cdn.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QProcess>
@@ -36,8 +36,6 @@ constexpr qint64 kCycleIntervalMs = 6LL * 60 * 60 * 1000;
 // must start within 15 s. Both then read the body to its end.
 constexpr qint64 kManifestAnswerMs = 20'000;
 constexpr qint64 kDownloadAnswerMs = 15'000;
-// A stalled transfer (no bytes for this long) is a failure, not a hang.
-constexpr int kStallMs = 60'000;
 constexpr qint64 kMinLibrarySize = 1'048'576;
 constexpr int kTarTimeoutMs = 10 * 60 * 1000;
 
@@ -48,51 +46,6 @@ QString statusText(int status) { return QString::number(status); }
 bool isPlainFileName(const QString& name) {
   return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
          name != QLatin1String(".") && name != QLatin1String("..");
-}
-
-void prepare(QNetworkRequest& request) {
-  request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Halvenor"));
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-  request.setTransferTimeout(kStallMs);
-}
-
-/// Follows a redirect only to an address the updater may use.
-void guardRedirects(QNetworkReply* reply, std::shared_ptr<QString> failure) {
-  QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, failure](const QUrl& url) {
-    if (isUpdateUrlAllowed(url)) {
-      emit reply->redirectAllowed();
-    } else {
-      *failure = QStringLiteral("redirected to an address that is not https");
-      reply->abort();
-    }
-  });
-}
-
-/// A GET under the updater's policies, and what the caller needs to judge its end.
-struct GuardedGet {
-  QPointer<QNetworkReply> reply;
-  /// Why the updater cut the reply short (a refused redirect, no answer in time).
-  std::shared_ptr<QString> failure;
-  /// Cancelled once the answer's head arrives; the body may then take its time.
-  std::shared_ptr<TimerHandle> deadline;
-};
-
-GuardedGet startGuardedGet(QNetworkAccessManager& nam, Clock& clock, const QUrl& url, qint64 answerMs) {
-  QNetworkRequest request(url);
-  prepare(request);
-  QPointer<QNetworkReply> reply = nam.get(request);
-  auto failure = std::make_shared<QString>();
-  guardRedirects(reply, failure);
-  auto deadline = std::make_shared<TimerHandle>(clock.singleShot(answerMs, reply, [reply, failure] {
-    *failure = QStringLiteral("timed out");
-    if (reply) reply->abort();
-  }));
-  QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [deadline] { deadline->cancel(); });
-  return {reply, failure, deadline};
-}
-
-QString replyError(QNetworkReply* reply, const QString& failure) {
-  return failure.isEmpty() ? reply->errorString() : failure;
 }
 
 /// Lower-case hexadecimal SHA-256 of a file, read in pieces.
@@ -179,17 +132,6 @@ SplitVersion splitVersion(const QString& version) {
 
 }  // namespace
 
-bool isUpdateUrlAllowed(const QUrl& url) {
-  if (!url.isValid()) return false;
-  const QString scheme = url.scheme().toLower();
-  if (scheme == QLatin1String("https")) return true;
-  if (scheme != QLatin1String("http")) return false;
-  const QString host = url.host().toLower();
-  if (host == QLatin1String("localhost")) return true;
-  const QHostAddress address(host);
-  return !address.isNull() && address.isLoopback();
-}
-
 UpdateService::UpdateService(UpdateServiceOptions options, QObject* parent)
     : Cubit<UpdateState>(UpdateState{}, parent),
       clock_(options.clock ? options.clock : &Clock::system()),
@@ -251,7 +193,7 @@ QCoro::Task<void> UpdateService::check() {
   try {
     const QUrl url(manifestUrl());
     if (!isUpdateUrlAllowed(url)) throw std::runtime_error("the update address must use https");
-    const GuardedGet get = startGuardedGet(nam_, *clock_, url, kManifestAnswerMs);
+    const CdnGet get = startCdnGet(nam_, *clock_, url, kManifestAnswerMs);
     const QPointer<QNetworkReply> reply = get.reply;
     const auto failure = get.failure;
     const auto deadline = get.deadline;
@@ -260,7 +202,8 @@ QCoro::Task<void> UpdateService::check() {
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(reply.data(), [](QNetworkReply* r) { r->deleteLater(); });
     deadline->cancel();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid() || !failure->isEmpty()) throw std::runtime_error(replyError(reply, *failure).toStdString());
+    if (!status.isValid() || !failure->isEmpty())
+      throw std::runtime_error(cdnReplyError(reply, *failure).toStdString());
     if (status.toInt() != 200) {
       _set(UpdateStatus::failed, QStringLiteral("The update server answered HTTP ") + statusText(status.toInt()) + QLatin1Char('.'));
       co_return;
@@ -310,7 +253,7 @@ QCoro::Task<bool> UpdateService::download() {
     const QUrl url(info.url);
     if (!isUpdateUrlAllowed(url)) throw std::runtime_error("the archive address must use https");
 
-    const GuardedGet get = startGuardedGet(nam_, *clock_, url, kDownloadAnswerMs);
+    const CdnGet get = startCdnGet(nam_, *clock_, url, kDownloadAnswerMs);
     const QPointer<QNetworkReply> reply = get.reply;
     const auto failure = get.failure;
     const auto deadline = get.deadline;
@@ -358,7 +301,7 @@ QCoro::Task<bool> UpdateService::download() {
       co_return false;
     }
     if (!status.isValid() || reply->error() != QNetworkReply::NoError || !failure->isEmpty())
-      throw std::runtime_error(replyError(reply, *failure).toStdString());
+      throw std::runtime_error(cdnReplyError(reply, *failure).toStdString());
     if (!file->flush()) throw std::runtime_error(file->errorString().toStdString());
     file->close();
 

@@ -2,6 +2,7 @@
 
 #include "core/cubit.h"
 #include "platform/clock.h"
+#include "services/release_cdn.h"
 #include "services/update_info.h"
 
 #include <QNetworkAccessManager>
@@ -118,8 +119,5 @@ class UpdateService : public Cubit<UpdateState> {
   TimerHandle timer_;
   bool cycleRunning_ = false;
 };
-
-/// True for https addresses, and for http ones to this machine's loopback interface.
-[[nodiscard]] bool isUpdateUrlAllowed(const QUrl& url);
 
 }  // namespace hv

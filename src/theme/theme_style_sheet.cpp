@@ -112,6 +112,10 @@ QPushButton[hvRole="text"] { background-color: transparent; color: {textButton};
 QPushButton[hvRole="text"]:hover { background-color: {primary@0.08}; }
 QPushButton[hvRole="text"]:pressed { background-color: {primary@0.12}; }
 QPushButton[hvRole="text"]:disabled { color: {faint}; background-color: transparent; }
+QPushButton[hvRole="tonal"] { background-color: {primaryContainer}; color: {onPrimaryContainer};
+  border: 1px solid {primaryContainer}; padding: 7px 14px; }
+QPushButton[hvRole="tonal"]:hover { background-color: {primary@0.22}; border-color: {primary@0.22}; }
+QPushButton[hvRole="tonal"]:disabled { background-color: {cardHover}; border-color: {cardHover}; color: {faint}; }
 
 QPushButton[hvRole="chip"] { background-color: {card}; color: {onBg}; border: 1px solid {border}; border-radius: 8px;
   padding: 5px 9px; font-size: {pt:12.5}; font-weight: 500; }

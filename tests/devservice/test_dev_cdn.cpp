@@ -1,13 +1,17 @@
-// The development service's release CDN: a manifest whose digest matches the archive it names.
+// The development service's release CDN: an update manifest whose digest matches the
+// archive it names, and a code-intelligence manifest whose client installs.
 #include "api/http.h"
 #include "async_test.h"
 #include "core/json.h"
 #include "dev_service_process.h"
+#include "services/coder_tools_service.h"
 #include "services/update_info.h"
 #include "services/update_service.h"
 
 #include <QCryptographicHash>
 #include <QNetworkAccessManager>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace hv;
@@ -34,6 +38,16 @@ class DevCdnTest : public QObject {
     QCOMPARE(archive.status, 200);
     QCOMPARE(QString::fromLatin1(QCryptographicHash::hash(archive.body, QCryptographicHash::Sha256).toHex()), info->sha256);
     QCOMPARE(archive.body.size(), info->sizeBytes);
+  }
+
+  void codeIntelligenceClientInstalls() {
+    QTemporaryDir cache;
+    CoderToolsService tools({.cacheDir = cache.path(),
+                             .manifestUrl = base_ + "/cdn/app/lsp/latest/lsp-manifest.json",
+                             .platformId = [] { return std::optional<QString>("linux-x64"); }});
+    QVERIFY(test::await(tools.install({})));
+    QVERIFY(QFileInfo(cache.path() + "/agent-lsp").isExecutable());
+    QVERIFY(tools.knownLanguageServerProbes().contains("gopls"));
   }
 };
 

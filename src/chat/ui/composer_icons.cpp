@@ -1,7 +1,6 @@
 #include "chat/ui/composer_icons.h"
 
-#include <QPainter>
-#include <QSvgRenderer>
+#include "shared/ui/line_icon.h"
 
 namespace hv {
 
@@ -86,30 +85,10 @@ QString body(ComposerIcon icon) {
 }  // namespace
 
 QPixmap composerPixmap(ComposerIcon icon, int size, const QColor& color, qreal devicePixelRatio) {
-  const QString rgb = color.name(QColor::HexRgb);
-  const QString svg =
-      QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><style>)"
-                     R"(.s{fill:none;stroke:%1;stroke-opacity:%2;stroke-width:1.8;stroke-linecap:round;stroke-linejoin:round})"
-                     R"(.f{fill:%1;fill-opacity:%2;stroke:none}</style>%3</svg>)")
-          .arg(rgb, QString::number(color.alphaF()), body(icon));
-  QSvgRenderer renderer(svg.toUtf8());
-  QPixmap pixmap(QSize(size, size) * devicePixelRatio);
-  pixmap.fill(Qt::transparent);
-  {
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    renderer.render(&painter);
-  }
-  pixmap.setDevicePixelRatio(devicePixelRatio);
-  return pixmap;
+  return lineIconPixmap(body(icon), size, color, devicePixelRatio);
 }
 
-QIcon composerIcon(ComposerIcon icon, int size, const QColor& color) {
-  QIcon out;
-  out.addPixmap(composerPixmap(icon, size, color, 1.0));
-  out.addPixmap(composerPixmap(icon, size, color, 2.0));
-  return out;
-}
+QIcon composerIcon(ComposerIcon icon, int size, const QColor& color) { return lineIcon(body(icon), size, color); }
 
 ComposerIcon iconForContextRef(ContextRefIcon icon) {
   switch (icon) {

@@ -19,6 +19,7 @@ constexpr int kShadowMargin = 24;
 CardDialog::CardDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
       card_(new QFrame(this)),
+      icon_(new QLabel(card_)),
       title_(new QLabel(card_)),
       text_(new QLabel(card_)) {
   setAttribute(Qt::WA_TranslucentBackground);
@@ -32,12 +33,14 @@ CardDialog::CardDialog(QWidget* parent)
   body_ = new QVBoxLayout(card_);
   body_->setContentsMargins(24, 22, 24, 18);
   body_->setSpacing(10);
+  icon_->hide();
   title_->setProperty("hvRole", QStringLiteral("dialogTitle"));
   title_->setWordWrap(true);
   title_->hide();
   text_->setProperty("hvRole", QStringLiteral("dialogContent"));
   text_->setWordWrap(true);
   text_->hide();
+  body_->addWidget(icon_);
   body_->addWidget(title_);
   body_->addWidget(text_);
   actions_ = new QHBoxLayout;
@@ -52,6 +55,11 @@ CardDialog::CardDialog(QWidget* parent)
   card_->setGraphicsEffect(shadow);
   restyleShadow();
   connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &CardDialog::restyleShadow);
+}
+
+void CardDialog::setIcon(const QPixmap& icon) {
+  icon_->setPixmap(icon);
+  icon_->setVisible(!icon.isNull());
 }
 
 void CardDialog::setTitle(const QString& title) {

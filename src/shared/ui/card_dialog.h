@@ -20,6 +20,8 @@ class CardDialog : public QDialog {
 
   explicit CardDialog(QWidget* parent = nullptr);
 
+  /// An icon above the title; a null pixmap hides it.
+  void setIcon(const QPixmap& icon);
   void setTitle(const QString& title);
   /// Body text (wrapped); hidden when empty.
   void setText(const QString& text);
@@ -32,6 +34,7 @@ class CardDialog : public QDialog {
   void restyleShadow();
 
   QFrame* card_;
+  QLabel* icon_;
   QLabel* title_;
   QLabel* text_;
   QVBoxLayout* body_;

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QToolButton;
+
+namespace hv {
+
+/// How the settings page opens.
+struct SettingsPageOptions {
+  /// Called by the back arrow. Without one, the back arrow closes the page (closed()).
+  std::function<void()> onBack;
+  /// The section shown first ("providers" is the LLM providers section).
+  QString initialSection;
+};
+
+/// The full-page settings screen: a back arrow, the title "Settings" and the section it
+/// was opened on. Whoever shows it without a back callback takes it away on closed().
+class SettingsPage : public QWidget {
+  Q_OBJECT
+ public:
+  explicit SettingsPage(SettingsPageOptions options = {}, QWidget* parent = nullptr);
+
+  /// The section on show, as it was asked for.
+  [[nodiscard]] QString section() const { return section_; }
+  /// The title of a section name: "providers" → "LLM providers"; unknown names as they are.
+  [[nodiscard]] static QString sectionTitle(const QString& name);
+
+  /// What the back arrow does.
+  void goBack();
+
+ signals:
+  /// The back arrow closed the page (only without a back callback).
+  void closed();
+
+ private:
+  void restyle();
+
+  std::function<void()> onBack_;
+  QString section_;
+  QToolButton* back_;
+  QLabel* sectionTitle_;
+};
+
+}  // namespace hv

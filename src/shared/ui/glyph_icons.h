@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QPixmap>
+
+namespace hv {
+
+/// Line icons of the setup flows and full-page screens, drawn in any colour so they
+/// follow the theme.
+enum class GlyphIcon {
+  Tune,
+  AccountTree,
+  Server,
+  Key,
+  Restart,
+  ErrorOutline,
+  ArrowBack,
+};
+
+/// `icon` drawn `size` logical pixels square in `color`.
+[[nodiscard]] QPixmap glyphPixmap(GlyphIcon icon, int size, const QColor& color, qreal devicePixelRatio = 2.0);
+[[nodiscard]] QIcon glyphIcon(GlyphIcon icon, int size, const QColor& color);
+
+}  // namespace hv
