@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QStyledItemDelegate>
 #include <QTextDocument>
 #include <QToolButton>
@@ -188,7 +189,12 @@ InterimHomeWidget::InterimHomeWidget(InterimHomeContainers containers, QWidget* 
   connect(&c_.chat, &CubitBase::changed, this, &InterimHomeWidget::render);
   (void)c_.chat.initChat();
   render();
-  composer_->textBox()->setFocus();
+}
+
+void InterimHomeWidget::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // Ready to type: the screen it replaces (the sign-in) took the focus with it.
+  if (!event->spontaneous()) composer_->textBox()->setFocus(Qt::OtherFocusReason);
 }
 
 ChatHistoryWidget* InterimHomeWidget::historyPane() const { return history_.data(); }
@@ -218,7 +224,7 @@ void InterimHomeWidget::render() {
   const bool atBottom = list_->verticalScrollBar()->value() >= list_->verticalScrollBar()->maximum() - 4;
   model_->setMessages(repo.messages);
   if (atBottom) list_->scrollToBottom();
-  title_->setText(repo.title && !repo.title->isEmpty() ? *repo.title : tr("New chat"));
+  title_->setText(repo.title.value_or(QString()));
   const auto usage = ContextUsage::of(repo);
   if (usage) context_->setUsage(*usage);
   context_->setVisible(usage.has_value());

@@ -47,6 +47,9 @@ class InterimHomeWidget : public QWidget {
   /// The user asked to sign out.
   void signOutRequested();
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   void render();
   void toggleHistory();
