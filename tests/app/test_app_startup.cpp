@@ -4,6 +4,7 @@
 // the desktop entry and certificate roots are set up.
 #include "app/app_startup.h"
 #include "app/shell_window.h"
+#include "app_rig.h"
 #include "async_test.h"
 #include "config/env.h"
 #include "fake_http_server.h"
@@ -15,7 +16,6 @@
 #include "services/app_lifecycle_service.h"
 #include "services/client_context_service.h"
 #include "services/docker_sandbox_manager.h"
-#include "services/mcp_server_control.h"
 #include "services/mcp_server_service.h"
 #include "services/project_ui_callback_server.h"
 #include "services/update_service.h"
@@ -34,12 +34,6 @@ using namespace hv::test;
 namespace {
 
 const QString kStandIn = QStringLiteral(HV_TEST_BINARY_DIR "/src/HalvenorBridge");
-
-class NullControl final : public McpServerControl {
- public:
-  QCoro::Task<void> setSandboxMode(const QString&) override { co_return; }
-  QCoro::Task<void> setDesktopCapabilities(bool, bool, bool) override { co_return; }
-};
 
 QCoro::Task<bool> noTrayHost() { co_return false; }
 
@@ -109,7 +103,7 @@ class AppStartupTest : public QObject {
     LogCapture logs;
     ManualClock clock;
     MemoryPreferences prefs;
-    NullControl control;
+    NullBridgeControl control;
     ClientContextService context(
         ClientContextOptions{.clock = &clock, .http = nullptr, .timezoneFile = dir_->path() + "/tz"});
     ProjectUiCallbackServer callbacks(ProjectUiCallbackServer::Services{.clock = &clock});
