@@ -2,11 +2,26 @@
 #include "app/startup_sequence.h"
 #include "app/startup_trace.h"
 #include "config/env.h"
+#include "core/error_text.h"
 #include "core/log.h"
 #include "platform/system_color_scheme.h"
 #include "theme/app_fonts.h"
 
 #include <QApplication>
+
+namespace {
+
+// The steps without a failure handler of their own are not expected to fail; should one
+// do so, the line says why the window stays empty.
+QCoro::Task<void> runStartup(hv::StartupSteps steps) {
+  try {
+    co_await hv::runStartupSequence(std::move(steps));
+  } catch (...) {
+    hv::hvLog("main") << "Start-up stopped: " << hv::errorText(std::current_exception());
+  }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   hv::StartupTrace::begin();
@@ -26,6 +41,6 @@ int main(int argc, char** argv) {
   hv::StartupServices services = hv::StartupServices::process();
   hv::AppStartup startup(std::move(services));
   // Start-up runs on the event loop; its services keep running after it ends.
-  hv::runStartupSequence(startup.steps());
+  runStartup(startup.steps());
   return QApplication::exec();
 }
