@@ -69,6 +69,7 @@ StartupServices StartupServices::process() {
       .windowEndsProgram = true,
       .root = RootServices::process(),
       .gates = {},
+      .home = {},
   };
 }
 
@@ -158,7 +159,7 @@ QCoro::Task<void> AppStartup::installLifecycle() {
 
 void AppStartup::attachRoot() {
   if (!window_) return;
-  auto* root = new MyApp(MyApp::Options{.services = services_.root, .gates = services_.gates, .home = {}});
+  auto* root = new MyApp(MyApp::Options{.services = services_.root, .gates = services_.gates, .home = services_.home});
   window_->setContent(root);
   root_ = root;
   StartupTrace::mark("root view attached");

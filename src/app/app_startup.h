@@ -39,6 +39,8 @@ struct StartupServices {
   RootServices root;
   /// The setup gates around the home (empty: none).
   MyApp::GateFactory gates;
+  /// The home screen (empty: the interim home).
+  MyApp::HomeFactory home;
 
   [[nodiscard]] static StartupServices process();
 };

@@ -138,6 +138,7 @@ class AppStartupTest : public QObject {
         .windowEndsProgram = false,
         .root = RootServices{.preferences = &prefs, .bridgeControl = &control},
         .gates = {},
+        .home = {},
     });
     QSignalSpy attached(&startup, &AppStartup::rootAttached);
     auto run = runStartupSequence(startup.steps());
