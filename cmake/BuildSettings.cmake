@@ -5,6 +5,27 @@
 set(HV_DEV_SERVICE_PORT 8787 CACHE STRING "Port of the local development service")
 set(_hv_dev "http://127.0.0.1:${HV_DEV_SERVICE_PORT}")
 
+# Settings that still point at the development service on an earlier port follow a new
+# port (`make run DEV_PORT=...` on an existing build); settings given for a real service
+# are left as they are. A build configured before this was tracked had port 8787.
+set(_hv_urls HV_BACKEND_BASE_URL HV_OAUTH_AUTH_BASE HV_OAUTH_TOKEN_BASE HV_IDENTITY_BASE HV_SECURE_TOKEN_BASE
+  HV_RELEASE_CDN_BASE HV_LOGO_URL HV_GEO_URLS)
+if(DEFINED CACHE{HV_BACKEND_BASE_URL})
+  set(_hv_previous_port 8787)
+  if(DEFINED CACHE{_HV_DEV_DEFAULTS_PORT})
+    set(_hv_previous_port "${_HV_DEV_DEFAULTS_PORT}")
+  endif()
+  if(NOT _hv_previous_port STREQUAL HV_DEV_SERVICE_PORT)
+    foreach(_hv_var ${_hv_urls})
+      if(DEFINED CACHE{${_hv_var}})
+        string(REPLACE "http://127.0.0.1:${_hv_previous_port}" "${_hv_dev}" _hv_value "$CACHE{${_hv_var}}")
+        set_property(CACHE ${_hv_var} PROPERTY VALUE "${_hv_value}")
+      endif()
+    endforeach()
+  endif()
+endif()
+set(_HV_DEV_DEFAULTS_PORT "${HV_DEV_SERVICE_PORT}" CACHE INTERNAL "Port the development defaults were made for")
+
 set(HV_BACKEND_BASE_URL "${_hv_dev}" CACHE STRING "Backend base URL (scheme and host, no trailing slash)")
 set(HV_OAUTH_CLIENT_ID "000000000000-devservicedevservicedevservice00.apps.invalid" CACHE STRING "OAuth client id of the installed-app client")
 set(HV_OAUTH_CLIENT_SECRET "dev-client-secret" CACHE STRING "OAuth client secret of the installed-app client")

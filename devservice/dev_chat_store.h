@@ -9,6 +9,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -28,6 +29,8 @@ struct DevSession {
 struct DevChatStore {
   std::map<QString, DevSession> sessions;
   std::map<QString, Json> userAgents;  // by agent name: the draft plus its listing fields
+  /// Ends a running answer with "[ABORTED]", by stream id, while it streams.
+  std::map<QString, std::function<void()>> streamAborts;
 
   static DevChatStore& instance() {
     static DevChatStore store;

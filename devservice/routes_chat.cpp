@@ -8,13 +8,17 @@
 //                  carried as U+2028, and a closing record
 //   "/demo-error"  some text, then a provider error line and the closing record
 //   "/demo-setup"  the "no LLM provider configured" error line
-//   "/demo-slow"   a long answer, one word every 150 ms (to try Stop)
+//   "/demo-slow"   a long answer, one word every 150 ms (to try Stop: an abort ends it
+//                  with "[ABORTED]" and the closing record)
 
 #include "dev_chat_store.h"
 #include "dev_service.h"
 
 #include <QDateTime>
+#include <QTimer>
 #include <QUuid>
+
+#include <memory>
 
 namespace hv::dev {
 namespace {
@@ -25,6 +29,56 @@ QByteArray encodeLine(const QString& text) {
   t.replace(QLatin1Char('\n'), QChar(0x2028));
   return t.toUtf8() + '\n';
 }
+
+/// Sends a word-by-word answer piece by piece, and cuts it short with "[ABORTED]" and
+/// the closing record when the client asks to abort it (as the service does).
+class AnswerPump : public std::enable_shared_from_this<AnswerPump> {
+ public:
+  AnswerPump(QString streamId, std::vector<test::StreamChunk> chunks, QByteArray done)
+      : streamId_(std::move(streamId)), chunks_(std::move(chunks)), done_(std::move(done)) {}
+
+  void start(std::shared_ptr<test::StreamWriter> writer) {
+    writer_ = std::move(writer);
+    std::weak_ptr<AnswerPump> weak = weak_from_this();
+    DevChatStore::instance().streamAborts[streamId_] = [weak] {
+      if (auto pump = weak.lock()) pump->abort();
+    };
+    step();
+  }
+
+ private:
+  void step() {
+    if (ended_) return;
+    if (!writer_->isOpen()) return end();
+    if (next_ >= chunks_.size()) {
+      writer_->write(done_);
+      return end();
+    }
+    const test::StreamChunk& chunk = chunks_[next_++];
+    writer_->write(chunk.bytes);
+    QTimer::singleShot(chunk.pauseMs, writer_.get(), [self = shared_from_this()] { self->step(); });
+  }
+  void abort() {
+    if (ended_) return;
+    if (writer_->isOpen()) {
+      writer_->write("[ABORTED]\n");
+      writer_->write(done_);
+    }
+    end();
+  }
+  void end() {
+    ended_ = true;
+    if (writer_->isOpen()) writer_->finish();
+    DevChatStore::instance().streamAborts.erase(streamId_);
+  }
+
+  QString streamId_;
+  std::vector<test::StreamChunk> chunks_;
+  QByteArray done_;
+  std::shared_ptr<test::StreamWriter> writer_;
+  size_t next_ = 0;
+  bool ended_ = false;
+};
 
 // Every kind of line the chat stream knows, in the order a real answer might send them.
 std::vector<test::StreamChunk> demoAnswer(const QString& sessionId) {
@@ -105,7 +159,8 @@ void install(DevContext& ctx) {
     }
     DevChatStore::instance().recordExchange(sessionId, message, answer, agentName, projectId);
     std::vector<test::StreamChunk> chunks;
-    chunks.push_back({"[STREAM_ID]dev-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toUtf8() + "\n", 30});
+    const QString streamId = QStringLiteral("dev-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    chunks.push_back({"[STREAM_ID]" + streamId.toUtf8() + "\n", 30});
     chunks.push_back({"[STATUS]Thinking about it\n", 150});
     // Word by word, like a model.
     QStringList words = answer.split(QLatin1Char(' '));
@@ -116,8 +171,10 @@ void install(DevContext& ctx) {
       chunks.push_back({encodeLine(words[i] + (i + 1 < words.size() ? QStringLiteral(" ") : QString())), slow ? 150 : 40});
     Json done = {{"sessionId", sessionId.toStdString()}, {"messageId", "m-user"}, {"agentMessageId", "m-agent"},
                  {"contextUsed", 1200}, {"contextWindow", 128000}, {"warnLevel", "ok"}};
-    chunks.push_back({"[DONE]" + json::dump(done) + "\n", 0});
-    return test::FakeResponse::scripted(200, std::move(chunks), "text/event-stream");
+    auto pump = std::make_shared<AnswerPump>(streamId, std::move(chunks), "[DONE]" + json::dump(done) + "\n");
+    return test::FakeResponse::manual(
+        200, [pump](std::shared_ptr<test::StreamWriter> writer) { pump->start(std::move(writer)); },
+        "text/event-stream");
   });
 }
 

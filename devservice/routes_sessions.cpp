@@ -5,6 +5,8 @@
 #include "dev_chat_store.h"
 #include "dev_service.h"
 
+#include <QTimer>
+
 namespace hv::dev {
 namespace {
 
@@ -90,9 +92,14 @@ void install(DevContext& ctx) {
     return FakeResponse::json(200, Json{{"deleted", deleted}});
   });
 
-  server.route("POST", "/api/v1/chat/stream/{id}/abort", [](const FakeRequest& r) {
+  server.route("POST", "/api/v1/chat/stream/{id}/abort", [&store](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
-    // Scripted answers cannot be cut short here; the client stops reading on its own.
+    // A running word-by-word answer ends with "[ABORTED]" and its closing record.
+    const auto running = store.streamAborts.find(r.params.value("id"));
+    if (running != store.streamAborts.end()) {
+      const auto abort = running->second;
+      QTimer::singleShot(0, [abort] { abort(); });
+    }
     return FakeResponse::json(200, Json{{"streamId", json::toStd(r.params.value("id"))}, {"aborted", true}});
   });
 

@@ -1,5 +1,6 @@
 #include "services/app_lifecycle_service.h"
 
+#include "core/error_text.h"
 #include "core/log.h"
 #include "platform/app_assets.h"
 #include "services/qt_lifecycle_shell.h"
@@ -37,16 +38,6 @@ struct AwaitFirst {
   void await_suspend(std::coroutine_handle<> h) const noexcept { gate->waiter = h; }
   void await_resume() const noexcept {}
 };
-
-QString errorText(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-    return QStringLiteral("unknown error");
-  }
-}
 
 QCoro::Task<void> runShutdown(MermaidBackendControl* backend, std::shared_ptr<FirstOf> gate) {
   try {

@@ -189,8 +189,12 @@ QCoro::Task<void> McpServerService::_start() {
   port_ = _findFreePort();
   QPointer<McpServerService> self(this);
   _spawn();
-  co_await _waitForHealthy();
+  const bool healthy = co_await _waitForHealthy();
   if (!self) co_return;
+  if (!healthy) {
+    hvLog(kTag) << "Start superseded by a restart or stop";
+    co_return;
+  }
   hvLog(kTag) << "Ready on port " << port_ << " (advertising http://" << advertiseHost_ << ':' << port_
               << "/sse to backend)";
 }
@@ -198,6 +202,7 @@ QCoro::Task<void> McpServerService::_start() {
 void McpServerService::stop() {
   setReverseConnected(false);
   stopped_ = true;
+  ++stops_;
   crashTimes_.clear();
   if (QProcess* p = process_.data()) {
     process_ = nullptr;
@@ -259,8 +264,8 @@ QCoro::Task<void> McpServerService::_capabilityRestart(QString what) {
   started_ = true;
   port_ = _findFreePort();
   _spawn();
-  co_await _waitForHealthy();
-  if (!self) co_return;
+  const bool healthy = co_await _waitForHealthy();
+  if (!self || !healthy) co_return;
   hvLog(kTag) << "Restarted with " << what << " on port " << port_;
   _notifyChange();
 }
@@ -298,8 +303,8 @@ QCoro::Task<void> McpServerService::_restart() {
   try {
     port_ = _findFreePort();
     _spawn();
-    co_await _waitForHealthy();
-    if (!self) co_return;
+    const bool healthy = co_await _waitForHealthy();
+    if (!self || !healthy) co_return;
     hvLog(kTag) << "Restarted on port " << port_;
     _notifyChange();
   } catch (const std::exception& e) {
@@ -404,11 +409,16 @@ void McpServerService::_spawn() {
   process_ = process;
 }
 
-QCoro::Task<void> McpServerService::_waitForHealthy() {
+QCoro::Task<bool> McpServerService::_waitForHealthy() {
   QPointer<McpServerService> self(this);
+  const int stops = stops_;
   const int port = port_;
   const qint64 deadline = ioClock_.nowMs() + kHealthLimitMs;
   for (;;) {
+    // A settings change may stop the bridge and restart it on a new port while this
+    // start waits: waiting for the old port would only report a failure that is none.
+    // (A bridge that dies by itself is still waited for, and fails the start.)
+    if (stops_ != stops) co_return false;
     if (ioClock_.nowMs() >= deadline) {
       throw std::runtime_error(QStringLiteral("[McpServerService] Did not become healthy on port %1 within %2")
                                    .arg(port)
@@ -418,10 +428,10 @@ QCoro::Task<void> McpServerService::_waitForHealthy() {
     auto* probe = new HealthProbe(port, kHealthProbeTimeoutMs, ioClock_);
     const int status = co_await qCoro(probe, &HealthProbe::done);
     probe->deleteLater();
-    if (!self) co_return;
-    if (status == 200) co_return;
+    if (!self) co_return false;
+    if (status == 200) co_return stops_ == stops;
     co_await ioClock_.sleep(kHealthPauseMs);
-    if (!self) co_return;
+    if (!self) co_return false;
   }
 }
 

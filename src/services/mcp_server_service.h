@@ -98,7 +98,9 @@ class McpServerService : public QObject, public McpServerControl {
   QCoro::Task<void> _start();
   QCoro::Task<void> _capabilityRestart(QString what);
   QCoro::Task<void> _restart();
-  QCoro::Task<void> _waitForHealthy();
+  /// Waits until the bridge just spawned answers its health check: true once it does,
+  /// false when a restart or a stop replaced it meanwhile (the newer start reports).
+  QCoro::Task<bool> _waitForHealthy();
   void _onExit(int code, QProcess* exited);
   QString _resolveAdvertiseHost();
   int _findFreePort() const;
@@ -114,6 +116,8 @@ class McpServerService : public QObject, public McpServerControl {
   QString advertiseHost_ = QStringLiteral("localhost");
   std::optional<int> callbackPort_;
   bool stopped_ = false;
+  /// Counts stop() calls, so a health wait knows its bridge was stopped meanwhile.
+  int stops_ = 0;
   bool started_ = false;
   bool read_ = false;
   bool write_ = false;

@@ -1,6 +1,7 @@
 #include "settings/settings_cubit.h"
 
 #include "api/vi_ro_zedi_preferences.h"
+#include "core/error_text.h"
 #include "core/log.h"
 #include "platform/preferences.h"
 #include "services/mcp_server_control.h"
@@ -28,16 +29,6 @@ QCoro::Task<void> runDetached(QCoro::Task<void> task, QString what) {
 }
 
 std::exception_ptr currentError() { return std::current_exception(); }
-
-QString describe(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-    return QStringLiteral("unknown error");
-  }
-}
 
 QList<McpServerEntry> parseStoredList(const QString& text) {
   const Json decoded = json::parse(text.toUtf8());
@@ -125,7 +116,7 @@ void SettingsCubit::load() {
   }
 
   if (failure) {
-    hvLog(kTag) << "could not load persisted settings (" << describe(failure)
+    hvLog(kTag) << "could not load persisted settings (" << errorText(failure)
                 << ") — falling back to defaults AND restoring Desktop capabilities from the default entry.";
     // The stored text stays as it is: the user's list is not overwritten by defaults.
     loaded.mcpServers = McpServerEntry::defaults();

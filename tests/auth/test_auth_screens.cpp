@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -187,6 +188,38 @@ class AuthScreensTest : public QObject {
     // A new palette (the theme switched) flips the switch.
     theme(screen, !dark);
     QVERIFY(toggle->toolTip() != tooltip);
+  }
+
+  void screensTakeTheNewThemeWhenItIsAppliedAppWide_data() {
+    QTest::addColumn<QString>("screenName");
+    QTest::newRow("login") << "login";
+    QTest::newRow("awaiting browser") << "awaiting";
+    QTest::newRow("error") << "error";
+  }
+  void screensTakeTheNewThemeWhenItIsAppliedAppWide() {
+    // As the root view switches the theme: palette and style sheet for the whole app.
+    QFETCH(QString, screenName);
+    AppTheme::apply(AppTheme::dark());
+    std::unique_ptr<QWidget> screen;
+    if (screenName == "login") screen = std::make_unique<LoginScreen>(QString{});
+    if (screenName == "awaiting") screen = std::make_unique<AwaitingBrowserScreen>("Halvenor", QString{});
+    if (screenName == "error") screen = std::make_unique<AuthErrorScreen>("Exception: boom");
+    screen->resize(800, 600);
+    screen->show();
+    QCoreApplication::processEvents();
+    const auto textColours = [&] {
+      QSet<QRgb> colours;
+      for (auto* label : screen->findChildren<QLabel*>())
+        if (!label->text().isEmpty() && label->isVisible())
+          colours << label->palette().color(QPalette::WindowText).rgb();
+      return colours;
+    };
+    QVERIFY(textColours().contains(AppTheme::dark().palette.onBg.rgb()));
+    AppTheme::apply(AppTheme::light());
+    QCoreApplication::processEvents();
+    const QSet<QRgb> light = textColours();
+    QVERIFY2(!light.contains(AppTheme::dark().palette.onBg.rgb()), "a label kept the dark text colour");
+    QVERIFY(light.contains(AppTheme::light().palette.onBg.rgb()));
   }
 
   void loginSwitchTogglesTheTheme() {

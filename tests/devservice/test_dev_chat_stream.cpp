@@ -1,12 +1,15 @@
 // The development service's scripted answers carry every kind of streamed line, read
 // through the real chat-stream request.
 
+#include "api/vi_ro_zedi_sessions.h"
 #include "api/vi_ro_zedi_stream.h"
 #include "async_test.h"
 #include "dev_service_process.h"
 #include "fake_backend.h"
 
 #include <QTest>
+
+#include <memory>
 
 using namespace hv;
 
@@ -65,6 +68,28 @@ class DevChatStreamTest : public QObject {
     const QStringList kinds = kindsOf(message, &errors);
     QTEST(errors.value(0), "error");
     QVERIFY(kinds.last().startsWith("done"));
+  }
+
+  void aSlowAnswerEndsWhenAborted() {
+    auto streamId = std::make_shared<QString>();
+    int chunks = 0;
+    bool aborted = false;
+    bool done = false;
+    ChatStreamCallbacks c;
+    c.onStreamId = [streamId](const QString& id) { *streamId = id; };
+    c.onChunk = [&](const QString&) { ++chunks; };
+    c.onAborted = [&] { aborted = true; };
+    c.onDone = [&](const AgentResponse&) { done = true; };
+    ChatStreamRequest r;
+    r.message = "/demo-slow";
+    r.token = "dev-token";
+    auto call = ViRoZedi::sendMessageStream(r, c);
+    QTRY_VERIFY(!streamId->isEmpty() && chunks > 0);
+    test::await(ViRoZedi::abortStream(*streamId, "dev-token"));
+    test::await(std::move(call.finished));
+    QVERIFY(aborted);
+    QVERIFY(done);
+    QVERIFY(chunks < 20);  // cut short: the whole answer has over a hundred words
   }
 };
 

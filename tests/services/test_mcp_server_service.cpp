@@ -345,6 +345,31 @@ class McpServerServiceTest : public QObject {
     QCOMPARE(spawns(), 1);
   }
 
+  void aCapabilityChangeDuringTheFirstStartDoesNotFailIt_data() {
+    QTest::addColumn<bool>("stopInstead");
+    QTest::newRow("capability restart") << false;
+    QTest::newRow("stop (quit while starting)") << true;
+  }
+  void aCapabilityChangeDuringTheFirstStartDoesNotFailIt() {
+    // As at start-up: the settings push their capabilities while the bridge still
+    // waits for its first health check.
+    QFETCH(bool, stopInstead);
+    makeService(options());
+    auto first = service_->start();
+    QVERIFY(!first.isReady());
+    const int firstPort = service_->port();
+    if (stopInstead) {
+      service_->stop();
+    } else {
+      await(service_->setDesktopCapabilities(true, false, false));
+      QVERIFY(service_->port() != firstPort);
+    }
+    await(std::move(first));  // ends without a failure
+    QCOMPARE(logs_->count("Did not become healthy"), 0);
+    QCOMPARE(logs_->count("[McpServerService] Start superseded by a restart or stop"), 1);
+    QCOMPARE(service_->processId() > 0, !stopInstead);
+  }
+
   void capabilityChangeRespawnsOnANewPort() {
     makeService(options());
     QSignalSpy changes(&service_->changes(), &Notifier::notified);

@@ -3,6 +3,7 @@
 #include "auth/ui/auth_colors.h"
 #include "auth/ui/auth_icons.h"
 #include "auth/ui/auth_ui_helpers.h"
+#include "theme/app_theme.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -21,6 +22,9 @@ constexpr int kMessageMaxWidth = 520;
 
 AuthErrorScreen::AuthErrorScreen(const QString& message, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("AuthErrorScreen"));
+  // The app-wide style sheet is replaced after the palette when the theme changes, and
+  // it puts back the colours this screen set for the old one: set them again after it.
+  connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &AuthErrorScreen::applyColors);
   // A centred column of bounded width, so that the message wraps inside it.
   auto* outer = new QHBoxLayout(this);
   auto* content = new QWidget(this);

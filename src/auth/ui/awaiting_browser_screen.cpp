@@ -4,6 +4,7 @@
 #include "auth/ui/auth_ui_helpers.h"
 #include "auth/ui/circular_progress.h"
 #include "auth/ui/remote_image.h"
+#include "theme/app_theme.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -21,6 +22,9 @@ constexpr int kLogoRadius = 14;
 AwaitingBrowserScreen::AwaitingBrowserScreen(const QString& appName, const QString& logoUrl, QWidget* parent)
     : QWidget(parent), image_(new RemoteImage(QUrl(logoUrl), this)) {
   setObjectName(QStringLiteral("AwaitingBrowserScreen"));
+  // The app-wide style sheet is replaced after the palette when the theme changes, and
+  // it puts back the colours this screen set for the old one: set them again after it.
+  connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &AwaitingBrowserScreen::applyColors);
   auto* column = new QVBoxLayout(this);
   column->setSpacing(0);
   column->addStretch(1);

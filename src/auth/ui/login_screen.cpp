@@ -5,6 +5,7 @@
 #include "auth/ui/auth_ui_helpers.h"
 #include "auth/ui/circular_progress.h"
 #include "auth/ui/remote_image.h"
+#include "theme/app_theme.h"
 
 #include <QEasingCurve>
 #include <QEnterEvent>
@@ -248,6 +249,9 @@ void SignInButton::paintEvent(QPaintEvent*) {
 LoginScreen::LoginScreen(const QString& logoUrl, QWidget* parent)
     : QWidget(parent), card_(new LoginCard(this)), controller_(new QVariantAnimation(this)) {
   setObjectName(QStringLiteral("LoginScreen"));
+  // The app-wide style sheet is replaced after the palette when the theme changes, and
+  // it puts back the colours this screen set for the old one: set them again after it.
+  connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &LoginScreen::applyColors);
 
   auto* column = new QVBoxLayout(card_);
   const QMargins shadow = LoginCard::shadowMargins();

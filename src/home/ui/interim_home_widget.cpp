@@ -1,21 +1,28 @@
 #include "home/ui/interim_home_widget.h"
 
 #include "chat/chat_cubit.h"
+#include "chat/ui/chat_input_binding.h"
+#include "chat/ui/chat_input_field.h"
+#include "chat/ui/composer_text_box.h"
+#include "chat/ui/context_indicator_widget.h"
+#include "chat_history/chat_history_cubit.h"
+#include "chat_history/chat_history_open.h"
+#include "chat_history/ui/chat_history_widget.h"
 #include "home/ui/transcript_model.h"
+#include "services/lan_share/ui/lan_file_share_dialog.h"
 #include "theme/app_theme.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPlainTextEdit>
-#include <QPushButton>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QStyledItemDelegate>
 #include <QTextDocument>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace hv {
@@ -77,14 +84,85 @@ class BubbleDelegate : public QStyledItemDelegate {
   QFont font_;
 };
 
+// The content column never grows wider than this, so lines stay readable on wide screens.
+constexpr int kColumnMaxWidth = 880;
+constexpr int kHistoryWidth = 320;
+
+/// A one-line label that ends in "…" when its text does not fit.
+class ElidedLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+  [[nodiscard]] QSize minimumSizeHint() const override { return {24, QLabel::minimumSizeHint().height()}; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setPen(palette().color(foregroundRole()));
+    const QRect box = contentsRect();
+    p.drawText(box, Qt::AlignVCenter | Qt::AlignLeft, fontMetrics().elidedText(text(), Qt::ElideRight, box.width()));
+  }
+};
+
+QToolButton* barButton(const QString& text, const QString& tip, QWidget* parent) {
+  auto* button = new QToolButton(parent);
+  button->setText(text);
+  button->setToolTip(tip);
+  button->setProperty("hvRole", QStringLiteral("text"));
+  button->setCursor(Qt::PointingHandCursor);
+  button->setAutoRaise(true);
+  return button;
+}
+
 }  // namespace
 
-InterimHomeWidget::InterimHomeWidget(ChatCubit& chat, QWidget* parent)
-    : QWidget(parent), chat_(chat), model_(new TranscriptModel(this)), list_(new QListView(this)),
-      status_(new QLabel(this)), input_(new QPlainTextEdit(this)), button_(new QPushButton(this)) {
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(24, 8, 24, 20);
-  layout->setSpacing(10);
+InterimHomeWidget::InterimHomeWidget(InterimHomeContainers containers, QWidget* parent)
+    : QWidget(parent),
+      c_(containers),
+      model_(new TranscriptModel(this)),
+      list_(new QListView(this)),
+      title_(new ElidedLabel(this)),
+      status_(new QLabel(this)),
+      context_(new ContextIndicatorWidget(this)),
+      composer_(new ChatInputField(ChatInputOptions{}, this)),
+      historyHolder_(new QWidget(this)),
+      historyButton_(barButton(tr("History"), tr("Past chats"), this)),
+      signOutButton_(barButton(tr("Sign out"), tr("Sign out of Halvenor"), this)) {
+  setObjectName(QStringLiteral("InterimHome"));
+  auto* outer = new QHBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+
+  // The past sessions, beside the chat; built the first time they are opened.
+  historyHolder_->setFixedWidth(kHistoryWidth);
+  auto* historyLayout = new QVBoxLayout(historyHolder_);
+  historyLayout->setContentsMargins(12, 8, 0, 12);
+  historyHolder_->hide();
+  outer->addWidget(historyHolder_);
+
+  auto* column = new QWidget(this);
+  column->setMaximumWidth(kColumnMaxWidth);
+  auto* layout = new QVBoxLayout(column);
+  layout->setContentsMargins(24, 8, 24, 16);
+  layout->setSpacing(8);
+  outer->addStretch(1);
+  outer->addWidget(column, 100);
+  outer->addStretch(1);
+
+  auto* bar = new QHBoxLayout;
+  bar->setSpacing(4);
+  bar->addWidget(historyButton_);
+  title_->setProperty("hvText", QStringLiteral("titleSmall"));
+  title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  bar->addWidget(title_, 1);
+  bar->addSpacing(12);
+  bar->addWidget(context_);
+  bar->addSpacing(8);
+  auto* newChat = barButton(tr("New chat"), tr("Start a new chat"), this);
+  auto* share = barButton(tr("Share to phone"), tr("Share a folder with a phone on this network"), this);
+  bar->addWidget(newChat);
+  bar->addWidget(share);
+  bar->addWidget(signOutButton_);
+  layout->addLayout(bar);
 
   auto* delegate = new BubbleDelegate(list_);
   delegate->font_ = font();
@@ -101,56 +179,59 @@ InterimHomeWidget::InterimHomeWidget(ChatCubit& chat, QWidget* parent)
   status_->setProperty("hvText", QStringLiteral("bodySmall"));
   status_->setProperty("hvTone", QStringLiteral("muted"));
   layout->addWidget(status_);
+  layout->addWidget(composer_);
+  new ChatInputBinding(*composer_, c_.chat, c_.agents, {.takesPrefill = true});
 
-  auto* row = new QHBoxLayout;
-  input_->setPlaceholderText(tr("Message Halvenor…  (Enter to send, Shift+Enter for a new line)"));
-  input_->setFixedHeight(72);
-  input_->installEventFilter(this);
-  button_->setProperty("hvRole", QStringLiteral("filled"));
-  button_->setMinimumWidth(96);
-  row->addWidget(input_, 1);
-  row->addWidget(button_, 0, Qt::AlignBottom);
-  layout->addLayout(row);
-
-  connect(button_, &QPushButton::clicked, this, [this] {
-    if (chat_.getStateRepo().displayIndicator)
-      (void)chat_.stopCurrentStream();
-    else
-      send();
-  });
-  connect(&chat_, &CubitBase::changed, this, &InterimHomeWidget::render);
+  connect(historyButton_, &QToolButton::clicked, this, &InterimHomeWidget::toggleHistory);
+  connect(newChat, &QToolButton::clicked, this, [this] { c_.chat.newChat(); });
+  connect(share, &QToolButton::clicked, this, &InterimHomeWidget::openShareDialog);
+  connect(signOutButton_, &QToolButton::clicked, this, &InterimHomeWidget::signOutRequested);
+  connect(&c_.chat, &CubitBase::changed, this, &InterimHomeWidget::render);
+  (void)c_.chat.initChat();
   render();
 }
 
-bool InterimHomeWidget::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == input_ && event->type() == QEvent::KeyPress) {
-    auto* key = static_cast<QKeyEvent*>(event);
-    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !(key->modifiers() & Qt::ShiftModifier)) {
-      if (!key->isAutoRepeat()) send();
-      return true;
-    }
-  }
-  return QWidget::eventFilter(watched, event);
+void InterimHomeWidget::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // Ready to type: the screen it replaces (the sign-in) took the focus with it.
+  if (!event->spontaneous()) composer_->textBox()->setFocus(Qt::OtherFocusReason);
 }
 
-void InterimHomeWidget::send() {
-  const QString text = input_->toPlainText();
-  if (text.trimmed().isEmpty()) return;
-  input_->clear();
-  (void)chat_.sendMessageToCloud(text);
+ChatHistoryWidget* InterimHomeWidget::historyPane() const { return history_.data(); }
+
+void InterimHomeWidget::toggleHistory() {
+  if (!history_) {
+    history_ = new ChatHistoryWidget(c_.history, historyHolder_);  // loads the first page
+    historyHolder_->layout()->addWidget(history_);
+    connectHistoryToChat(*history_, c_.chat, c_.home);
+  } else if (!historyHolder_->isHidden()) {
+    historyHolder_->hide();
+    return;
+  } else {
+    (void)c_.history.initChatHistory();
+  }
+  historyHolder_->show();
+}
+
+void InterimHomeWidget::openShareDialog() {
+  auto* dialog = new LanFileShareDialog({}, this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);  // sharing stops with the dialog
+  dialog->open();
 }
 
 void InterimHomeWidget::render() {
-  const auto& repo = chat_.getStateRepo();
+  const auto& repo = c_.chat.getStateRepo();
   const bool atBottom = list_->verticalScrollBar()->value() >= list_->verticalScrollBar()->maximum() - 4;
   model_->setMessages(repo.messages);
   if (atBottom) list_->scrollToBottom();
-  button_->setText(repo.displayIndicator ? tr("Stop") : tr("Send"));
+  title_->setText(repo.title.value_or(QString()));
+  const auto usage = ContextUsage::of(repo);
+  if (usage) context_->setUsage(*usage);
+  context_->setVisible(usage.has_value());
   QString status = repo.statusText.value_or(QString());
   if (status.isEmpty() && repo.displayIndicator) status = tr("Thinking…");
-  if (status.isEmpty() && repo.contextUsed && repo.contextWindow)
-    status = tr("Context: %1 of %2 tokens").arg(*repo.contextUsed).arg(*repo.contextWindow);
   status_->setText(status);
+  status_->setVisible(!status.isEmpty());
 }
 
 }  // namespace hv

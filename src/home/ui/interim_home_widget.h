@@ -1,38 +1,71 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
 class QListView;
-class QPlainTextEdit;
-class QPushButton;
+class QToolButton;
 
 namespace hv {
 
+class AgentsCubit;
 class ChatCubit;
+class ChatHistoryCubit;
+class ChatHistoryWidget;
+class ChatInputField;
+class ContextIndicatorWidget;
+class HomeCubit;
 class TranscriptModel;
 
-/// The signed-in home until the full main window exists: the transcript over a simple
-/// composer, so the whole send road can be used by hand. Enter sends, Shift+Enter adds
-/// a line, the button stops a running answer.
+/// The containers the interim home reads.
+struct InterimHomeContainers {
+  ChatCubit& chat;
+  AgentsCubit& agents;
+  ChatHistoryCubit& history;
+  HomeCubit& home;
+};
+
+/// The signed-in home until the full main window exists: the chat's messages, growing
+/// as an answer streams, over the docked composer, so the whole send road can be used
+/// by hand. A slim bar above offers the past sessions, a new chat, sharing a folder with
+/// a phone and signing out.
 class InterimHomeWidget : public QWidget {
   Q_OBJECT
  public:
-  explicit InterimHomeWidget(ChatCubit& chat, QWidget* parent = nullptr);
+  explicit InterimHomeWidget(InterimHomeContainers containers, QWidget* parent = nullptr);
+
+  [[nodiscard]] ChatInputField* composer() const { return composer_; }
+  [[nodiscard]] QListView* transcript() const { return list_; }
+  [[nodiscard]] TranscriptModel* transcriptModel() const { return model_; }
+  /// The past sessions pane, once it was opened.
+  [[nodiscard]] ChatHistoryWidget* historyPane() const;
+  [[nodiscard]] QToolButton* historyButton() const { return historyButton_; }
+  [[nodiscard]] QToolButton* signOutButton() const { return signOutButton_; }
+
+ signals:
+  /// The user asked to sign out.
+  void signOutRequested();
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void render();
-  void send();
+  void toggleHistory();
+  void openShareDialog();
 
-  ChatCubit& chat_;
+  InterimHomeContainers c_;
   TranscriptModel* model_;
   QListView* list_;
+  QLabel* title_;
   QLabel* status_;
-  QPlainTextEdit* input_;
-  QPushButton* button_;
+  ContextIndicatorWidget* context_;
+  ChatInputField* composer_;
+  QWidget* historyHolder_;
+  QPointer<ChatHistoryWidget> history_;
+  QToolButton* historyButton_;
+  QToolButton* signOutButton_;
 };
 
 }  // namespace hv

@@ -1,0 +1,177 @@
+#include "app/app_startup.h"
+
+#include "app/shell_window.h"
+#include "app/startup_trace.h"
+#include "config/env.h"
+#include "platform/app_assets.h"
+#include "platform/preferences.h"
+#include "platform/system_color_scheme.h"
+#include "services/app_lifecycle_service.h"
+#include "services/client_context_service.h"
+#include "services/docker_sandbox_manager.h"
+#include "services/linux_desktop_entry.h"
+#include "services/mcp_server_service.h"
+#include "services/project_ui_callback_server.h"
+#include "services/qt_lifecycle_shell.h"
+#include "services/tls_trust.h"
+#include "services/update_service.h"
+#include "theme/app_theme.h"
+#include "theme/theme_cubit.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QIcon>
+#include <QTimeZone>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace hv {
+
+namespace {
+
+// How long start-up waits for the desktop's colour scheme, so that a dark desktop in
+// "system" mode never flashes a light first frame.
+constexpr int kColorSchemeWaitMs = 300;
+
+QCoro::Task<void> nothing() { co_return; }
+
+QCoro::Task<void> buildContext(ClientContextService* context) {
+  if (context) (void)co_await context->buildAndCacheContext();
+}
+
+void initWindowManagement() {
+  // Quitting belongs to the lifecycle service: a window hidden to the tray, or the last
+  // dialog closing, must not end the program without its quit sequence.
+  QApplication::setQuitOnLastWindowClosed(false);
+  // Windows group under the desktop entry of the same name.
+  QGuiApplication::setDesktopFileName(Env::appId());
+  QApplication::setWindowIcon(QIcon(AppAssets::path(QString::fromLatin1(AppLifecycleService::kIconAsset))));
+}
+
+void showAndFocus(QWidget* window) {
+  if (!window) return;
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+
+}  // namespace
+
+StartupServices StartupServices::process() {
+  return StartupServices{
+      .lifecycle = &AppLifecycleService::instance(),
+      .clientContext = &ClientContextService::instance(),
+      .callbackServer = &ProjectUiCallbackServer::instance(),
+      .bridge = &McpServerService::instance(),
+      .sandbox = &DockerSandboxManager::instance(),
+      .updates = &UpdateService::instance(),
+      .ensureDesktopEntry = [] { LinuxDesktopEntry::ensure(); },
+      .installTlsTrust = [] { TlsTrust::install(); },
+      .windowEndsProgram = true,
+      .root = RootServices::process(),
+      .gates = {},
+      .home = {},
+  };
+}
+
+AppStartup::AppStartup(StartupServices services, QObject* parent) : QObject(parent), services_(std::move(services)) {}
+
+AppStartup::~AppStartup() {
+  if (services_.lifecycle) services_.lifecycle->setWindow(nullptr);
+  delete window_.data();
+}
+
+ShellWindow* AppStartup::window() const { return window_.data(); }
+
+StartupSteps AppStartup::steps() {
+  // Each step is a plain function returning the service's task: none of these lambdas is
+  // itself a coroutine, so no task outlives the closure it came from.
+  StartupSteps s;
+  s.initWindowManagement = [] {
+    initWindowManagement();
+    return nothing();
+  };
+  s.windowReadyToShow = [this] { return prepareWindow(); };
+  s.onWindowReady = [this] {
+    showAndFocus(window_);
+    return nothing();
+  };
+  s.installLifecycle = [this] { return installLifecycle(); };
+  s.ensureDesktopEntry = [run = services_.ensureDesktopEntry] {
+    // File work that nothing waits for.
+    if (run) (void)QtConcurrent::run(run);
+  };
+  s.installTlsTrust = [run = services_.installTlsTrust] {
+    if (run) run();
+    return nothing();
+  };
+  s.loadTimeZones = [] {
+    // Qt carries the time-zone database; asking for the system zone loads it.
+    (void)QTimeZone::systemTimeZone();
+  };
+  s.buildClientContext = [context = services_.clientContext] { return buildContext(context); };
+  s.startCallbackServer = [server = services_.callbackServer] { return server ? server->start() : nothing(); };
+  s.callbackServerPort = [server = services_.callbackServer] { return server ? server->port() : 0; };
+  s.setBridgeCallbackPort = [bridge = services_.bridge](int port) {
+    if (bridge) bridge->setCallbackPort(port);
+  };
+  s.startBridge = [bridge = services_.bridge] { return bridge ? bridge->start() : nothing(); };
+  s.initSandbox = [sandbox = services_.sandbox] { return sandbox ? sandbox->init() : nothing(); };
+  s.startAutoUpdates = [updates = services_.updates] {
+    if (updates) updates->startAutoUpdates();
+  };
+  s.attachRootView = [this] { attachRoot(); };
+  return s;
+}
+
+QCoro::Task<void> AppStartup::prepareWindow() {
+  // The window comes up in the stored look, not in the platform's, so the first frame
+  // already has the colours the root view will keep.
+  SystemColorScheme* scheme = services_.root.colorScheme;
+  if (scheme) scheme->readNow(kColorSchemeWaitMs);
+  PreferencesStore& store = services_.root.preferences ? *services_.root.preferences : PreferencesStore::instance();
+  const ThemeCubit stored(store, [scheme] { return scheme != nullptr && scheme->isDark(); });
+  AppTheme::apply(stored.showsDark() ? AppTheme::dark() : AppTheme::light());
+
+  auto* window = new ShellWindow;
+  window->installEventFilter(this);
+  AppTheme::setFirstView(window);
+  window_ = window;
+  co_return;
+}
+
+QCoro::Task<void> AppStartup::installLifecycle() {
+  AppLifecycleService* lifecycle = services_.lifecycle;
+  if (!lifecycle) co_return;
+  if (window_) {
+    lifecycleWindow_ = std::make_unique<WidgetLifecycleWindow>(window_, *lifecycle, services_.windowEndsProgram);
+    lifecycle->setWindow(lifecycleWindow_.get());
+  }
+  QPointer<McpServerService> bridge(services_.bridge);
+  lifecycle->setBridgeStopper([bridge] {
+    if (bridge) bridge->dispose();
+    return nothing();
+  });
+  // The headless diagram browser comes with the transcript's renderer; until then there
+  // is none to shut down.
+  lifecycle->setMermaidBackend([]() -> MermaidBackendControl* { return nullptr; });
+  co_await lifecycle->install();
+}
+
+void AppStartup::attachRoot() {
+  if (!window_) return;
+  auto* root = new MyApp(MyApp::Options{.services = services_.root, .gates = services_.gates, .home = services_.home});
+  window_->setContent(root);
+  root_ = root;
+  StartupTrace::mark("root view attached");
+  emit rootAttached();
+}
+
+bool AppStartup::eventFilter(QObject* watched, QEvent* event) {
+  if (!firstFrameSeen_ && watched == window_ && event->type() == QEvent::Paint) {
+    firstFrameSeen_ = true;
+    StartupTrace::mark("window shown");
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+}  // namespace hv

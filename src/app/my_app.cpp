@@ -1,0 +1,132 @@
+#include "app/my_app.h"
+
+#include "app/startup_trace.h"
+#include "auth/auth_cubit.h"
+#include "auth/auth_widget.h"
+#include "chat/chat_cubit.h"
+#include "core/error_text.h"
+#include "core/log.h"
+#include "home/ui/interim_home_widget.h"
+#include "theme/app_theme_binding.h"
+#include "theme/theme_cross_fade.h"
+#include "theme/theme_cubit.h"
+
+#include <QLocale>
+#include <QPointer>
+#include <QStackedLayout>
+
+#include <utility>
+
+namespace hv {
+
+namespace {
+
+constexpr const char* kTag = "MyApp";
+
+/// Hands the signed-in user's token to the backend client. A failure is only logged:
+/// every backend call still asks the token source for a fresh one.
+QCoro::Task<void> setApiTokenFrom(QPointer<AuthCubit> auth, std::function<void(const QString&)> setToken) {
+  try {
+    if (!auth) co_return;
+    const QString token = co_await auth->getIdToken();
+    if (setToken) setToken(token);
+  } catch (...) {
+    hvLog(kTag) << "Error setting API token: " << errorText(std::current_exception());
+  }
+}
+
+QCoro::Task<void> signOut(QPointer<AuthCubit> auth) {
+  try {
+    if (auth) co_await auth->signOut();
+  } catch (...) {
+    // The sign-out itself has happened; only clearing the stored session failed.
+    hvLog(kTag) << "Sign-out failed: " << errorText(std::current_exception());
+  }
+}
+
+}  // namespace
+
+MyApp::MyApp(Options options, QWidget* parent)
+    : QWidget(parent),
+      options_(std::move(options)),
+      containers_(new AppContainers(options_.services, this)),
+      stack_(new QStackedLayout(this)) {
+  setObjectName(QStringLiteral("MyApp"));
+  setWindowTitle(QStringLiteral("Halvenor"));
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  stack_->setContentsMargins(0, 0, 0, 0);
+  if (!options_.gates) options_.gates = [](QWidget* home) { return home; };
+  if (!options_.home) options_.home = &MyApp::interimHome;
+
+  // The root reads the sign-in and theme containers while it is built: both exist from
+  // the first frame, and creating the first one wires the token sources.
+  AuthCubit& auth = containers_->auth();
+
+  // The themed application. The fade takes its picture before the binding restyles, so
+  // it is connected first.
+  ThemeCubit& theme = containers_->theme();
+  connect(&theme, &CubitBase::changed, this, [this] { ThemeCrossFade::start(window()); });
+  themeBinding_ = new AppThemeBinding(theme, options_.services.colorScheme, this);
+  connect(&theme, &CubitBase::changed, this, &MyApp::buildGate);
+
+  // The sign-in gate.
+  connect(&auth, &CubitBase::changed, this, &MyApp::buildGate);
+  buildGate();
+}
+
+MyApp::~MyApp() {
+  // The pages read the containers: they go first, then the containers close.
+  qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+  delete containers_;
+}
+
+QWidget* MyApp::interimHome(AppContainers& containers) {
+  auto* home =
+      new InterimHomeWidget({containers.chat(), containers.agents(), containers.chatHistory(), containers.home()});
+  const QPointer<AuthCubit> auth(&containers.auth());
+  connect(home, &InterimHomeWidget::signOutRequested, auth, [auth] { signOut(auth); });
+  return home;
+}
+
+QWidget* MyApp::gatedHome() { return options_.gates(options_.home(*containers_)); }
+
+void MyApp::buildGate() {
+  AuthCubit& auth = containers_->auth();
+  if (auth.currentUser()) {
+    // Every build while signed in hands the backend client a fresh token.
+    setApiTokenFrom(QPointer<AuthCubit>(&auth), options_.services.setApiToken);
+    if (!hasPage_ || !showsHome_) showPage(gatedHome(), true);
+    return;
+  }
+  if (hasPage_ && !showsHome_) return;  // AuthWidget follows the sign-in state itself
+  QPointer<ThemeCubit> theme(&containers_->theme());
+  showPage(new AuthWidget(
+               auth, [this] { return gatedHome(); }, AuthWidget::loginScreenBuilder(auth, theme.data())),
+           false);
+}
+
+void MyApp::showPage(QWidget* page, bool home) {
+  QPointer<QWidget> old = page_;
+  if (old) {
+    // The outgoing sign-in screens must not build a home of their own from the same
+    // change of state.
+    containers_->auth().disconnect(old);
+  }
+  stack_->addWidget(page);
+  stack_->setCurrentWidget(page);
+  page_ = page;
+  showsHome_ = home;
+  hasPage_ = true;
+  if (home) {
+    static bool firstHome = true;
+    if (std::exchange(firstHome, false)) StartupTrace::mark("home shown");
+  }
+  if (old) {
+    stack_->removeWidget(old);
+    old->hide();
+    old->deleteLater();  // it may be the sender of what changed the state
+  }
+  emit pageChanged();
+}
+
+}  // namespace hv

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "app/app_containers.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QStackedLayout;
+
+namespace hv {
+
+class AppThemeBinding;
+
+/// The root of the window's view tree. It owns the app-wide containers, keeps the whole
+/// application styled after ThemeCubit (a theme change cross-fades the window), and is
+/// the sign-in gate: signed in, the home behind the setup gates; otherwise the sign-in
+/// screens of AuthWidget. It reads the theme and sign-in containers while it is built;
+/// the others come into being when the home first uses them.
+class MyApp : public QWidget {
+  Q_OBJECT
+ public:
+  /// Wraps the home in the setup gates (provider gate around engine gate around home).
+  using GateFactory = std::function<QWidget*(QWidget* home)>;
+  /// Builds a new home screen from the containers.
+  using HomeFactory = std::function<QWidget*(AppContainers& containers)>;
+
+  struct Options {
+    RootServices services;
+    /// Empty: the home unchanged.
+    GateFactory gates;
+    /// Empty: the interim home (the chat's messages over the composer).
+    HomeFactory home;
+  };
+
+  explicit MyApp(Options options, QWidget* parent = nullptr);
+  ~MyApp() override;
+
+  [[nodiscard]] AppContainers& containers() { return *containers_; }
+  /// The page the gate shows now: the gated home or the sign-in screens.
+  [[nodiscard]] QWidget* currentPage() const { return page_; }
+  [[nodiscard]] bool showsHome() const { return showsHome_; }
+
+  /// The interim home of these containers, with its sign-out and new-chat intents wired.
+  [[nodiscard]] static QWidget* interimHome(AppContainers& containers);
+
+ signals:
+  /// The gate switched between the home and the sign-in screens.
+  void pageChanged();
+
+ private:
+  void buildGate();
+  [[nodiscard]] QWidget* gatedHome();
+  void showPage(QWidget* page, bool home);
+
+  Options options_;
+  AppContainers* containers_;
+  AppThemeBinding* themeBinding_ = nullptr;
+  QStackedLayout* stack_;
+  QPointer<QWidget> page_;
+  bool showsHome_ = false;
+  bool hasPage_ = false;
+};
+
+}  // namespace hv

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
+namespace hv {
+
+/// The steps of start-up, each a call into one service. `runStartupSequence` runs them
+/// in their fixed order; the app fills them with the real services (AppStartup), tests
+/// with recording fakes. A step left empty is skipped.
+struct StartupSteps {
+  /// Window management, before any window exists.
+  std::function<QCoro::Task<void>()> initWindowManagement;
+  /// Builds the main window (no title bar of the system's) up to the point where it can be shown.
+  std::function<QCoro::Task<void>()> windowReadyToShow;
+  /// Shows the window, then gives it the keyboard focus. Start-up does not wait for it.
+  std::function<QCoro::Task<void>()> onWindowReady;
+  /// Tray icon and close handling.
+  std::function<QCoro::Task<void>()> installLifecycle;
+  /// Desktop entry and icon; runs on in the background.
+  std::function<void()> ensureDesktopEntry;
+  /// The packaged certificate roots.
+  std::function<QCoro::Task<void>()> installTlsTrust;
+  /// The time-zone database.
+  std::function<void()> loadTimeZones;
+  /// Builds and caches the client context (capped at 10 s by the context service).
+  std::function<QCoro::Task<void>()> buildClientContext;
+  /// Starts the loopback callback server for the bridge; may throw.
+  std::function<QCoro::Task<void>()> startCallbackServer;
+  /// The callback server's port as it stands (0 when it never bound one).
+  std::function<int()> callbackServerPort;
+  /// Hands that port to the bridge supervisor.
+  std::function<void(int port)> setBridgeCallbackPort;
+  /// Starts the bridge; may throw. Not awaited.
+  std::function<QCoro::Task<void>()> startBridge;
+  /// The sandbox check; may throw. Not awaited.
+  std::function<QCoro::Task<void>()> initSandbox;
+  /// Starts the update cycle in the background and arms the periodic one.
+  std::function<void()> startAutoUpdates;
+  /// Attaches the root view to the window.
+  std::function<void()> attachRootView;
+};
+
+/// Runs start-up in its fixed order: window management, the window (shown without
+/// waiting), tray and close handling, desktop entry (background), certificate roots, time
+/// zones, client context, callback server, its port to the bridge supervisor, bridge and
+/// sandbox (both not awaited), update cycle, root view. Ends once the root view is
+/// attached; what it started keeps running. A failing callback server, bridge or sandbox
+/// check is logged by its handler and start-up goes on.
+QCoro::Task<void> runStartupSequence(StartupSteps steps);
+
+// The three failure handlers: each writes one line with the error's text.
+void onCallbackServerFailed(const QString& error);
+void onBridgeStartFailed(const QString& error);
+void onSandboxInitFailed(const QString& error);
+
+}  // namespace hv

@@ -1,0 +1,265 @@
+// The root view: containers created on first use in their order, the sign-in hooks
+// installed once, the gate between the sign-in screens and the gated home, the token
+// handed to the backend client on every build while signed in (a failure only logged),
+// and the theme applied app-wide with a cross-fade.
+#include "agents/agents_cubit.h"
+#include "app/app_containers.h"
+#include "app/my_app.h"
+#include "app_rig.h"
+#include "async_test.h"
+#include "auth/auth_cubit.h"
+#include "auth/auth_widget.h"
+#include "auth/ui/login_screen.h"
+#include "chat/chat_cubit.h"
+#include "chat_history/chat_history_cubit.h"
+#include "home/canvas_cubit.h"
+#include "home/home_cubit.h"
+#include "home/ui/interim_home_widget.h"
+#include "log_capture.h"
+#include "settings/settings_cubit.h"
+#include "theme/app_fonts.h"
+#include "theme/app_theme.h"
+#include "theme/theme_cross_fade.h"
+#include "theme/theme_cubit.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <QUrlQuery>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorosignal.h>
+
+using namespace hv;
+using namespace hv::test;
+
+namespace {
+
+/// A secure store whose reads wait until release() (a session restore in progress).
+class HeldSecureStore : public QObject, public SecureStore {
+  Q_OBJECT
+ public:
+  QCoro::Task<std::optional<QString>> read(QString) override {
+    if (!released_) co_await qCoro(this, &HeldSecureStore::releasedSignal);
+    co_return std::optional<QString>();
+  }
+  QCoro::Task<void> write(QString, QString) override { co_return; }
+  QCoro::Task<void> remove(QString) override { co_return; }
+  void release() {
+    released_ = true;
+    emit releasedSignal();
+  }
+ signals:
+  void releasedSignal();
+
+ private:
+  bool released_ = false;
+};
+
+/// Stand-ins for the setup gates: named frames, the provider gate around the engine gate.
+QWidget* fakeGates(QWidget* home, int* builds) {
+  ++*builds;
+  auto* provider = new QWidget;
+  provider->setObjectName("LlmProviderGate");
+  auto* engine = new QWidget(provider);
+  engine->setObjectName("EngineSetupGate");
+  (new QVBoxLayout(provider))->addWidget(engine);
+  (new QVBoxLayout(engine))->addWidget(home);
+  return provider;
+}
+
+template <typename T>
+T* screenOf(MyApp& app) {
+  auto* auth = qobject_cast<AuthWidget*>(app.currentPage());
+  return auth ? qobject_cast<T*>(auth->currentScreen()) : nullptr;
+}
+
+InterimHomeWidget* homeOf(MyApp& app) {
+  if (auto* home = qobject_cast<InterimHomeWidget*>(app.currentPage())) return home;
+  return app.currentPage() ? app.currentPage()->findChild<InterimHomeWidget*>() : nullptr;
+}
+
+/// Completes the browser sign-in that the login screen started.
+void finishBrowserSignIn(AppRig& rig, TestBrowser& browser) {
+  QTRY_VERIFY(!rig.launcher.opened.isEmpty());
+  const QUrlQuery auth(rig.launcher.opened.last());
+  QUrl callback(auth.queryItemValue("redirect_uri", QUrl::FullyDecoded));
+  callback.setHost("127.0.0.1");
+  QUrlQuery q;
+  q.addQueryItem("state", auth.queryItemValue("state"));
+  q.addQueryItem("code", "the-code");
+  callback.setQuery(q);
+  browser.open(callback);
+  QVERIFY(browser.waitIdle());
+}
+
+}  // namespace
+
+class MyAppTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() { AppFonts::load(); }
+
+  void firstFrameShowsTheRestoringSpinner() {
+    AppRig rig;
+    HeldSecureStore held;
+    SecureStore::setInstance(&held);
+    MyApp app({.services = rig.services(), .gates = {}, .home = {}});
+    QVERIFY(!app.showsHome());
+    auto* auth = qobject_cast<AuthWidget*>(app.currentPage());
+    QVERIFY(auth);
+    QCOMPARE(auth->currentScreen()->objectName(), QStringLiteral("AuthRestoringPage"));
+    held.release();
+    QTRY_VERIFY(screenOf<LoginScreen>(app) != nullptr);
+    QCOMPARE(app.currentPage(), static_cast<QWidget*>(auth));  // the same sign-in screens
+    SecureStore::setInstance(&rig.secure);
+  }
+
+  void containersComeIntoBeingOnFirstUse_data() {
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QStringList>("created");
+    QTest::newRow("chat") << "chat" << QStringList{"AuthCubit",   "SettingsCubit", "AgentsCubit",
+                                                   "CanvasCubit", "HomeCubit",     "ChatCubit"};
+    QTest::newRow("history") << "chatHistory" << QStringList{"AuthCubit", "HomeCubit", "ChatHistoryCubit"};
+    QTest::newRow("agents") << "agents" << QStringList{"AuthCubit", "AgentsCubit"};
+    QTest::newRow("home") << "home" << QStringList{"AuthCubit", "HomeCubit"};
+    QTest::newRow("settings") << "settings" << QStringList{"SettingsCubit"};
+    QTest::newRow("canvas") << "canvas" << QStringList{"CanvasCubit"};
+    QTest::newRow("theme") << "theme" << QStringList{"ThemeCubit"};
+  }
+  void containersComeIntoBeingOnFirstUse() {
+    QFETCH(QString, first);
+    QFETCH(QStringList, created);
+    AppRig rig;
+    AppContainers containers(rig.services());
+    QVERIFY(containers.created().isEmpty());
+    const auto read = [&] {
+      if (first == "chat") return static_cast<QObject*>(&containers.chat());
+      if (first == "chatHistory") return static_cast<QObject*>(&containers.chatHistory());
+      if (first == "agents") return static_cast<QObject*>(&containers.agents());
+      if (first == "home") return static_cast<QObject*>(&containers.home());
+      if (first == "settings") return static_cast<QObject*>(&containers.settings());
+      if (first == "canvas") return static_cast<QObject*>(&containers.canvas());
+      return static_cast<QObject*>(&containers.theme());
+    };
+    QObject* made = read();
+    QCOMPARE(containers.created(), created);
+    QCOMPARE(read(), made);  // kept, not made again
+    QCOMPARE(containers.created(), created);
+  }
+
+  void theRootReadsOnlyThemeAndSignInUntilTheHomeShows() {
+    AppRig rig;
+    rig.storeSession();
+    MyApp app({.services = rig.services(), .gates = {}, .home = {}});
+    QCOMPARE(app.containers().created().mid(0, 2), (QStringList{"AuthCubit", "ThemeCubit"}));
+    QTRY_VERIFY(app.showsHome());
+    QCOMPARE(app.containers().created(), (QStringList{"AuthCubit", "ThemeCubit", "SettingsCubit", "AgentsCubit",
+                                                      "CanvasCubit", "HomeCubit", "ChatCubit", "ChatHistoryCubit"}));
+  }
+
+  void theHooksAreInstalledOnceAndServeTheSignedInUser() {
+    AppRig rig;
+    rig.storeSession();
+    TestBrowser browser;
+    int gateBuilds = 0;
+    MyApp app({.services = rig.services(), .gates = [&](QWidget* h) { return fakeGates(h, &gateBuilds); }, .home = {}});
+    QTRY_VERIFY(app.showsHome());
+    AuthCubit& auth = app.containers().auth();
+    const QString token = auth.currentUser()->idToken.value_or("");
+    QVERIFY(!token.isEmpty());
+    QCOMPARE(await(rig.apiProvider()), token);
+    QCOMPARE(await(rig.callbackProvider()), std::optional<QString>(token));
+
+    // Theme switches, sign-out and a new sign-in rebuild the gate but install nothing again.
+    app.containers().theme().toggleTheme();
+    app.containers().theme().toggleTheme();
+    QVERIFY(homeOf(app)->signOutButton());
+    homeOf(app)->signOutButton()->click();
+    QTRY_VERIFY(screenOf<LoginScreen>(app) != nullptr);
+    QVERIFY_THROWS_EXCEPTION(std::exception, await(rig.apiProvider()));
+    emit screenOf<LoginScreen>(app)->signInRequested();
+    finishBrowserSignIn(rig, browser);
+    QTRY_VERIFY(app.showsHome());
+    QCOMPARE(rig.apiProviderInstalls, 1);
+    QCOMPARE(rig.callbackProviderInstalls, 1);
+    QCOMPARE(rig.bridgeStatusConnects, 1);
+    QCOMPARE(await(rig.apiProvider()), auth.currentUser()->idToken.value_or("-"));
+  }
+
+  void signOutShowsTheLoginScreenAndSignInANewGatedHome() {
+    AppRig rig;
+    rig.storeSession();
+    TestBrowser browser;
+    int gateBuilds = 0;
+    MyApp app({.services = rig.services(), .gates = [&](QWidget* h) { return fakeGates(h, &gateBuilds); }, .home = {}});
+    QSignalSpy pages(&app, &MyApp::pageChanged);
+    QTRY_VERIFY(app.showsHome());
+    QPointer<InterimHomeWidget> first = homeOf(app);
+    QVERIFY(first);
+    QCOMPARE(gateBuilds, 1);
+
+    first->signOutButton()->click();
+    QTRY_VERIFY(screenOf<LoginScreen>(app) != nullptr);
+    QVERIFY(!app.showsHome());
+    QTRY_VERIFY(first.isNull());  // the old home is gone
+
+    emit screenOf<LoginScreen>(app)->signInRequested();
+    finishBrowserSignIn(rig, browser);
+    QTRY_VERIFY(app.showsHome());
+    QCOMPARE(gateBuilds, 2);
+    // Provider gate around engine gate around a new home.
+    QCOMPARE(app.currentPage()->objectName(), QStringLiteral("LlmProviderGate"));
+    auto* engine = app.currentPage()->findChild<QWidget*>("EngineSetupGate");
+    QVERIFY(engine);
+    QCOMPARE(homeOf(app)->parentWidget(), engine);
+  }
+
+  void aTokenFailureOnSignInOnlyLogs() {
+    LogCapture logs;
+    AppRig rig;
+    rig.storeSession();
+    rig.peers.dropRefresh = true;  // the service cannot be reached
+    MyApp app({.services = rig.services(), .gates = {}, .home = {}});
+    QTRY_VERIFY(app.showsHome());
+    QTRY_VERIFY(logs.contains("[MyApp] Error setting API token: "));
+    QVERIFY(rig.tokensSet.isEmpty());
+    QVERIFY(homeOf(app) != nullptr);
+  }
+
+  void everyBuildWhileSignedInSetsTheTokenAgain() {
+    AppRig rig;
+    rig.storeSession();
+    QWidget window;
+    window.resize(900, 640);
+    auto* layout = new QVBoxLayout(&window);
+    auto* app = new MyApp({.services = rig.services(), .gates = {}, .home = {}});
+    layout->addWidget(app);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(app->showsHome());
+    QTRY_COMPARE(rig.tokensSet.size(), 1);
+    const bool wasDark = app->containers().theme().showsDark();
+
+    app->containers().theme().toggleTheme();
+    // The old look lies over the window and fades out while the new one shows beneath.
+    QPointer<ThemeCrossFade> fade = window.findChild<ThemeCrossFade*>();
+    QVERIFY(fade);
+    QCOMPARE(AppTheme::current().isDark, !wasDark);
+    QTRY_COMPARE(rig.tokensSet.size(), 2);
+    QTRY_VERIFY(fade.isNull());
+  }
+
+  void signedOutThemeChangesSetNoToken() {
+    AppRig rig;
+    MyApp app({.services = rig.services(), .gates = {}, .home = {}});
+    QTRY_VERIFY(screenOf<LoginScreen>(app) != nullptr);
+    app.containers().theme().toggleTheme();
+    QCoreApplication::processEvents();
+    QVERIFY(rig.tokensSet.isEmpty());
+    QVERIFY(screenOf<LoginScreen>(app) != nullptr);
+  }
+};
+
+QTEST_MAIN(MyAppTest)
+#include "test_my_app.moc"

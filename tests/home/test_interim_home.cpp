@@ -1,0 +1,142 @@
+// The interim home: the composer over the chat's messages, the answer growing in place
+// as it streams, the title and status following the chat, the past-sessions pane and
+// the sign-out intent; and renders of a conversation in light and dark
+// (build/home-gallery/) for people to look at.
+#include "../chat/chat_test_fixture.h"
+#include "agents/agents_cubit.h"
+#include "chat/ui/chat_input_field.h"
+#include "chat/ui/composer_text_box.h"
+#include "chat_history/chat_history_cubit.h"
+#include "chat_history/ui/chat_history_widget.h"
+#include "home/ui/interim_home_widget.h"
+#include "home/ui/transcript_model.h"
+#include "theme/app_fonts.h"
+#include "theme/app_theme.h"
+
+#include <QAbstractItemModelTester>
+#include <QDir>
+#include <QKeyEvent>
+#include <QListView>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+using namespace hv;
+using namespace hv::test;
+
+namespace {
+
+QCoro::Task<QString> token() { co_return QStringLiteral("tok"); }
+
+QCoro::Task<PaginatedResponse<ChatSession>> onePage(int page, QString) {
+  PaginatedResponse<ChatSession> response;
+  ChatSession session;
+  session.id = QStringLiteral("s-old");
+  session.title = QStringLiteral("Importer bug");
+  response.content = {{session.id, session}};
+  response.last = true;
+  response.page = page;
+  co_return response;
+}
+
+struct Home {
+  ChatFixture f;
+  AgentsCubit agents{&token};
+  int pagesAsked = 0;
+  ChatHistoryCubit history{f.home, ChatHistoryBackend{.idToken = &token,
+                                                      .getChatSessions =
+                                                          [this](int page, QString project) {
+                                                            ++pagesAsked;
+                                                            return onePage(page, std::move(project));
+                                                          },
+                                                      .deleteChatSession = {},
+                                                      .deleteManyChatSessions = {}}};
+  InterimHomeWidget widget{{*f.chat, agents, history, f.home}};
+};
+
+void send(InterimHomeWidget& home, const QString& text) {
+  home.composer()->textBox()->setPlainText(text);
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+  QApplication::sendEvent(home.composer()->textBox(), &enter);
+}
+
+}  // namespace
+
+class InterimHomeTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() { AppFonts::load(); }
+
+  void theAnswerGrowsInPlaceAsItStreams() {
+    Home h;
+    QAbstractItemModelTester tester(h.widget.transcriptModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    std::shared_ptr<StreamWriter> writer;
+    h.f.server.route("POST", "/api/v1/chat/stream", [&](const FakeRequest&) {
+      return FakeResponse::manual(
+          200, [&](std::shared_ptr<StreamWriter> w) { writer = w; }, "text/event-stream");
+    });
+    QSignalSpy inserted(h.widget.transcriptModel(), &QAbstractItemModel::rowsInserted);
+    send(h.widget, QStringLiteral("What is a monad?"));
+    QTRY_VERIFY(writer);
+    const TranscriptModel& model = *h.widget.transcriptModel();
+    QCOMPARE(model.rowCount(), 2);
+    QCOMPARE(model.index(0).data().toString(), QStringLiteral("What is a monad?"));
+
+    writer->write("[STREAM_ID]st-1\nA monad \n");
+    QTRY_COMPARE(model.index(1).data().toString(), QStringLiteral("A monad "));
+    const int insertsSoFar = inserted.count();
+    writer->write("is a monoid\n");
+    QTRY_COMPARE(model.index(1).data().toString(), QStringLiteral("A monad is a monoid"));
+    QCOMPARE(inserted.count(), insertsSoFar);  // the same row, updated
+    writer->write("[DONE]{\"sessionId\":\"s1\"}\n");
+    writer->finish();
+    QTRY_VERIFY(!h.f.chat->getStateRepo().displayIndicator);
+    QCOMPARE(model.rowCount(), 2);
+  }
+
+  void historyPaneOpensAndSignOutIsAnIntent() {
+    Home h;
+    QVERIFY(!h.widget.historyPane());
+    h.widget.historyButton()->click();
+    QVERIFY(h.widget.historyPane());
+    QTRY_COMPARE(h.pagesAsked, 1);
+    h.widget.historyButton()->click();  // closes
+    h.widget.historyButton()->click();  // opens and starts over
+    QTRY_COMPARE(h.pagesAsked, 2);
+
+    QSignalSpy signOut(&h.widget, &InterimHomeWidget::signOutRequested);
+    h.widget.signOutButton()->click();
+    QCOMPARE(signOut.count(), 1);
+  }
+
+  void renders_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+  }
+  void renders() {
+    QFETCH(bool, dark);
+    AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
+    Home h;
+    // The stream carries the answer's line breaks as U+2028 inside its lines.
+    const QString br(QChar(0x2028));
+    h.f.answerWith({"[STREAM_ID]st-1", "Here is the **short** version:" + br + br,
+                    "1. Read the file line by line." + br + "2. Stop at the first empty line.",
+                    "[DONE]{\"sessionId\":\"s1\",\"contextUsed\":5300,\"contextWindow\":128000}"});
+    h.widget.resize(980, 640);
+    h.widget.show();
+    send(h.widget, QStringLiteral("How should the importer read the header?"));
+    QTRY_VERIFY(!h.f.chat->getStateRepo().displayIndicator);
+    h.widget.composer()->textBox()->setPlainText(QStringLiteral("And the footer?"));
+    QCoreApplication::processEvents();
+
+    const QString dir = QStringLiteral(HV_TEST_BINARY_DIR "/home-gallery");
+    QDir().mkpath(dir);
+    const QImage image = h.widget.grab().toImage();
+    QVERIFY(image.save(QStringLiteral("%1/conversation-%2.png").arg(dir, dark ? "dark" : "light")));
+    QCOMPARE(h.widget.transcriptModel()->rowCount(), 2);
+  }
+};
+
+QTEST_MAIN(InterimHomeTest)
+#include "test_interim_home.moc"
