@@ -14,6 +14,8 @@ PACKAGES=(
   # wire, rendering and platform libraries
   nlohmann-json3-dev libqrencode-dev libyaml-cpp-dev libmd4c-dev libmd4c-html0-dev
   libbenchmark-dev libgtest-dev
+  # asking the X server whether windows can be see-through
+  libxcb1-dev
   # secure store in tests: a private D-Bus session with gnome-keyring
   dbus dbus-x11 gnome-keyring libsecret-tools
   # running the window headless and looking at it

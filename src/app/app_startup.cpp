@@ -1,5 +1,8 @@
 #include "app/app_startup.h"
 
+#include "onboarding/engine_setup_gate.h"
+#include "onboarding/llm_provider_gate.h"
+
 #include "app/shell_window.h"
 #include "app/startup_trace.h"
 #include "config/env.h"
@@ -68,7 +71,8 @@ StartupServices StartupServices::process() {
       .installTlsTrust = [] { TlsTrust::install(); },
       .windowEndsProgram = true,
       .root = RootServices::process(),
-      .gates = {},
+      // The provider gate outside, the engine gate inside it, the home inside that.
+      .gates = [](QWidget* home) -> QWidget* { return new LlmProviderGate(new EngineSetupGate(home)); },
       .home = {},
   };
 }

@@ -37,7 +37,6 @@ int main(int argc, char** argv) {
   hv::SystemColorScheme::notePlatformPalette(QApplication::palette());
   hv::AppFonts::load();
 
-  // The setup gates are plugged in here once they exist; until then the home shows as is.
   hv::StartupServices services = hv::StartupServices::process();
   hv::AppStartup startup(std::move(services));
   // Start-up runs on the event loop; its services keep running after it ends.

@@ -1,5 +1,7 @@
 #include "theme/hv_style.h"
 
+#include "platform/window_translucency.h"
+
 #include "theme/app_theme.h"
 
 #include <QApplication>
@@ -218,8 +220,9 @@ void HvStyle::polish(QWidget* widget) {
     }
   }
   // Popups are separate windows: without a translucent background their rounded
-  // corners would show the square window behind them.
-  if (qobject_cast<QMenu*>(widget) || widget->inherits("QTipLabel")) {
+  // corners would show the square window behind them (and without a compositor a
+  // translucent one shows black corners, so the square window is the lesser evil).
+  if ((qobject_cast<QMenu*>(widget) || widget->inherits("QTipLabel")) && translucentWindowsAvailable()) {
     widget->setAttribute(Qt::WA_TranslucentBackground);
   }
 }

@@ -1,12 +1,15 @@
 #include "shared/ui/card_dialog.h"
 
+#include "platform/window_translucency.h"
 #include "theme/app_theme.h"
 
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainterPath>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace hv {
@@ -14,6 +17,8 @@ namespace hv {
 namespace {
 // Room around the card for its shadow; the dialog's window is transparent there.
 constexpr int kShadowMargin = 24;
+// The card's corner radius in the theme's style sheet.
+constexpr qreal kCornerRadius = 16;
 }  // namespace
 
 CardDialog::CardDialog(QWidget* parent)
@@ -22,10 +27,14 @@ CardDialog::CardDialog(QWidget* parent)
       icon_(new QLabel(card_)),
       title_(new QLabel(card_)),
       text_(new QLabel(card_)) {
-  setAttribute(Qt::WA_TranslucentBackground);
+  // Without a compositor the see-through margin would come out black: the window is then
+  // the card itself, its corners cut by a window shape, and it goes without a shadow.
+  seeThrough_ = translucentWindowsAvailable();
+  if (seeThrough_) setAttribute(Qt::WA_TranslucentBackground);
   setModal(true);
   auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(kShadowMargin, kShadowMargin, kShadowMargin, kShadowMargin);
+  const int margin = seeThrough_ ? kShadowMargin : 0;
+  outer->setContentsMargins(margin, margin, margin, margin);
   card_->setProperty("hvRole", QStringLiteral("dialog"));
   card_->setMinimumWidth(320);
   outer->addWidget(card_);
@@ -49,10 +58,12 @@ CardDialog::CardDialog(QWidget* parent)
   body_->addSpacing(6);
   body_->addLayout(actions_);
 
-  auto* shadow = new QGraphicsDropShadowEffect(card_);
-  shadow->setBlurRadius(32);
-  shadow->setOffset(0, 8);
-  card_->setGraphicsEffect(shadow);
+  if (seeThrough_) {
+    auto* shadow = new QGraphicsDropShadowEffect(card_);
+    shadow->setBlurRadius(32);
+    shadow->setOffset(0, 8);
+    card_->setGraphicsEffect(shadow);
+  }
   restyleShadow();
   connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &CardDialog::restyleShadow);
 }
@@ -86,6 +97,14 @@ QPushButton* CardDialog::addAction(const QString& label, ActionKind kind) {
   button->setAutoDefault(false);
   actions_->addWidget(button);
   return button;
+}
+
+void CardDialog::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  if (seeThrough_) return;
+  QPainterPath shape;
+  shape.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
+  setMask(QRegion(shape.toFillPolygon().toPolygon()));
 }
 
 void CardDialog::restyleShadow() {

@@ -30,9 +30,13 @@ class CardDialog : public QDialog {
   /// Adds an action button at the right end; connect its clicked() to accept(), reject() or more.
   QPushButton* addAction(const QString& label, ActionKind kind);
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   void restyleShadow();
 
+  bool seeThrough_ = true;
   QFrame* card_;
   QLabel* icon_;
   QLabel* title_;
