@@ -84,7 +84,9 @@ WavFileWriter::WavFileWriter(QString path, int sampleRate, int channels, QObject
 WavFileWriter::~WavFileWriter() { close(); }
 
 bool WavFileWriter::openFile() {
-  if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  // A new file only: the name is predictable and the folder shared, so an existing
+  // entry (a planted link among them) is refused rather than written through.
+  if (!file_.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return false;
   if (file_.write(wavHeader(sampleRate_, channels_, 16, 0)) != kHeaderBytes) {
     file_.close();
     return false;

@@ -35,7 +35,8 @@ class WavFileWriter : public QIODevice {
   WavFileWriter(QString path, int sampleRate, int channels, QObject* parent = nullptr);
   ~WavFileWriter() override;
 
-  /// Creates the file and writes the header; false when it cannot be created.
+  /// Creates the file (which must not exist yet) and writes the header; false when it
+  /// cannot be created.
   bool openFile();
   void close() override;
   [[nodiscard]] qint64 dataBytes() const { return dataBytes_; }

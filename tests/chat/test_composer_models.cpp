@@ -10,7 +10,8 @@
 #include "chat/ui/composer_text_box.h"
 #include "chat/ui/model_pickers.h"
 #include "config/env.h"
-#include "fake_http_server.h"
+#include "fake_backend.h"
+#include "gallery.h"
 #include "log_capture.h"
 #include "platform/preferences.h"
 #include "settings/llm_profile_entry.h"
@@ -62,6 +63,7 @@ QStringList menuTexts(QMenu* menu) {
 
 class ComposerModelsTest : public QObject {
   Q_OBJECT
+  std::unique_ptr<FakeBackend> backend_;
   FakeHttpServer* server_ = nullptr;
   MemoryPreferences* prefs_ = nullptr;
 
@@ -84,11 +86,8 @@ class ComposerModelsTest : public QObject {
  private slots:
   void initTestCase() { AppFonts::load(); }
   void init() {
-    ViRoZedi::resetForTesting();
-    ViRoZedi::setToken(QStringLiteral("tok"));
-    server_ = new FakeHttpServer(this);
-    QVERIFY(server_->listen());
-    Env::overrideForTesting(QStringLiteral("baseUrl"), server_->baseUrl());
+    backend_ = std::make_unique<FakeBackend>();
+    server_ = &backend_->server;
     server_->canned("PUT", "/api/v1/llm-profiles/{provider}/selection", FakeResponse::json(200, Json::object()));
     prefs_ = new MemoryPreferences;
     ChatInputField::globalModelNotifier().set(std::nullopt);
@@ -96,9 +95,7 @@ class ComposerModelsTest : public QObject {
   void cleanup() {
     ChatInputField::setModelListLoader({});
     delete prefs_;
-    delete server_;
-    Env::overrideForTesting(QStringLiteral("baseUrl"), {});
-    ViRoZedi::resetForTesting();
+    backend_.reset();
   }
 
   void firstStartWritesTheFourKeys() {
@@ -356,11 +353,7 @@ class ComposerModelsTest : public QObject {
     QCOMPARE(extras->models().state().selectedProvider.value_or(""), QStringLiteral("prov-c"));
   }
 
-  void renders_data() {
-    QTest::addColumn<bool>("dark");
-    QTest::newRow("light") << false;
-    QTest::newRow("dark") << true;
-  }
+  void renders_data() { addLightAndDarkRows(); }
   void renders() {
     QFETCH(bool, dark);
     AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
@@ -378,14 +371,13 @@ class ComposerModelsTest : public QObject {
     field->setupToggle()->click();
     field->finishAnimations();
     QCoreApplication::processEvents();
-    const QString dir = QStringLiteral(HV_TEST_BINARY_DIR "/composer-gallery");
-    QDir().mkpath(dir);
-    QVERIFY(host.grab().save(QStringLiteral("%1/pickers-%2.png").arg(dir, dark ? "dark" : "light")));
+    const QString brightness = dark ? QStringLiteral("dark") : QStringLiteral("light");
+    QVERIFY(saveRender(&host, QStringLiteral("composer-gallery"), QStringLiteral("pickers-") + brightness));
 
     ComposerExtras* extras = ComposerExtras::of(*field);
     std::unique_ptr<QMenu> menu(extras->providerPicker()->buildMenu());
     menu->adjustSize();
-    QVERIFY(menu->grab().save(QStringLiteral("%1/provider-menu-%2.png").arg(dir, dark ? "dark" : "light")));
+    QVERIFY(saveRender(menu.get(), QStringLiteral("composer-gallery"), QStringLiteral("provider-menu-") + brightness));
   }
 };
 

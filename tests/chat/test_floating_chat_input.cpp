@@ -8,7 +8,9 @@
 #include "chat/ui/floating_card_parts.h"
 #include "chat/ui/floating_chat_input.h"
 #include "chat/ui/floating_geometry.h"
+#include "chat/ui/floating_input_switch.h"
 #include "chat_test_fixture.h"
+#include "gallery.h"
 #include "theme/app_fonts.h"
 #include "theme/app_theme.h"
 
@@ -333,6 +335,27 @@ class FloatingChatInputTest : public QObject {
     QTRY_COMPARE(fx.requestsTo(QStringLiteral("/chat/stream")), 1);
   }
 
+  void theSettingSwitchesBetweenDockedAndFloating() {
+    ChatFixture fx;
+    QWidget window;
+    auto* area = new QWidget(&window);
+    auto* docked = new QWidget(&window);
+    window.resize(1000, 700);
+    area->resize(700, 700);
+    window.show();
+    FloatingInputSwitch mode(*fx.settings, area, docked, {.chat = fx.chat.get()});
+    QVERIFY(mode.floatingInput() == nullptr);
+    QVERIFY(docked->isVisible());
+    fx.settings->toggleFloatingInputMode();
+    QVERIFY(mode.floatingInput() != nullptr);
+    QCOMPARE(mode.floatingInput()->parentWidget(), area);
+    QVERIFY(!docked->isVisible());
+    fx.settings->toggleFloatingInputMode();
+    QVERIFY(mode.floatingInput() == nullptr);
+    QVERIFY(area->findChild<FloatingChatInput*>() == nullptr);
+    QVERIFY(docked->isVisible());
+  }
+
   void renders_data() {
     QTest::addColumn<bool>("collapsed");
     QTest::addColumn<bool>("dark");
@@ -364,10 +387,9 @@ class FloatingChatInputTest : public QObject {
     }
     area.show();
     QCoreApplication::processEvents();
-    const QString dir = QStringLiteral(HV_TEST_BINARY_DIR "/composer-gallery");
-    QDir().mkpath(dir);
-    QVERIFY(area.grab().save(
-        QStringLiteral("%1/floating-%2-%3.png").arg(dir, collapsed ? "collapsed" : "open", dark ? "dark" : "light")));
+    QVERIFY(
+        saveRender(&area, QStringLiteral("composer-gallery"),
+                   QStringLiteral("floating-%1-%2").arg(collapsed ? "collapsed" : "open", dark ? "dark" : "light")));
     if (!collapsed) QCOMPARE(input.lastMessageBar()->shownText().endsWith(QStringLiteral("…")), true);
   }
 };

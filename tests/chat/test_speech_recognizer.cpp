@@ -83,6 +83,13 @@ class SpeechRecognizerTest : public QObject {
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     QCOMPARE(bytes.size(), 44 + 12);
+    // A file already there (or a link planted at the predictable name) is not written.
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("victim")), dir.filePath(QStringLiteral("planted.wav"))));
+    WavFileWriter planted(dir.filePath(QStringLiteral("planted.wav")), 44100, 2);
+    QVERIFY(!planted.openFile());
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("victim"))));
+    WavFileWriter again(path, 44100, 2);
+    QVERIFY(!again.openFile());
     const auto info = parseWav(bytes);
     QVERIFY(info);
     QCOMPARE(info->sampleRate, 44100);

@@ -11,7 +11,8 @@
 #include "chat/voice_input_cubit.h"
 #include "chat/wav_file.h"
 #include "config/env.h"
-#include "fake_http_server.h"
+#include "fake_backend.h"
+#include "gallery.h"
 #include "log_capture.h"
 #include "platform/preferences.h"
 #include "shared/ui/progress_ring.h"
@@ -94,6 +95,7 @@ FakeResponse notTranscribed() {
 
 class VoiceInputTest : public QObject {
   Q_OBJECT
+  std::unique_ptr<FakeBackend> backend_;
   FakeHttpServer* server_ = nullptr;
   QTemporaryDir* temp_ = nullptr;
   ManualClock* clock_ = nullptr;
@@ -119,11 +121,8 @@ class VoiceInputTest : public QObject {
  private slots:
   void initTestCase() { AppFonts::load(); }
   void init() {
-    ViRoZedi::resetForTesting();
-    ViRoZedi::setToken(QStringLiteral("tok"));
-    server_ = new FakeHttpServer(this);
-    QVERIFY(server_->listen());
-    Env::overrideForTesting(QStringLiteral("baseUrl"), server_->baseUrl());
+    backend_ = std::make_unique<FakeBackend>();
+    server_ = &backend_->server;
     temp_ = new QTemporaryDir;
     clock_ = new ManualClock;
     speech_ = new FakeRecognizer;
@@ -133,9 +132,7 @@ class VoiceInputTest : public QObject {
     delete speech_;
     delete clock_;
     delete temp_;
-    delete server_;
-    Env::overrideForTesting(QStringLiteral("baseUrl"), {});
-    ViRoZedi::resetForTesting();
+    backend_.reset();
   }
 
   void routeTable_data() {
@@ -460,9 +457,8 @@ class VoiceInputTest : public QObject {
     QCOMPARE(mic->spinner()->isVisible(), state.transcribing);
     QCOMPARE(mic->elapsedLabel()->isVisible(), state.recording);
     if (state.recording) QCOMPARE(mic->elapsedLabel()->text(), QStringLiteral("01:23"));
-    const QString dir = QStringLiteral(HV_TEST_BINARY_DIR "/composer-gallery");
-    QDir().mkpath(dir);
-    QVERIFY(host.grab().save(QStringLiteral("%1/mic-%2-%3.png").arg(dir, scene, dark ? "dark" : "light")));
+    QVERIFY(saveRender(&host, QStringLiteral("composer-gallery"),
+                       QStringLiteral("mic-%1-%2").arg(scene, dark ? "dark" : "light")));
   }
 };
 

@@ -8,6 +8,7 @@
 #include "api/vi_ro_zedi_skills.h"
 #include "async_test.h"
 #include "config/env.h"
+#include "dev_service_process.h"
 
 #include <QProcess>
 #include <QTest>
@@ -21,22 +22,10 @@ class NotesServiceTest : public QObject {
 
  private slots:
   void initTestCase() {
-    service_.setProgram(QStringLiteral(HV_TEST_BINARY_DIR "/devservice/halvenor-devservice"));
-    service_.setArguments({"--port", "0"});
-    service_.start();
-    QVERIFY(service_.waitForStarted());
-    QVERIFY(service_.waitForReadyRead(10000));
-    const QString line = QString::fromUtf8(service_.readLine()).trimmed();
-    QVERIFY2(line.contains("listening on "), qPrintable(line));
-    Env::overrideForTesting("baseUrl", line.section(' ', -1));
-    ViRoZedi::setToken(QStringLiteral("dev-token"));
+    // Without the profiles the service starts with for the app, as a new user has none.
+    QVERIFY(test::startDevService(service_, {{QStringLiteral("HV_DEV_NO_PROFILES"), QStringLiteral("1")}}));
   }
-  void cleanupTestCase() {
-    service_.kill();
-    service_.waitForFinished();
-    Env::overrideForTesting("baseUrl", {});
-    ViRoZedi::resetForTesting();
-  }
+  void cleanupTestCase() { test::stopDevService(service_); }
 
   void noteLifecycle() {
     const auto pinned = await(ViRoZedi::pinNote(QStringLiteral("Groceries\nmilk\neggs"), QStringLiteral("p1")));

@@ -1,6 +1,7 @@
 // Reading listed LLM profiles, the per-provider model memory in the preferences, and
 // the model search sheet (filtering, choosing, dismissing; rendered light and dark).
 #include "async_test.h"
+#include "gallery.h"
 #include "platform/preferences.h"
 #include "settings/llm_profile_entry.h"
 #include "settings/ui/model_search_sheet.h"
@@ -145,11 +146,7 @@ class LlmProfilesTest : public QObject {
     QVERIFY(!await(std::move(pending)));
   }
 
-  void renders_data() {
-    QTest::addColumn<bool>("dark");
-    QTest::newRow("light") << false;
-    QTest::newRow("dark") << true;
-  }
+  void renders_data() { addLightAndDarkRows(); }
   void renders() {
     QFETCH(bool, dark);
     AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
@@ -163,9 +160,8 @@ class LlmProfilesTest : public QObject {
     auto pending = showModelSearch(&window, models, QStringLiteral("mix-13b"));
     auto* sheet = window.findChild<ModelSearchSheet*>();
     QCoreApplication::processEvents();
-    const QString dir = QStringLiteral(HV_TEST_BINARY_DIR "/composer-gallery");
-    QDir().mkpath(dir);
-    QVERIFY(window.grab().save(QStringLiteral("%1/model-search-%2.png").arg(dir, dark ? "dark" : "light")));
+    QVERIFY(saveRender(&window, QStringLiteral("composer-gallery"),
+                       QStringLiteral("model-search-") + (dark ? "dark" : "light")));
     sheet->finish(std::nullopt);
     QVERIFY(!await(std::move(pending)));
   }

@@ -48,40 +48,41 @@ QAction* addRow(QMenu* menu, const MenuRow& entry) {
   return action;
 }
 
-void styleChip(QToolButton* chip, ComposerIcon icon) {
-  const bool dark = AppTheme::isDark(chip);
-  chip->setIcon(composerIcon(icon, 16, AppTheme::primary(dark)));
-  chip->setIconSize(QSize(16, 16));
-  chip->setStyleSheet(QStringLiteral("QToolButton { color: %1; background-color: %2; border: 1px solid %3; "
-                                     "border-radius: 8px; padding: 3px 8px; font-weight: 600; }"
-                                     "QToolButton:hover { background-color: %4; }")
-                          .arg(AppTheme::onBg(dark).name(), AppTheme::surface(dark).name(),
-                               AppTheme::border(dark).name(), AppTheme::cardHover(dark).name()));
-}
-
-void setupChip(QToolButton* chip, const QString& tooltip) {
-  chip->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  chip->setCursor(Qt::PointingHandCursor);
-  chip->setToolTip(tooltip);
-  chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-}
-
-void popUnder(QToolButton* chip, QMenu* menu) {
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  menu->popup(chip->mapToGlobal(QPoint(0, chip->height())));
-}
-
 }  // namespace
 
-ProviderPicker::ProviderPicker(QWidget* parent) : QToolButton(parent) {
-  setupChip(this, QStringLiteral("Select Provider"));
-  connect(this, &QToolButton::clicked, this, [this] { popUnder(this, buildMenu()); });
-  connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &ProviderPicker::restyle);
+PickerChip::PickerChip(ComposerIcon icon, const QString& tooltip, QWidget* parent) : QToolButton(parent), icon_(icon) {
+  setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  setCursor(Qt::PointingHandCursor);
+  setToolTip(tooltip);
+  setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+  connect(this, &QToolButton::clicked, this, [this] {
+    QMenu* menu = buildMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(mapToGlobal(QPoint(0, height())));
+  });
+  connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &PickerChip::restyle);
+}
+
+void PickerChip::setState(const ComposerModelsState& state) {
+  state_ = state;
   restyle();
 }
 
-void ProviderPicker::setState(const ComposerModelsState& state) {
-  state_ = state;
+void PickerChip::restyle() {
+  const bool dark = AppTheme::isDark(this);
+  setText(labelText() + QStringLiteral(" \u25BE"));
+  setIcon(composerIcon(icon_, 16, AppTheme::primary(dark)));
+  setIconSize(QSize(16, 16));
+  setFont(AppTheme::ui(AppTheme::onBg(dark), 13, {.fontWeight = 600}).font(font()));
+  setStyleSheet(QStringLiteral("QToolButton { color: %1; background-color: %2; border: 1px solid %3; "
+                               "border-radius: 8px; padding: 3px 8px; }"
+                               "QToolButton:hover { background-color: %4; }")
+                    .arg(AppTheme::onBg(dark).name(), AppTheme::surface(dark).name(), AppTheme::border(dark).name(),
+                         AppTheme::cardHover(dark).name()));
+}
+
+ProviderPicker::ProviderPicker(QWidget* parent)
+    : PickerChip(ComposerIcon::Cloud, QStringLiteral("Select Provider"), parent) {
   restyle();
 }
 
@@ -92,11 +93,6 @@ QString ProviderPicker::labelText() const {
     if (summary.provider == *selected) return summary.displayName;
   }
   return *selected;
-}
-
-void ProviderPicker::restyle() {
-  setText(labelText() + QStringLiteral(" \u25BE"));
-  styleChip(this, ComposerIcon::Cloud);
 }
 
 QMenu* ProviderPicker::buildMenu() {
@@ -111,26 +107,13 @@ QMenu* ProviderPicker::buildMenu() {
   return menu;
 }
 
-ModelPicker::ModelPicker(QWidget* parent) : QToolButton(parent) {
-  setupChip(this, QStringLiteral("Select Model"));
-  connect(this, &QToolButton::clicked, this, [this] { popUnder(this, buildMenu()); });
-  connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &ModelPicker::restyle);
-  restyle();
-}
-
-void ModelPicker::setState(const ComposerModelsState& state) {
-  state_ = state;
+ModelPicker::ModelPicker(QWidget* parent) : PickerChip(ComposerIcon::Brain, QStringLiteral("Select Model"), parent) {
   restyle();
 }
 
 QString ModelPicker::labelText() const {
   const QString model = state_.selectedModel.value_or(QString());
   return model.isEmpty() ? QStringLiteral("Select Model") : model;
-}
-
-void ModelPicker::restyle() {
-  setText(labelText() + QStringLiteral(" \u25BE"));
-  styleChip(this, ComposerIcon::Brain);
 }
 
 QMenu* ModelPicker::buildMenu() {
