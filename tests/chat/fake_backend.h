@@ -21,6 +21,14 @@ struct FakeBackend {
     Env::overrideForTesting(QStringLiteral("baseUrl"), {});
     ViRoZedi::resetForTesting();
   }
+
+  /// How many requests came with this method for this target (path and query).
+  [[nodiscard]] int requestsTo(const QByteArray& method, const QByteArray& target) const {
+    int n = 0;
+    for (const FakeRequest& r : server.requests())
+      if (r.method == method && r.target == target) ++n;
+    return n;
+  }
 };
 
 }  // namespace hv::test

@@ -76,12 +76,7 @@ class ComposerModelsTest : public QObject {
   std::unique_ptr<ComposerModelsCubit> makeCubit() {
     return std::make_unique<ComposerModelsCubit>(ComposerModelsCubit::Collaborators{.preferences = prefs_});
   }
-  int selectionsSent(const QByteArray& target) const {
-    int n = 0;
-    for (const FakeRequest& r : server_->requests())
-      if (r.method == "PUT" && r.target == target) ++n;
-    return n;
-  }
+  int selectionsSent(const QByteArray& target) const { return backend_->requestsTo("PUT", target); }
 
  private slots:
   void initTestCase() { AppFonts::load(); }

@@ -111,12 +111,7 @@ class VoiceInputTest : public QObject {
   void tap(VoiceInputCubit& cubit, const QString& provider = QStringLiteral("prov-a")) {
     await(cubit.onMicTap(QStringLiteral("sess-1"), provider));
   }
-  int transcriptions() const {
-    int n = 0;
-    for (const FakeRequest& r : server_->requests())
-      if (r.path == "/api/v1/chat/transcribe") ++n;
-    return n;
-  }
+  int transcriptions() const { return backend_->requestsTo("POST", "/api/v1/chat/transcribe"); }
 
  private slots:
   void initTestCase() { AppFonts::load(); }
