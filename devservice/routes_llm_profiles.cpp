@@ -1,10 +1,24 @@
 // LLM provider profiles, the server-side chat preference, voice transcription and
 // git credentials, answered from memory. Keys are kept only to mask them in the list;
 // they are never printed.
+//
+// Two profiles are there from the start, so that the composer's pickers have something
+// to offer (HV_DEV_NO_PROFILES=1 starts without any, as a new user would). The first
+// one's models transcribe speech, the second one's do not, so both ways of dictation
+// can be tried: the service transcribes with the same on-device recogniser the app uses.
 
+#include "chat/audio_feed.h"
+#include "chat/pocketsphinx_recognizer.h"
+#include "chat/wav_file.h"
 #include "dev_service.h"
+#include "services/lan_share/multipart_reader.h"
+
+#include <QDir>
+#include <QTemporaryFile>
 
 #include <map>
+#include <memory>
+#include <set>
 #include <string>
 
 namespace hv::dev {
@@ -20,12 +34,99 @@ struct Profile {
 
 struct Store {
   std::map<std::string, Profile> profiles;  // by provider
+  std::set<std::string> transcribing;       // providers whose models take speech
   bool uiCanvasEnabled = true;
 };
 
 Store& store() {
   static Store s;
   return s;
+}
+
+void seed() {
+  if (qEnvironmentVariableIntValue("HV_DEV_NO_PROFILES") == 1) return;
+  Profile cloud;
+  cloud.fields = {{"displayName", "Halvenor Cloud"},
+                  {"inferenceUrl", "https://inference.example/v1"},
+                  {"modelsList", Json::array({"hv-swift", "hv-reasoner", "hv-vision"})},
+                  {"selectedModel", "hv-swift"},
+                  {"active", true}};
+  cloud.apiKey = "dev-key-cloud";
+  Json many = Json::array();
+  for (const char* size : {"1b", "3b", "7b", "8b", "13b", "14b", "22b", "32b", "34b", "70b", "72b", "110b"})
+    many.push_back(std::string("mix-") + size);
+  Profile local;
+  local.fields = {{"displayName", "Local Mix"},
+                  {"inferenceUrl", "http://127.0.0.1:11434/v1"},
+                  {"modelsList", many},
+                  {"active", false}};
+  store().profiles["cloud-hv"] = cloud;
+  store().profiles["local-mix"] = local;
+  store().transcribing.insert("cloud-hv");
+}
+
+std::optional<std::string> activeProvider() {
+  for (const auto& [name, p] : store().profiles)
+    if (p.fields.value("active", false)) return name;
+  return std::nullopt;
+}
+
+// The bytes of the form part named "audio", if any.
+std::optional<QByteArray> audioPart(const FakeRequest& r) {
+  const auto boundary = lan::MultipartReader::boundaryOf(r.header("Content-Type"));
+  if (!boundary) return std::nullopt;
+  lan::MultipartReader reader(*boundary);
+  QByteArray audio;
+  bool inAudio = false, found = false;
+  reader.onPartBegin = [&](const lan::MultipartReader::Headers& headers) {
+    inAudio = false;
+    for (const auto& [name, value] : headers)
+      if (name.compare("Content-Disposition", Qt::CaseInsensitive) == 0 && value.contains("name=\"audio\""))
+        inAudio = found = true;
+    return inAudio;
+  };
+  reader.onPartData = [&](QByteArrayView bytes) {
+    audio.append(bytes);
+    return true;
+  };
+  reader.onPartEnd = [] { return true; };
+  if (!reader.feed(r.body) || !found) return std::nullopt;
+  return audio;
+}
+
+// Hears a WAV recording with the on-device recogniser and answers with what it heard.
+void transcribe(const QByteArray& wav, std::shared_ptr<test::DeferredReply> reply) {
+  auto file = std::make_shared<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("hv_dev_voice_XXXXXX.wav")));
+  if (!file->open() || file->write(wav) != wav.size()) {
+    reply->send(FakeResponse::json(500, Json{{"error", "cannot store the recording"}}));
+    return;
+  }
+  file->close();
+  const QString path = file->fileName();
+  auto* recognizer =
+      new PocketSphinxRecognizer({.modelDir = {}, .makeFeed = [path] { return std::make_unique<WavFileFeed>(path); }});
+  auto words = std::make_shared<QStringList>();
+  QObject::connect(recognizer, &PocketSphinxRecognizer::listeningEnded, recognizer, [=] {
+    const QString text = words->join(QLatin1Char(' '));
+    if (text.isEmpty())
+      reply->send(FakeResponse::json(200, Json{{"transcribed", false}, {"reason", "no speech was heard"}}));
+    else
+      reply->send(FakeResponse::json(200, Json{{"transcribed", true}, {"text", text.toStdString()}}));
+    (void)file;  // removed with the last copy of this handler
+    recognizer->deleteLater();
+  });
+  [](PocketSphinxRecognizer* recognizer, std::shared_ptr<QStringList> words,
+     std::shared_ptr<test::DeferredReply> reply) -> QCoro::Task<void> {
+    try {
+      auto listen = recognizer->listen([words](const SpeechResult& result) {
+        if (result.final) words->append(result.words);
+      });
+      co_await std::move(listen);
+    } catch (const std::exception& e) {
+      reply->send(FakeResponse::json(200, Json{{"transcribed", false}, {"reason", e.what()}}));
+      recognizer->deleteLater();
+    }
+  }(recognizer, words, reply);
 }
 
 std::string masked(const std::string& key) {
@@ -51,6 +152,7 @@ std::optional<Json> bodyObject(const FakeRequest& r) {
 }
 
 void install(DevContext& ctx) {
+  seed();
   ctx.server.route("GET", "/api/v1/llm-profiles", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
     Json list = Json::array();
@@ -93,13 +195,21 @@ void install(DevContext& ctx) {
     return FakeResponse::json(200, Json{{"uiCanvasEnabled", store().uiCanvasEnabled}});
   });
 
-  // There is no speech-to-text here: the client falls back to on-device recognition.
+  // Only the active profile's models may transcribe; the client falls back to on-device
+  // dictation for the others.
   ctx.server.route("POST", "/api/v1/chat/transcribe", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
-    if (!r.header("Content-Type").startsWith("multipart/form-data") || !r.body.contains("name=\"audio\""))
-      return FakeResponse::json(400, Json{{"error", "audio part required"}});
-    return FakeResponse::json(
-        200, Json{{"transcribed", false}, {"reason", "the development service has no speech-to-text"}});
+    const std::optional<QByteArray> audio = audioPart(r);
+    if (!audio) return FakeResponse::json(400, Json{{"error", "audio part required"}});
+    const auto active = activeProvider();
+    if (!active || !store().transcribing.count(*active))
+      return FakeResponse::json(200,
+                                Json{{"transcribed", false}, {"reason", "the selected model has no speech-to-text"}});
+    const auto info = parseWav(*audio);
+    if (!info || info->bitsPerSample != 16 || info->dataSize == 0)
+      return FakeResponse::json(200, Json{{"transcribed", false}, {"reason", "not a 16-bit PCM WAV recording"}});
+    return FakeResponse::deferred(
+        [wav = *audio](std::shared_ptr<test::DeferredReply> reply) { transcribe(wav, std::move(reply)); });
   });
 
   // Only the made-up host "git.localhost" has a credential, so nothing real is ever

@@ -24,6 +24,8 @@ PACKAGES=(
   fonts-jetbrains-mono fontconfig ca-certificates
   # the shipped scripts are checked with these
   shellcheck curl
+  # on-device dictation (US-English model) and the spoken samples its tests hear
+  libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us espeak-ng
 )
 
 missing=()

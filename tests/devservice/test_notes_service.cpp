@@ -22,7 +22,9 @@ class NotesServiceTest : public QObject {
 
  private slots:
   void initTestCase() {
-    QVERIFY2(service_.start(), qPrintable(service_.failure()));
+    // Without the profiles the service starts with for the app, as a new user has none.
+    QVERIFY2(service_.start({{QStringLiteral("HV_DEV_NO_PROFILES"), QStringLiteral("1")}}),
+             qPrintable(service_.failure()));
     client_.emplace(service_.baseUrl(), QStringLiteral("dev-token"));
   }
   void cleanupTestCase() { client_.reset(); }

@@ -1,5 +1,7 @@
 #include "dev_service_process.h"
 
+#include <QProcessEnvironment>
+
 namespace hv::test {
 
 namespace {
@@ -13,9 +15,12 @@ DevServiceProcess::~DevServiceProcess() {
   process_.waitForFinished();
 }
 
-bool DevServiceProcess::start() {
+bool DevServiceProcess::start(const QList<QPair<QString, QString>>& environment) {
   process_.setProgram(QStringLiteral(HV_DEV_SERVICE_EXECUTABLE));
   process_.setArguments({QStringLiteral("--port"), QStringLiteral("0")});
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const auto& [name, value] : environment) env.insert(name, value);
+  process_.setProcessEnvironment(env);
   process_.start();
   if (!process_.waitForStarted()) {
     failure_ = QStringLiteral("the development service did not start: ") + process_.errorString();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QProcess>
 #include <QString>
 
@@ -14,9 +16,10 @@ class DevServiceProcess {
   DevServiceProcess(const DevServiceProcess&) = delete;
   DevServiceProcess& operator=(const DevServiceProcess&) = delete;
 
-  /// Starts the service and waits until it says where it listens. False when it does
-  /// not start or says something else; failure() tells which.
-  [[nodiscard]] bool start();
+  /// Starts the service, with `environment` added to this process's, and waits until it
+  /// says where it listens. False when it does not start or says something else;
+  /// failure() tells which.
+  [[nodiscard]] bool start(const QList<QPair<QString, QString>>& environment = {});
   /// "http://127.0.0.1:<port>" once started.
   [[nodiscard]] QString baseUrl() const { return baseUrl_; }
   [[nodiscard]] QString failure() const { return failure_; }

@@ -21,4 +21,11 @@ FakeBackend::FakeBackend(const std::optional<QString>& token, QObject* parent) :
   override_.emplace(baseUrl(), token);
 }
 
+int FakeBackend::requestCount(const QByteArray& method, const QByteArray& target) const {
+  int n = 0;
+  for (const FakeRequest& r : requests())
+    if (r.method == method && r.target == target) ++n;
+  return n;
+}
+
 }  // namespace hv::test

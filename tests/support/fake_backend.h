@@ -29,6 +29,8 @@ class FakeBackend : public FakeHttpServer {
 
   /// False when no port could be bound.
   [[nodiscard]] bool isListening() const { return listening_; }
+  /// How many requests came with this method for this target (path and query).
+  [[nodiscard]] int requestCount(const QByteArray& method, const QByteArray& target) const;
 
  private:
   bool listening_ = false;

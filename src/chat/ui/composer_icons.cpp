@@ -78,6 +78,49 @@ QString body(ComposerIcon icon) {
     case ComposerIcon::BubbleChart:
       return QStringLiteral(R"(<circle class="s" cx="8" cy="14" r="4.5"/><circle class="s" cx="16.5" cy="7.5" r="3.5"/>)"
                             R"(<circle class="s" cx="17" cy="17" r="2.2"/>)");
+    case ComposerIcon::Cloud:
+      return QStringLiteral(
+          R"(<path class="s" d="M7 18.5h10.5a4 4 0 0 0 .6-7.95A6 6 0 0 0 6.6 9.1 4.7 4.7 0 0 0 7 18.5z"/>)");
+    case ComposerIcon::Brain:
+      return QStringLiteral(
+          R"(<path class="s" d="M12 5.5a3 3 0 0 0-5.6-1.3A3 3 0 0 0 4 8.7a3.2 3.2 0 0 0 .6 5.6A3.2 3.2 0 0 0 8 19a3 3 0 0 0 4 .8z"/>)"
+          R"(<path class="s" d="M12 5.5a3 3 0 0 1 5.6-1.3A3 3 0 0 1 20 8.7a3.2 3.2 0 0 1-.6 5.6A3.2 3.2 0 0 1 16 19a3 3 0 0 1-4 .8z"/>)"
+          R"(<path class="s" d="M12 5.5v14.3M8.5 9.5a2 2 0 0 1 2 2M15.5 9.5a2 2 0 0 0-2 2"/>)");
+    case ComposerIcon::Search:
+      return QStringLiteral(R"(<circle class="s" cx="10.5" cy="10.5" r="6"/><path class="s" d="M15 15l5.5 5.5"/>)");
+    case ComposerIcon::Mic:
+      return QStringLiteral(R"(<rect class="s" x="9" y="3" width="6" height="11" rx="3"/>)"
+                            R"(<path class="s" d="M5.5 11a6.5 6.5 0 0 0 13 0M12 17.5V21M9 21h6"/>)");
+    case ComposerIcon::Person:
+      return QStringLiteral(
+          R"(<circle class="f" cx="12" cy="8" r="4"/><path class="f" d="M4 20c0-4 3.6-6 8-6s8 2 8 6z"/>)");
+    case ComposerIcon::Copy:
+      return QStringLiteral(R"(<rect class="s" x="8.5" y="8.5" width="11" height="12" rx="2"/>)"
+                            R"(<path class="s" d="M15.5 5.5V5a2 2 0 0 0-2-2h-7a2 2 0 0 0-2 2v9a2 2 0 0 0 2 2h.5"/>)");
+    case ComposerIcon::ExpandMore:
+      return QStringLiteral(R"(<path class="s" d="M6.5 9.5l5.5 5.5 5.5-5.5"/>)");
+    case ComposerIcon::ExpandLess:
+      return QStringLiteral(R"(<path class="s" d="M6.5 14.5L12 9l5.5 5.5"/>)");
+    case ComposerIcon::UnfoldMore:
+      return QStringLiteral(R"(<path class="s" d="M7.5 9L12 4.5 16.5 9M7.5 15l4.5 4.5 4.5-4.5"/>)");
+    case ComposerIcon::UnfoldLess:
+      return QStringLiteral(R"(<path class="s" d="M7.5 4.5L12 9l4.5-4.5M7.5 19.5L12 15l4.5 4.5"/>)");
+    case ComposerIcon::ManageAccounts:
+      return QStringLiteral(
+          R"(<circle class="s" cx="9.5" cy="8" r="3.5"/><path class="s" d="M3 20c0-3.6 2.9-5.5 6.5-5.5 1 0 2 .15 2.8.45"/>)"
+          R"(<circle class="s" cx="17.5" cy="17" r="2"/>)"
+          R"(<path class="s" d="M17.5 13v1.5M17.5 19.5V21M21 17h-1.5M15.5 17H14"/>)");
+    case ComposerIcon::History:
+      return QStringLiteral(
+          R"(<path class="s" d="M4 12a8 8 0 1 0 2.4-5.7M4 4v4.5h4.5"/><path class="s" d="M12 8v4.5l3 2"/>)");
+    case ComposerIcon::Add:
+      return QStringLiteral(R"(<path class="s" d="M12 5v14M5 12h14"/>)");
+    case ComposerIcon::DragIndicator:
+      return QStringLiteral(R"(<circle class="f" cx="9" cy="6" r="1.6"/><circle class="f" cx="15" cy="6" r="1.6"/>)"
+                            R"(<circle class="f" cx="9" cy="12" r="1.6"/><circle class="f" cx="15" cy="12" r="1.6"/>)"
+                            R"(<circle class="f" cx="9" cy="18" r="1.6"/><circle class="f" cx="15" cy="18" r="1.6"/>)");
+    case ComposerIcon::Remove:
+      return QStringLiteral(R"(<path class="s" d="M5 12h14"/>)");
   }
   return {};
 }

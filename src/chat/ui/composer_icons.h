@@ -38,6 +38,21 @@ enum class ComposerIcon {
   Rule,
   Flag,
   BubbleChart,
+  Cloud,
+  Brain,
+  Search,
+  Mic,
+  Person,
+  Copy,
+  ExpandMore,
+  ExpandLess,
+  UnfoldMore,
+  UnfoldLess,
+  ManageAccounts,
+  History,
+  Add,
+  DragIndicator,
+  Remove,
 };
 
 /// `icon` drawn `size` logical pixels square in `color` at the device pixel ratio.

@@ -176,6 +176,7 @@ void ComposerSetupPanel::setPickers(QWidget* providerPicker, QWidget* modelPicke
     if (picker != nullptr) {
       picker->setParent(holder);
       holder->layout()->addWidget(picker);
+      holder->layout()->setAlignment(picker, Qt::AlignLeft | Qt::AlignVCenter);
       picker->show();
     }
     row->setVisible(picker != nullptr);
