@@ -1,9 +1,11 @@
 #include "app/app_startup.h"
 #include "app/startup_sequence.h"
 #include "app/startup_trace.h"
+#include "chat/ui/composer_extras.h"
 #include "config/env.h"
 #include "core/error_text.h"
 #include "core/log.h"
+#include "platform/preferences.h"
 #include "platform/system_color_scheme.h"
 #include "theme/app_fonts.h"
 
@@ -36,6 +38,8 @@ int main(int argc, char** argv) {
   // replaces it.
   hv::SystemColorScheme::notePlatformPalette(QApplication::palette());
   hv::AppFonts::load();
+  // Every composer gets the provider and model pickers and the microphone.
+  hv::installComposerPickers({.preferences = &hv::PreferencesStore::instance()});
 
   hv::StartupServices services = hv::StartupServices::process();
   hv::AppStartup startup(std::move(services));

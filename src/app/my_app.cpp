@@ -81,9 +81,17 @@ MyApp::~MyApp() {
 }
 
 QWidget* MyApp::interimHome(AppContainers& containers) {
-  auto* home =
-      new InterimHomeWidget({containers.chat(), containers.agents(), containers.chatHistory(), containers.home()});
   const QPointer<AuthCubit> auth(&containers.auth());
+  auto* home = new InterimHomeWidget({.chat = containers.chat(),
+                                      .agents = containers.agents(),
+                                      .history = containers.chatHistory(),
+                                      .home = containers.home(),
+                                      .settings = &containers.settings(),
+                                      .userId = [auth]() -> QString {
+                                        if (!auth) return {};
+                                        const auto user = auth->currentUser();
+                                        return user ? user->uid : QString();
+                                      }});
   connect(home, &InterimHomeWidget::signOutRequested, auth, [auth] { signOut(auth); });
   return home;
 }

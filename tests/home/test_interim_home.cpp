@@ -6,6 +6,8 @@
 #include "agents/agents_cubit.h"
 #include "chat/ui/chat_input_field.h"
 #include "chat/ui/composer_text_box.h"
+#include "chat/ui/floating_chat_input.h"
+#include "chat/ui/floating_input_switch.h"
 #include "chat_history/chat_history_cubit.h"
 #include "chat_history/ui/chat_history_widget.h"
 #include "home/ui/interim_home_widget.h"
@@ -107,6 +109,43 @@ class InterimHomeTest : public QObject {
     QSignalSpy signOut(&h.widget, &InterimHomeWidget::signOutRequested);
     h.widget.signOutButton()->click();
     QCOMPARE(signOut.count(), 1);
+  }
+
+  // Floating-input mode puts the docked composer away and floats the card over the
+  // messages; text put into the composer prefill then lands in the card, not in the
+  // hidden composer.
+  void floatingInputModeFloatsTheComposer() {
+    ChatFixture f;
+    AgentsCubit agents{&token};
+    ChatHistoryCubit history{
+        f.home,
+        ChatHistoryBackend{
+            .idToken = &token, .getChatSessions = &onePage, .deleteChatSession = {}, .deleteManyChatSessions = {}}};
+    InterimHomeWidget home{{.chat = *f.chat,
+                            .agents = agents,
+                            .history = history,
+                            .home = f.home,
+                            .settings = f.settings.get(),
+                            .userId = [] { return QStringLiteral("u1"); }}};
+    home.resize(900, 700);
+    home.show();
+    QVERIFY(home.floatingSwitch());
+    QVERIFY(!home.floatingSwitch()->floatingInput());
+    QVERIFY(!home.composer()->isHidden());
+
+    f.settings->toggleFloatingInputMode();
+    QTRY_VERIFY(home.floatingSwitch()->floatingInput());
+    QVERIFY(home.composer()->isHidden());
+    FloatingChatInput* card = home.floatingSwitch()->floatingInput();
+    QCOMPARE(card->parentWidget(), home.transcript());
+
+    f.chat->composerPrefill.set(QStringLiteral("Summarise the plan"));
+    QCOMPARE(card->composer()->textBox()->toPlainText(), QStringLiteral("Summarise the plan"));
+    QCOMPARE(home.composer()->textBox()->toPlainText(), QString());
+
+    f.settings->toggleFloatingInputMode();
+    QTRY_VERIFY(!home.floatingSwitch()->floatingInput());
+    QVERIFY(!home.composer()->isHidden());
   }
 
   void renders_data() {

@@ -93,6 +93,9 @@ void ChatInputBinding::render() {
 
 void ChatInputBinding::takePrefill() {
   if (!field_ || !chat_) return;
+  // A composer put away (the docked one in floating-input mode) leaves the text to the
+  // one the user sees.
+  if (field_->isHidden() && field_->testAttribute(Qt::WA_WState_ExplicitShowHide)) return;
   const std::optional<QString> text = chat_->composerPrefill.value();
   if (!text || text->isEmpty()) return;
   ComposerTextBox* box = field_->textBox();

@@ -5,6 +5,7 @@
 #include "chat/ui/chat_input_field.h"
 #include "chat/ui/composer_text_box.h"
 #include "chat/ui/context_indicator_widget.h"
+#include "chat/ui/floating_input_switch.h"
 #include "chat_history/chat_history_cubit.h"
 #include "chat_history/chat_history_open.h"
 #include "chat_history/ui/chat_history_widget.h"
@@ -181,6 +182,18 @@ InterimHomeWidget::InterimHomeWidget(InterimHomeContainers containers, QWidget* 
   layout->addWidget(status_);
   layout->addWidget(composer_);
   new ChatInputBinding(*composer_, c_.chat, c_.agents, {.takesPrefill = true});
+  if (c_.settings) {
+    // In floating-input mode the docked composer gives way to the card over the messages.
+    floatingSwitch_ =
+        new FloatingInputSwitch(*c_.settings, list_, composer_,
+                                {.chat = &c_.chat,
+                                 .userId = c_.userId,
+                                 .focusNav = nullptr,
+                                 .bindComposer = [chat = &c_.chat, agents = &c_.agents](ChatInputField& field) {
+                                   new ChatInputBinding(field, *chat, *agents, {});
+                                 }});
+    floatingSwitch_->setParent(this);
+  }
 
   connect(historyButton_, &QToolButton::clicked, this, &InterimHomeWidget::toggleHistory);
   connect(newChat, &QToolButton::clicked, this, [this] { c_.chat.newChat(); });

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <functional>
+
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 
 class QLabel;
@@ -15,7 +18,9 @@ class ChatHistoryCubit;
 class ChatHistoryWidget;
 class ChatInputField;
 class ContextIndicatorWidget;
+class FloatingInputSwitch;
 class HomeCubit;
+class SettingsCubit;
 class TranscriptModel;
 
 /// The containers the interim home reads.
@@ -24,6 +29,10 @@ struct InterimHomeContainers {
   AgentsCubit& agents;
   ChatHistoryCubit& history;
   HomeCubit& home;
+  /// When given, "floatingInputMode" floats the composer over the messages.
+  SettingsCubit* settings = nullptr;
+  /// The signed-in user's uid, for the floating card's last-message bar.
+  std::function<QString()> userId;
 };
 
 /// The signed-in home until the full main window exists: the chat's messages, growing
@@ -36,6 +45,8 @@ class InterimHomeWidget : public QWidget {
   explicit InterimHomeWidget(InterimHomeContainers containers, QWidget* parent = nullptr);
 
   [[nodiscard]] ChatInputField* composer() const { return composer_; }
+  /// Follows "floatingInputMode"; none without settings.
+  [[nodiscard]] FloatingInputSwitch* floatingSwitch() const { return floatingSwitch_; }
   [[nodiscard]] QListView* transcript() const { return list_; }
   [[nodiscard]] TranscriptModel* transcriptModel() const { return model_; }
   /// The past sessions pane, once it was opened.
@@ -62,6 +73,7 @@ class InterimHomeWidget : public QWidget {
   QLabel* status_;
   ContextIndicatorWidget* context_;
   ChatInputField* composer_;
+  FloatingInputSwitch* floatingSwitch_ = nullptr;
   QWidget* historyHolder_;
   QPointer<ChatHistoryWidget> history_;
   QToolButton* historyButton_;
