@@ -12,7 +12,9 @@
 #include <QRandomGenerator>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -73,19 +75,28 @@ BENCHMARK(BM_Normalize24MpJpeg)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_Normalize24MpPng(benchmark::State& state) { normalize(state, png24(), QStringLiteral("image/png")); }
 BENCHMARK(BM_Normalize24MpPng)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// A 1 ms timer ticks on the UI loop; the longest gap between two ticks, less the timer's
-// own interval, is the longest the UI stood still. `work` starts what runs meanwhile and
-// ends the loop when it is done.
-double longestStallMs(const std::function<void(QEventLoop&)>& work) {
+// What the UI loop went through while something ran beside it: a 1 ms timer ticks on
+// the loop, and every gap between two ticks beyond the timer's own interval is a stall.
+struct LoopStalls {
+  double longestMs = 0;
+  /// The 99th percentile of the stalls.
+  double p99Ms = 0;
+  /// Stalls longer than a 60 Hz frame (16 ms), per minute of running.
+  double missedFramesPerMinute = 0;
+};
+
+// `work` starts what runs meanwhile and ends the loop when it is done.
+LoopStalls measureStalls(const std::function<void(QEventLoop&)>& work) {
   QElapsedTimer clock;
   qint64 last = 0;
-  qint64 longest = 0;
+  std::vector<qint64> gaps;
+  gaps.reserve(20000);
   QTimer ticker;
   ticker.setTimerType(Qt::PreciseTimer);
   ticker.setInterval(1);
   QObject::connect(&ticker, &QTimer::timeout, [&] {
     const qint64 now = clock.nsecsElapsed();
-    longest = std::max(longest, now - last);
+    gaps.push_back(std::max<qint64>(0, now - last - 1'000'000));
     last = now;
   });
   QEventLoop loop;
@@ -94,33 +105,51 @@ double longestStallMs(const std::function<void(QEventLoop&)>& work) {
   work(loop);
   loop.exec();
   ticker.stop();
-  return std::max<qint64>(0, longest - 1'000'000) / 1e6;
+  const double minutes = clock.nsecsElapsed() / 60e9;
+  LoopStalls out;
+  if (gaps.empty()) return out;
+  std::sort(gaps.begin(), gaps.end());
+  out.longestMs = gaps.back() / 1e6;
+  out.p99Ms = gaps[std::min(gaps.size() - 1, gaps.size() * 99 / 100)] / 1e6;
+  const auto missed = std::count_if(gaps.begin(), gaps.end(), [](qint64 g) { return g > 16'000'000; });
+  out.missedFramesPerMinute = minutes > 0 ? missed / minutes : 0;
+  return out;
+}
+
+void report(benchmark::State& state, const std::vector<LoopStalls>& runs) {
+  LoopStalls worst;
+  for (const LoopStalls& r : runs) {
+    worst.longestMs = std::max(worst.longestMs, r.longestMs);
+    worst.p99Ms = std::max(worst.p99Ms, r.p99Ms);
+    worst.missedFramesPerMinute = std::max(worst.missedFramesPerMinute, r.missedFramesPerMinute);
+  }
+  state.counters["longest_ui_stall_ms"] = worst.longestMs;
+  state.counters["p99_ui_stall_ms"] = worst.p99Ms;
+  state.counters["missed_frames_per_min"] = worst.missedFramesPerMinute;
 }
 
 // Runs the worker while the UI loop ticks.
 void uiStall(benchmark::State& state, const QByteArray& bytes, const QString& type) {
-  double worstMs = 0;
+  std::vector<LoopStalls> runs;
   for (auto _ : state) {
     QFutureWatcher<hv::NormalizeOutcome> watcher;
-    worstMs = std::max(worstMs, longestStallMs([&](QEventLoop& loop) {
-                         QObject::connect(&watcher, &QFutureWatcher<hv::NormalizeOutcome>::finished, &loop,
-                                          &QEventLoop::quit);
-                         watcher.setFuture(hv::startNormalizeForVision({bytes, type}));
-                       }));
+    runs.push_back(measureStalls([&](QEventLoop& loop) {
+      QObject::connect(&watcher, &QFutureWatcher<hv::NormalizeOutcome>::finished, &loop, &QEventLoop::quit);
+      watcher.setFuture(hv::startNormalizeForVision({bytes, type}));
+    }));
     benchmark::DoNotOptimize(watcher.result());
   }
-  state.counters["longest_ui_stall_ms"] = worstMs;
+  report(state, runs);
 }
 
-// The same ticking for 5 s with nothing running beside it: what the machine's own
-// scheduling costs the loop. The worker's figures mean something only next to this one.
+// The same ticking for 8 s with nothing running beside it: what the machine's own
+// scheduling costs the loop. The worker's figures mean something only next to these.
 void BM_UiStallBaselineNoWork(benchmark::State& state) {
-  double worstMs = 0;
+  std::vector<LoopStalls> runs;
   for (auto _ : state) {
-    worstMs =
-        std::max(worstMs, longestStallMs([](QEventLoop& loop) { QTimer::singleShot(5000, &loop, &QEventLoop::quit); }));
+    runs.push_back(measureStalls([](QEventLoop& loop) { QTimer::singleShot(8000, &loop, &QEventLoop::quit); }));
   }
-  state.counters["longest_ui_stall_ms"] = worstMs;
+  report(state, runs);
 }
 BENCHMARK(BM_UiStallBaselineNoWork)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 

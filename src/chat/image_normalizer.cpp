@@ -38,6 +38,42 @@ QByteArray encode(const QImage& image, const char* format, int quality = -1) {
   return out;
 }
 
+// Collects what an encoder writes, and refuses to take more than `cap` bytes: a PNG that
+// is going to be too large anyway is abandoned as soon as it passes the limit instead of
+// being finished (for a camera-sized photo that is most of the encoding time).
+class CappedBuffer : public QIODevice {
+ public:
+  explicit CappedBuffer(qint64 cap) : cap_(cap) { open(QIODevice::WriteOnly); }
+  [[nodiscard]] QByteArray take() { return std::move(data_); }
+  [[nodiscard]] bool overflowed() const { return overflowed_; }
+  [[nodiscard]] bool isSequential() const override { return true; }
+
+ protected:
+  qint64 readData(char*, qint64) override { return -1; }
+  qint64 writeData(const char* data, qint64 size) override {
+    if (data_.size() + size > cap_) {
+      overflowed_ = true;
+      return -1;
+    }
+    data_.append(data, size);
+    return size;
+  }
+
+ private:
+  qint64 cap_;
+  QByteArray data_;
+  bool overflowed_ = false;
+};
+
+// The PNG of `image` when it fits in `maxBytes`; empty when it would not (or the encoder
+// failed), exactly as if the whole file had been written and then measured. (The PNG
+// library notes the cut-off on standard error as "Write Error".)
+QByteArray pngWithin(const QImage& image, qint64 maxBytes) {
+  CappedBuffer out(maxBytes);
+  if (!image.save(&out, "png") || out.overflowed()) return {};
+  return out.take();
+}
+
 // A re-encoded result: the caller decides on size; `converted` is always set.
 NormalizedImage checked(QByteArray bytes, const QString& type) { return {std::move(bytes), type, true}; }
 
@@ -82,17 +118,17 @@ NormalizedImage normalizeForVision(const QByteArray& bytes, const QString& type,
   QImage image = reader.read();
   if (image.isNull()) return {bytes, *sniffed, false};
 
-  QByteArray png = encode(image, "png");
-  if (!png.isEmpty() && png.size() <= maxBytes) return checked(std::move(png), QStringLiteral("image/png"));
+  QByteArray png = pngWithin(image, maxBytes);
+  if (!png.isEmpty()) return checked(std::move(png), QStringLiteral("image/png"));
 
   const bool landscape = image.width() >= image.height();
   const int longer = landscape ? image.width() : image.height();
   if (longer > kMaxSide) {
     image = landscape ? image.scaledToWidth(kMaxSide, Qt::SmoothTransformation)
                       : image.scaledToHeight(kMaxSide, Qt::SmoothTransformation);
-    png = encode(image, "png");
+    png = pngWithin(image, maxBytes);
   }
-  if (!png.isEmpty() && png.size() <= maxBytes) return checked(std::move(png), QStringLiteral("image/png"));
+  if (!png.isEmpty()) return checked(std::move(png), QStringLiteral("image/png"));
   return checked(encode(image, "jpeg", kJpegQuality), QStringLiteral("image/jpeg"));
 }
 

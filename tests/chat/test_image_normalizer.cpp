@@ -60,7 +60,8 @@ class ImageNormalizerTest : public QObject {
     QTest::addColumn<QString>("type");
     QTest::newRow("png named jpeg") << QByteArray("png") << "image/png";
     QTest::newRow("gif") << QByteArray("gif") << "image/gif";
-    if (QImageReader::supportedImageFormats().contains("webp")) QTest::newRow("webp") << QByteArray("webp") << "image/webp";
+    if (QImageReader::supportedImageFormats().contains("webp"))
+      QTest::newRow("webp") << QByteArray("webp") << "image/webp";
   }
   void keptFormatsTakeTheSniffedType() {
     QFETCH(QByteArray, format);
@@ -86,6 +87,20 @@ class ImageNormalizerTest : public QObject {
     QVERIFY(out.converted);
     QCOMPARE(sniffImageMime(out.bytes).value_or(QString()), QStringLiteral("image/png"));
     QCOMPARE(sizeOf(out.bytes), QSize(260, 260));
+  }
+
+  // The re-encoded PNG is given up as soon as it passes the limit; one of exactly the
+  // limit's size still counts as fitting.
+  void reencodedPngFitsUpToTheLastByte() {
+    const QImage image = noiseImage(300, 200);
+    const QByteArray bmp = encoded(image, "bmp");
+    const qint64 pngSize = encoded(image, "png").size();
+    const NormalizedImage fits = normalizeForVision(bmp, QStringLiteral("image/bmp"), pngSize);
+    QCOMPARE(fits.mimeType, QStringLiteral("image/png"));
+    QCOMPARE(fits.bytes.size(), pngSize);
+    const NormalizedImage over = normalizeForVision(bmp, QStringLiteral("image/bmp"), pngSize - 1);
+    QCOMPARE(over.mimeType, QStringLiteral("image/jpeg"));
+    QCOMPARE(sizeOf(over.bytes), QSize(300, 200));
   }
 
   void largePngIsShrunkAndTurnedIntoJpeg() {
