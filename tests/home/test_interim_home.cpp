@@ -10,6 +10,7 @@
 #include "chat/ui/floating_input_switch.h"
 #include "chat_history/chat_history_cubit.h"
 #include "chat_history/ui/chat_history_widget.h"
+#include "gallery.h"
 #include "home/ui/interim_home_widget.h"
 #include "home/ui/transcript_model.h"
 #include "theme/app_fonts.h"
@@ -148,11 +149,7 @@ class InterimHomeTest : public QObject {
     QVERIFY(!home.composer()->isHidden());
   }
 
-  void renders_data() {
-    QTest::addColumn<bool>("dark");
-    QTest::newRow("light") << false;
-    QTest::newRow("dark") << true;
-  }
+  void renders_data() { addLightAndDarkRows(); }
   void renders() {
     QFETCH(bool, dark);
     AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
