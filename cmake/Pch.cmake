@@ -2,8 +2,11 @@
 # file's compile time; they are compiled once per kind of target and reused:
 #   hv_precompile(<target>)        libraries and programs of the app
 #   hv_precompile(<target> TEST)   QtTest programs (adds QtTest)
-# HV_PCH=OFF builds without them (e.g. to find a missing #include).
-option(HV_PCH "Build with precompiled headers" ON)
+# Off by default: ccache hashes the precompiled header itself, which differs from one build
+# folder to the next, so with it on no build folder shares a cached object with another
+# (and at -O2 -g it saves only a few percent of a file's time; bench/compile_times.sh).
+# -DHV_PCH=ON suits a single long-lived build folder.
+option(HV_PCH "Build with precompiled headers" OFF)
 
 # The headers most files include; whole-module headers (<QtWidgets>) would make the
 # precompiled header several times larger and slower to load than what it saves.
