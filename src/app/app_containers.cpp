@@ -88,8 +88,8 @@ AgentsCubit& AppContainers::agents() {
 HomeCubit& AppContainers::home() {
   if (!home_) {
     (void)auth();  // the sign-in container exists before the home one
-    home_ =
-        std::make_unique<HomeCubit>(std::make_shared<HomeRepository>(HomeRepository{.config = HomeStateConfig::HOME}));
+    home_ = std::make_unique<HomeCubit>(
+        std::make_shared<const HomeRepository>(HomeRepository{.config = HomeStateConfig::HOME}));
     noteCreated("HomeCubit");
   }
   return *home_;
@@ -101,6 +101,7 @@ ChatHistoryCubit& AppContainers::chatHistory() {
     HomeCubit& homeCubit = home();
     chatHistory_ = std::make_unique<ChatHistoryCubit>(
         homeCubit, ChatHistoryBackend{.idToken = [auth] { return idTokenOf(auth); }});
+    linkHistoryToChat();
     noteCreated("ChatHistoryCubit");
   }
   return *chatHistory_;
@@ -150,9 +151,24 @@ ChatCubit& AppContainers::chat() {
     c.notifyOpenPlanner = services_.notifyOpenPlanner;
     c.notifyProjectChanged = services_.notifyProjectChanged;
     chat_ = std::make_unique<ChatCubit>(std::make_shared<ChatRepository>(), std::move(c));
+    linkHistoryToChat();
     noteCreated("ChatCubit");
   }
   return *chat_;
+}
+
+void AppContainers::linkHistoryToChat() {
+  if (!chat_ || !chatHistory_) return;
+  connect(chatHistory_.get(), &ChatHistoryCubit::sessionsDeleted, chat_.get(),
+          [chat = chat_.get()](const QStringList& ids) {
+            for (const QString& id : ids) chat->onSessionDeleted(id);
+          });
+}
+
+void AppContainers::resetAccountState() {
+  if (chat_) chat_->reset();
+  if (chatHistory_) chatHistory_->reset();
+  if (home_) home_->reset();
 }
 
 ThemeCubit& AppContainers::theme() {

@@ -182,7 +182,8 @@ class ChatHistoryCubitTest : public QObject {
     QCOMPARE(cubit.repository().stateConfig, config);
     QCOMPARE(cubit.repository().hasMore, hasMore);
     QVERIFY(cubit.repository().sessions.isEmpty());
-    QCOMPARE(published.size(), 2);
+    // The fresh record equals the one a new history starts with: only the outcome is told.
+    QCOMPARE(published.size(), 1);
   }
 
   void notFoundWhilePagingOnlyEndsPaging() {

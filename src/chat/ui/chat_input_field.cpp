@@ -122,7 +122,9 @@ ChatInputField::ChatInputField(ChatInputOptions options, QWidget* parent)
 
 ChatInputField::~ChatInputField() = default;
 
-bool ChatInputField::isStreaming() const { return view_.activeStreamId && !view_.activeStreamId->isEmpty(); }
+bool ChatInputField::isStreaming() const {
+  return view_.sending || (view_.activeStreamId && !view_.activeStreamId->isEmpty());
+}
 
 void ChatInputField::startModelLoad() {
   const ModelListLoader& loader = installedLoader();
@@ -263,6 +265,8 @@ QWidget* ChatInputField::buildControlBar() {
 }
 
 void ChatInputField::setChat(const ComposerChatView& view) {
+  // Streamed answers publish the chat every frame; the composer shows none of it.
+  if (view == view_) return;
   view_ = view;
   render();
 }
@@ -410,6 +414,10 @@ bool ChatInputField::handleKey(QKeyEvent* event) {
     // Files or an image go in as drafts; the box still pastes the clipboard's text.
     attachFromClipboard();
     return false;
+  }
+  if (event->key() == Qt::Key_Escape && isStreaming()) {
+    emit stopRequested();
+    return true;
   }
   if (event->key() == Qt::Key_Return) {
     if (!(mods & Qt::ShiftModifier)) {
