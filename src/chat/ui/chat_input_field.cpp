@@ -176,7 +176,11 @@ void ChatInputField::buildLayout() {
   setupPanel_ = new ComposerSetupPanel(this);
   setupHolder_ = new BottomAnchoredClip(setupPanel_, this);
   setupHolder_->hide();
-  connect(setupPanel_, &ComposerSetupPanel::closeRequested, this, [this] { setSetupOpen(false); });
+  connect(setupPanel_, &ComposerSetupPanel::closeRequested, this, [this] {
+    const bool hadFocus = setupPanel_->isAncestorOf(QApplication::focusWidget());
+    setSetupOpen(false);
+    if (hadFocus) textBox_->setFocus(Qt::OtherFocusReason);  // focus does not vanish with the panel
+  });
   connect(setupPanel_, &ComposerSetupPanel::modeChosen, this, &ChatInputField::modeSelected);
   connect(setupPanel_, &ComposerSetupPanel::thinkingToggled, this, &ChatInputField::thinkingToggleRequested);
   setupAnimation_ = new QVariantAnimation(this);
@@ -414,6 +418,10 @@ bool ChatInputField::handleKey(QKeyEvent* event) {
     // Files or an image go in as drafts; the box still pastes the clipboard's text.
     attachFromClipboard();
     return false;
+  }
+  if (event->key() == Qt::Key_Escape && setupOpen_) {
+    setSetupOpen(false);  // Escape closes the topmost panel first
+    return true;
   }
   if (event->key() == Qt::Key_Escape && isStreaming()) {
     emit stopRequested();

@@ -23,6 +23,8 @@
 #include <QShowEvent>
 #include <QStyledItemDelegate>
 #include <QTextDocument>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -232,6 +234,15 @@ InterimHomeWidget::InterimHomeWidget(InterimHomeContainers containers, QWidget* 
   connect(newChat, &QToolButton::clicked, this, [this] { c_.chat.newChat(); });
   connect(share, &QToolButton::clicked, this, &InterimHomeWidget::openShareDialog);
   connect(signOutButton_, &QToolButton::clicked, this, &InterimHomeWidget::signOutRequested);
+  // The desktop's keys for the bar's actions.
+  auto shortcut = [this](const QKeySequence& keys, QToolButton* button) {
+    auto* s = new QShortcut(keys, this);
+    s->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(s, &QShortcut::activated, button, &QToolButton::click);
+    button->setToolTip(button->toolTip() + QStringLiteral(" (%1)").arg(keys.toString(QKeySequence::NativeText)));
+  };
+  shortcut(QKeySequence::New, newChat);
+  shortcut(QKeySequence(Qt::CTRL | Qt::Key_H), historyButton_);
   connect(&c_.chat, &CubitBase::changed, this, &InterimHomeWidget::render);
   (void)c_.chat.initChat();
   render();
@@ -257,6 +268,7 @@ void InterimHomeWidget::toggleHistory() {
     (void)c_.history.initChatHistory();
   }
   historyHolder_->show();
+  history_->listView()->setFocus(Qt::ShortcutFocusReason);  // the arrows and Return work at once
 }
 
 void InterimHomeWidget::openShareDialog() {
