@@ -6,6 +6,7 @@
 #include "chat/chat_bridge.h"
 #include "chat/chat_cubit.h"
 #include "core/log.h"
+#include "core/private_log.h"
 #include "home/canvas_cubit.h"
 #include "home/home_cubit.h"
 #include "models/agent_response.h"
@@ -185,7 +186,7 @@ QCoro::Task<void> ChatCubit::sendMessageToCloud(QString text) {
     co_return;
   }
   QPointer<ChatCubit> self(this);
-  hvLog("ChatCubit") << "Sending message: " << text;
+  hvPrivateLog("ChatCubit") << "Sending message: " << text;
   showPreviousMessages.set(false);
   toggleDisplayIndicator(true);
 
