@@ -7,12 +7,12 @@
 #include "chat/chat_cubit.h"
 #include "core/log.h"
 #include "core/private_log.h"
-#include "project/canvas_cubit.h"
-#include "project/home_cubit.h"
 #include "models/agent_response.h"
 #include "models/web_search_result.h"
 #include "platform/clock.h"
 #include "platform/preferences.h"
+#include "project/canvas_cubit.h"
+#include "project/home_cubit.h"
 #include "settings/settings_cubit.h"
 
 #include <QRegularExpression>
