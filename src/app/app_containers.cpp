@@ -27,7 +27,9 @@ QCoro::Task<QString> idTokenOf(QPointer<AuthCubit> auth) {
   co_return co_await auth->getIdToken();
 }
 
+// Nobody signed in is "no token" here, not a failure: the bridge asks before sign-in too.
 QCoro::Task<std::optional<QString>> optionalIdTokenOf(QPointer<AuthCubit> auth) {
+  if (!auth || !auth->currentUser()) co_return std::nullopt;
   QString token = co_await idTokenOf(auth);
   co_return std::optional<QString>(std::move(token));
 }

@@ -319,8 +319,11 @@ void ChatCubit::toggleThinking() {
 }
 
 QCoro::Task<NoteRecord> ChatCubit::pinMessage(QString text) {
+  QPointer<ChatCubit> self(this);
   co_await freshToken();
-  const auto record = co_await ViRoZedi::pinNote(text, _activeProjectId().value_or(QString()));
+  if (!self) throw std::runtime_error("the chat closed before the note was pinned");
+  const QString projectId = _activeProjectId().value_or(QString());
+  const auto record = co_await ViRoZedi::pinNote(text, projectId);
   if (!record) throw std::runtime_error("the server did not save the note");
   hvLog("ChatCubit") << "Pinned note " << record->filename
                      << " (summarised: " << (record->summarised.value_or(false) ? "true" : "false") << ")";

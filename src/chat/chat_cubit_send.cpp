@@ -7,12 +7,13 @@
 #include "chat/chat_cubit.h"
 #include "chat/chat_send.h"
 #include "core/log.h"
-#include "project/canvas_cubit.h"
-#include "project/home_cubit.h"
+#include "core/private_log.h"
 #include "models/agent_response.h"
 #include "models/web_search_result.h"
 #include "platform/clock.h"
 #include "platform/preferences.h"
+#include "project/canvas_cubit.h"
+#include "project/home_cubit.h"
 #include "settings/settings_cubit.h"
 
 #include <QRegularExpression>
@@ -247,7 +248,7 @@ QCoro::Task<void> ChatCubit::sendMessageToCloud(QString text) {
     co_return;
   }
   QPointer<ChatCubit> self(this);
-  hvLog("ChatCubit") << "Sending message: " << text;
+  hvPrivateLog("ChatCubit") << "Sending message: " << text;
   showPreviousMessages.set(false);
 
   auto send = std::make_shared<Send>();

@@ -178,6 +178,8 @@ class MyAppTest : public QObject {
     homeOf(app)->signOutButton()->click();
     QTRY_VERIFY(screenOf<LoginScreen>(app) != nullptr);
     QVERIFY_THROWS_EXCEPTION(std::exception, await(rig.apiProvider()));
+    // Signed out, the bridge's token route hears "no token" (its 404), not a failure (500).
+    QCOMPARE(await(rig.callbackProvider()), std::optional<QString>());
     emit screenOf<LoginScreen>(app)->signInRequested();
     finishBrowserSignIn(rig, browser);
     QTRY_VERIFY(app.showsHome());
