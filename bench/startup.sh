@@ -45,12 +45,17 @@ for _ in $(seq 100); do (exec 3<>/dev/tcp/127.0.0.1/"$PORT") 2>/dev/null && brea
 "$SEED"
 
 ms() { sed -n "s/.*\[Startup\] $1 after \([0-9]*\) ms.*/\1/p" "$2" | head -n1; }
-# Context switches of every thread of a process, and its CPU ticks.
-switches() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/ctxt_switches/ { n += $2 } END { print n + 0 }'; }
+# Context switches per thread of a process ("tid count" lines), and its CPU ticks.
+switches() {
+  for t in /proc/"$1"/task/*; do
+    echo "${t##*/} $(awk '/ctxt_switches/ { n += $2 } END { print n + 0 }' "$t/status" 2>/dev/null)"
+  done
+}
 ticks() { awk '{ print $14 + $15 }' /proc/"$1"/stat; }
 # run <name> <program> <index> <measure wake-ups?>
 run() {
   local name=$1 prog=$2 i=$3 wake=$4 log="$W/$1$3.log" pid rss
+  : >"$log"
   HV_STARTUP_T0_NS=$(date +%s%N) "$prog" >"$log" 2>&1 &
   pid=$!
   for _ in $(seq 600); do grep -q '\[Startup\] home shown' "$log" && break; sleep 0.05; done
@@ -59,11 +64,13 @@ run() {
   rss=$(awk '/VmRSS/ {print $2}' "/proc/$pid/status")
   if [ "$wake" = 1 ]; then
     sleep $((SETTLE_S - 3))
-    local s0 t0 s1 t1
-    s0=$(switches "$pid"); t0=$(ticks "$pid")
+    local t0 t1 s
+    switches "$pid" >"$W/s0"; t0=$(ticks "$pid")
     sleep "$WAKE_S"
-    s1=$(switches "$pid"); t1=$(ticks "$pid")
-    awk -v s=$((s1 - s0)) -v t=$((t1 - t0)) -v d="$WAKE_S" -v hz="$(getconf CLK_TCK)" \
+    switches "$pid" >"$W/s1"; t1=$(ticks "$pid")
+    # Threads that ended or began meanwhile (an idle pool thread expiring) are left out.
+    s=$(awk 'NR == FNR { n0[$1] = $2; next } ($1 in n0) { d += $2 - n0[$1] } END { print d + 0 }' "$W/s0" "$W/s1")
+    awk -v s="$s" -v t=$((t1 - t0)) -v d="$WAKE_S" -v hz="$(getconf CLK_TCK)" \
       'BEGIN { printf "%.2f %.2f\n", s / d, 100 * t / hz / d }' >"$W/$name.wake"
   fi
   kill "$pid"; wait "$pid" 2>/dev/null || true
