@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # Start-up of the app under Xvfb against the local development service: the time from
-# process start to the first shown window and to the root view attached, and the
-# resident memory once idle at home (a stored session is restored, so each run opens at
-# home). Each figure is the median of several runs.
-#   bash bench/startup.sh [build-dir] [runs]
+# process start to the first shown window, to the root view attached and to the
+# signed-in home, and the resident memory once idle at home (a stored session is
+# restored, so each run opens at home). A bare Qt window runs beside it in the same run
+# as the floor. Each figure is the median of several runs. Then, once per program, the
+# wake-ups per second while idle: context switches of all its threads over 30 s, counted
+# from 12 s after the home showed (past the caret's blink time-out).
+#   bash bench/startup.sh [build-dir] [runs]      (WAKE_S=30 SETTLE_S=12 to change those)
 set -euo pipefail
 build=${1:-build}
 runs=${2:-7}
 app="$build/src/halvenor"
 svc="$build/devservice/halvenor-devservice"
 seed="$build/bench/startup_session"
-for f in "$app" "$svc" "$seed"; do [ -x "$f" ] || { echo "missing $f (make build; cmake --build $build --target bench_all)"; exit 1; }; done
+bare="$build/bench/bare_window"
+for f in "$app" "$svc" "$seed" "$bare"; do [ -x "$f" ] || { echo "missing $f (make build; cmake --build $build --target bench_all)"; exit 1; }; done
 command -v Xvfb >/dev/null || { echo "needs Xvfb"; exit 1; }
 port=$(sed -n 's/^HV_DEV_SERVICE_PORT:[A-Z]*=//p' "$build/CMakeCache.txt")
 [ -n "$port" ] || { echo "no HV_DEV_SERVICE_PORT in $build/CMakeCache.txt"; exit 1; }
@@ -41,25 +45,54 @@ for _ in $(seq 100); do (exec 3<>/dev/tcp/127.0.0.1/"$PORT") 2>/dev/null && brea
 "$SEED"
 
 ms() { sed -n "s/.*\[Startup\] $1 after \([0-9]*\) ms.*/\1/p" "$2" | head -n1; }
-for i in $(seq "$RUNS"); do
-  log="$W/run$i.log"
-  HV_STARTUP_T0_NS=$(date +%s%N) "$APP" >"$log" 2>&1 &
+# Context switches per thread of a process ("tid count" lines), and its CPU ticks.
+switches() {
+  for t in /proc/"$1"/task/*; do
+    echo "${t##*/} $(awk '/ctxt_switches/ { n += $2 } END { print n + 0 }' "$t/status" 2>/dev/null)"
+  done
+}
+ticks() { awk '{ print $14 + $15 }' /proc/"$1"/stat; }
+# run <name> <program> <index> <measure wake-ups?>
+run() {
+  local name=$1 prog=$2 i=$3 wake=$4 log="$W/$1$3.log" pid rss
+  : >"$log"
+  HV_STARTUP_T0_NS=$(date +%s%N) "$prog" >"$log" 2>&1 &
   pid=$!
   for _ in $(seq 600); do grep -q '\[Startup\] home shown' "$log" && break; sleep 0.05; done
-  grep -q '\[Startup\] home shown' "$log" || { echo "run $i: no home within 30 s"; tail -n 20 "$log"; exit 1; }
+  grep -q '\[Startup\] home shown' "$log" || { echo "$name run $i: no home within 30 s"; tail -n 20 "$log"; exit 1; }
   sleep 3  # idle at home
   rss=$(awk '/VmRSS/ {print $2}' "/proc/$pid/status")
+  if [ "$wake" = 1 ]; then
+    sleep $((SETTLE_S - 3))
+    local t0 t1 s
+    switches "$pid" >"$W/s0"; t0=$(ticks "$pid")
+    sleep "$WAKE_S"
+    switches "$pid" >"$W/s1"; t1=$(ticks "$pid")
+    # Threads that ended or began meanwhile (an idle pool thread expiring) are left out.
+    s=$(awk 'NR == FNR { n0[$1] = $2; next } ($1 in n0) { d += $2 - n0[$1] } END { print d + 0 }' "$W/s0" "$W/s1")
+    awk -v s="$s" -v t=$((t1 - t0)) -v d="$WAKE_S" -v hz="$(getconf CLK_TCK)" \
+      'BEGIN { printf "%.2f %.2f\n", s / d, 100 * t / hz / d }' >"$W/$name.wake"
+  fi
   kill "$pid"; wait "$pid" 2>/dev/null || true
-  echo "$(ms 'window shown' "$log") $(ms 'root view attached' "$log") $rss" >>"$W/figures"
-  echo "run $i: window $(ms 'window shown' "$log") ms, root $(ms 'root view attached' "$log") ms, home $(ms 'home shown' "$log") ms, RSS $((rss / 1024)) MiB"
+  echo "$(ms 'window shown' "$log") $(ms 'home shown' "$log") $rss" >>"$W/$name.figures"
+  echo "$name run $i: window $(ms 'window shown' "$log") ms, home $(ms 'home shown' "$log") ms, RSS $((rss / 1024)) MiB"
+}
+for i in $(seq "$RUNS"); do
+  last=$([ "$i" = "$RUNS" ] && echo 1 || echo 0)
+  run bare "$BARE" "$i" "$last"
+  run app "$APP" "$i" "$last"
 done
 INNER
 )
 
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-export W="$work" APP="$app" SVC="$svc" SEED="$seed" PORT="$port" RUNS="$runs"
+export W="$work" APP="$app" SVC="$svc" SEED="$seed" BARE="$bare" PORT="$port" RUNS="$runs"
+export WAKE_S="${WAKE_S:-30}" SETTLE_S="${SETTLE_S:-12}"
 dbus-run-session -- bash -c "$inner"
-echo "median of $runs runs:"
-echo "  process start → first shown window: $(cut -d' ' -f1 "$work/figures" | median) ms"
-echo "  process start → root view attached: $(cut -d' ' -f2 "$work/figures" | median) ms"
-echo "  resident memory idle at home:       $(( $(cut -d' ' -f3 "$work/figures" | median | cut -d. -f1) / 1024 )) MiB"
+col() { cut -d' ' -f"$1" "$work/$2.figures" | median; }
+echo "median of $runs runs               app      bare Qt window"
+printf '  first shown window:       %5s ms   %5s ms\n' "$(col 1 app)" "$(col 1 bare)"
+printf '  signed-in home:           %5s ms   %5s ms (its first paint)\n' "$(col 2 app)" "$(col 2 bare)"
+printf '  resident memory at home:  %5s MiB  %5s MiB\n' "$(( $(col 3 app | cut -d. -f1) / 1024 ))" "$(( $(col 3 bare | cut -d. -f1) / 1024 ))"
+printf '  idle wake-ups (%s s):     %5s /s   %5s /s\n' "$WAKE_S" "$(cut -d' ' -f1 "$work/app.wake")" "$(cut -d' ' -f1 "$work/bare.wake")"
+printf '  idle CPU:                 %5s %%    %5s %%\n' "$(cut -d' ' -f2 "$work/app.wake")" "$(cut -d' ' -f2 "$work/bare.wake")"

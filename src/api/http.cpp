@@ -1,5 +1,7 @@
 #include "api/http.h"
 
+#include "platform/tls_gate.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -20,7 +22,8 @@ QByteArray HttpResponse::header(const QByteArray& name) const {
 namespace Http {
 
 void applyHeaders(QNetworkRequest& request, const HeaderMap& headers) {
-  for (auto it = headers.cbegin(); it != headers.cend(); ++it) request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
+  for (auto it = headers.cbegin(); it != headers.cend(); ++it)
+    request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
 }
 
 QByteArray formEncode(const QList<QPair<QString, QString>>& fields) {
@@ -34,6 +37,7 @@ QByteArray formEncode(const QList<QPair<QString, QString>>& fields) {
 
 QCoro::Task<HttpResponse> send(QNetworkAccessManager& nam, QByteArray method, QUrl url, HeaderMap headers,
                                QByteArray body) {
+  co_await TlsGate::before(url);
   QNetworkRequest request(url);
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
   applyHeaders(request, headers);

@@ -6,6 +6,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include "platform/tls_gate.h"
 
 #include <qcoro/qcoronetworkreply.h>
 
@@ -193,6 +194,7 @@ class StreamAttempt : public std::enable_shared_from_this<StreamAttempt> {
 QCoro::Task<void> runStream(ChatStreamRequest request, ChatStreamCallbacks callbacks,
                             std::shared_ptr<ChatStreamAbortHandle> handle) {
   for (;;) {
+    co_await TlsGate::before(QUrl(Env::baseUrl()));
     auto attempt = std::make_shared<StreamAttempt>(request, callbacks);
     QPointer<QNetworkReply> reply = attempt->start();
     handle->bind([weak = std::weak_ptr<StreamAttempt>(attempt)] {

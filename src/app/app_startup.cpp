@@ -6,6 +6,7 @@
 #include "app/shell_window.h"
 #include "app/startup_trace.h"
 #include "config/env.h"
+#include "core/first_frame.h"
 #include "platform/app_assets.h"
 #include "platform/preferences.h"
 #include "platform/system_color_scheme.h"
@@ -19,6 +20,7 @@
 #include "services/tls_trust.h"
 #include "services/update_service.h"
 #include "theme/app_theme.h"
+#include "theme/theme_cross_fade.h"
 #include "theme/theme_cubit.h"
 
 #include <QApplication>
@@ -27,15 +29,16 @@
 #include <QEvent>
 #include <QIcon>
 #include <QTimeZone>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace hv {
 
 namespace {
 
-// How long start-up waits for the desktop's colour scheme, so that a dark desktop in
-// "system" mode never flashes a light first frame.
-constexpr int kColorSchemeWaitMs = 300;
+// The probes held for the first frame start at the latest this long after the root view
+// is attached, should the window not paint (minimised, or no screen to paint on).
+constexpr int kFirstFrameFallbackMs = 2000;
 
 QCoro::Task<void> nothing() { co_return; }
 
@@ -82,6 +85,7 @@ StartupServices StartupServices::process() {
 AppStartup::AppStartup(StartupServices services, QObject* parent) : QObject(parent), services_(std::move(services)) {}
 
 AppStartup::~AppStartup() {
+  if (!rootFrameSeen_) FirstFrame::release();
   if (services_.lifecycle) services_.lifecycle->setWindow(nullptr);
   delete window_.data();
 }
@@ -101,7 +105,10 @@ StartupSteps AppStartup::steps() {
     showAndFocus(window_);
     return nothing();
   };
-  s.installLifecycle = [this] { return installLifecycle(); };
+  s.wireLifecycle = [this] { wireLifecycle(); };
+  s.installLifecycle = [lifecycle = QPointer<AppLifecycleService>(services_.lifecycle)] {
+    return lifecycle ? lifecycle->install() : nothing();
+  };
   s.ensureDesktopEntry = [run = services_.ensureDesktopEntry] {
     // File work that nothing waits for.
     if (run) (void)QtConcurrent::run(run);
@@ -126,17 +133,27 @@ StartupSteps AppStartup::steps() {
     if (updates) updates->startAutoUpdates();
   };
   s.attachRootView = [this] { attachRoot(); };
+  s.afterFirstFrame = [this](std::function<void()> work) { FirstFrame::after(this, std::move(work)); };
   return s;
 }
 
-QCoro::Task<void> AppStartup::prepareWindow() {
-  // The window comes up in the stored look, not in the platform's, so the first frame
-  // already has the colours the root view will keep.
+bool AppStartup::storedThemeIsDark() const {
   SystemColorScheme* scheme = services_.root.colorScheme;
-  if (scheme) scheme->readNow(kColorSchemeWaitMs);
   PreferencesStore& store = services_.root.preferences ? *services_.root.preferences : PreferencesStore::instance();
   const ThemeCubit stored(store, [scheme] { return scheme != nullptr && scheme->isDark(); });
-  AppTheme::apply(stored.showsDark() ? AppTheme::dark() : AppTheme::light());
+  return stored.showsDark();
+}
+
+QCoro::Task<void> AppStartup::prepareWindow() {
+  // Probes that only prepare later work wait for the root view's first frame.
+  FirstFrame::hold();
+  // The window comes up in the stored look, not in the platform's, so the first frame
+  // already has the colours the root view will keep. In "system" mode the desktop's
+  // answer is not waited for: the window starts with what is known and cross-fades
+  // when the answer differs.
+  AppTheme::apply(storedThemeIsDark() ? AppTheme::dark() : AppTheme::light());
+  if (SystemColorScheme* scheme = services_.root.colorScheme)
+    connect(scheme, &SystemColorScheme::changed, this, &AppStartup::followSchemeBeforeRoot);
 
   auto* window = new ShellWindow;
   window->installEventFilter(this);
@@ -145,9 +162,18 @@ QCoro::Task<void> AppStartup::prepareWindow() {
   co_return;
 }
 
-QCoro::Task<void> AppStartup::installLifecycle() {
+void AppStartup::followSchemeBeforeRoot() {
+  // Once the root view exists its theme binding follows the desktop.
+  if (root_) return;
+  const bool dark = storedThemeIsDark();
+  if (dark == AppTheme::current().isDark) return;
+  if (window_) ThemeCrossFade::start(window_);
+  AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
+}
+
+void AppStartup::wireLifecycle() {
   AppLifecycleService* lifecycle = services_.lifecycle;
-  if (!lifecycle) co_return;
+  if (!lifecycle) return;
   if (window_) {
     lifecycleWindow_ = std::make_unique<WidgetLifecycleWindow>(window_, *lifecycle, services_.windowEndsProgram);
     lifecycle->setWindow(lifecycleWindow_.get());
@@ -166,7 +192,6 @@ QCoro::Task<void> AppStartup::installLifecycle() {
     quit->setContext(Qt::ApplicationShortcut);
     connect(quit, &QShortcut::activated, lifecycle, [lifecycle] { (void)lifecycle->quit(); });
   }
-  co_await lifecycle->install();
 }
 
 void AppStartup::attachRoot() {
@@ -175,13 +200,24 @@ void AppStartup::attachRoot() {
   window_->setContent(root);
   root_ = root;
   StartupTrace::mark("root view attached");
+  // Should the window never paint, the held probes start anyway.
+  QTimer::singleShot(kFirstFrameFallbackMs, this, &AppStartup::rootFramePainted);
   emit rootAttached();
 }
 
+void AppStartup::rootFramePainted() {
+  if (std::exchange(rootFrameSeen_, true)) return;
+  FirstFrame::release();
+}
+
 bool AppStartup::eventFilter(QObject* watched, QEvent* event) {
-  if (!firstFrameSeen_ && watched == window_ && event->type() == QEvent::Paint) {
-    firstFrameSeen_ = true;
-    StartupTrace::mark("window shown");
+  if (watched == window_ && event->type() == QEvent::Paint) {
+    if (!firstFrameSeen_) {
+      firstFrameSeen_ = true;
+      StartupTrace::mark("window shown");
+    }
+    // The paint under way is the root view's first; what was held starts after it.
+    if (root_ && !rootFrameSeen_) QTimer::singleShot(0, this, &AppStartup::rootFramePainted);
   }
   return QObject::eventFilter(watched, event);
 }

@@ -70,14 +70,18 @@ class AppStartup : public QObject {
 
  private:
   QCoro::Task<void> prepareWindow();
-  QCoro::Task<void> installLifecycle();
+  void wireLifecycle();
   void attachRoot();
+  void rootFramePainted();
+  void followSchemeBeforeRoot();
+  [[nodiscard]] bool storedThemeIsDark() const;
 
   StartupServices services_;
   QPointer<ShellWindow> window_;
   std::unique_ptr<WidgetLifecycleWindow> lifecycleWindow_;
   QPointer<MyApp> root_;
   bool firstFrameSeen_ = false;
+  bool rootFrameSeen_ = false;
 };
 
 }  // namespace hv

@@ -5,6 +5,8 @@
 #include "config/env.h"
 #include "core/error_text.h"
 #include "core/log.h"
+#include "platform/caret_blink.h"
+#include "platform/clock.h"
 #include "platform/preferences.h"
 #include "platform/system_color_scheme.h"
 #include "theme/app_fonts.h"
@@ -38,6 +40,8 @@ int main(int argc, char** argv) {
   // replaces it.
   hv::SystemColorScheme::notePlatformPalette(QApplication::palette());
   hv::AppFonts::load();
+  // Carets hold still while nobody types, so an idle window stays asleep.
+  hv::CaretBlink caretBlink(&app, hv::Clock::system());
   // Every composer gets the provider and model pickers and the microphone.
   hv::installComposerPickers({.preferences = &hv::PreferencesStore::instance()});
 

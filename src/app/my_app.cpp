@@ -7,6 +7,8 @@
 #include "core/error_text.h"
 #include "core/log.h"
 #include "home/ui/interim_home_widget.h"
+#include "platform/system_color_scheme.h"
+#include "theme/app_theme.h"
 #include "theme/app_theme_binding.h"
 #include "theme/theme_cross_fade.h"
 #include "theme/theme_cubit.h"
@@ -66,6 +68,14 @@ MyApp::MyApp(Options options, QWidget* parent)
   // it is connected first.
   ThemeCubit& theme = containers_->theme();
   connect(&theme, &CubitBase::changed, this, [this] { ThemeCrossFade::start(window()); });
+  if (SystemColorScheme* scheme = options_.services.colorScheme) {
+    // The desktop's answer may come after the first frame; a change of look it brings
+    // fades in too.
+    connect(scheme, &SystemColorScheme::changed, this, [this, &theme] {
+      if (theme.state().mode == ThemeMode::System && theme.showsDark() != AppTheme::current().isDark)
+        ThemeCrossFade::start(window());
+    });
+  }
   themeBinding_ = new AppThemeBinding(theme, options_.services.colorScheme, this);
   connect(&theme, &CubitBase::changed, this, &MyApp::buildGate);
 

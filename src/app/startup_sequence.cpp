@@ -35,11 +35,15 @@ QCoro::Task<void> runStartupSequence(StartupSteps steps) {
   if (steps.windowReadyToShow) co_await steps.windowReadyToShow();
   // Not awaited: the window may show while the following steps still run.
   if (steps.onWindowReady) steps.onWindowReady();
-  if (steps.installLifecycle) co_await steps.installLifecycle();
+  // Closing works from here on; the tray, which only changes what closing does, follows
+  // the first frame.
+  if (steps.wireLifecycle) steps.wireLifecycle();
   if (steps.ensureDesktopEntry) steps.ensureDesktopEntry();
+  // Returns at once: the roots are read on a worker and only TLS connections wait.
   if (steps.installTlsTrust) co_await steps.installTlsTrust();
   if (steps.loadTimeZones) steps.loadTimeZones();
-  if (steps.buildClientContext) co_await steps.buildClientContext();
+  // Not awaited: the chat reads whatever context is cached when it sends.
+  if (steps.buildClientContext) steps.buildClientContext();
 
   if (steps.startCallbackServer) {
     try {
@@ -53,9 +57,18 @@ QCoro::Task<void> runStartupSequence(StartupSteps steps) {
     steps.setBridgeCallbackPort(steps.callbackServerPort ? steps.callbackServerPort() : 0);
 
   if (steps.startBridge) runDetached(steps.startBridge, &onBridgeStartFailed);
-  if (steps.initSandbox) runDetached(steps.initSandbox, &onSandboxInitFailed);
-  if (steps.startAutoUpdates) steps.startAutoUpdates();
   if (steps.attachRootView) steps.attachRootView();
+
+  // Probes that only prepare later work, started together after the first frame.
+  auto probes = [lifecycle = steps.installLifecycle, sandbox = steps.initSandbox, updates = steps.startAutoUpdates] {
+    if (lifecycle) lifecycle();  // the tray set-up never fails; see AppLifecycleService
+    if (sandbox) runDetached(sandbox, &onSandboxInitFailed);
+    if (updates) updates();
+  };
+  if (steps.afterFirstFrame)
+    steps.afterFirstFrame(std::move(probes));
+  else
+    probes();
 }
 
 }  // namespace hv

@@ -1,8 +1,8 @@
 #include "onboarding/engine_setup_gate.h"
 
+#include "core/first_frame.h"
 #include "onboarding/ui/setup_dialogs.h"
 
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -33,8 +33,9 @@ EngineSetupGate::EngineSetupGate(QWidget* child, EngineSetupGateOptions options,
   if (child_) layout->addWidget(child_);
   if (flags().ran) return;
   flags().ran = true;
-  // After the first frame: the window shows before any check or dialog.
-  QTimer::singleShot(0, this, [this] { [[maybe_unused]] auto run = _run(); });
+  // After the first frame: the window shows before any check or dialog, and the check's
+  // child processes do not compete with it.
+  FirstFrame::after(this, [this] { [[maybe_unused]] auto run = _run(); });
 }
 
 void EngineSetupGate::resetForTesting() { flags() = {}; }

@@ -5,11 +5,13 @@
 #include "platform/app_assets.h"
 #include "services/qt_lifecycle_shell.h"
 
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QPointer>
-#include <QProcess>
-#include <QStandardPaths>
+#include <QScopedPointer>
 
-#include <qcoro/qcoroprocess.h>
+#include <qcoro/qcorosignal.h>
 
 #include <coroutine>
 #include <exception>
@@ -56,33 +58,24 @@ AppLifecycleService::AppLifecycleService(Clock& clock, HostProbe probe, TrayFact
 AppLifecycleService::~AppLifecycleService() = default;
 
 AppLifecycleService& AppLifecycleService::instance() {
-  static auto* service = new AppLifecycleService(Clock::system(), &AppLifecycleService::linuxTrayHostPresent,
-                                                 [](AppLifecycleService& s) { return makeSystemTray(s); });
+  static auto* service = new AppLifecycleService(
+      Clock::system(), [] { return linuxTrayHostPresent(QDBusConnection::sessionBus()); },
+      [](AppLifecycleService& s) { return makeSystemTray(s); });
   return *service;
 }
 
-QCoro::Task<bool> AppLifecycleService::linuxTrayHostPresent() {
-  QProcess process;
-  const QStringList args{QStringLiteral("call"),
-                         QStringLiteral("--session"),
-                         QStringLiteral("--dest"),
-                         QStringLiteral("org.freedesktop.DBus"),
-                         QStringLiteral("--object-path"),
-                         QStringLiteral("/org/freedesktop/DBus"),
-                         QStringLiteral("--method"),
-                         QStringLiteral("org.freedesktop.DBus.NameHasOwner"),
-                         QStringLiteral("org.kde.StatusNotifierWatcher")};
-  // A program that cannot start would keep the awaited start waiting for its time-out.
-  const QString gdbus = QStandardPaths::findExecutable(QStringLiteral("gdbus"));
-  if (gdbus.isEmpty()) co_return false;
-  if (!co_await qCoro(process).start(gdbus, args)) co_return false;
-  if (!co_await qCoro(process).waitForFinished()) {
-    process.kill();
-    process.waitForFinished(1000);
-    co_return false;
-  }
-  if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) co_return false;
-  co_return process.readAllStandardOutput().contains("true");
+QCoro::Task<bool> AppLifecycleService::linuxTrayHostPresent(QDBusConnection bus) {
+  if (!bus.isConnected()) co_return false;
+  QDBusMessage call =
+      QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                     QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+  call << QStringLiteral("org.kde.StatusNotifierWatcher");
+  // The bus daemon answers at once; the time-out only guards a bus that hangs.
+  std::unique_ptr<QDBusPendingCallWatcher, QScopedPointerDeleteLater> watcher(
+      new QDBusPendingCallWatcher(bus.asyncCall(call, kTrayProbeTimeoutMs)));
+  if (!watcher->isFinished()) co_await qCoro(watcher.get(), &QDBusPendingCallWatcher::finished);
+  const QDBusPendingReply<bool> reply = *watcher;
+  co_return !reply.isError() && reply.value();
 }
 
 QList<LifecycleTray::MenuItem> AppLifecycleService::trayMenu() {

@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 #include "services/mermaid_backend_control.h"
 
+#include <QDBusConnection>
 #include <QObject>
 #include <QString>
 
@@ -57,12 +58,13 @@ class AppLifecycleService : public QObject {
   AppLifecycleService(Clock& clock, HostProbe probe, TrayFactory trayFactory);
   ~AppLifecycleService() override;
 
-  /// The process-wide service: system clock, the gdbus probe and the desktop tray.
+  /// The process-wide service: system clock, the bus probe and the desktop tray.
   static AppLifecycleService& instance();
 
-  /// Asks the session bus whether any process owns the status-notifier watcher name,
-  /// through `gdbus` found on PATH. Any failure to run it counts as no host.
-  static QCoro::Task<bool> linuxTrayHostPresent();
+  /// Asks `bus` (the session bus) whether any process owns the status-notifier watcher
+  /// name, over the app's own connection. No bus or no answer counts as no host.
+  static QCoro::Task<bool> linuxTrayHostPresent(QDBusConnection bus);
+  static constexpr int kTrayProbeTimeoutMs = 5000;
 
   // Wiring, done once at start-up.
   void setWindow(LifecycleWindow* window) { window_ = window; }

@@ -13,6 +13,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include "platform/tls_gate.h"
 
 #include <coroutine>
 #include <cstdlib>
@@ -92,8 +93,14 @@ class GeoLookup : public QObject {
     QUrl url = service.url;
     if (service.form == GeoAnswerForm::statusWithLatLon)
       url.setQuery(QStringLiteral("fields=country,countryCode,city,lat,lon"));
+    const bool userAgent = service.form != GeoAnswerForm::countryName;
+    // Over TLS the request waits for the process's trusted roots.
+    TlsGate::whenReady(url, this, [this, url, userAgent] { request(url, userAgent); });
+  }
+
+  void request(const QUrl& url, bool userAgent) {
     QNetworkRequest request(url);
-    if (service.form != GeoAnswerForm::countryName) request.setRawHeader("User-Agent", kUserAgent);
+    if (userAgent) request.setRawHeader("User-Agent", kUserAgent);
     reply_ = http_.get(request);
     reply_->setParent(this);
     connect(reply_, &QNetworkReply::finished, this, [this] { onFinished(); });
@@ -272,12 +279,14 @@ QCoro::Task<ClientContext> ClientContextService::buildAndCacheContext() {
     context.timezone = detectTimezone();
     context.locale = detectLocale();
     context.appVersion = detectAppVersion();
+    // Start-up does not wait for the location: until it arrives the chat sends the
+    // local half.
+    cachedContext_ = context;
 
     hvLog(kTag) << "GPS not available on this platform, trying IP geolocation...";
     QList<GeoService> services;
     const QStringList urls = Env::geolocationUrls();
-    const GeoAnswerForm forms[] = {GeoAnswerForm::statusWithLatLon, GeoAnswerForm::locText,
-                                   GeoAnswerForm::countryName};
+    const GeoAnswerForm forms[] = {GeoAnswerForm::statusWithLatLon, GeoAnswerForm::locText, GeoAnswerForm::countryName};
     for (int i = 0; i < urls.size() && i < 3; ++i) {
       const QUrl url(urls.at(i).trimmed());
       services.push_back({url, forms[i], labelOf(url)});

@@ -72,10 +72,12 @@ class ClientContextService : public QObject {
   /// The process-wide instance.
   static ClientContextService& instance();
 
-  /// The context of the last build; none until the first build has finished.
+  /// The context of the last build: its local half (platform, zone, locale, version) as
+  /// soon as the build has begun, the location added when the lookup ends. None before.
   [[nodiscard]] const std::optional<ClientContext>& cachedContext() const { return cachedContext_; }
 
-  /// Gathers the machine half, caches it and returns it. Never throws.
+  /// Gathers the machine half, caches it and returns it. Never throws. The local half
+  /// is cached before the location lookup is awaited, so nobody needs to wait for it.
   QCoro::Task<ClientContext> buildAndCacheContext();
 
   /// Cap of the whole build, and of each geolocation request.

@@ -16,6 +16,7 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QSaveFile>
+#include "platform/tls_gate.h"
 
 #include <qcoro/qcoronetworkreply.h>
 
@@ -174,6 +175,9 @@ QCoro::Task<CoderToolsState> CoderToolsService::check() {
 }
 
 QCoro::Task<std::optional<QByteArray>> CoderToolsService::_get(Fetch fetch) {
+  const QPointer<CoderToolsService> self(this);
+  co_await TlsGate::before(fetch.url);
+  if (!self) co_return std::nullopt;
   const CdnGet get = startCdnGet(nam_, *clock_, fetch.url, fetch.deadlineMs, fetch.deadlineUntilHead);
   const QPointer<QNetworkReply> reply = get.reply;
   const auto failure = get.failure;

@@ -12,6 +12,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QRegularExpression>
+#include "platform/tls_gate.h"
 
 #include <qcoro/qcoronetworkreply.h>
 
@@ -166,8 +167,10 @@ QCoro::Task<EngineState> EngineSetupService::check() {
 QCoro::Task<bool> EngineSetupService::isSandboxUp() {
   // Its own client: a short-lived probe with its own time-outs, 2 s to connect and 3 s
   // more for the answer, so 5 s in all.
+  const QUrl url(options_.healthUrl);
+  co_await TlsGate::before(url);
   QNetworkAccessManager nam;
-  QNetworkRequest request{QUrl(options_.healthUrl)};
+  QNetworkRequest request{url};
   request.setTransferTimeout(5000);
   std::unique_ptr<QNetworkReply> reply(nam.get(request));
   co_await qCoro(reply.get()).waitForFinished();

@@ -1,5 +1,7 @@
 #include "services/http_deadline.h"
 
+#include "platform/tls_gate.h"
+
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
@@ -10,6 +12,7 @@
 namespace hv {
 
 QCoro::Task<HttpResponse> sendWithDeadline(QNetworkAccessManager& nam, Clock& clock, DeadlineRequest request) {
+  co_await TlsGate::before(request.url);
   QNetworkRequest req(request.url);
   req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
   Http::applyHeaders(req, request.headers);
@@ -53,8 +56,7 @@ QCoro::Task<HttpResponse> sendWithDeadline(QNetworkAccessManager& nam, Clock& cl
   // Errors below 100 are transport failures (also a body cut off half-way); the
   // others only mirror the HTTP status, which the caller judges.
   const int error = static_cast<int>(reply->error());
-  if (!status.isValid() || (error > 0 && error < 100))
-    throw TransportError(reply->errorString().toStdString());
+  if (!status.isValid() || (error > 0 && error < 100)) throw TransportError(reply->errorString().toStdString());
   HttpResponse response;
   response.status = status.toInt();
   body += reply->readAll();

@@ -2,13 +2,15 @@
 
 #include "core/log.h"
 #include "platform/app_assets.h"
+#include "platform/tls_gate.h"
 
 #include <QFile>
 #include <QSet>
-#include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslSocket>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <memory>
 #include <stdexcept>
 
 namespace hv {
@@ -17,41 +19,89 @@ namespace {
 
 constexpr const char* kTag = "TlsTrust";
 
-QList<QSslCertificate> readBundle(const QString& bundlePath) {
+QByteArray readBundle(const QString& bundlePath) {
   QFile file(bundlePath);
   if (!file.open(QIODevice::ReadOnly))
     throw std::runtime_error((bundlePath + QStringLiteral(": ") + file.errorString()).toStdString());
-  const QList<QSslCertificate> certs = QSslCertificate::fromData(file.readAll(), QSsl::Pem);
-  if (certs.isEmpty()) throw std::runtime_error((bundlePath + QStringLiteral(": no PEM certificates")).toStdString());
-  return certs;
+  return file.readAll();
+}
+
+bool sameAsAny(const QByteArray& bytes, const QStringList& paths) {
+  for (const QString& path : paths) {
+    QFile file(path);
+    if (file.size() != bytes.size() || !file.open(QIODevice::ReadOnly)) continue;
+    if (file.readAll() == bytes) return true;
+  }
+  return false;
 }
 
 }  // namespace
 
-bool TlsTrust::addBundledRoots(const QString& bundlePath) {
+QStringList TlsTrust::systemBundlePaths() {
+  // Debian and its relatives, then Fedora and its relatives.
+  return {QStringLiteral("/etc/ssl/certs/ca-certificates.crt"), QStringLiteral("/etc/pki/tls/certs/ca-bundle.crt")};
+}
+
+TlsTrust::Plan TlsTrust::plan(const QString& bundlePath, const QStringList& systemBundles) {
+  Plan out;
   try {
     if (!QSslSocket::supportsSsl()) throw std::runtime_error("TLS is not available in this build");
-    const QList<QSslCertificate> bundled = readBundle(bundlePath);
+    const QByteArray bytes = readBundle(bundlePath);
+    // The common case: the build packaged the distribution's own bundle.
+    if (sameAsAny(bytes, systemBundles)) {
+      out.kind = Plan::Kind::alreadyTrusted;
+      return out;
+    }
+    const QList<QSslCertificate> bundled = QSslCertificate::fromData(bytes, QSsl::Pem);
+    if (bundled.isEmpty())
+      throw std::runtime_error((bundlePath + QStringLiteral(": no PEM certificates")).toStdString());
 
-    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-    // Setting the list replaces the system's on-demand roots, so start from them explicitly.
-    QList<QSslCertificate> roots = config.caCertificates();
+    // Setting a list replaces the system's on-demand roots, so start from them explicitly.
+    QList<QSslCertificate> roots = QSslConfiguration::defaultConfiguration().caCertificates();
     if (roots.isEmpty()) roots = QSslConfiguration::systemCaCertificates();
     QSet<QByteArray> known;
     for (const auto& c : roots) known.insert(c.digest(QCryptographicHash::Sha256));
     for (const auto& c : bundled) {
-      if (known.contains(c.digest(QCryptographicHash::Sha256))) continue;
-      known.insert(c.digest(QCryptographicHash::Sha256));
+      const QByteArray digest = c.digest(QCryptographicHash::Sha256);
+      if (known.contains(digest)) continue;
+      known.insert(digest);
       roots.push_back(c);
+      ++out.added;
     }
-    config.setCaCertificates(roots);
-    QSslConfiguration::setDefaultConfiguration(config);
-    hvLog(kTag) << "bundled CA roots installed";
-    return true;
+    if (out.added == 0) {
+      out.kind = Plan::Kind::alreadyTrusted;
+      return out;
+    }
+    out.kind = Plan::Kind::merge;
+    out.roots = std::move(roots);
   } catch (const std::exception& e) {
-    hvLog(kTag) << "could not install bundled CA roots: " << e.what();
-    return false;
+    out.kind = Plan::Kind::failed;
+    out.error = QString::fromUtf8(e.what());
   }
+  return out;
+}
+
+bool TlsTrust::apply(const Plan& plan) {
+  switch (plan.kind) {
+    case Plan::Kind::alreadyTrusted:
+      hvLog(kTag) << "bundled CA roots already trusted";
+      return true;
+    case Plan::Kind::merge: {
+      QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+      config.setCaCertificates(plan.roots);
+      QSslConfiguration::setDefaultConfiguration(config);
+      hvLog(kTag) << "bundled CA roots installed";
+      return true;
+    }
+    case Plan::Kind::failed:
+      break;
+  }
+  hvLog(kTag) << "could not install bundled CA roots: " << plan.error;
+  return false;
+}
+
+bool TlsTrust::addBundledRoots(const QString& bundlePath, const QStringList& systemBundles) {
+  return apply(plan(bundlePath, systemBundles));
 }
 
 void TlsTrust::install() {
@@ -59,7 +109,10 @@ void TlsTrust::install() {
   static bool installed = false;
   if (installed) return;
   installed = true;
-  addBundledRoots(AppAssets::path(QString::fromLatin1(kBundleAsset)));
+  auto result = std::make_shared<Plan>();
+  const QString bundle = AppAssets::path(QString::fromLatin1(kBundleAsset));
+  QFuture<void> work = QtConcurrent::run([result, bundle] { *result = plan(bundle, systemBundlePaths()); });
+  TlsGate::hold(work, [result] { apply(*result); });
 }
 
 }  // namespace hv

@@ -16,6 +16,7 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QtConcurrent/QtConcurrentRun>
+#include "platform/tls_gate.h"
 
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcoronetworkreply.h>
@@ -85,7 +86,9 @@ QString freeName(const QString& dir, const QString& name) {
   if (ext.isEmpty() && name.lastIndexOf(QLatin1Char('.')) > 0) ext = name.mid(name.lastIndexOf(QLatin1Char('.')));
   stem.chop(ext.size());
   QString candidate = name;
-  for (int n = 2; QFileInfo::exists(dir + QLatin1Char('/') + candidate) || QFileInfo(dir + QLatin1Char('/') + candidate).isSymLink(); ++n)
+  for (int n = 2; QFileInfo::exists(dir + QLatin1Char('/') + candidate) ||
+                  QFileInfo(dir + QLatin1Char('/') + candidate).isSymLink();
+       ++n)
     candidate = QStringLiteral("%1 (%2)%3").arg(stem).arg(n).arg(ext);
   return candidate;
 }
@@ -175,7 +178,8 @@ int UpdateService::compareVersions(const QString& version, const QString& runnin
 void UpdateService::_set(UpdateStatus status, std::optional<QString> message) {
   UpdateState next = state();
   next.status = status;
-  next.message = (status == UpdateStatus::failed || status == UpdateStatus::installed) ? std::move(message) : std::nullopt;
+  next.message =
+      (status == UpdateStatus::failed || status == UpdateStatus::installed) ? std::move(message) : std::nullopt;
   publish(std::move(next));
 }
 
@@ -193,19 +197,23 @@ QCoro::Task<void> UpdateService::check() {
   try {
     const QUrl url(manifestUrl());
     if (!isUpdateUrlAllowed(url)) throw std::runtime_error("the update address must use https");
+    co_await TlsGate::before(url);
+    if (!self) co_return;
     const CdnGet get = startCdnGet(nam_, *clock_, url, kManifestAnswerMs);
     const QPointer<QNetworkReply> reply = get.reply;
     const auto failure = get.failure;
     const auto deadline = get.deadline;
     co_await qCoro(reply.data()).waitForFinished();
     if (!self) co_return;
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(reply.data(), [](QNetworkReply* r) { r->deleteLater(); });
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(reply.data(),
+                                                                   [](QNetworkReply* r) { r->deleteLater(); });
     deadline->cancel();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid() || !failure->isEmpty())
       throw std::runtime_error(cdnReplyError(reply, *failure).toStdString());
     if (status.toInt() != 200) {
-      _set(UpdateStatus::failed, QStringLiteral("The update server answered HTTP ") + statusText(status.toInt()) + QLatin1Char('.'));
+      _set(UpdateStatus::failed,
+           QStringLiteral("The update server answered HTTP ") + statusText(status.toInt()) + QLatin1Char('.'));
       co_return;
     }
     const Json manifest = json::parseObject(reply->readAll());
@@ -219,7 +227,8 @@ QCoro::Task<void> UpdateService::check() {
     publish(std::move(next));
     _set(compareVersions(info->version, runningVersion_) > 0 ? UpdateStatus::available : UpdateStatus::upToDate);
   } catch (const std::exception& e) {
-    if (self) _set(UpdateStatus::failed, QStringLiteral("Could not reach the update server: ") + QString::fromUtf8(e.what()));
+    if (self)
+      _set(UpdateStatus::failed, QStringLiteral("Could not reach the update server: ") + QString::fromUtf8(e.what()));
   }
 }
 
@@ -253,6 +262,8 @@ QCoro::Task<bool> UpdateService::download() {
     const QUrl url(info.url);
     if (!isUpdateUrlAllowed(url)) throw std::runtime_error("the archive address must use https");
 
+    co_await TlsGate::before(url);
+    if (!self) co_return false;
     const CdnGet get = startCdnGet(nam_, *clock_, url, kDownloadAnswerMs);
     const QPointer<QNetworkReply> reply = get.reply;
     const auto failure = get.failure;
@@ -292,12 +303,14 @@ QCoro::Task<bool> UpdateService::download() {
     });
     co_await qCoro(reply.data()).waitForFinished();
     if (!self) co_return false;
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(reply.data(), [](QNetworkReply* r) { r->deleteLater(); });
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(reply.data(),
+                                                                   [](QNetworkReply* r) { r->deleteLater(); });
     deadline->cancel();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && status.toInt() != 200 && failure->isEmpty()) {
       file->remove();
-      _set(UpdateStatus::failed, QStringLiteral("The download failed with HTTP ") + statusText(status.toInt()) + QLatin1Char('.'));
+      _set(UpdateStatus::failed,
+           QStringLiteral("The download failed with HTTP ") + statusText(status.toInt()) + QLatin1Char('.'));
       co_return false;
     }
     if (!status.isValid() || reply->error() != QNetworkReply::NoError || !failure->isEmpty())
@@ -324,7 +337,8 @@ QCoro::Task<bool> UpdateService::download() {
       throw;
     }
     // The archive this one supersedes was ours; nobody else needs it.
-    if (archive_ && archive_->path != finalPath && QFileInfo(archive_->path).absolutePath() == QFileInfo(finalPath).absolutePath())
+    if (archive_ && archive_->path != finalPath &&
+        QFileInfo(archive_->path).absolutePath() == QFileInfo(finalPath).absolutePath())
       QFile::remove(archive_->path);
     archive_ = VerifiedArchive{finalPath, info.version, info.sha256};
     UpdateState next = state();
@@ -366,7 +380,8 @@ QCoro::Task<bool> UpdateService::install() {
     QFuture<QString> hashing = QtConcurrent::run(&sha256OfFile, archivePath);
     const QString digest = co_await hashing;
     if (!self) co_return false;
-    if (digest != info->sha256) throw std::runtime_error("the downloaded archive no longer matches its expected checksum");
+    if (digest != info->sha256)
+      throw std::runtime_error("the downloaded archive no longer matches its expected checksum");
 
     if (!removeTree(staging)) throw std::runtime_error("could not clear " + staging.toStdString());
     if (!QDir().mkpath(staging)) throw std::runtime_error("could not create " + staging.toStdString());
@@ -376,7 +391,8 @@ QCoro::Task<bool> UpdateService::install() {
     if (tar.isEmpty()) throw std::runtime_error("tar was not found");
     QProcess process;
     process.setProgram(tar);
-    process.setArguments({QStringLiteral("-xzf"), archive.path, QStringLiteral("--strip-components=1"), QStringLiteral("-C"), staging});
+    process.setArguments(
+        {QStringLiteral("-xzf"), archive.path, QStringLiteral("--strip-components=1"), QStringLiteral("-C"), staging});
     co_await qCoro(process).start();
     const bool finished = co_await qCoro(process).waitForFinished(kTarTimeoutMs);
     if (!self) co_return false;
@@ -391,7 +407,8 @@ QCoro::Task<bool> UpdateService::install() {
       throw std::runtime_error("the archive did not contain app/hv_chat");
     const QFileInfo library(staging + QStringLiteral("/app/lib/libapp.so"));
     if (!library.exists() || library.size() < kMinLibrarySize)
-      throw std::runtime_error(QStringLiteral("app/lib/libapp.so is missing or implausibly small — a truncated extract").toStdString());
+      throw std::runtime_error(
+          QStringLiteral("app/lib/libapp.so is missing or implausibly small — a truncated extract").toStdString());
 
     if (!removeTree(target)) throw std::runtime_error("could not remove the old " + target.toStdString());
     replaceFile(staging, target);
@@ -407,7 +424,8 @@ QCoro::Task<bool> UpdateService::install() {
     if (stagingMade) removeTree(staging);
     if (self)
       _set(UpdateStatus::failed,
-           QStringLiteral("The update could not be installed, so nothing was changed and the current version still works. ") +
+           QStringLiteral(
+               "The update could not be installed, so nothing was changed and the current version still works. ") +
                QString::fromUtf8(e.what()));
     co_return false;
   }
@@ -440,9 +458,11 @@ QByteArray UpdateService::launcherScript() {
 void UpdateService::_writeLauncher(const QString& root) {
   const QString tmp = root + QStringLiteral("/start-halvenor.sh.tmp");
   QFile f(tmp);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw std::runtime_error("could not write the launcher: " + f.errorString().toStdString());
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    throw std::runtime_error("could not write the launcher: " + f.errorString().toStdString());
   const QByteArray text = launcherScript();
-  if (f.write(text) != text.size() || !f.flush()) throw std::runtime_error("could not write the launcher: " + f.errorString().toStdString());
+  if (f.write(text) != text.size() || !f.flush())
+    throw std::runtime_error("could not write the launcher: " + f.errorString().toStdString());
   f.close();
   const auto mode755 = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
                        QFile::ReadOther | QFile::ExeOther;
@@ -454,9 +474,11 @@ void UpdateService::_writeLauncher(const QString& root) {
 void UpdateService::_writeCurrent(const QString& root, const QString& version) {
   const QString tmp = root + QStringLiteral("/current.txt.tmp");
   QFile f(tmp);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw std::runtime_error("could not write current.txt: " + f.errorString().toStdString());
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    throw std::runtime_error("could not write current.txt: " + f.errorString().toStdString());
   const QByteArray text = version.toUtf8();
-  if (f.write(text) != text.size() || !f.flush()) throw std::runtime_error("could not write current.txt: " + f.errorString().toStdString());
+  if (f.write(text) != text.size() || !f.flush())
+    throw std::runtime_error("could not write current.txt: " + f.errorString().toStdString());
   f.close();
   // Renamed over the old one: a reader sees the old or the new version, never none.
   replaceFile(tmp, root + QStringLiteral("/current.txt"));
@@ -497,8 +519,7 @@ std::optional<QString> UpdateService::_resolveTargetExe(const QString& root) {
 
 void UpdateService::relaunch(const QString& root) {
   if (const auto exe = _resolveTargetExe(root)) {
-    if (!QProcess::startDetached(*exe, {}, QFileInfo(*exe).absolutePath()))
-      hvLog(kTag) << "could not start " << *exe;
+    if (!QProcess::startDetached(*exe, {}, QFileInfo(*exe).absolutePath())) hvLog(kTag) << "could not start " << *exe;
     return;
   }
   const QString launcher = root + QStringLiteral("/start-halvenor.sh");

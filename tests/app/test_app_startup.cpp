@@ -1,7 +1,9 @@
-// Start-up over real services on loopback: with no network the root view comes after
-// the 10 s context cap, the window shows before it, the bridge is spawned with the
-// callback server's port and secret, the sandbox check and the update cycle start, and
-// the desktop entry and certificate roots are set up.
+// Start-up over real services on loopback: with no network the root view comes without
+// waiting for the location (the context fills in when the lookup ends, at most 10 s
+// later), the window shows first, the bridge is spawned with the callback server's port
+// and secret, the sandbox check and the update cycle start after the first frame, and
+// the desktop entry and certificate roots are set up. A desktop portal that answers late
+// holds neither the window nor the root view; its answer cross-fades the look.
 #include "app/app_startup.h"
 #include "app/shell_window.h"
 #include "app_rig.h"
@@ -13,14 +15,22 @@
 #include "platform/clock.h"
 #include "platform/preferences.h"
 #include "platform/secure_store.h"
+#include "platform/system_color_scheme.h"
 #include "services/app_lifecycle_service.h"
 #include "services/client_context_service.h"
 #include "services/docker_sandbox_manager.h"
 #include "services/mcp_server_service.h"
 #include "services/project_ui_callback_server.h"
 #include "services/update_service.h"
+#include "theme/app_theme.h"
+#include "theme/theme_cubit.h"
 
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,6 +46,36 @@ namespace {
 const QString kStandIn = QStringLiteral(HV_TEST_BINARY_DIR "/src/HalvenorBridge");
 
 QCoro::Task<bool> noTrayHost() { co_return false; }
+
+const QString kPortalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+
+/// A desktop portal that takes the colour-scheme question and answers only when told.
+class LatePortal : public QObject, protected QDBusContext {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
+ public:
+  explicit LatePortal(QDBusConnection bus) : bus_(std::move(bus)) {}
+  [[nodiscard]] int waiting() const { return static_cast<int>(pending_.size()); }
+  void answer(uint scheme) {
+    for (const QDBusMessage& m : std::exchange(pending_, {}))
+      bus_.send(m.createReply(QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusVariant(scheme))))));
+  }
+
+ public slots:
+  QDBusVariant Read(const QString&, const QString&) {
+    setDelayedReply(true);
+    pending_ << message();
+    return {};
+  }
+
+ signals:
+  void SettingChanged(const QString& ns, const QString& key, const QDBusVariant& value);
+
+ private:
+  QDBusConnection bus_;
+  QList<QDBusMessage> pending_;
+};
 
 QString readAll(const QString& path) {
   QFile f(path);
@@ -99,7 +139,7 @@ class AppStartupTest : public QObject {
     dir_.reset();
   }
 
-  void startsEverythingAndAttachesTheRootAfterTheContextCap() {
+  void startsEverythingWithoutWaitingForTheLocation() {
     LogCapture logs;
     ManualClock clock;
     MemoryPreferences prefs;
@@ -143,25 +183,24 @@ class AppStartupTest : public QObject {
     QSignalSpy attached(&startup, &AppStartup::rootAttached);
     auto run = runStartupSequence(startup.steps());
 
-    // The window is up and the earlier steps are done while the context still waits.
+    // The window is up and the root view attached while the location lookup still waits;
+    // the chat would already send the local half of the context.
     QVERIFY(startup.window() != nullptr);
     QVERIFY(startup.window()->isVisible());
-    QTRY_VERIFY(!network_->requestsTo("/a").isEmpty());
-    QVERIFY(tlsInstalled);
-    QTRY_VERIFY(entryWritten.load());
-    QVERIFY(!lifecycle.trayAvailable());
-    QVERIFY(!callbacks.started());
-    clock.advance(9'999);
-    QCoreApplication::processEvents();
-    QCOMPARE(attached.count(), 0);
-    QVERIFY(startup.root() == nullptr);
-
-    clock.advance(1);
     QVERIFY(attached.count() == 1 || attached.wait(5000));
     QVERIFY(run.isReady());
     QCOMPARE(startup.window()->content(), static_cast<QWidget*>(startup.root()));
-    QVERIFY(logs.contains("Context build timed out, using defaults"));
     QVERIFY(logs.contains("[Startup] root view attached after"));
+    QTRY_VERIFY(!network_->requestsTo("/a").isEmpty());
+    QVERIFY(tlsInstalled);
+    QTRY_VERIFY(entryWritten.load());
+    QVERIFY(context.cachedContext().has_value());
+    QCOMPARE(context.cachedContext()->platform, std::optional<QString>(QStringLiteral("linux")));
+    QVERIFY(!context.cachedContext()->city.has_value());
+    QVERIFY(!logs.contains("Context build timed out"));
+    clock.advance(10'000);
+    QTRY_VERIFY(logs.contains("Context build timed out, using defaults"));
+    QVERIFY(!lifecycle.trayAvailable());
 
     // The bridge learned the callback server's port (and secret) before it was spawned.
     QVERIFY(callbacks.started());
@@ -186,6 +225,75 @@ class AppStartupTest : public QObject {
     QCOMPARE(bridge.processId(), qint64(0));
     QVERIFY(logs.contains("[McpServerService] Stopped"));
     QTRY_VERIFY_WITH_TIMEOUT(::kill(static_cast<pid_t>(pid), 0) != 0, 10000);
+  }
+
+  void aLatePortalAndALateLocationHoldNeitherTheWindowNorTheRootView() {
+    if (!QDBusConnection::sessionBus().isConnected()) QSKIP("no session bus");
+    // The portal lives on a second connection of this process, as a separate peer would.
+    const QString name = QStringLiteral("late-portal");
+    QDBusConnection portalBus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, name);
+    LatePortal portal(portalBus);
+    if (!portalBus.registerService(kPortalService)) QSKIP("a desktop portal is already running on this bus");
+    QVERIFY(portalBus.registerObject(kPortalPath, &portal, QDBusConnection::ExportAllSlots));
+    auto unregister = qScopeGuard([&] {
+      portalBus.unregisterObject(kPortalPath);
+      portalBus.unregisterService(kPortalService);
+      QDBusConnection::disconnectFromBus(name);
+    });
+
+    // One geolocation service, answering only when told.
+    std::shared_ptr<DeferredReply> location;
+    network_->route("GET", "/late", [&location](const FakeRequest&) {
+      return FakeResponse::deferred([&location](std::shared_ptr<DeferredReply> reply) { location = std::move(reply); });
+    });
+    Env::overrideForTesting("geolocationUrls", network_->baseUrl() + "/late");
+
+    ManualClock clock;
+    MemoryPreferences prefs;
+    prefs.setString(ThemeCubit::kModeKey, QStringLiteral("system"));
+    NullBridgeControl control;
+    SystemColorScheme scheme(QDBusConnection::sessionBus(), /*fallbackIsDark=*/false);
+    scheme.refresh();
+    ClientContextService context(
+        ClientContextOptions{.clock = &clock, .http = nullptr, .timezoneFile = dir_->path() + "/tz"});
+    AppStartup startup(StartupServices{
+        .lifecycle = nullptr,
+        .clientContext = &context,
+        .callbackServer = nullptr,
+        .bridge = nullptr,
+        .sandbox = nullptr,
+        .updates = nullptr,
+        .ensureDesktopEntry = {},
+        .installTlsTrust = {},
+        .windowEndsProgram = false,
+        .root = RootServices{.preferences = &prefs, .bridgeControl = &control, .colorScheme = &scheme},
+        .gates = {},
+        .home = {},
+    });
+    QSignalSpy attached(&startup, &AppStartup::rootAttached);
+    auto run = runStartupSequence(startup.steps());
+
+    // Window and root view are up on the events already queued, without a word from the
+    // portal or the location service and without the clock moving.
+    QVERIFY(attached.count() == 1 || attached.wait(5000));
+    QVERIFY(run.isReady());
+    QVERIFY(startup.window()->isVisible());
+    QTRY_COMPARE(portal.waiting(), 1);
+    QTRY_VERIFY(location != nullptr);
+    QVERIFY(!AppTheme::current().isDark);  // the fallback until the desktop says
+    QVERIFY(!context.cachedContext()->city.has_value());
+
+    // The answers arrive: the look follows the desktop, the context gains the location.
+    portal.answer(1);  // prefer dark
+    QTRY_VERIFY(AppTheme::current().isDark);
+    location->send(FakeResponse::json(200, Json{{"status", "success"},
+                                                {"city", "Lyon"},
+                                                {"country", "France"},
+                                                {"countryCode", "FR"},
+                                                {"lat", 45.76},
+                                                {"lon", 4.83}}));
+    QTRY_COMPARE(context.cachedContext()->city, std::optional<QString>(QStringLiteral("Lyon")));
+    QCOMPARE(context.cachedContext()->latitude, std::optional<QString>(QStringLiteral("45.7600")));
   }
 };
 

@@ -1,6 +1,7 @@
 // Start-up order: every step after the one before it, the window shown without waiting,
 // the callback port handed over only after the callback server's start has ended, the
-// three failure handlers, and the bridge and sandbox never holding up the root view.
+// three failure handlers, the bridge, the client context and the probes never holding up
+// the root view, and the probes starting together once its first frame is on screen.
 #include "app/startup_sequence.h"
 #include "async_test.h"
 #include "log_capture.h"
@@ -43,6 +44,7 @@ struct Recorder {
     s.initWindowManagement = step("initWindowManagement");
     s.windowReadyToShow = step("windowReadyToShow");
     s.onWindowReady = step("onWindowReady");
+    s.wireLifecycle = [this] { calls << "wireLifecycle"; };
     s.installLifecycle = step("installLifecycle");
     s.ensureDesktopEntry = [this] { calls << "ensureDesktopEntry"; };
     s.installTlsTrust = step("installTlsTrust");
@@ -76,7 +78,7 @@ struct Recorder {
 const QStringList kFullOrder{"initWindowManagement",
                              "windowReadyToShow",
                              "onWindowReady",
-                             "installLifecycle",
+                             "wireLifecycle",
                              "ensureDesktopEntry",
                              "installTlsTrust",
                              "loadTimeZones",
@@ -85,9 +87,10 @@ const QStringList kFullOrder{"initWindowManagement",
                              "callbackServerPort",
                              "setBridgeCallbackPort 41234",
                              "startBridge",
+                             "attachRootView",
+                             "installLifecycle",
                              "initSandbox",
-                             "startAutoUpdates",
-                             "attachRootView"};
+                             "startAutoUpdates"};
 
 }  // namespace
 
@@ -103,8 +106,7 @@ class StartupSequenceTest : public QObject {
 
   void eachAwaitedStepHoldsTheNext_data() {
     QTest::addColumn<QString>("slow");
-    for (const char* name : {"initWindowManagement", "windowReadyToShow", "installLifecycle", "installTlsTrust",
-                             "buildClientContext", "startCallbackServer"})
+    for (const char* name : {"initWindowManagement", "windowReadyToShow", "installTlsTrust", "startCallbackServer"})
       QTest::newRow(name) << QString::fromLatin1(name);
   }
   void eachAwaitedStepHoldsTheNext() {
@@ -115,9 +117,7 @@ class StartupSequenceTest : public QObject {
     const auto slowStep = r.slowStep(slow, 5000);
     if (slow == "initWindowManagement") steps.initWindowManagement = slowStep;
     if (slow == "windowReadyToShow") steps.windowReadyToShow = slowStep;
-    if (slow == "installLifecycle") steps.installLifecycle = slowStep;
     if (slow == "installTlsTrust") steps.installTlsTrust = slowStep;
-    if (slow == "buildClientContext") steps.buildClientContext = slowStep;
     if (slow == "startCallbackServer") steps.startCallbackServer = slowStep;
 
     auto run = runStartupSequence(std::move(steps));
@@ -135,15 +135,61 @@ class StartupSequenceTest : public QObject {
     StartupSteps steps = r.steps();
     // The window-ready callback itself takes a while; start-up does not wait for it.
     steps.onWindowReady = r.slowStep("onWindowReady", 60'000);
-    steps.buildClientContext = r.slowStep("buildClientContext", 10'000);
+    steps.callbackServerPort = [] { return 0; };
+    steps.startCallbackServer = r.slowStep("startCallbackServer", 1'000);
     auto run = runStartupSequence(std::move(steps));
     QVERIFY(r.calls.contains("onWindowReady"));
-    QVERIFY(r.calls.contains("buildClientContext"));
     QVERIFY(!r.calls.contains("attachRootView"));
-    r.clock.advance(10'000);
+    r.clock.advance(1'000);
     await(std::move(run));
     QVERIFY(r.calls.contains("attachRootView"));
     QVERIFY(!r.calls.contains("onWindowReady done"));
+  }
+
+  // What only prepares later work (the location of the client context, the tray host,
+  // the sandbox) never stands between the process start and the root view.
+  void slowBackgroundStepsDoNotHoldTheRootView_data() {
+    QTest::addColumn<QString>("slow");
+    for (const char* name : {"buildClientContext", "installLifecycle", "initSandbox"})
+      QTest::newRow(name) << QString::fromLatin1(name);
+  }
+  void slowBackgroundStepsDoNotHoldTheRootView() {
+    QFETCH(QString, slow);
+    Recorder r;
+    r.port = 41234;
+    StartupSteps steps = r.steps();
+    const auto slowStep = r.slowStep(slow, 10'000);
+    if (slow == "buildClientContext") steps.buildClientContext = slowStep;
+    if (slow == "installLifecycle") steps.installLifecycle = slowStep;
+    if (slow == "initSandbox") steps.initSandbox = slowStep;
+    await(runStartupSequence(std::move(steps)));
+    QCOMPARE(r.calls, kFullOrder);  // every step ran, in order, and none has ended yet
+    r.clock.advance(10'000);
+    QCOMPARE(r.calls.last(), slow + " done");
+  }
+
+  void theProbesStartTogetherAfterTheFirstFrame() {
+    Recorder r;
+    r.port = 41234;
+    StartupSteps steps = r.steps();
+    steps.installLifecycle = r.slowStep("installLifecycle", 2'000);
+    steps.initSandbox = r.slowStep("initSandbox", 3'000);
+    std::function<void()> held;
+    steps.afterFirstFrame = [&held, &r](std::function<void()> work) {
+      r.calls << "afterFirstFrame";
+      held = std::move(work);
+    };
+    await(runStartupSequence(std::move(steps)));
+    QCOMPARE(r.calls.mid(r.calls.indexOf("attachRootView")), (QStringList{"attachRootView", "afterFirstFrame"}));
+
+    // The first frame is on screen: the tray, the sandbox and the update cycle start side
+    // by side, none waiting for the one before it.
+    QVERIFY(held);
+    held();
+    QCOMPARE(r.calls.mid(r.calls.indexOf("afterFirstFrame") + 1),
+             (QStringList{"installLifecycle", "initSandbox", "startAutoUpdates"}));
+    r.clock.advance(3'000);
+    QCOMPARE(r.calls.mid(r.calls.size() - 2), (QStringList{"installLifecycle done", "initSandbox done"}));
   }
 
   void aFailingCallbackServerStillLeadsToTheRootView_data() {
@@ -220,7 +266,7 @@ class StartupSequenceTest : public QObject {
     steps.initSandbox = r.slowStep("initSandbox", 8000);
     await(runStartupSequence(std::move(steps)));
     QCOMPARE(r.calls.mid(r.calls.indexOf("startBridge")),
-             (QStringList{"startBridge", "initSandbox", "startAutoUpdates", "attachRootView"}));
+             (QStringList{"startBridge", "attachRootView", "installLifecycle", "initSandbox", "startAutoUpdates"}));
     r.clock.advance(8000);
     QVERIFY(r.calls.contains("startBridge done"));
     QVERIFY(r.calls.contains("initSandbox done"));

@@ -5,8 +5,11 @@
 #include "services/app_lifecycle_service.h"
 #include "services/qt_lifecycle_shell.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QFile>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -104,43 +107,41 @@ struct Rig {
   }
 };
 
-const QString kProbeArgs =
-    "call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus --method "
-    "org.freedesktop.DBus.NameHasOwner org.kde.StatusNotifierWatcher";
+const QString kWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
 
 }  // namespace
 
 class AppLifecycleTest : public QObject {
   Q_OBJECT
  private slots:
+  // The probe asks the session bus over the app's own connection, no child process.
   void trayHostProbe_data() {
-    QTest::addColumn<bool>("installed");
-    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QString>("bus");  // "session", or "none" for a connection that is not up
+    QTest::addColumn<bool>("watcher");
     QTest::addColumn<bool>("present");
-    QTest::newRow("watcher owned") << true << QByteArray("echo '(true,)'\nexit 0") << true;
-    QTest::newRow("no watcher") << true << QByteArray("echo '(false,)'\nexit 0") << false;
-    QTest::newRow("gdbus fails") << true << QByteArray("echo '(true,)'\necho 'no bus' >&2\nexit 1") << false;
-    QTest::newRow("gdbus killed") << true << QByteArray("echo '(true,)'\nkill -9 $$") << false;
-    QTest::newRow("gdbus missing") << false << QByteArray() << false;
+    QTest::newRow("watcher owned") << "session" << true << true;
+    QTest::newRow("no watcher") << "session" << false << false;
+    QTest::newRow("no bus") << "none" << true << false;
   }
   void trayHostProbe() {
-    QFETCH(bool, installed);
-    QFETCH(QByteArray, script);
+    QFETCH(QString, bus);
+    QFETCH(bool, watcher);
     QFETCH(bool, present);
-    FakeExecutables fakes;
-    const QString argsFile = fakes.dir() + "/args.txt";
-    std::optional<ScopedEnv> onlyFakes;
-    if (installed)
-      fakes.add("gdbus", "echo \"$@\" > '" + argsFile.toUtf8() + "'\n" + script);
-    else
-      onlyFakes.emplace("PATH", QFile::encodeName(fakes.dir()));
+    if (!QDBusConnection::sessionBus().isConnected()) QSKIP("no session bus");
+    // The watcher is another peer on the bus: a second connection of this process.
+    const QString peer = QStringLiteral("tray-watcher");
+    QDBusConnection watcherBus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, peer);
+    auto gone = qScopeGuard([&] {
+      watcherBus.unregisterService(kWatcher);
+      QDBusConnection::disconnectFromBus(peer);
+    });
+    if (watcher && !watcherBus.registerService(kWatcher)) QSKIP("a tray host runs on this bus");
+    if (!watcher && QDBusConnection::sessionBus().interface()->isServiceRegistered(kWatcher))
+      QSKIP("a tray host runs on this bus");
 
-    QCOMPARE(await(AppLifecycleService::linuxTrayHostPresent()), present);
-    if (installed) {
-      QFile f(argsFile);
-      QVERIFY(f.open(QIODevice::ReadOnly));
-      QCOMPARE(QString::fromUtf8(f.readAll()).trimmed(), kProbeArgs);
-    }
+    const QDBusConnection asked =
+        bus == "session" ? QDBusConnection::sessionBus() : QDBusConnection(QStringLiteral("not-connected"));
+    QCOMPARE(await(AppLifecycleService::linuxTrayHostPresent(asked)), present);
   }
 
   void installAndClose_data() {
@@ -153,8 +154,8 @@ class AppLifecycleTest : public QObject {
     const QStringList quitSteps{"bridge.stop", "window.destroy"};
     const QString menu = "tray.setContextMenu show=Open Halvenor|-|quit=Quit Halvenor";
     const QString icon = "tray.setIcon assets/images/hv_logo_32x32.png";
-    QTest::newRow("tray host: close hides") << true << false << false << QStringList{icon, menu} << QString()
-                                            << QStringList{"window.hide"};
+    QTest::newRow("tray host: close hides")
+        << true << false << false << QStringList{icon, menu} << QString() << QStringList{"window.hide"};
     QTest::newRow("no tray host: close quits")
         << false << false << false << QStringList{} << "[AppLifecycle] no tray host on this desktop - close will quit"
         << quitSteps;
@@ -291,8 +292,7 @@ class AppLifecycleTest : public QObject {
     FakeWindow window(journal);
     ManualClock clock;
     AppLifecycleService service(
-        clock, []() -> QCoro::Task<bool> { co_return true; },
-        [](AppLifecycleService& s) { return makeSystemTray(s); });
+        clock, []() -> QCoro::Task<bool> { co_return true; }, [](AppLifecycleService& s) { return makeSystemTray(s); });
     service.setWindow(&window);
     await(service.install());
     AppAssets::setRootForTesting({});

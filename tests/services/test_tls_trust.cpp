@@ -1,7 +1,9 @@
 #include "fixtures.h"
 #include "platform/app_assets.h"
+#include "platform/tls_gate.h"
 #include "services/tls_trust.h"
 
+#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QNetworkAccessManager>
@@ -19,7 +21,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QEventLoop>
 
 using namespace hv;
 
@@ -130,16 +131,17 @@ class TlsTrustTest : public QObject {
     const QString d = dir_.path();
     QFile ext(d + "/server.ext");
     QVERIFY(ext.open(QIODevice::WriteOnly));
-    ext.write("basicConstraints=CA:FALSE\nkeyUsage=digitalSignature,keyEncipherment\n"
-              "extendedKeyUsage=serverAuth\nsubjectAltName=IP:127.0.0.1\n");
+    ext.write(
+        "basicConstraints=CA:FALSE\nkeyUsage=digitalSignature,keyEncipherment\n"
+        "extendedKeyUsage=serverAuth\nsubjectAltName=IP:127.0.0.1\n");
     ext.close();
     QVERIFY(runOpenssl(d, {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out", "ca.pem",
                            "-days", "3650", "-subj", "/CN=Halvenor Test Root", "-addext",
                            "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign"}));
     QVERIFY(runOpenssl(d, {"req", "-newkey", "rsa:2048", "-nodes", "-keyout", "server.key", "-out", "server.csr",
                            "-subj", "/CN=127.0.0.1"}));
-    QVERIFY(runOpenssl(d, {"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
-                           "-CAcreateserial", "-out", "server.pem", "-days", "3650", "-extfile", "server.ext"}));
+    QVERIFY(runOpenssl(d, {"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
+                           "-out", "server.pem", "-days", "3650", "-extfile", "server.ext"}));
     const auto cas = QSslCertificate::fromPath(d + "/ca.pem");
     QCOMPARE(cas.size(), 1);
     testCa_ = cas.first();
@@ -172,10 +174,63 @@ class TlsTrustTest : public QObject {
       f.write(contents);
     }
     const auto before = QSslConfiguration::defaultConfiguration().caCertificates();
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^\\[TlsTrust\\] could not install bundled CA roots: .*broken-bundle\\.pem"));
+    QTest::ignoreMessage(
+        QtDebugMsg, QRegularExpression("^\\[TlsTrust\\] could not install bundled CA roots: .*broken-bundle\\.pem"));
     QVERIFY(!TlsTrust::addBundledRoots(bundle));
     QCOMPARE(QSslConfiguration::defaultConfiguration().caCertificates(), before);
     QVERIFY(fetch().startsWith("error: "));
+  }
+
+  // Runs before anything changes the default configuration, so it starts from the
+  // machine's on-demand roots.
+  void aBundleTheSystemTrustsAlreadyChangesNothing_data() {
+    QTest::addColumn<QString>("contents");  // "system", "some system roots", "with test root", "garbage"
+    QTest::addColumn<bool>("listSystemBundle");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("added");
+    using K = TlsTrust::Plan::Kind;
+    QTest::newRow("byte for byte the system bundle") << "system" << true << int(K::alreadyTrusted) << 0;
+    QTest::newRow("some of the system's roots") << "some system roots" << false << int(K::alreadyTrusted) << 0;
+    QTest::newRow("a root the system lacks") << "with test root" << true << int(K::merge) << 1;
+    QTest::newRow("no certificates") << "garbage" << true << int(K::failed) << 0;
+  }
+  void aBundleTheSystemTrustsAlreadyChangesNothing() {
+    QFETCH(QString, contents);
+    QFETCH(bool, listSystemBundle);
+    QFETCH(int, kind);
+    QFETCH(int, added);
+    const QString systemBundle = QStringLiteral("/etc/ssl/certs/ca-certificates.crt");
+    const QByteArray system = readFile(systemBundle);
+    if (system.isEmpty()) QSKIP("no system bundle on this machine");
+    QByteArray bytes;
+    if (contents == "system") bytes = system;
+    if (contents == "some system roots") {
+      for (const auto& c : QSslCertificate::fromData(system, QSsl::Pem).mid(0, 3)) bytes += c.toPem();
+    }
+    if (contents == "with test root") bytes = system + "\n" + testCa_.toPem();
+    if (contents == "garbage") bytes = "not a certificate\n";
+    const QString bundle = dir_.filePath("plan.pem");
+    QFile f(bundle);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+    f.close();
+
+    const TlsTrust::Plan plan = TlsTrust::plan(bundle, listSystemBundle ? QStringList{systemBundle} : QStringList{});
+    QCOMPARE(int(plan.kind), kind);
+    QCOMPARE(plan.added, added);
+    if (plan.kind == TlsTrust::Plan::Kind::merge) {
+      QVERIFY(containsAll(plan.roots, {testCa_}));
+      QVERIFY(containsAll(plan.roots, QSslConfiguration::systemCaCertificates()));
+      return;  // applied by the test below
+    }
+    // Nothing to add: the default configuration keeps loading the system's roots itself.
+    const auto before = QSslConfiguration::defaultConfiguration().caCertificates();
+    if (plan.kind == TlsTrust::Plan::Kind::alreadyTrusted)
+      QTest::ignoreMessage(QtDebugMsg, "[TlsTrust] bundled CA roots already trusted");
+    else
+      QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^\\[TlsTrust\\] could not install bundled CA roots: "));
+    QCOMPARE(TlsTrust::apply(plan), plan.kind == TlsTrust::Plan::Kind::alreadyTrusted);
+    QCOMPARE(QSslConfiguration::defaultConfiguration().caCertificates(), before);
   }
 
   void theBundledRootIsTrustedByEveryClientMadeAfterwards() {
@@ -198,8 +253,8 @@ class TlsTrustTest : public QObject {
     QCOMPARE(fetch(), QStringLiteral("ok"));
     QVERIFY(socketHandshakes());
 
-    // Adding the same bundle again adds no duplicates.
-    QTest::ignoreMessage(QtDebugMsg, "[TlsTrust] bundled CA roots installed");
+    // Adding the same bundle again adds no duplicates and changes nothing.
+    QTest::ignoreMessage(QtDebugMsg, "[TlsTrust] bundled CA roots already trusted");
     QVERIFY(TlsTrust::addBundledRoots(bundle));
     QCOMPARE(QSslConfiguration::defaultConfiguration().caCertificates().size(), roots.size());
   }
@@ -207,8 +262,12 @@ class TlsTrustTest : public QObject {
   void installReadsThePackagedAssetOnce() {
     QTemporaryDir assets;
     AppAssets::setRootForTesting(assets.path());
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("could not install bundled CA roots: .*assets/ca/cacert\\.pem"));
+    QTest::ignoreMessage(QtDebugMsg,
+                         QRegularExpression("could not install bundled CA roots: .*assets/ca/cacert\\.pem"));
     TlsTrust::install();
+    // The bundle is read on a worker; the first TLS request waits for it and its outcome.
+    TlsGate::waitBefore(QUrl(QStringLiteral("https://example.com/")));
+    QVERIFY(TlsGate::isOpen());
     // A bundle that appears later is not picked up: the mark is set before the work.
     QDir().mkpath(assets.path() + "/assets/ca");
     QVERIFY(QFile::copy(dir_.filePath("ca.pem"), assets.path() + "/assets/ca/cacert.pem"));

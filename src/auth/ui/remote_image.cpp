@@ -1,5 +1,7 @@
 #include "auth/ui/remote_image.h"
 
+#include "platform/tls_gate.h"
+
 #include <QHash>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -34,20 +36,7 @@ QHash<QUrl, Load*>& loads() {
   return map;
 }
 
-Load* loadFor(const QUrl& url) {
-  auto& map = loads();
-  if (auto it = map.find(url); it != map.end()) {
-    // A failed load is tried again by the next screen that asks.
-    if (!(*it)->done || (*it)->ok) return *it;
-    (*it)->deleteLater();
-    map.erase(it);
-  }
-  auto* load = new Load();
-  map.insert(url, load);
-  if (!url.isValid() || url.isEmpty()) {
-    load->done = true;
-    return load;
-  }
+void fetchInto(Load* load, const QUrl& url) {
   QNetworkRequest request(url);
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
   QNetworkReply* reply = imageNetwork().get(request);
@@ -62,6 +51,24 @@ Load* loadFor(const QUrl& url) {
     for (const auto& [receiver, notify] : listeners)
       if (receiver) notify();
   });
+}
+
+Load* loadFor(const QUrl& url) {
+  auto& map = loads();
+  if (auto it = map.find(url); it != map.end()) {
+    // A failed load is tried again by the next screen that asks.
+    if (!(*it)->done || (*it)->ok) return *it;
+    (*it)->deleteLater();
+    map.erase(it);
+  }
+  auto* load = new Load();
+  map.insert(url, load);
+  if (!url.isValid() || url.isEmpty()) {
+    load->done = true;
+    return load;
+  }
+  // Over TLS the request waits for the process's trusted roots.
+  TlsGate::whenReady(url, load, [load, url] { fetchInto(load, url); });
   return load;
 }
 
