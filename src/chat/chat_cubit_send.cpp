@@ -453,6 +453,7 @@ QCoro::Task<void> ChatCubit::_sendMessageStreaming(std::shared_ptr<Send> send) {
 
 void ChatCubit::onDone(const std::shared_ptr<Send>& send, const AgentResponse& response) {
   flushAnswer(send);
+  const quint64 epoch = recordEpoch_;
   // The answer has ended: this send no longer counts as running.
   send->streamId.reset();
   send->frameTimer.cancel();
@@ -501,10 +502,14 @@ void ChatCubit::onDone(const std::shared_ptr<Send>& send, const AgentResponse& r
     canvasAnswer = true;
   }
   if (sessionId.isEmpty() || send->errorSeen || canvasAnswer || send->uiPayloadSeen || send->detached) return;
+  // The answer switched the chat (the planner starts a new one): the session it ended
+  // in is no longer shown, so there is nothing to reload.
+  if (recordEpoch_ != epoch) return;
   if (send->aborted) {
     hvLog("ChatCubit") << "Stream aborted — scheduling reload to clean up partial content";
     auto timer = std::make_shared<TimerHandle>();
-    *timer = c_.clock->singleShot(kAbortReloadDelayMs, this, [this, sessionId] {
+    *timer = c_.clock->singleShot(kAbortReloadDelayMs, this, [this, sessionId, epoch] {
+      if (recordEpoch_ != epoch) return;  // another chat is shown by now
       QCoro::connect(_reloadSessionMessages(sessionId), this, [] {});
     });
     pendingTimers_.push_back(timer);

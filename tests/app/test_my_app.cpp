@@ -200,11 +200,25 @@ class MyAppTest : public QObject {
     QPointer<InterimHomeWidget> first = homeOf(app);
     QVERIFY(first);
     QCOMPARE(gateBuilds, 1);
+    // The first account's chat, project and composer state.
+    ChatCubit& chat = app.containers().chat();
+    ChatRepository record = chat.getStateRepo();
+    record.title = QStringLiteral("Private plans");
+    record.sessionId = QStringLiteral("s-first");
+    chat.replaceRecord(record);
+    chat.setMode(QStringLiteral("plan"));
+    chat.setPinnedHostPath(QStringLiteral("/home/first/secret"));
+    app.containers().home().setActiveProject(QStringLiteral("p1"), QStringLiteral("Atlas"));
 
     first->signOutButton()->click();
     QTRY_VERIFY(screenOf<LoginScreen>(app) != nullptr);
     QVERIFY(!app.showsHome());
     QTRY_VERIFY(first.isNull());  // the old home is gone
+    // Nothing of it is left for the next account.
+    QVERIFY(!chat.getStateRepo().title && !chat.getStateRepo().sessionId && !chat.getStateRepo().planMode);
+    QVERIFY(!chat.pinnedHostPath());
+    QVERIFY(!app.containers().home().repository().activeProjectId);
+    QVERIFY(app.containers().chatHistory().repository().sessions.isEmpty());
 
     emit screenOf<LoginScreen>(app)->signInRequested();
     finishBrowserSignIn(rig, browser);

@@ -1,4 +1,5 @@
 #include "chat_test_fixture.h"
+#include "project/note_change_notifier.h"
 
 #include <QTest>
 
@@ -39,7 +40,11 @@ class ChatSendTest : public QObject {
         << QStringList{"[ERROR]quota exceeded", done} << true << QString::fromUtf8("⚠️ quota exceeded") << "error" << 0;
     QTest::newRow("provider not configured")
         << QStringList{"[ERROR]LLM_PROVIDER_NOT_CONFIGURED x", done} << true
-        << ChatCubit::_friendlyErrorMessage("ApiException: LLM_PROVIDER_NOT_CONFIGURED (Status: 428)") << "error" << 0;
+        << QString::fromUtf8(
+               "🔑 No AI provider is set up yet.\n\nThis app runs on your own LLM provider — nothing is sent through "
+               "anyone else's account. Add one (OpenAI, OpenRouter, Groq, Ollama, or any OpenAI-compatible endpoint) "
+               "with your API key, then send your message again.")
+        << "error" << 0;
   }
   void streamedAnswer() {
     QFETCH(QStringList, lines);
@@ -168,7 +173,18 @@ class ChatSendTest : public QObject {
                          << "⚠️ Agent or session not found (404). Please start a new chat.";
     QTest::newRow("502") << "ApiException: PROVIDER_ERROR_AUTHORED (Status: 502)"
                          << "⚠️ Server error. Please try again in a moment.";
+    QTest::newRow("500") << "ApiException: Stream failed (Status: 500)"
+                         << "⚠️ Server error. Please try again in a moment.";
+    QTest::newRow("503") << "ApiException: Stream failed (Status: 503)"
+                         << "⚠️ Server error. Please try again in a moment.";
     QTest::newRow("refused") << "Connection refused" << "⚠️ Connection failed. Please check that the service is running.";
+    QTest::newRow("socket") << "SocketException: OS Error: Broken pipe"
+                            << "⚠️ Connection failed. Please check that the service is running.";
+    QTest::newRow("host lookup") << "Failed host lookup: 'api.example.com'"
+                                 << "⚠️ Connection failed. Please check that the service is running.";
+    QTest::newRow("transport, no status") << "ApiException: Network error (Status: 0)"
+                                          << "⚠️ Something went wrong. Please try again.\n\nDetails: ApiException: "
+                                             "Network error (Status: 0)";
     QTest::newRow("timeout") << "TimeoutException after 0:00:30" << "⚠️ The request timed out. Please try again.";
     QTest::newRow("other") << "boom" << "⚠️ Something went wrong. Please try again.\n\nDetails: boom";
   }
@@ -176,6 +192,118 @@ class ChatSendTest : public QObject {
     QFETCH(QString, text);
     QFETCH(QString, shown);
     QCOMPARE(ChatCubit::_friendlyErrorMessage(text), shown);
+  }
+
+  void closingRecordEffects_data() {
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("effects");
+    QTest::newRow("context figures")
+        << QStringList{"ok", R"([DONE]{"sessionId":"s1","contextUsed":1200,"contextWindow":128000,"warnLevel":"warn"})"}
+        << "context 1200/128000 warn; session s1";
+    QTest::newRow("a project-write status fires the project notice")
+        << QStringList{"[STATUS]📋 Creating project Atlas", "ok", R"([DONE]{"sessionId":"s1"})"}
+        << "project changed x1; session s1";
+    QTest::newRow("another status does not")
+        << QStringList{"[STATUS]🔎 Searching the web", "ok", R"([DONE]{"sessionId":"s1"})"} << "session s1";
+    QTest::newRow("open project moves to its new session")
+        << QStringList{"ok",
+                       R"([DONE]{"sessionId":"s1","newSessionId":"s2","openProjectId":"p1","openProjectName":"Atlas"})"}
+        << "opened p1; home p1:Atlas; session s2";
+    QTest::newRow("open project needs the new session")
+        << QStringList{"ok", R"([DONE]{"sessionId":"s1","openProjectId":"p1"})"} << "session s1";
+    QTest::newRow("planner: switch agent (a new chat) and notice")
+        << QStringList{"ok", R"([DONE]{"sessionId":"s1","openProjectPlanner":true})"}
+        << "session -; planner x1 agent project-planner; messages 0";
+    QTest::newRow("canvas pushed and appended")
+        << QStringList{"Intro", R"([DONE]{"sessionId":"s1","canvasPayload":{"k":1}})"}
+        << "session s1; canvas {\"k\":1}; answer Intro\n{\"k\":1}";
+  }
+  void closingRecordEffects() {
+    QFETCH(QStringList, lines);
+    QFETCH(QString, effects);
+    ChatFixture f;
+    f.answerWith(lines);
+    await(f.chat->sendMessageToCloud("go"));
+    f.clock.advance(ChatCubit::kAbortReloadDelayMs + 1);  // no late change hides behind a timer
+    QCoreApplication::processEvents();
+    const auto& r = f.chat->getStateRepo();
+    QStringList out;
+    if (r.contextUsed || r.contextWindow || r.warnLevel)
+      out << QStringLiteral("context %1/%2 %3")
+                 .arg(r.contextUsed.value_or(-1))
+                 .arg(r.contextWindow.value_or(-1))
+                 .arg(r.warnLevel.value_or("-"));
+    if (f.projectChanges) out << QStringLiteral("project changed x%1").arg(f.projectChanges);
+    if (!f.openedProjects.isEmpty()) out << "opened " + f.openedProjects.join(",");
+    if (const auto& home = f.home.repository(); home.activeProjectId)
+      out << "home " + *home.activeProjectId + ":" + home.activeProjectName.value_or("-");
+    out << "session " + r.sessionId.value_or("-");
+    if (f.plannerRequests)
+      out << QStringLiteral("planner x%1 agent %2 ")
+                 .arg(f.plannerRequests)
+                 .arg(r.selectedAgentName.value_or("-"))
+                 .trimmed()
+          << QStringLiteral("messages %1").arg(r.messages->size());
+    if (!f.canvas.state().entries.empty()) {
+      out << "canvas " + QString::fromStdString(f.canvas.state().entries.front().payload->dump());
+      out << "answer " + f.answer()->content;
+    }
+    QCOMPARE(out.join("; "), effects);
+  }
+
+  void userMessageLabelsAndFailedPreCreation() {
+    ChatFixture f;
+    f.server.canned("POST", "/api/v1/chat/session/new", FakeResponse::json(500, Json{{"message", "down"}}));
+    f.answerWith({"ok", R"([DONE]{"sessionId":"s9"})"});
+    f.chat->setPinnedHostPath(QStringLiteral("/home/u/work"));
+    f.chat->addAttachment(AttachmentDraft{"notes.txt", "text/plain", "x", "text", false, {}});
+    f.chat->addAttachment(
+        AttachmentDraft{"big.png", "image/png", "", "base64", true, QString("5 MB — over 4 MB limit")});
+    await(f.chat->sendMessageToCloud("look"));
+    const Message& user = f.chat->getStateRepo().messages->values().front();
+    QCOMPARE(user.attachmentLabels, QStringList({QString::fromUtf8("📁 work"), QString::fromUtf8("📎 notes.txt")}));
+    QVERIFY(f.chat->getStateRepo().attachments.isEmpty());
+    // The session could not be made first: the message still goes, without one.
+    QCOMPARE(f.requestsTo("/session/new"), 1);
+    const Json body = f.server.requestsTo("/api/v1/chat/stream").first().json();
+    QVERIFY(!body.contains("sessionId") || body["sessionId"].is_null());
+    QCOMPARE(body["attachments"].size(), size_t(1));
+    QCOMPARE(f.answer()->content, QStringLiteral("ok"));
+    QCOMPARE(f.chat->getStateRepo().sessionId.value_or(""), QStringLiteral("s9"));
+  }
+
+  void pinMessage_data() {
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("saved") << 200 << "pinned.md";
+    QTest::newRow("refused") << 500 << "failed";
+  }
+  void pinMessage() {
+    QFETCH(int, status);
+    QFETCH(QString, outcome);
+    ChatFixture f;
+    f.home.setActiveProject(QStringLiteral("p1"), QStringLiteral("Atlas"));
+    f.server.canned("POST", "/api/v1/note",
+                    FakeResponse::json(status, Json{{"note", Json{{"noteId", "n1"},
+                                                                  {"userId", "u1"},
+                                                                  {"title", "T"},
+                                                                  {"filename", "pinned.md"},
+                                                                  {"tags", Json::array()}}}}));
+    QSignalSpy notices(&NoteChangeNotifier::instance(), &NoteChangeNotifier::onChanged);
+    QString got;
+    try {
+      got = await(f.chat->pinMessage(QStringLiteral("An answer worth keeping"))).filename;
+    } catch (const std::exception&) {
+      got = QStringLiteral("failed");
+    }
+    QCOMPARE(got, outcome);
+    const Json body = f.server.requestsTo("/api/v1/note").first().json();
+    QCOMPARE(body["content"].get<std::string>(), std::string("An answer worth keeping"));
+    QCOMPARE(body["projectId"].get<std::string>(), std::string("p1"));
+    if (status == 200)
+      QTRY_COMPARE(notices.count(), 1);
+    else
+      QCOMPARE(notices.count(), 0);
   }
 
   void reloadOfReplacedRecordPublishesNothing() {
