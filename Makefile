@@ -36,7 +36,7 @@ bench: configure
 	@for s in bench/*.sh; do [ -e "$$s" ] || continue; echo "== $$s"; bash "$$s" $(BUILD_DIR) || exit 1; done
 
 fuzz: deps
-	@bash scripts/run-fuzz.sh build-fuzz $(or $(FUZZ_SECONDS),45)
+	@bash scripts/run-fuzz.sh build-fuzz $(or $(FUZZ_SECONDS),360)
 
 clean:
 	@rm -rf $(BUILD_DIR)

@@ -1,19 +1,29 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang in their own build folder and runs each for a
-# bounded time, starting from the seeds in tests/fuzz/corpus/<target minus "fuzz_">.
-#   scripts/run-fuzz.sh [build-dir] [seconds per target]
+# Builds the libFuzzer targets with clang in their own build folder and runs them within
+# a fixed total time, each target an equal share, starting from the seeds in
+# tests/fuzz/corpus/<target minus "fuzz_">. A crash fails the run and leaves its
+# reproducer (crash-*) in the build folder.
+#   scripts/run-fuzz.sh [build-dir] [total seconds]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR="${1:-build-fuzz}"
-SECONDS_PER_TARGET="${2:-45}"
+TOTAL_SECONDS="${2:-360}"
 
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ \
   -DHV_BUILD_FUZZ=ON -DHV_BUILD_TESTS=ON -DHV_BUILD_BENCH=OFF >/dev/null
 cmake --build "$BUILD_DIR" --target fuzz_all
 
-status=0
+fuzzers=()
 for fuzzer in "$BUILD_DIR"/tests/fuzz/fuzz_*; do
+  [ -x "$fuzzer" ] && fuzzers+=("$fuzzer")
+done
+[ ${#fuzzers[@]} -gt 0 ] || { echo "[fuzz] no targets built"; exit 1; }
+SECONDS_PER_TARGET=$(( TOTAL_SECONDS / ${#fuzzers[@]} ))
+[ "$SECONDS_PER_TARGET" -ge 1 ] || SECONDS_PER_TARGET=1
+
+status=0
+for fuzzer in "${fuzzers[@]}"; do
   [ -x "$fuzzer" ] || continue
   name="$(basename "$fuzzer")"
   seeds="tests/fuzz/corpus/${name#fuzz_}"

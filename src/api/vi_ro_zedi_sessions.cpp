@@ -2,6 +2,7 @@
 
 #include "api/url_query.h"
 #include "core/log.h"
+#include "core/private_log.h"
 #include "models/wire_values.h"
 
 #include <QNetworkAccessManager>
@@ -50,7 +51,8 @@ QCoro::Task<QString> createNewChatSession(QString agentName, QString modelName, 
   const HeaderMap headers = co_await _headers();
   const HttpResponse response =
       co_await Http::send(http(), "POST", _buildUri(QStringLiteral("/session/new")), headers, json::dump(body));
-  hvLog("API") << "createNewChatSession → " << response.status << ' ' << response.text();
+  hvLog("API") << "createNewChatSession → " << response.status;
+  hvPrivateLog("API") << "createNewChatSession → " << response.status << ' ' << response.text();
   const Json reply = _parseResponse(response, QStringLiteral("Failed to pre-create chat session"));
   co_return json::requireText(reply, "sessionId");
 }

@@ -5,8 +5,8 @@
 #include "auth/auth_repository.h"
 #include "chat/chat_cubit.h"
 #include "chat_history/chat_history_cubit.h"
-#include "home/canvas_cubit.h"
-#include "home/home_cubit.h"
+#include "project/canvas_cubit.h"
+#include "project/home_cubit.h"
 #include "platform/preferences.h"
 #include "platform/system_color_scheme.h"
 #include "settings/settings_cubit.h"
@@ -27,7 +27,9 @@ QCoro::Task<QString> idTokenOf(QPointer<AuthCubit> auth) {
   co_return co_await auth->getIdToken();
 }
 
+// Nobody signed in is "no token" here, not a failure: the bridge asks before sign-in too.
 QCoro::Task<std::optional<QString>> optionalIdTokenOf(QPointer<AuthCubit> auth) {
+  if (!auth || !auth->currentUser()) co_return std::nullopt;
   QString token = co_await idTokenOf(auth);
   co_return std::optional<QString>(std::move(token));
 }
@@ -88,8 +90,8 @@ AgentsCubit& AppContainers::agents() {
 HomeCubit& AppContainers::home() {
   if (!home_) {
     (void)auth();  // the sign-in container exists before the home one
-    home_ =
-        std::make_unique<HomeCubit>(std::make_shared<HomeRepository>(HomeRepository{.config = HomeStateConfig::HOME}));
+    home_ = std::make_unique<HomeCubit>(
+        std::make_shared<const HomeRepository>(HomeRepository{.config = HomeStateConfig::HOME}));
     noteCreated("HomeCubit");
   }
   return *home_;
@@ -101,6 +103,7 @@ ChatHistoryCubit& AppContainers::chatHistory() {
     HomeCubit& homeCubit = home();
     chatHistory_ = std::make_unique<ChatHistoryCubit>(
         homeCubit, ChatHistoryBackend{.idToken = [auth] { return idTokenOf(auth); }});
+    linkHistoryToChat();
     noteCreated("ChatHistoryCubit");
   }
   return *chatHistory_;
@@ -150,9 +153,24 @@ ChatCubit& AppContainers::chat() {
     c.notifyOpenPlanner = services_.notifyOpenPlanner;
     c.notifyProjectChanged = services_.notifyProjectChanged;
     chat_ = std::make_unique<ChatCubit>(std::make_shared<ChatRepository>(), std::move(c));
+    linkHistoryToChat();
     noteCreated("ChatCubit");
   }
   return *chat_;
+}
+
+void AppContainers::linkHistoryToChat() {
+  if (!chat_ || !chatHistory_) return;
+  connect(chatHistory_.get(), &ChatHistoryCubit::sessionsDeleted, chat_.get(),
+          [chat = chat_.get()](const QStringList& ids) {
+            for (const QString& id : ids) chat->onSessionDeleted(id);
+          });
+}
+
+void AppContainers::resetAccountState() {
+  if (chat_) chat_->reset();
+  if (chatHistory_) chatHistory_->reset();
+  if (home_) home_->reset();
 }
 
 ThemeCubit& AppContainers::theme() {

@@ -41,6 +41,10 @@ class AppContainers : public QObject {
   ChatCubit& chat();
   ThemeCubit& theme();
 
+  /// After sign-out: the chat, home and history created so far start empty, so the next
+  /// account sees nothing of the previous one's.
+  void resetAccountState();
+
   [[nodiscard]] const RootServices& services() const { return services_; }
   /// The class names of the containers created so far, in creation order.
   [[nodiscard]] const QStringList& created() const { return created_; }
@@ -51,6 +55,8 @@ class AppContainers : public QObject {
 
  private:
   void noteCreated(const char* name);
+  /// Deleting the open session from the history starts a new chat.
+  void linkHistoryToChat();
 
   RootServices services_;
   QStringList created_;

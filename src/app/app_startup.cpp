@@ -24,6 +24,8 @@
 #include "theme/theme_cubit.h"
 
 #include <QApplication>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QEvent>
 #include <QIcon>
 #include <QTimeZone>
@@ -184,6 +186,12 @@ void AppStartup::wireLifecycle() {
   // The headless diagram browser comes with the transcript's renderer; until then there
   // is none to shut down.
   lifecycle->setMermaidBackend([]() -> MermaidBackendControl* { return nullptr; });
+  if (window_) {
+    // Ctrl+Q runs the same quit sequence as the tray's Quit, from anywhere in the app.
+    auto* quit = new QShortcut(QKeySequence::Quit, window_);
+    quit->setContext(Qt::ApplicationShortcut);
+    connect(quit, &QShortcut::activated, lifecycle, [lifecycle] { (void)lifecycle->quit(); });
+  }
 }
 
 void AppStartup::attachRoot() {

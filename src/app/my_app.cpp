@@ -117,6 +117,8 @@ void MyApp::buildGate() {
     return;
   }
   if (hasPage_ && !showsHome_) return;  // AuthWidget follows the sign-in state itself
+  // Signed out from the home: nothing of this account's chat stays for the next one.
+  if (hasPage_ && showsHome_) containers_->resetAccountState();
   QPointer<ThemeCubit> theme(&containers_->theme());
   showPage(new AuthWidget(
                auth, [this] { return gatedHome(); }, AuthWidget::loginScreenBuilder(auth, theme.data())),

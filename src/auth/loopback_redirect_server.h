@@ -3,7 +3,6 @@
 #include "platform/clock.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -13,12 +12,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
-
-class QTcpServer;
-class QTcpSocket;
 
 namespace hv {
+
+namespace http {
+class Exchange;
+class HttpServer;
+}  // namespace http
 
 /// A one-shot HTTP server on the loopback interface that receives the browser's
 /// redirect at the end of a sign-in.
@@ -76,17 +76,7 @@ class LoopbackRedirectServer : public QObject {
   static constexpr qint64 kIdleTimeoutMs = 10'000;
 
  private:
-  struct Connection {
-    QPointer<QTcpSocket> socket;
-    QByteArray buffer;
-    TimerHandle idle;
-  };
-
-  void accept(QTcpServer* server);
-  void onReadyRead(QTcpSocket* socket);
-  void handleRequest(QTcpSocket* socket, const QByteArray& head);
-  void reply(QTcpSocket* socket, const QByteArray& statusLine, const QByteArray& contentType, const QByteArray& body);
-  void dropConnection(QTcpSocket* socket);
+  void handle(const std::shared_ptr<http::Exchange>& exchange);
   /// Stops listening and drops the open connections, without ending the wait.
   void shutdown();
   void finish(Result result);
@@ -94,8 +84,7 @@ class LoopbackRedirectServer : public QObject {
   QString callbackPath_;
   Responder responder_;
   Clock& clock_;
-  std::vector<QTcpServer*> servers_;
-  QHash<QTcpSocket*, std::shared_ptr<Connection>> connections_;
+  std::unique_ptr<http::HttpServer> server_;
   quint16 port_ = 0;
   TimerHandle timeout_;
   std::optional<Result> result_;

@@ -1,12 +1,14 @@
 #include "chat/chat_cubit.h"
 
-#include "api/vi_ro_zedi_sessions.h"
+#include "chat/chat_send.h"
+
 #include "api/vi_ro_zedi_notes.h"
+#include "api/vi_ro_zedi_sessions.h"
 #include "chat/chat_bridge.h"
 #include "core/log.h"
-#include "home/canvas_cubit.h"
-#include "home/home_cubit.h"
-#include "home/note_change_notifier.h"
+#include "project/canvas_cubit.h"
+#include "project/home_cubit.h"
+#include "project/note_change_notifier.h"
 #include "platform/clock.h"
 #include "platform/preferences.h"
 #include "settings/settings_cubit.h"
@@ -16,43 +18,93 @@
 namespace hv {
 
 ChatCubit::ChatCubit(std::shared_ptr<ChatRepository> initial, Collaborators collaborators, QObject* parent)
-    : Cubit(SimpleChatState{initial ? std::move(initial) : std::make_shared<ChatRepository>()}, parent),
+    : Cubit(SimpleChatState{initial ? std::shared_ptr<const ChatRepository>(std::move(initial))
+                                    : std::make_shared<const ChatRepository>()},
+            parent),
       c_(std::move(collaborators)) {
   if (!c_.clock) c_.clock = &Clock::system();
   if (!c_.preferences) c_.preferences = &PreferencesStore::instance();
   if (c_.settings) {
-    _enabledServerCount = static_cast<int>(c_.settings->state().enabledServers().size());
+    const int count = static_cast<int>(c_.settings->state().enabledServers().size());
+    update([count](ChatRepository& r) { r.enabledServerCount = count; });
     settingsConnection_ = connect(c_.settings, &CubitBase::changed, this, [this] { onSettingsChanged(); });
   }
-  if (c_.bridge) bridgeConnection_ = connect(&c_.bridge->changes(), &Notifier::notified, this, [this] { onBridgeChanged(); });
+  if (c_.bridge)
+    bridgeConnection_ = connect(&c_.bridge->changes(), &Notifier::notified, this, [this] { onBridgeChanged(); });
 }
 
-ChatCubit::~ChatCubit() = default;
+ChatCubit::~ChatCubit() {
+  // A send outlives the container inside its request; its frame timer must not.
+  for (const auto& send : sends_) {
+    send->detached = true;
+    send->frameTimer.cancel();
+  }
+}
 
-void ChatCubit::reloadState() { publish(SimpleChatState{state().repo}); }
+void ChatCubit::replaceRecord(ChatRepository record) {
+  publish(SimpleChatState{std::make_shared<const ChatRepository>(std::move(record))});
+}
 
-void ChatCubit::publishRepo(std::shared_ptr<ChatRepository> repo) { publish(SimpleChatState{std::move(repo)}); }
+void ChatCubit::startRecord(ChatRepository next) {
+  ++recordEpoch_;
+  // Answers still streaming belong to the chat they were sent in; the service keeps
+  // them in that session, and they no longer write into this one.
+  for (const auto& send : sends_) {
+    send->detached = true;
+    send->frameTimer.cancel();
+  }
+  sends_.clear();
+  const auto& current = getStateRepo();
+  next.registeredMcpSessionId = current.registeredMcpSessionId;
+  next.enabledServerCount = current.enabledServerCount;
+  syncSendFlags(next);
+  replaceRecord(std::move(next));
+}
+
+void ChatCubit::reset() {
+  // The running sends end without touching the new record; their requests are dropped.
+  const auto running = sends_;
+  sends_.clear();
+  for (const auto& send : running) {
+    send->detached = true;
+    send->frameTimer.cancel();
+  }
+  for (const auto& send : running)
+    if (send->abortLocally) send->abortLocally();
+  pendingTimers_.clear();
+  ++recordEpoch_;
+  showPreviousMessages.set(false);
+  composerPrefill.set(std::nullopt);
+  pinnedHostPathNotifier.set(std::nullopt);
+  ChatRepository next;
+  if (c_.settings) next.enabledServerCount = static_cast<int>(c_.settings->state().enabledServers().size());
+  replaceRecord(std::move(next));
+}
 
 void ChatCubit::toggleDisplayIndicator(bool value) {
-  getStateRepo().displayIndicator = value;
-  reloadState();
+  update([value](ChatRepository& r) { r.displayIndicator = value; });
 }
 
 void ChatCubit::clearAttachments() {
-  getStateRepo().attachments = {};
-  reloadState();
+  update([](ChatRepository& r) { r.attachments = {}; });
 }
 
 void ChatCubit::clearContextRefs() {
-  getStateRepo().contextRefs = {};
-  reloadState();
+  update([](ChatRepository& r) { r.contextRefs = {}; });
 }
 
 void ChatCubit::close() {
   disconnect(settingsConnection_);
   disconnect(bridgeConnection_);
   pendingTimers_.clear();
+  for (const auto& send : sends_) send->frameTimer.cancel();
   Cubit::close();
+}
+
+void ChatCubit::onSessionDeleted(const QString& sessionId) {
+  if (getStateRepo().sessionId.value_or(QString()) != sessionId || sessionId.isEmpty()) return;
+  hvLog("ChatCubit") << "The open session " << sessionId << " was deleted — starting a new chat";
+  newChat();
 }
 
 std::optional<QString> ChatCubit::_activeProjectId() const {
@@ -84,11 +136,11 @@ QCoro::Task<QString> ChatCubit::freshToken() {
 QCoro::Task<void> ChatCubit::initChat() {
   const auto& repo = getStateRepo();
   if (repo.stateConfig == EditorStateConfig::LOADING || !repo.messages->isEmpty()) co_return;
-  auto next = std::make_shared<ChatRepository>(EditorStateConfig::HOME);
-  next->selectedAgentName = repo.selectedAgentName;
-  next->attachments = repo.attachments;
-  next->contextRefs = repo.contextRefs;
-  publishRepo(std::move(next));
+  ChatRepository next(EditorStateConfig::HOME);
+  next.selectedAgentName = repo.selectedAgentName;
+  next.attachments = repo.attachments;
+  next.contextRefs = repo.contextRefs;
+  startRecord(std::move(next));
 }
 
 QDateTime ChatCubit::_parseTimestamp(const Json* value) {
@@ -126,10 +178,11 @@ QList<Message> ChatCubit::sortedMessages(const Json& reply) {
 
 QCoro::Task<void> ChatCubit::loadChatSession(QString sessionId, std::optional<QString> agentName, QString title) {
   QPointer<ChatCubit> self(this);
-  _registeredMcpSessionId.reset();
-  auto loading = std::make_shared<ChatRepository>(EditorStateConfig::LOADING);
-  loading->selectedAgentName = getStateRepo().selectedAgentName;
-  publishRepo(loading);
+  ChatRepository loading(EditorStateConfig::LOADING);
+  loading.selectedAgentName = getStateRepo().selectedAgentName;
+  startRecord(std::move(loading));
+  update([](ChatRepository& r) { r.registeredMcpSessionId.reset(); });
+  const quint64 epoch = recordEpoch_;
   try {
     co_await freshToken();
     if (!self) co_return;
@@ -138,27 +191,25 @@ QCoro::Task<void> ChatCubit::loadChatSession(QString sessionId, std::optional<QS
     const QList<Message> messages = sortedMessages(reply);
     // Two overlapping loads (click A, then B) must not mix: only the record this load
     // published may take its messages.
-    if (state().repo != loading) {
+    if (recordEpoch_ != epoch) {
       hvLog("ChatCubit") << "loadChatSession: repo replaced during fetch — dropping stale load of " << sessionId;
       co_return;
     }
-    auto& repo = getStateRepo();
-    for (const auto& m : messages) repo.putMessageInPlace(m);
-    repo.displayIndicator = false;
-    repo.stateConfig.reset();
-    repo.sessionId = sessionId;
-    if (!title.isEmpty()) repo.title = title;
-    if (agentName && !agentName->isEmpty()) repo.selectedAgentName = agentName;
-    reloadState();
+    update([&](ChatRepository& repo) {
+      auto map = std::make_shared<MessageMap>(*repo.messages);
+      for (const auto& m : messages) map->put(m);
+      repo.messages = std::move(map);
+      repo.stateConfig.reset();
+      repo.sessionId = sessionId;
+      if (!title.isEmpty()) repo.title = title;
+      if (agentName && !agentName->isEmpty()) repo.selectedAgentName = agentName;
+    });
     QCoro::connect(_registerMcp(sessionId), this, [] {});
   } catch (const std::exception& e) {
     if (!self) co_return;
     hvLog("ChatCubit") << "Error loading chat session " << sessionId << ": " << e.what();
-    if (state().repo != loading) co_return;
-    auto& repo = getStateRepo();
-    repo.displayIndicator = false;
-    repo.stateConfig.reset();
-    reloadState();
+    if (recordEpoch_ != epoch) co_return;
+    update([](ChatRepository& repo) { repo.stateConfig.reset(); });
   }
 }
 
@@ -169,9 +220,8 @@ void ChatCubit::switchAgent(const QString& agentName) {
 }
 
 void ChatCubit::setSelectedAgent(std::optional<QString> agentName) {
-  auto& repo = getStateRepo();
-  repo.selectedAgentName = agentName;
-  reloadState();
+  update([&](ChatRepository& r) { r.selectedAgentName = agentName; });
+  const auto& repo = getStateRepo();
   if (repo.hasSession()) {
     auto task = [](QString session, QString agent) -> QCoro::Task<void> {
       try {
@@ -187,100 +237,96 @@ void ChatCubit::setSelectedAgent(std::optional<QString> agentName) {
 void ChatCubit::newChat() {
   const auto& repo = getStateRepo();
   if (repo.hasSession()) QCoro::connect(_deregisterMcp(*repo.sessionId), this, [] {});
-  auto next = std::make_shared<ChatRepository>();
-  next->selectedAgentName = repo.selectedAgentName;
-  publishRepo(next);
-  reloadState();
+  ChatRepository next;
+  next.selectedAgentName = getStateRepo().selectedAgentName;
+  startRecord(std::move(next));
 }
 
 QCoro::Task<void> ChatCubit::stopCurrentStream() {
-  auto& repo = getStateRepo();
-  if (!repo.activeStreamId) {
-    // The service has not announced the stream yet: drop the request here.
-    if (abortLocally_ && repo.displayIndicator) {
-      hvLog("ChatCubit") << "Stopping before the stream id arrived — aborting the request locally";
-      auto abort = abortLocally_;
-      abort();
-    }
-    co_return;
-  }
-  const QString streamId = *repo.activeStreamId;
-  repo.activeStreamId.reset();
-  repo.statusText.reset();
-  reloadState();
   QPointer<ChatCubit> self(this);
-  try {
-    const QString token = co_await c_.getIdToken();
-    if (!self) co_return;
-    co_await ViRoZedi::abortStream(streamId, token);
-  } catch (const std::exception& e) {
-    hvLog("ChatCubit") << "stopCurrentStream failed: " << e.what();
+  QStringList streamIds;
+  for (const auto& send : sends_) {
+    if (send->streamId) {
+      streamIds << *send->streamId;
+      send->streamId.reset();
+    } else if (send->abortLocally) {
+      // The service has not announced the stream yet: drop the request here.
+      hvLog("ChatCubit") << "Stopping before the stream id arrived — aborting the request locally";
+      auto abort = send->abortLocally;
+      abort();
+      if (!self) co_return;
+    } else {
+      // Still fetching a token or creating the session: the send stops before streaming.
+      send->stopRequested = true;
+    }
+  }
+  if (streamIds.isEmpty()) co_return;
+  update([this](ChatRepository& r) {
+    r.statusText.reset();
+    syncSendFlags(r);
+  });
+  for (const QString& streamId : streamIds) {
+    try {
+      const QString token = co_await c_.getIdToken();
+      if (!self) co_return;
+      co_await ViRoZedi::abortStream(streamId, token);
+      if (!self) co_return;
+    } catch (const std::exception& e) {
+      hvLog("ChatCubit") << "stopCurrentStream failed: " << e.what();
+    }
   }
 }
 
 void ChatCubit::addAttachment(const AttachmentDraft& draft) {
-  auto& repo = getStateRepo();
-  if (repo.attachments.size() >= kMaxAttachments) {
+  if (getStateRepo().attachments.size() >= kMaxAttachments) {
     hvLog("ChatCubit") << "Max attachments reached (4)";
     return;
   }
-  auto next = repo.attachments;
-  next.append(draft);
-  repo.attachments = next;
-  reloadState();
+  update([&](ChatRepository& r) { r.attachments.append(draft); });
 }
 
 void ChatCubit::removeAttachment(int index) {
-  auto& repo = getStateRepo();
-  if (index < 0 || index >= repo.attachments.size()) return;
-  auto next = repo.attachments;
-  next.removeAt(index);
-  repo.attachments = next;
-  reloadState();
+  if (index < 0 || index >= getStateRepo().attachments.size()) return;
+  update([index](ChatRepository& r) { r.attachments.removeAt(index); });
 }
 
 void ChatCubit::addContextRef(const ProjectContextRef& ref) {
-  auto& repo = getStateRepo();
+  const auto& repo = getStateRepo();
   if (repo.contextRefs.size() >= kMaxContextRefs) {
     hvLog("ChatCubit") << "Max context refs reached (5)";
     return;
   }
   if (repo.contextRefs.contains(ref)) return;
-  auto next = repo.contextRefs;
-  next.append(ref);
-  repo.contextRefs = next;
-  reloadState();
+  update([&](ChatRepository& r) { r.contextRefs.append(ref); });
 }
 
 void ChatCubit::removeContextRef(int index) {
-  auto& repo = getStateRepo();
-  if (index < 0 || index >= repo.contextRefs.size()) return;
-  auto next = repo.contextRefs;
-  next.removeAt(index);
-  repo.contextRefs = next;
-  reloadState();
+  if (index < 0 || index >= getStateRepo().contextRefs.size()) return;
+  update([index](ChatRepository& r) { r.contextRefs.removeAt(index); });
 }
 
 void ChatCubit::setMode(const QString& mode) {
-  auto& repo = getStateRepo();
-  repo.planMode = mode == QLatin1String("plan");
-  repo.learnMode = mode == QLatin1String("learn");
   hvLog("ChatCubit") << "setMode: " << mode;
-  reloadState();
+  update([&](ChatRepository& r) {
+    r.planMode = mode == QLatin1String("plan");
+    r.learnMode = mode == QLatin1String("learn");
+  });
 }
 
 void ChatCubit::toggleThinking() {
-  auto& repo = getStateRepo();
-  repo.thinkingEnabled = !repo.thinkingEnabled;
-  hvLog("ChatCubit") << "toggleThinking to: " << (repo.thinkingEnabled ? "true" : "false");
-  reloadState();
+  update([](ChatRepository& r) { r.thinkingEnabled = !r.thinkingEnabled; });
+  hvLog("ChatCubit") << "toggleThinking to: " << (getStateRepo().thinkingEnabled ? "true" : "false");
 }
 
 QCoro::Task<NoteRecord> ChatCubit::pinMessage(QString text) {
+  QPointer<ChatCubit> self(this);
   co_await freshToken();
-  const auto record = co_await ViRoZedi::pinNote(text, _activeProjectId().value_or(QString()));
+  if (!self) throw std::runtime_error("the chat closed before the note was pinned");
+  const QString projectId = _activeProjectId().value_or(QString());
+  const auto record = co_await ViRoZedi::pinNote(text, projectId);
   if (!record) throw std::runtime_error("the server did not save the note");
-  hvLog("ChatCubit") << "Pinned note " << record->filename << " (summarised: " << (record->summarised.value_or(false) ? "true" : "false") << ")";
+  hvLog("ChatCubit") << "Pinned note " << record->filename
+                     << " (summarised: " << (record->summarised.value_or(false) ? "true" : "false") << ")";
   NoteChangeNotifier::instance().notify();
   co_return *record;
 }

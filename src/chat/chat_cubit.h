@@ -27,9 +27,10 @@ class StreamError;
 struct AgentResponse;
 struct WebSearchResult;
 
-/// The app-wide chat container. Unlike the other containers it keeps one mutable record,
-/// ChatRepository, and publishes a fresh SimpleChatState around it after every change,
-/// so every publication reaches every listener.
+/// The app-wide chat container. Its state is one immutable ChatRepository value: every
+/// operation publishes a changed copy, and an equal copy notifies nobody. Each running
+/// send owns its abort handle; the record's indicator and stream id are derived from the
+/// sends still running, so overlapping sends never end or cancel each other.
 class ChatCubit : public Cubit<SimpleChatState> {
   Q_OBJECT
  public:
@@ -63,8 +64,12 @@ class ChatCubit : public Cubit<SimpleChatState> {
 
   // ---- state ----
   /// The record inside the current state, read at the moment of use.
-  [[nodiscard]] ChatRepository& getStateRepo() const { return *state().repo; }
-  void reloadState();
+  [[nodiscard]] const ChatRepository& getStateRepo() const { return *state().repo; }
+  /// Publishes `record` as the whole chat (a record prepared elsewhere, e.g. a fixture).
+  void replaceRecord(ChatRepository record);
+  /// Goes back to an empty chat with nothing running: after sign-out nothing of the
+  /// previous account stays on screen.
+  void reset();
   void toggleDisplayIndicator(bool value);
   void clearAttachments();
   void clearContextRefs();
@@ -92,7 +97,9 @@ class ChatCubit : public Cubit<SimpleChatState> {
   // ---- MCP registration ----
   QCoro::Task<void> _registerMcp(QString sessionId);
   QCoro::Task<void> _deregisterMcp(QString sessionId);
-  [[nodiscard]] const std::optional<QString>& registeredMcpSessionId() const { return _registeredMcpSessionId; }
+  [[nodiscard]] const std::optional<QString>& registeredMcpSessionId() const {
+    return getStateRepo().registeredMcpSessionId;
+  }
 
   // ---- session, agent, mode and context ----
   QCoro::Task<void> initChat();
@@ -100,8 +107,8 @@ class ChatCubit : public Cubit<SimpleChatState> {
   void switchAgent(const QString& agentName);
   void setSelectedAgent(std::optional<QString> agentName);
   void newChat();
-  /// Asks the service to stop the running answer. Before the stream has announced its id,
-  /// drops the request locally instead, so a stalled send can always be stopped.
+  /// Stops every running send: asks the service to stop the answers whose stream id is
+  /// known, and drops the others' requests locally, so a stalled send can always be stopped.
   QCoro::Task<void> stopCurrentStream();
   void addAttachment(const AttachmentDraft& draft);
   void removeAttachment(int index);
@@ -109,6 +116,13 @@ class ChatCubit : public Cubit<SimpleChatState> {
   void removeContextRef(int index);
   void setMode(const QString& mode);
   void toggleThinking();
+  /// The open session was deleted elsewhere: the chat starts over, so the screen never
+  /// shows (and the next message never writes into) a session that is gone.
+  void onSessionDeleted(const QString& sessionId);
+  /// Whether a send is running (from the moment it starts until it has ended).
+  [[nodiscard]] bool isSending() const { return !sends_.empty(); }
+  /// Streamed text is gathered and published at most once per frame.
+  static constexpr qint64 kStreamFrameMs = 16;
   /// Saves an answer as a note; fails towards the caller.
   QCoro::Task<NoteRecord> pinMessage(QString text);
   void addTovrinContext(const AttachmentDraft& draft);
@@ -127,24 +141,42 @@ class ChatCubit : public Cubit<SimpleChatState> {
   struct Send;  // working state of one send
   QCoro::Task<void> _sendMessageStreaming(std::shared_ptr<Send> send);
   void onDone(const std::shared_ptr<Send>& send, const AgentResponse& response);
-  void putAnswer(const std::shared_ptr<Send>& send, const QString& content, const QString& type, bool copy);
+  void putAnswer(ChatRepository& record, const Send& send, const QString& content, const QString& type) const;
+  void putAnswer(const std::shared_ptr<Send>& send, const QString& content, const QString& type);
+  /// Publishes the text a send gathered since the last frame, if any.
+  void flushAnswer(const std::shared_ptr<Send>& send);
+  void scheduleFlush(const std::shared_ptr<Send>& send);
+  void endSend(const std::shared_ptr<Send>& send);
+  /// The record's indicator and stream id, as the running sends say.
+  void syncSendFlags(ChatRepository& record) const;
+  /// Publishes a copy of the record changed by `change`.
+  template <typename F>
+  void update(F&& change) {
+    ChatRepository next = getStateRepo();
+    change(next);
+    publish(SimpleChatState{std::make_shared<const ChatRepository>(std::move(next))});
+  }
+  /// Publishes a new record (another chat): the MCP registration and the running sends
+  /// carry over, and loads or reloads of the previous record are dropped.
+  void startRecord(ChatRepository next);
+  [[nodiscard]] QString nextMessageId();
   [[nodiscard]] QString answerContent(const Send& send) const;
   [[nodiscard]] std::optional<QString> _activeProjectId() const;
   [[nodiscard]] std::optional<QString> _activeProjectName() const;
   [[nodiscard]] QString currentUserId() const;
-  void publishRepo(std::shared_ptr<ChatRepository> repo);
   QCoro::Task<QString> freshToken();
   [[nodiscard]] static QList<Message> sortedMessages(const Json& reply);
   void onSettingsChanged();
   void onBridgeChanged();
 
   Collaborators c_;
-  std::optional<QString> _registeredMcpSessionId;
-  int _enabledServerCount = 0;
   QMetaObject::Connection settingsConnection_;
   QMetaObject::Connection bridgeConnection_;
-  /// Local stop of the running request (before the stream id is known).
-  std::function<void()> abortLocally_;
+  /// The running sends, oldest first.
+  std::vector<std::shared_ptr<Send>> sends_;
+  /// Bumped by each new record: a load or reload started before it is stale.
+  quint64 recordEpoch_ = 0;
+  qint64 lastMessageIdMs_ = 0;
   std::vector<std::shared_ptr<void>> pendingTimers_;
 };
 

@@ -5,7 +5,7 @@
 #include "chat/chat_bridge.h"
 #include "chat/chat_cubit.h"
 #include "core/log.h"
-#include "home/home_cubit.h"
+#include "project/home_cubit.h"
 #include "settings/settings_cubit.h"
 
 namespace hv {
@@ -22,7 +22,7 @@ QString capabilityName(DesktopCapability c) {
 }  // namespace
 
 QCoro::Task<void> ChatCubit::_registerMcp(QString sessionId) {
-  if (_registeredMcpSessionId && *_registeredMcpSessionId == sessionId) co_return;
+  if (getStateRepo().registeredMcpSessionId == sessionId) co_return;
   if (!c_.settings) co_return;
   const auto enabled = c_.settings->state().enabledServers();
   if (enabled.isEmpty()) co_return;
@@ -66,7 +66,14 @@ QCoro::Task<void> ChatCubit::_registerMcp(QString sessionId) {
     const McpRoutingResponse reply =
         co_await ViRoZedi::registerMcpToolsMulti(sessionId, servers, _activeProjectId().value_or(QString()));
     if (!self) co_return;
-    _registeredMcpSessionId = sessionId;
+    const std::optional<QString> specialists =
+        reply.availableSpecialists.isEmpty()
+            ? std::nullopt
+            : std::optional<QString>(reply.availableSpecialists.join(QStringLiteral(", ")));
+    update([&](ChatRepository& r) {
+      r.registeredMcpSessionId = sessionId;
+      if (specialists) r.availableSpecialists = specialists;
+    });
     for (const auto& d : reply.servers) {
       SettingsCubit::RoutingDetails details;
       details.assignedAgents = d.targetAgents;
@@ -78,8 +85,6 @@ QCoro::Task<void> ChatCubit::_registerMcp(QString sessionId) {
         c_.settings->updateRoutingStatus(d.serverName, McpServerRoutingStatus::lowConfidence, details);
       }
     }
-    if (!reply.availableSpecialists.isEmpty())
-      getStateRepo().availableSpecialists = reply.availableSpecialists.join(QStringLiteral(", "));
     hvLog("ChatCubit") << "MCP registered for session " << sessionId << ": " << names.join(QStringLiteral(", "))
                        << " specialists: " << reply.availableSpecialists.join(QStringLiteral(", "));
   } catch (const std::exception& e) {
@@ -91,7 +96,7 @@ QCoro::Task<void> ChatCubit::_registerMcp(QString sessionId) {
 }
 
 QCoro::Task<void> ChatCubit::_deregisterMcp(QString sessionId) {
-  if (!_registeredMcpSessionId || *_registeredMcpSessionId != sessionId) co_return;
+  if (getStateRepo().registeredMcpSessionId != sessionId) co_return;
   QPointer<ChatCubit> self(this);
   try {
     co_await ViRoZedi::deregisterMcpTools(sessionId);
@@ -99,7 +104,8 @@ QCoro::Task<void> ChatCubit::_deregisterMcp(QString sessionId) {
   } catch (const std::exception& e) {
     hvLog("ChatCubit") << "MCP deregister failed (ignored): " << e.what();
   }
-  if (self) _registeredMcpSessionId.reset();
+  if (self && getStateRepo().registeredMcpSessionId == sessionId)
+    update([](ChatRepository& r) { r.registeredMcpSessionId.reset(); });
 }
 
 void ChatCubit::onBridgeChanged() {
@@ -115,11 +121,12 @@ void ChatCubit::onBridgeChanged() {
 
 void ChatCubit::onSettingsChanged() {
   const int count = static_cast<int>(c_.settings->state().enabledServers().size());
-  if (count > _enabledServerCount && getStateRepo().hasSession()) {
-    _registeredMcpSessionId.reset();
-    QCoro::connect(_registerMcp(*getStateRepo().sessionId), this, [] {});
-  }
-  _enabledServerCount = count;
+  const bool more = count > getStateRepo().enabledServerCount;
+  update([&](ChatRepository& r) {
+    r.enabledServerCount = count;
+    if (more && r.hasSession()) r.registeredMcpSessionId.reset();
+  });
+  if (more && getStateRepo().hasSession()) QCoro::connect(_registerMcp(*getStateRepo().sessionId), this, [] {});
 }
 
 }  // namespace hv

@@ -5,13 +5,15 @@
 #include "api/vi_ro_zedi_stream.h"
 #include "chat/chat_bridge.h"
 #include "chat/chat_cubit.h"
+#include "chat/chat_send.h"
 #include "core/log.h"
-#include "home/canvas_cubit.h"
-#include "home/home_cubit.h"
+#include "core/private_log.h"
 #include "models/agent_response.h"
 #include "models/web_search_result.h"
 #include "platform/clock.h"
 #include "platform/preferences.h"
+#include "project/canvas_cubit.h"
+#include "project/home_cubit.h"
 #include "settings/settings_cubit.h"
 
 #include <QRegularExpression>
@@ -26,31 +28,14 @@ QString lastPathPiece(const QString& path) {
   return pieces.isEmpty() ? path : pieces.last();
 }
 
+/// A send stopped (or left behind by the chat) before its request went out.
+struct SendStopped {};
+
 QString trimRight(QString s) {
   while (!s.isEmpty() && s.back().isSpace()) s.chop(1);
   return s;
 }
 }  // namespace
-
-struct ChatCubit::Send {
-  QString text;
-  QDateTime sentAt;
-  QString answerId;
-  QString userMessageId;
-  std::optional<QString> sessionId;
-  std::optional<QString> projectId;
-  QList<Json> attachments;
-  QList<Json> contextRefs;
-  QString token;
-  // Working state of the stream.
-  QString buffer;
-  QString searchPrefix;
-  bool replaceOnNextChunk = false;
-  bool errorSeen = false;
-  bool projectWriteSeen = false;
-  bool uiPayloadSeen = false;
-  bool aborted = false;
-};
 
 bool ChatCubit::validateEmptyMessage(const QString& text) {
   if (text.trimmed().isEmpty()) {
@@ -63,7 +48,8 @@ bool ChatCubit::validateEmptyMessage(const QString& text) {
 QString ChatCubit::searchRecordJson(const WebSearchResult& result) {
   Json sources = Json::array();
   for (const auto& s : result.sources)
-    sources.push_back(Json{{"title", s.title.toStdString()}, {"url", s.url.toStdString()}, {"snippet", s.snippet.toStdString()}});
+    sources.push_back(
+        Json{{"title", s.title.toStdString()}, {"url", s.url.toStdString()}, {"snippet", s.snippet.toStdString()}});
   Json record = {{"__type", "web_search"}, {"summary", result.summary.toStdString()}, {"sources", sources}};
   return QString::fromUtf8(json::dump(record));
 }
@@ -84,16 +70,29 @@ QString ChatCubit::searchPlaceholder(const WebSearchResult& result) {
 }
 
 bool ChatCubit::_isProjectWriteStatus(const QString& status) {
-  static const QStringList prefixes = {
-      QStringLiteral("📋 Creating project"), QStringLiteral("📋 Project created"), QStringLiteral("✅ Adding task"),
-      QStringLiteral("✅ Task saved"), QStringLiteral("📝 Creating plan"), QStringLiteral("📝 Plan saved"),
-      QStringLiteral("📌 Logging decision"), QStringLiteral("📌 Decision logged"), QStringLiteral("🔄 Updating project"),
-      QStringLiteral("🔄 Status updated"), QStringLiteral("📝 Updating plan"), QStringLiteral("✅ Updating task"),
-      QStringLiteral("🚀 Executing plan"), QStringLiteral("🚀 Plan execution"), QStringLiteral("🎯 Saving vision"),
-      QStringLiteral("🗺️ Saving scope"), QStringLiteral("🛠️ Saving tech stack"), QStringLiteral("🔒 Freezing readiness"),
-      QStringLiteral("🏁 Creating milestone"), QStringLiteral("🏁 Updating milestone"),
-      QStringLiteral("✅ Approving milestones"), QStringLiteral("🧠 Saving brainstorm"),
-      QStringLiteral("📝 Writing project log")};
+  static const QStringList prefixes = {QStringLiteral("📋 Creating project"),
+                                       QStringLiteral("📋 Project created"),
+                                       QStringLiteral("✅ Adding task"),
+                                       QStringLiteral("✅ Task saved"),
+                                       QStringLiteral("📝 Creating plan"),
+                                       QStringLiteral("📝 Plan saved"),
+                                       QStringLiteral("📌 Logging decision"),
+                                       QStringLiteral("📌 Decision logged"),
+                                       QStringLiteral("🔄 Updating project"),
+                                       QStringLiteral("🔄 Status updated"),
+                                       QStringLiteral("📝 Updating plan"),
+                                       QStringLiteral("✅ Updating task"),
+                                       QStringLiteral("🚀 Executing plan"),
+                                       QStringLiteral("🚀 Plan execution"),
+                                       QStringLiteral("🎯 Saving vision"),
+                                       QStringLiteral("🗺️ Saving scope"),
+                                       QStringLiteral("🛠️ Saving tech stack"),
+                                       QStringLiteral("🔒 Freezing readiness"),
+                                       QStringLiteral("🏁 Creating milestone"),
+                                       QStringLiteral("🏁 Updating milestone"),
+                                       QStringLiteral("✅ Approving milestones"),
+                                       QStringLiteral("🧠 Saving brainstorm"),
+                                       QStringLiteral("📝 Writing project log")};
   for (const auto& p : prefixes)
     if (status.startsWith(p)) return true;
   return false;
@@ -109,10 +108,13 @@ QString ChatCubit::_friendlyErrorMessage(const QString& errorText, const ApiExce
         "🔑 No AI provider is set up yet.\n\nThis app runs on your own LLM provider — nothing is sent through anyone "
         "else's account. Add one (OpenAI, OpenRouter, Groq, Ollama, or any OpenAI-compatible endpoint) with your API "
         "key, then send your message again.");
-  if (has("400")) return QStringLiteral("⚠️ The server couldn't process this request (400). Please check your input and try again.");
+  if (has("400"))
+    return QStringLiteral(
+        "⚠️ The server couldn't process this request (400). Please check your input and try again.");
   if (has("401") || has("403")) return QStringLiteral("⚠️ Authentication error. Please sign in again.");
   if (has("404")) return QStringLiteral("⚠️ Agent or session not found (404). Please start a new chat.");
-  if (has("500") || has("502") || has("503")) return QStringLiteral("⚠️ Server error. Please try again in a moment.");
+  if (has("500") || has("502") || has("503"))
+    return QStringLiteral("⚠️ Server error. Please try again in a moment.");
   if (has("SocketException") || has("Connection refused") || has("Failed host lookup"))
     return QStringLiteral("⚠️ Connection failed. Please check that the service is running.");
   if (has("TimeoutException")) return QStringLiteral("⚠️ The request timed out. Please try again.");
@@ -120,18 +122,21 @@ QString ChatCubit::_friendlyErrorMessage(const QString& errorText, const ApiExce
 }
 
 ClientContext ChatCubit::_buildClientContext() const {
-  const auto& repo = getStateRepo();
+  const ChatRepository& repo = getStateRepo();
   ClientContext ctx = (c_.cachedClientContext ? c_.cachedClientContext() : std::nullopt).value_or(ClientContext{});
-  ctx = ctx.withProject(_activeProjectId(), _activeProjectName()).withPlanMode(repo.planMode).withLearnMode(repo.learnMode);
+  ctx = ctx.withProject(_activeProjectId(), _activeProjectName())
+            .withPlanMode(repo.planMode)
+            .withLearnMode(repo.learnMode);
   QStringList tools;
   bool read = false, write = false, exec = false;
   if (c_.settings) {
     for (const auto& e : c_.settings->state().enabledServers()) {
       if (e.type == McpServerType::builtIn || e.isBuiltIn) {
         const bool sandbox = c_.sandboxHealthy && c_.sandboxHealthy();
-        tools << (sandbox ? QStringLiteral("File System (read/write/search/move files and directories) + Ubuntu Sandbox "
-                                           "(execute commands, install packages, run code, convert files)")
-                          : QStringLiteral("File System (read/write/search/move files and directories)"));
+        tools << (sandbox
+                      ? QStringLiteral("File System (read/write/search/move files and directories) + Ubuntu Sandbox "
+                                       "(execute commands, install packages, run code, convert files)")
+                      : QStringLiteral("File System (read/write/search/move files and directories)"));
       } else if (e.type == McpServerType::ide) {
         tools << e.name + QStringLiteral(" (IDE)");
       } else if (e.type == McpServerType::desktop) {
@@ -164,19 +169,77 @@ QString ChatCubit::answerContent(const Send& send) const {
   return send.searchPrefix.isEmpty() ? send.buffer : send.searchPrefix + kSeparator + send.buffer;
 }
 
-void ChatCubit::putAnswer(const std::shared_ptr<Send>& send, const QString& content, const QString& type, bool copy) {
+void ChatCubit::putAnswer(ChatRepository& record, const Send& send, const QString& content, const QString& type) const {
   Message m;
-  m.id = send->answerId;
+  m.id = send.answerId;
   m.senderId = QStringLiteral("agent");
   m.content = content;
-  m.timestamp = send->sentAt;
+  m.timestamp = send.sentAt;
   m.isRead = true;
   m.messageType = type;
-  auto& repo = getStateRepo();
-  if (copy)
-    repo.putMessageCopy(m);
-  else
-    repo.putMessageInPlace(m);
+  auto map = std::make_shared<MessageMap>(*record.messages);
+  map->put(std::move(m));
+  record.messages = std::move(map);
+}
+
+void ChatCubit::putAnswer(const std::shared_ptr<Send>& send, const QString& content, const QString& type) {
+  if (send->detached) return;
+  flushAnswer(send);
+  update([&](ChatRepository& r) { putAnswer(r, *send, content, type); });
+}
+
+void ChatCubit::syncSendFlags(ChatRepository& record) const {
+  record.displayIndicator = !sends_.empty();
+  record.activeStreamId.reset();
+  for (auto it = sends_.rbegin(); it != sends_.rend(); ++it) {
+    if ((*it)->streamId) {
+      record.activeStreamId = (*it)->streamId;
+      break;
+    }
+  }
+}
+
+void ChatCubit::scheduleFlush(const std::shared_ptr<Send>& send) {
+  if (send->frameTimer.isActive()) return;
+  std::weak_ptr<Send> weak = send;
+  send->frameTimer = c_.clock->singleShot(kStreamFrameMs, this, [this, weak] {
+    if (auto s = weak.lock()) flushAnswer(s);
+  });
+}
+
+void ChatCubit::flushAnswer(const std::shared_ptr<Send>& send) {
+  send->frameTimer.cancel();
+  if (send->detached || isClosed()) return;
+  if (!send->pendingContent && send->pendingThinking.isEmpty() && !send->pendingStatusReset) return;
+  std::optional<QString> content = std::exchange(send->pendingContent, std::nullopt);
+  const QStringList thinking = std::exchange(send->pendingThinking, {});
+  const bool statusReset = std::exchange(send->pendingStatusReset, false);
+  update([&](ChatRepository& r) {
+    if (content) putAnswer(r, *send, *content, QStringLiteral("agent"));
+    if (statusReset) r.statusText.reset();
+    for (const QString& t : thinking)
+      r.thinkingText = r.thinkingText ? *r.thinkingText + QStringLiteral("\n\n") + t : t;
+  });
+}
+
+void ChatCubit::endSend(const std::shared_ptr<Send>& send) {
+  send->frameTimer.cancel();
+  send->abortLocally = nullptr;
+  const auto it = std::find(sends_.begin(), sends_.end(), send);
+  if (it == sends_.end()) return;
+  sends_.erase(it);
+  if (!send->detached) update([this](ChatRepository& r) { syncSendFlags(r); });
+}
+
+QString ChatCubit::nextMessageId() {
+  // Clock milliseconds, as the service's own ids are; two sends within one millisecond
+  // (or a clock that stepped back) still get distinct ids.
+  qint64 ms = std::max(c_.clock->nowMs(), lastMessageIdMs_ + 1);
+  while (getStateRepo().messages->contains(QString::number(ms)) ||
+         getStateRepo().messages->contains(QString::number(ms) + QStringLiteral("_llm")))
+    ++ms;
+  lastMessageIdMs_ = ms;
+  return QString::number(ms);
 }
 
 QCoro::Task<void> ChatCubit::sendMessageToCloud(QString text) {
@@ -185,46 +248,52 @@ QCoro::Task<void> ChatCubit::sendMessageToCloud(QString text) {
     co_return;
   }
   QPointer<ChatCubit> self(this);
-  hvLog("ChatCubit") << "Sending message: " << text;
+  hvPrivateLog("ChatCubit") << "Sending message: " << text;
   showPreviousMessages.set(false);
-  toggleDisplayIndicator(true);
 
   auto send = std::make_shared<Send>();
   const qint64 nowMs = c_.clock->nowMs();
-  send->userMessageId = QString::number(nowMs);
+  send->userMessageId = nextMessageId();
   send->answerId = send->userMessageId + QStringLiteral("_llm");
   send->sentAt = QDateTime::fromMSecsSinceEpoch(nowMs);
   send->text = text.trimmed();
+  sends_.push_back(send);
 
-  auto& repo = getStateRepo();
-  if ((!repo.selectedAgentName || repo.selectedAgentName->isEmpty()) && c_.selectedAgentName)
-    if (auto agent = c_.selectedAgentName(); agent && !agent->isEmpty()) repo.selectedAgentName = agent;
-
-  Message user;
-  user.id = send->userMessageId;
-  user.senderId = currentUserId();
-  user.content = send->text;
-  user.timestamp = send->sentAt;
-  user.isRead = true;
-  user.messageType = QStringLiteral("user");
-  if (auto pinned = pinnedHostPath()) user.attachmentLabels << QStringLiteral("📁 ") + lastPathPiece(*pinned);
-  for (const auto& d : repo.attachments)
-    if (!d.rejected) user.attachmentLabels << QStringLiteral("📎 ") + d.fileName;
-  repo.putMessageInPlace(user);
-  putAnswer(send, QString(), QStringLiteral("agent"), false);
-
-  for (const auto& d : repo.attachments)
-    if (!d.rejected) send->attachments << d.toJson();
-  for (const auto& r : repo.contextRefs) send->contextRefs << r.toJson();
+  std::optional<QString> fallbackAgent;
+  if (c_.selectedAgentName) fallbackAgent = c_.selectedAgentName();
+  const std::optional<QString> pinned = pinnedHostPath();
+  const QString userId = currentUserId();
+  update([&](ChatRepository& repo) {
+    if ((!repo.selectedAgentName || repo.selectedAgentName->isEmpty()) && fallbackAgent && !fallbackAgent->isEmpty())
+      repo.selectedAgentName = fallbackAgent;
+    Message user;
+    user.id = send->userMessageId;
+    user.senderId = userId;
+    user.content = send->text;
+    user.timestamp = send->sentAt;
+    user.isRead = true;
+    user.messageType = QStringLiteral("user");
+    if (pinned) user.attachmentLabels << QStringLiteral("📁 ") + lastPathPiece(*pinned);
+    for (const auto& d : repo.attachments)
+      if (!d.rejected) user.attachmentLabels << QStringLiteral("📎 ") + d.fileName;
+    auto map = std::make_shared<MessageMap>(*repo.messages);
+    map->put(std::move(user));
+    repo.messages = std::move(map);
+    putAnswer(repo, *send, QString(), QStringLiteral("agent"));
+    for (const auto& d : repo.attachments)
+      if (!d.rejected) send->attachments << d.toJson();
+    for (const auto& r : repo.contextRefs) send->contextRefs << r.toJson();
+    repo.attachments = {};
+    repo.contextRefs = {};
+    syncSendFlags(repo);
+  });
   send->projectId = _activeProjectId();
-  clearAttachments();
-  clearContextRefs();
-  reloadState();
 
   try {
     send->token = co_await freshToken();
     if (!self) co_return;
-    auto& current = getStateRepo();
+    if (send->detached || send->stopRequested) throw SendStopped();
+    const auto& current = getStateRepo();
     send->sessionId = current.hasSession() ? current.sessionId : std::nullopt;
     const bool anyEnabled = c_.settings && !c_.settings->state().enabledServers().isEmpty();
     if (!send->sessionId && anyEnabled) {
@@ -234,33 +303,40 @@ QCoro::Task<void> ChatCubit::sendMessageToCloud(QString text) {
         const QString agent = current.selectedAgentName.value_or(QStringLiteral("chat-agent"));
         const QString created = co_await ViRoZedi::createNewChatSession(agent, model, provider);
         if (!self) co_return;
-        getStateRepo().sessionId = created;
+        if (send->detached || send->stopRequested) throw SendStopped();
+        update([&](ChatRepository& r) { r.sessionId = created; });
         send->sessionId = created;
         hvLog("ChatCubit") << "Pre-created session " << created << " for MCP tools";
         co_await _registerMcp(created);
         if (!self) co_return;
+      } catch (const SendStopped&) {
+        throw;
       } catch (const std::exception& e) {
         hvLog("ChatCubit") << "Pre-create session failed — proceeding without MCP for this turn: " << e.what();
         send->sessionId.reset();
       }
     }
+    if (send->detached || send->stopRequested) throw SendStopped();
     co_await _sendMessageStreaming(send);
     if (!self) co_return;
+  } catch (const SendStopped&) {
+    if (!self) co_return;
+    hvLog("ChatCubit") << "Send stopped before its request went out";
   } catch (const std::exception& e) {
     if (!self) co_return;
     hvLog("ChatCubit") << "Exception in sendMessageToCloud: " << e.what();
     const auto* api = dynamic_cast<const ApiException*>(&e);
     putAnswer(send, _friendlyErrorMessage(api ? api->toString() : QString::fromUtf8(e.what()), api),
-              QStringLiteral("error"), false);
+              QStringLiteral("error"));
   }
   if (!self) co_return;
-  toggleDisplayIndicator(false);
-  reloadState();
+  flushAnswer(send);
+  endSend(send);
 }
 
 QCoro::Task<void> ChatCubit::_sendMessageStreaming(std::shared_ptr<Send> send) {
   QPointer<ChatCubit> self(this);
-  getStateRepo().thinkingText.reset();
+  update([](ChatRepository& r) { r.thinkingText.reset(); });
   const ClientContext ctx = _buildClientContext();
 
   ChatStreamRequest request;
@@ -275,9 +351,9 @@ QCoro::Task<void> ChatCubit::_sendMessageStreaming(std::shared_ptr<Send> send) {
   request.modelName = c_.preferences->getString(QStringLiteral("selected_model")).value_or(QString());
   request.provider = c_.preferences->getString(QStringLiteral("selected_provider")).value_or(QString());
 
-  // Every callback checks that the container still exists: the window may close while
-  // an answer streams.
-  auto alive = [self] { return !self.isNull() && !self->isClosed(); };
+  // Every callback checks that the container still exists (the window may close while
+  // an answer streams) and that the chat has not moved on from this send.
+  auto alive = [self, send] { return !self.isNull() && !self->isClosed() && !send->detached; };
   ChatStreamCallbacks cb;
   cb.onChunk = [this, send, alive](const QString& chunk) {
     if (!alive()) return;
@@ -286,9 +362,10 @@ QCoro::Task<void> ChatCubit::_sendMessageStreaming(std::shared_ptr<Send> send) {
       send->replaceOnNextChunk = false;
     }
     send->buffer += chunk;
-    putAnswer(send, answerContent(*send), QStringLiteral("agent"), true);
-    getStateRepo().statusText.reset();
-    reloadState();
+    // Tokens arrive far faster than frames: gather them and publish once per frame.
+    send->pendingContent = answerContent(*send);
+    send->pendingStatusReset = true;
+    scheduleFlush(send);
   };
   cb.onWebSearch = [this, send, alive](const WebSearchResult& result) {
     if (!alive()) return;
@@ -297,24 +374,24 @@ QCoro::Task<void> ChatCubit::_sendMessageStreaming(std::shared_ptr<Send> send) {
       send->buffer = searchPlaceholder(result);
       send->replaceOnNextChunk = true;
     }
-    putAnswer(send, send->searchPrefix + kSeparator + send->buffer, QStringLiteral("agent"), true);
-    getStateRepo().statusText.reset();
-    reloadState();
+    send->pendingContent = send->searchPrefix + kSeparator + send->buffer;
+    send->pendingStatusReset = true;
+    flushAnswer(send);
   };
   cb.onUiPayload = [this, send, alive](const Json& payload) {
     if (!alive()) return;
     if (!c_.settings || !c_.settings->state().uiCanvasEnabled) return;
     const QString text = QString::fromUtf8(json::dump(payload));
-    putAnswer(send, send->buffer.isEmpty() ? text : send->buffer + QLatin1Char('\n') + text, QStringLiteral("agent"), true);
+    send->pendingContent = send->buffer.isEmpty() ? text : send->buffer + QLatin1Char('\n') + text;
     send->uiPayloadSeen = true;
-    getStateRepo().statusText.reset();
-    reloadState();
+    send->pendingStatusReset = true;
+    flushAnswer(send);
   };
   cb.onPlanConfirm = [this, send, alive](const Json& proposal) {
     if (!alive()) return;
-    putAnswer(send, QString::fromUtf8(json::dump(proposal)), QStringLiteral("agent"), true);
-    getStateRepo().statusText.reset();
-    reloadState();
+    send->pendingContent = QString::fromUtf8(json::dump(proposal));
+    send->pendingStatusReset = true;
+    flushAnswer(send);
   };
   cb.onStatus = [this, send, alive](const QString& status) {
     if (!alive()) return;
@@ -324,37 +401,41 @@ QCoro::Task<void> ChatCubit::_sendMessageStreaming(std::shared_ptr<Send> send) {
       return;
     }
     if (_isProjectWriteStatus(status)) send->projectWriteSeen = true;
-    getStateRepo().statusText = status;
-    reloadState();
+    flushAnswer(send);
+    update([&](ChatRepository& r) { r.statusText = status; });
   };
-  cb.onStreamId = [this, alive](const QString& id) {
+  cb.onStreamId = [this, send, alive](const QString& id) {
     if (!alive()) return;
-    getStateRepo().activeStreamId = id;
-    reloadState();
+    send->streamId = id;
+    update([this](ChatRepository& r) { syncSendFlags(r); });
   };
   cb.onAborted = [this, send, alive] {
     if (!alive()) return;
     send->aborted = true;
-    getStateRepo().activeStreamId.reset();
-    getStateRepo().statusText.reset();
-    reloadState();
+    send->streamId.reset();
+    flushAnswer(send);
+    update([this](ChatRepository& r) {
+      syncSendFlags(r);
+      r.statusText.reset();
+    });
   };
-  cb.onThinkingToken = [this, alive](const QString& token) {
+  cb.onThinkingToken = [this, send, alive](const QString& token) {
     if (!alive()) return;
     const QString t = token.trimmed();
     if (t.isEmpty()) return;
-    auto& repo = getStateRepo();
-    repo.thinkingText = repo.thinkingText ? *repo.thinkingText + QStringLiteral("\n\n") + t : t;
-    reloadState();
+    send->pendingThinking << t;
+    scheduleFlush(send);
   };
   cb.onError = [this, send, alive](const StreamError& error) {
     if (!alive()) return;
     send->errorSeen = true;
-    auto& repo = getStateRepo();
-    repo.statusText.reset();
-    repo.activeStreamId.reset();
-    putAnswer(send, _friendlyErrorMessage(error.toString(), error.apiException()), QStringLiteral("error"), false);
-    reloadState();
+    send->streamId.reset();
+    flushAnswer(send);
+    update([&](ChatRepository& r) {
+      r.statusText.reset();
+      syncSendFlags(r);
+      putAnswer(r, *send, _friendlyErrorMessage(error.toString(), error.apiException()), QStringLiteral("error"));
+    });
   };
   cb.onDone = [this, send, alive](const AgentResponse& response) {
     if (!alive()) return;
@@ -363,40 +444,49 @@ QCoro::Task<void> ChatCubit::_sendMessageStreaming(std::shared_ptr<Send> send) {
 
   ChatStreamCall call = ViRoZedi::sendMessageStream(std::move(request), std::move(cb));
   std::weak_ptr<ChatStreamAbortHandle> handle = call.abortHandle;
-  abortLocally_ = [handle] {
+  send->abortLocally = [handle] {
     if (auto h = handle.lock()) h->abort();
   };
   co_await std::move(call.finished);
-  if (self) abortLocally_ = nullptr;
+  send->abortLocally = nullptr;
 }
 
 void ChatCubit::onDone(const std::shared_ptr<Send>& send, const AgentResponse& response) {
+  flushAnswer(send);
+  // The answer has ended: this send no longer counts as running.
+  send->streamId.reset();
+  send->frameTimer.cancel();
+  if (const auto it = std::find(sends_.begin(), sends_.end(), send); it != sends_.end()) sends_.erase(it);
+
   QString sessionId = response.sessionId;
   if (sessionId.isEmpty()) sessionId = send->sessionId.value_or(QString());
   if (sessionId.isEmpty()) sessionId = getStateRepo().sessionId.value_or(QString());
-  auto& repo = getStateRepo();
-  if (!sessionId.isEmpty()) repo.sessionId = sessionId;
-  repo.statusText.reset();
-  repo.activeStreamId.reset();
-  if (!repo.title || repo.title->isEmpty())
-    repo.title = send->text.size() > 50 ? send->text.left(50) + QStringLiteral("...") : send->text;
-  if (response.contextUsed) repo.contextUsed = response.contextUsed;
-  if (response.contextWindow) repo.contextWindow = response.contextWindow;
-  if (response.warnLevel) repo.warnLevel = response.warnLevel;
+  update([&](ChatRepository& repo) {
+    if (!sessionId.isEmpty()) repo.sessionId = sessionId;
+    repo.statusText.reset();
+    syncSendFlags(repo);
+    if (!repo.title || repo.title->isEmpty())
+      repo.title = send->text.size() > 50 ? send->text.left(50) + QStringLiteral("...") : send->text;
+    if (response.contextUsed) repo.contextUsed = response.contextUsed;
+    if (response.contextWindow) repo.contextWindow = response.contextWindow;
+    if (response.warnLevel) repo.warnLevel = response.warnLevel;
+  });
   if (!sessionId.isEmpty()) QCoro::connect(_registerMcp(sessionId), this, [] {});
   if (send->projectWriteSeen) {
     hvLog("ChatCubit") << "project tool ran — firing ProjectChangeNotifier";
     if (c_.notifyProjectChanged) c_.notifyProjectChanged();
   }
   if (c_.refreshAgents) {
-    hvLog("ChatCubit") << "refreshing agents panel (projectId=" << _activeProjectId().value_or(QStringLiteral("null")) << ")";
+    hvLog("ChatCubit") << "refreshing agents panel (projectId=" << _activeProjectId().value_or(QStringLiteral("null"))
+                       << ")";
     c_.refreshAgents(_activeProjectId());
   }
   if (response.newSessionId && !response.newSessionId->isEmpty() && response.openProjectId &&
       !response.openProjectId->isEmpty()) {
-    getStateRepo().sessionId = response.newSessionId;
+    update([&](ChatRepository& r) { r.sessionId = response.newSessionId; });
     sessionId = *response.newSessionId;
-    if (c_.home) c_.home->setActiveProject(response.openProjectId, response.openProjectName.value_or(*response.openProjectId));
+    if (c_.home)
+      c_.home->setActiveProject(response.openProjectId, response.openProjectName.value_or(*response.openProjectId));
     if (c_.notifyOpenProject) c_.notifyOpenProject(*response.openProjectId);
   }
   if (response.openProjectPlanner.value_or(false)) {
@@ -407,12 +497,10 @@ void ChatCubit::onDone(const std::shared_ptr<Send>& send, const AgentResponse& r
   if (response.canvasPayload && c_.settings && c_.settings->state().uiCanvasEnabled) {
     if (c_.canvas) c_.canvas->push(*response.canvasPayload);
     const QString text = QString::fromUtf8(json::dump(*response.canvasPayload));
-    putAnswer(send, send->buffer.isEmpty() ? text : send->buffer + QLatin1Char('\n') + text, QStringLiteral("agent"), false);
+    putAnswer(send, send->buffer.isEmpty() ? text : send->buffer + QLatin1Char('\n') + text, QStringLiteral("agent"));
     canvasAnswer = true;
   }
-  if (send->aborted) getStateRepo().displayIndicator = false;
-  reloadState();
-  if (sessionId.isEmpty() || send->errorSeen || canvasAnswer || send->uiPayloadSeen) return;
+  if (sessionId.isEmpty() || send->errorSeen || canvasAnswer || send->uiPayloadSeen || send->detached) return;
   if (send->aborted) {
     hvLog("ChatCubit") << "Stream aborted — scheduling reload to clean up partial content";
     auto timer = std::make_shared<TimerHandle>();
@@ -428,32 +516,36 @@ void ChatCubit::onDone(const std::shared_ptr<Send>& send, const AgentResponse& r
 
 QCoro::Task<void> ChatCubit::_reloadSessionMessages(QString sessionId) {
   QPointer<ChatCubit> self(this);
-  const std::shared_ptr<ChatRepository> record = state().repo;
+  const quint64 epoch = recordEpoch_;
+  // A later send still streaming owns the end of the transcript: a reload now would
+  // drop its question and answer. Its own end reloads.
+  auto laterSendRunning = [this] { return !sends_.empty(); };
+  if (laterSendRunning()) {
+    hvLog("ChatCubit") << "_reloadSessionMessages: another send is running — skipping reload of " << sessionId;
+    co_return;
+  }
   try {
     co_await freshToken();
     if (!self) co_return;
     const Json reply = co_await ViRoZedi::getSessionMessages(sessionId);
     if (!self) co_return;
     const QList<Message> messages = sortedMessages(reply);
-    if (state().repo != record) {
+    if (recordEpoch_ != epoch || laterSendRunning()) {
       hvLog("ChatCubit") << "_reloadSessionMessages: repo replaced during fetch — aborting stale emit for session "
                          << sessionId;
       co_return;
     }
-    auto map = std::make_shared<MessageMap>();
-    for (const auto& m : messages) map->put(m);
-    record->messages = map;
-    record->displayIndicator = false;
-    record->sessionId = sessionId;
-    publishRepo(record);
+    update([&](ChatRepository& r) {
+      auto map = std::make_shared<MessageMap>();
+      for (const auto& m : messages) map->put(m);
+      r.messages = std::move(map);
+      r.sessionId = sessionId;
+      syncSendFlags(r);
+    });
     hvLog("ChatCubit") << "Session reloaded silently: " << messages.size() << " messages";
   } catch (const std::exception& e) {
     if (!self) co_return;
     hvLog("ChatCubit") << "Error silently reloading session: " << e.what();
-    if (state().repo == record) {
-      record->displayIndicator = false;
-      reloadState();
-    }
   }
 }
 

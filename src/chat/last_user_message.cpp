@@ -3,7 +3,7 @@
 namespace hv {
 
 LastUserMessage lastUserAndPrevCount(const MessageMap& messages, const QString& uid) {
-  const std::vector<Message>& all = messages.values();
+  const QList<Message>& all = messages.values();
   for (int i = static_cast<int>(all.size()) - 1; i >= 0; --i) {
     if (all[i].senderId == uid) return {all[i].content, i};
   }

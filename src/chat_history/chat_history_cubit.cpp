@@ -4,7 +4,7 @@
 #include "api/vi_ro_zedi.h"
 #include "api/vi_ro_zedi_sessions.h"
 #include "core/log.h"
-#include "home/home_cubit.h"
+#include "project/home_cubit.h"
 
 #include <QPointer>
 
@@ -26,14 +26,16 @@ ChatHistoryBackend withDefaults(ChatHistoryBackend backend) {
 }  // namespace
 
 ChatHistoryCubit::ChatHistoryCubit(HomeCubit& home, ChatHistoryBackend backend, QObject* parent)
-    : Cubit(SimpleChatHistoryState{std::make_shared<ChatHistoryRepository>()}, parent),
+    : Cubit(SimpleChatHistoryState{std::make_shared<const ChatHistoryRepository>()}, parent),
       home_(home),
-      backend_(withDefaults(std::move(backend))),
-      repo_(state().repository) {}
+      backend_(withDefaults(std::move(backend))) {}
 
 QString ChatHistoryCubit::_activeProjectId() const { return home_.repository().activeProjectId.value_or(QString()); }
 
-void ChatHistoryCubit::reloadState() { publish(SimpleChatHistoryState{repo_}); }
+void ChatHistoryCubit::reset() {
+  ++epoch_;
+  publish(SimpleChatHistoryState{std::make_shared<const ChatHistoryRepository>()});
+}
 
 QCoro::Task<void> ChatHistoryCubit::pushFreshToken() {
   if (!backend_.idToken) co_return;
@@ -42,23 +44,26 @@ QCoro::Task<void> ChatHistoryCubit::pushFreshToken() {
 }
 
 QCoro::Task<void> ChatHistoryCubit::initChatHistory() {
-  repo_ = std::make_shared<ChatHistoryRepository>();
-  reloadState();
+  ++epoch_;
+  publish(SimpleChatHistoryState{std::make_shared<const ChatHistoryRepository>()});
   co_await fetchChatHistory();
 }
 
 QCoro::Task<void> ChatHistoryCubit::fetchChatHistory() {
-  // Pages land in the record they were asked for: after initChatHistory started over,
-  // a late page fills the discarded record and never mixes into the new one.
-  const std::shared_ptr<ChatHistoryRepository> repo = repo_;
-  if (!repo->hasMore) co_return;
+  // Pages land in the list they were asked for: after initChatHistory started over, a
+  // late page is dropped and never mixes into the new list.
+  const quint64 epoch = epoch_;
+  if (!repository().hasMore) co_return;
   QPointer<ChatHistoryCubit> self(this);
-  const int page = repo->page;
+  const int page = repository().page;
+  ChatHistoryRepository next;
   try {
     co_await pushFreshToken();
     if (!self) co_return;
     PaginatedResponse<ChatSession> response = co_await backend_.getChatSessions(page, _activeProjectId());
-    if (!self) co_return;
+    if (!self || epoch != epoch_) co_return;
+    next = repository();
+    auto* repo = &next;
     QList<ChatSession> sessions = response.items();
     std::stable_sort(sessions.begin(), sessions.end(), [](const ChatSession& a, const ChatSession& b) {
       return a.endTime.value_or(a.startTime) > b.endTime.value_or(b.startTime);
@@ -68,7 +73,9 @@ QCoro::Task<void> ChatHistoryCubit::fetchChatHistory() {
     repo->page = page + 1;
     repo->stateConfig = EditorStateConfig::HOME;
   } catch (const ApiException& e) {
-    if (!self) co_return;
+    if (!self || epoch != epoch_) co_return;
+    next = repository();
+    auto* repo = &next;
     hvLog("ChatHistory") << "Error fetching chat history: " << e.toString();
     repo->hasMore = repo->hasMore && e.status() != 404;
     if (e.status() == 404) {
@@ -79,11 +86,12 @@ QCoro::Task<void> ChatHistoryCubit::fetchChatHistory() {
       repo->stateConfig = EditorStateConfig::ERROR;
     }
   } catch (const std::exception& e) {
-    if (!self) co_return;
+    if (!self || epoch != epoch_) co_return;
+    next = repository();
     hvLog("ChatHistory") << "Error fetching chat history: " << e.what();
-    repo->stateConfig = EditorStateConfig::ERROR;
+    next.stateConfig = EditorStateConfig::ERROR;
   }
-  reloadState();
+  update([&](ChatHistoryRepository& r) { r = std::move(next); });
 }
 
 QCoro::Task<void> ChatHistoryCubit::deleteChatSession(QString sessionId) {
@@ -96,7 +104,7 @@ QCoro::Task<void> ChatHistoryCubit::deleteManyChatSessions(QStringList sessionId
 }
 
 QCoro::Task<void> ChatHistoryCubit::deleteSessions(QStringList sessionIds, bool many) {
-  const std::shared_ptr<ChatHistoryRepository> repo = repo_;
+  const quint64 epoch = epoch_;
   QPointer<ChatHistoryCubit> self(this);
   try {
     co_await pushFreshToken();
@@ -109,13 +117,14 @@ QCoro::Task<void> ChatHistoryCubit::deleteSessions(QStringList sessionIds, bool 
     if (!self) co_return;
     // A refusal changes nothing and shows nothing.
     if (!deleted) co_return;
-    repo->sessions.remove(sessionIds);
+    emit sessionsDeleted(sessionIds);
+    if (epoch != epoch_) co_return;
+    update([&](ChatHistoryRepository& r) { r.sessions.remove(sessionIds); });
   } catch (const std::exception& e) {
-    if (!self) co_return;
+    if (!self || epoch != epoch_) co_return;
     hvLog("ChatHistory") << "Error deleting chat history: " << e.what();
-    repo->stateConfig = EditorStateConfig::ERROR;
+    update([](ChatHistoryRepository& r) { r.stateConfig = EditorStateConfig::ERROR; });
   }
-  reloadState();
 }
 
 }  // namespace hv

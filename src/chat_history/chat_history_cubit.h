@@ -28,8 +28,8 @@ struct ChatHistoryBackend {
 };
 
 /// App-wide container of the user's past chat sessions: pages of them, newest first,
-/// limited to the active project of HomeCubit, with delete. Like the chat container it
-/// keeps one mutable record and publishes a wrapper around it after each change.
+/// limited to the active project of HomeCubit, with delete. Its state is one immutable
+/// record; each change publishes a changed copy.
 ///
 /// No operation throws: failures become the ERROR configuration (a 404 while paging
 /// only ends paging).
@@ -46,17 +46,29 @@ class ChatHistoryCubit : public Cubit<SimpleChatHistoryState> {
   QCoro::Task<void> fetchChatHistory();
   QCoro::Task<void> deleteChatSession(QString sessionId);
   QCoro::Task<void> deleteManyChatSessions(QStringList sessionIds);
-  /// Publishes a new state around the current record.
-  void reloadState();
+  /// Back to an empty, unloaded list (after sign-out); replies still on their way are dropped.
+  void reset();
+
+ signals:
+  /// The service deleted these sessions (the chat starts over if one of them is open).
+  void sessionsDeleted(const QStringList& sessionIds);
 
  private:
   [[nodiscard]] QString _activeProjectId() const;
   QCoro::Task<void> pushFreshToken();
   QCoro::Task<void> deleteSessions(QStringList sessionIds, bool many);
 
+  template <typename F>
+  void update(F&& change) {
+    ChatHistoryRepository next = repository();
+    change(next);
+    publish(SimpleChatHistoryState{std::make_shared<const ChatHistoryRepository>(std::move(next))});
+  }
+
   HomeCubit& home_;
   ChatHistoryBackend backend_;
-  std::shared_ptr<ChatHistoryRepository> repo_;
+  /// Bumped when the list starts over: pages and deletes asked for before land nowhere.
+  quint64 epoch_ = 0;
 };
 
 }  // namespace hv

@@ -35,12 +35,15 @@ class OrderedSessions {
   [[nodiscard]] bool contains(const QString& id) const { return index_.contains(id); }
   [[nodiscard]] const ChatSession* find(const QString& id) const;
 
+  bool operator==(const OrderedSessions& other) const { return items_ == other.items_; }
+
  private:
   std::vector<ChatSession> items_;
   QHash<QString, qsizetype> index_;  // id → position in items_
 };
 
-/// The mutable record behind every history state: what is loaded and where paging stands.
+/// The record behind every history state: what is loaded and where paging stands. An
+/// immutable value: the history publishes changed copies.
 struct ChatHistoryRepository {
   chat_history::EditorStateConfig stateConfig = chat_history::EditorStateConfig::LOADING;
   /// The sessions loaded so far, in display order.
@@ -51,14 +54,19 @@ struct ChatHistoryRepository {
   int page = 0;
   /// Size of a page (the request asks for 20 itself).
   int pageSize = 20;
+
+  bool operator==(const ChatHistoryRepository&) const = default;
 };
 
-/// The one kind of history state: a reference to the shared record. It has no value
-/// equality, so every publish reaches the listeners.
+/// The one kind of history state: the current record. Equal records are equal states.
 struct SimpleChatHistoryState {
-  std::shared_ptr<ChatHistoryRepository> repository;
+  std::shared_ptr<const ChatHistoryRepository> repository;
 
   [[nodiscard]] const ChatHistoryRepository& repo() const { return *repository; }
+
+  bool operator==(const SimpleChatHistoryState& other) const {
+    return repository == other.repository || (repository && other.repository && *repository == *other.repository);
+  }
 };
 
 using ChatHistoryState = SimpleChatHistoryState;

@@ -1,4 +1,5 @@
 #include "core/json.h"
+#include "core/json_limits.h"
 
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -29,7 +30,46 @@ bool isAllDigits(const QString& s) {
 
 }  // namespace
 
+int nestingDepth(const QByteArray& bytes, int stopAbove) {
+  int depth = 0;
+  int deepest = 0;
+  bool inString = false;
+  bool escaped = false;
+  for (const char c : bytes) {
+    if (inString) {
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        inString = false;
+      continue;
+    }
+    switch (c) {
+      case '"':
+        inString = true;
+        break;
+      case '[':
+      case '{':
+        if (++depth > deepest) {
+          deepest = depth;
+          if (deepest > stopAbove) return deepest;
+        }
+        break;
+      case ']':
+      case '}':
+        if (depth > 0) --depth;
+        break;
+      default:
+        break;
+    }
+  }
+  return deepest;
+}
+
 Json parse(const QByteArray& bytes) {
+  if (nestingDepth(bytes) > kMaxNestingDepth)
+    throw JsonFormatError("invalid JSON: nested deeper than " + std::to_string(kMaxNestingDepth) + " levels");
   try {
     return Json::parse(bytes.constBegin(), bytes.constEnd());
   } catch (const nlohmann::json::exception& e) {
@@ -38,6 +78,7 @@ Json parse(const QByteArray& bytes) {
 }
 
 std::optional<Json> tryParse(const QByteArray& bytes) {
+  if (nestingDepth(bytes) > kMaxNestingDepth) return std::nullopt;
   Json value = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, /*allow_exceptions=*/false);
   if (value.is_discarded()) return std::nullopt;
   return value;
@@ -55,15 +96,23 @@ QByteArray dump(const Json& value) {
 
 const char* typeName(const Json& value) {
   switch (value.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::object: return "object";
-    case Json::value_t::array: return "list";
-    case Json::value_t::string: return "text";
-    case Json::value_t::boolean: return "boolean";
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::object:
+      return "object";
+    case Json::value_t::array:
+      return "list";
+    case Json::value_t::string:
+      return "text";
+    case Json::value_t::boolean:
+      return "boolean";
     case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return "integer";
-    case Json::value_t::number_float: return "number";
-    default: return "unknown";
+    case Json::value_t::number_unsigned:
+      return "integer";
+    case Json::value_t::number_float:
+      return "number";
+    default:
+      return "unknown";
   }
 }
 

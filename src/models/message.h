@@ -26,6 +26,9 @@ struct Message {
   /// Display only (never on the wire): one label per folder or file attached to a
   /// message the user just sent, such as "📁 src" or "📎 notes.txt".
   QStringList attachmentLabels;
+  /// Display only (never on the wire): set by the chat record each time it stores the
+  /// message, so a view re-lays out only the rows whose revision moved.
+  quint64 revision = 0;
 
   /// Reads a message as the service sends it. Wrong JSON types throw JsonFormatError
   /// ("Invalid timestamp format" for a timestamp that is neither integer nor text).

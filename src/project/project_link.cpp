@@ -16,8 +16,8 @@ std::optional<Json> ProjectLinker::checkExistingProjectFile(const QString& folde
     if (!QFileInfo::exists(path)) path = hvDir.filePath(QStringLiteral("project.json"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    Json parsed = Json::parse(file.readAll().toStdString(), nullptr, /*allow_exceptions=*/false);
-    if (!parsed.is_object()) return std::nullopt;
+    std::optional<Json> parsed = json::tryParse(file.readAll());
+    if (!parsed || !parsed->is_object()) return std::nullopt;
     return parsed;
   } catch (const std::exception& e) {
     hvLog("ProjectCubit") << "project marker unreadable in " << folderPath << ": " << e.what();

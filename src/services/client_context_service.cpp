@@ -3,6 +3,7 @@
 #include "api/vi_ro_zedi.h"
 #include "config/env.h"
 #include "core/log.h"
+#include "core/private_log.h"
 #include "platform/clock.h"
 
 #include <QCoreApplication>
@@ -131,8 +132,9 @@ class GeoLookup : public QObject {
       tryNext();
       return;
     }
-    hvLog(kTag) << "IP geolocation (" << service.label << ") successful: " << location->city << ", "
-                << location->country;
+    hvLog(kTag) << "IP geolocation (" << service.label << ") successful";
+    hvPrivateLog(kTag) << "IP geolocation (" << service.label << ") successful: " << location->city << ", "
+                       << location->country;
     finish(location);
   }
 
@@ -333,7 +335,9 @@ QCoro::Task<ClientContext> ClientContextService::buildAndCacheContext() {
       context.longitude = loc.longitude;
     }
     cachedContext_ = context;
-    hvLog(kTag) << "Context built: " << context.toString();
+    // The context names the user's city and country: the whole of it is private.
+    hvLog(kTag) << "Context built";
+    hvPrivateLog(kTag) << "Context built: " << context.toString();
     co_return context;
   } catch (const std::exception& e) {
     hvLog(kTag) << "Error building context: " << e.what();

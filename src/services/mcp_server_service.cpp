@@ -7,14 +7,17 @@
 #include "services/project_ui_callback_server.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 
 #include <qcoro/qcorosignal.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace hv {
@@ -30,6 +33,9 @@ constexpr qint64 kHealthPauseMs = 250;
 // bridge that dies at once does not spin.
 constexpr qint64 kCrashWindowMs = 30'000;
 constexpr int kMaxCrashes = 5;
+// A stopped bridge gets this long to end after SIGTERM before it is killed: one that
+// ignores the signal (or hangs in its shutdown) must not outlive the client.
+constexpr int kStopGraceMs = 2'000;
 
 QString capabilities(bool read, bool write, bool exec) {
   return QStringLiteral("read=%1, write=%2, exec=%3")
@@ -138,9 +144,7 @@ bool McpServerService::isReverseMode() const {
   return !host.isEmpty() && host != QLatin1String("localhost") && host != QLatin1String("127.0.0.1");
 }
 
-QString McpServerService::sseUrl() const {
-  return QStringLiteral("http://%1:%2/sse").arg(advertiseHost_).arg(port_);
-}
+QString McpServerService::sseUrl() const { return QStringLiteral("http://%1:%2/sse").arg(advertiseHost_).arg(port_); }
 
 QString McpServerService::reverseConnectUrl() const {
   QString base = Env::baseUrl();
@@ -199,6 +203,7 @@ QCoro::Task<void> McpServerService::_start() {
               << "/sse to backend)";
 }
 
+// SIGTERM, not awaited; SIGKILL when the bridge is still there after a short grace period.
 void McpServerService::stop() {
   setReverseConnected(false);
   stopped_ = true;
@@ -207,6 +212,25 @@ void McpServerService::stop() {
   if (QProcess* p = process_.data()) {
     process_ = nullptr;
     p->terminate();  // SIGTERM; its exit is seen as a superseded process
+    // The process object goes away once it has ended, taking these with it.
+    QTimer::singleShot(kStopGraceMs, p, [p] {
+      if (p->state() == QProcess::NotRunning) return;
+      hvLog(kTag) << "Bridge ignored SIGTERM — killing it";
+      p->kill();
+    });
+    // Quitting right after a stop: the event loop that would run the timer is ending,
+    // so wait out the grace period here instead.
+    QElapsedTimer since;
+    since.start();
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+      connect(app, &QCoreApplication::aboutToQuit, p, [p, since] {
+        if (p->state() == QProcess::NotRunning) return;
+        if (!p->waitForFinished(static_cast<int>(std::max<qint64>(0, kStopGraceMs - since.elapsed())))) {
+          p->kill();
+          p->waitForFinished(1000);
+        }
+      });
+    }
   }
   hvLog(kTag) << "Stopped";
 }
@@ -380,8 +404,8 @@ void McpServerService::_spawn() {
     hvLog(kTag) << "Launching binary: " << binary << " (" << capabilities(read_, write_, exec_) << ")";
     process->setProgram(binary);
   } else if (!options_.developmentBridge.isEmpty() && QFileInfo::exists(options_.developmentBridge)) {
-    hvLog(kTag) << "Bridge binary not found — starting the development bridge in " << options_.developmentRoot
-                << " (" << capabilities(read_, write_, exec_) << ")";
+    hvLog(kTag) << "Bridge binary not found — starting the development bridge in " << options_.developmentRoot << " ("
+                << capabilities(read_, write_, exec_) << ")";
     process->setProgram(options_.developmentBridge);
     process->setWorkingDirectory(options_.developmentRoot);
   } else {

@@ -2,7 +2,7 @@
 
 #include "api/api_exception.h"
 #include "core/log.h"
-#include "project/project_api.h"
+#include "api/project_api.h"
 #include "services/mermaid_render_service.h"
 #include "services/vision_chat_callback_server.h"
 
@@ -20,10 +20,14 @@ constexpr const char* kTag = "ProjectUiServer";
 
 QByteArray reasonFor(int status) {
   switch (status) {
-    case 200: return "OK";
-    case 400: return "Bad Request";
-    case 404: return "Not Found";
-    default: return "Error";
+    case 200:
+      return "OK";
+    case 400:
+      return "Bad Request";
+    case 404:
+      return "Not Found";
+    default:
+      return "Error";
   }
 }
 
@@ -97,10 +101,14 @@ QCoro::Task<void> ProjectUiCallbackServer::start() {
   };
   handlers.onRequest = [this](std::shared_ptr<http::Exchange> exchange) { handle(std::move(exchange)); };
   handlers.limitAnswer = [](int status) {
-    return answer(status, error(status == 413 ? "Request body too large" : "Request head too large"));
+    const char* text = status == 413   ? "Request body too large"
+                       : status == 431 ? "Request head too large"
+                       : status == 411 ? "Length required"
+                                       : "Bad request";
+    return answer(status, error(QString::fromLatin1(text)));
   };
-  auto server = std::make_unique<http::HttpServer>(std::move(handlers), http::HttpServer::Limits{}, *services_.clock,
-                                                   kTag, this);
+  auto server =
+      std::make_unique<http::HttpServer>(std::move(handlers), http::HttpServer::Limits{}, *services_.clock, kTag, this);
   server->listen(QHostAddress::LocalHost, 0);
   server_ = std::move(server);
   port_ = server_->port();
@@ -154,8 +162,8 @@ QCoro::Task<http::Response> ProjectUiCallbackServer::handleGet(const http::Reque
       const QList<Project> projects = co_await services_.listProjects();
       Json out = Json::array();
       for (const auto& p : projects) {
-        const bool matches = q.isEmpty() || p.name.toLower().contains(q) ||
-                             (p.description && p.description->toLower().contains(q));
+        const bool matches =
+            q.isEmpty() || p.name.toLower().contains(q) || (p.description && p.description->toLower().contains(q));
         if (matches) out.push_back(projectObject(p));
       }
       co_return answer(200, out);
@@ -241,8 +249,7 @@ QCoro::Task<http::Response> ProjectUiCallbackServer::handlePost(const http::Requ
     try {
       const Json obj = bodyObject(body, true);
       const QString diagram = asText(obj, "diagram", {});
-      if (diagram.trimmed().isEmpty())
-        co_return answer(400, Json{{"ok", false}, {"error", "diagram is required"}});
+      if (diagram.trimmed().isEmpty()) co_return answer(400, Json{{"ok", false}, {"error", "diagram is required"}});
       const QString format = asText(obj, "format", QStringLiteral("svg")).toLower();
       if (format == QLatin1String("png")) {
         const QString png = co_await services_.renderPngBase64(diagram);

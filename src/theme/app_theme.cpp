@@ -2,6 +2,7 @@
 
 #include "theme/app_fonts.h"
 #include "theme/hv_style.h"
+#include "theme/keyboard_access.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -274,6 +275,7 @@ void AppTheme::apply(const ThemeData& theme) {
   currentTheme() = std::make_unique<ThemeData>(theme);
   if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
     HvStyle::installOn(*app);
+    KeyboardAccess::install(*app);
     QApplication::setPalette(theme.toQPalette());
     QFont font = theme.textTheme[TextRole::BodyMedium].font(QApplication::font());
     font.setLetterSpacing(QFont::AbsoluteSpacing, 0);

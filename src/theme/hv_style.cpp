@@ -3,9 +3,11 @@
 #include "platform/window_translucency.h"
 
 #include "theme/app_theme.h"
+#include "theme/keyboard_access.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFocusFrame>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -13,6 +15,8 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QTabBar>
+
+#include <cmath>
 
 namespace hv {
 
@@ -55,6 +59,10 @@ int HvStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget
       return 1;
     case SH_ComboBox_Popup:
       return 0;  // a plain list popup, drawn by the theme's list and menu rules
+    case SH_FocusFrame_AboveWidget:
+      return 1;  // the ring sits over neighbours rather than under the control
+    case SH_FocusFrame_Mask:
+      return 0;  // painted, not masked: a mask would cut the ring's rounded corners
     default:
       return QProxyStyle::styleHint(hint, option, widget, returnData);
   }
@@ -82,6 +90,11 @@ int HvStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const Q
       return 0;
     case PM_TabBarTabOverlap:
       return 0;
+    case PM_FocusFrameHMargin:
+    case PM_FocusFrameVMargin: {
+      const FocusRingLook& ring = focusRingFor(widget);
+      return ring.gap + static_cast<int>(std::ceil(ring.width));
+    }
     default:
       return QProxyStyle::pixelMetric(metric, option, widget);
   }
@@ -161,6 +174,25 @@ void HvStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option
 
 void HvStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                           const QWidget* widget) const {
+  if (element == CE_FocusFrame) {
+    // The keyboard focus ring (KeyboardAccess moves one QFocusFrame to the focused control).
+    // The frame is the control's rectangle grown by the ring's gap and width; the control
+    // may ask for its own corner radius with the "hvFocusRadius" property.
+    const auto* frame = qobject_cast<const QFocusFrame*>(widget);
+    const QWidget* target = frame ? frame->widget() : nullptr;
+    const FocusRingLook& ring = focusRingFor(target ? target : widget);
+    const QVariant own = target ? target->property("hvFocusRadius") : QVariant();
+    const double margin = ring.gap + std::ceil(ring.width);
+    const double radius = (own.isValid() ? own.toDouble() : ring.radius) + ring.gap + ring.width / 2;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(ring.color, ring.width));
+    painter->setBrush(Qt::NoBrush);
+    const double inset = margin - ring.gap - ring.width / 2;
+    painter->drawRoundedRect(QRectF(option->rect).adjusted(inset, inset, -inset, -inset), radius, radius);
+    painter->restore();
+    return;
+  }
   const auto* tab = qstyleoption_cast<const QStyleOptionTab*>(option);
   if (tab && isHorizontalTab(tab) && (element == CE_TabBarTabShape || element == CE_TabBarTabLabel)) {
     const ThemeData& theme = AppTheme::themeFor(widget);

@@ -107,6 +107,8 @@ QPushButton[hvRole="outlined"] { background-color: transparent; color: {onBg}; b
 QPushButton[hvRole="outlined"]:hover { background-color: {hover}; }
 QPushButton[hvRole="outlined"]:focus { border-color: {primary}; }
 QPushButton[hvRole="outlined"]:disabled { color: {faint}; background-color: transparent; }
+QPushButton[hvRole="outlined"][hvTone="danger"] { color: {danger}; border-color: {danger}; }
+QPushButton[hvRole="outlined"][hvTone="danger"]:hover { background-color: {danger@0.08}; }
 QPushButton[hvRole="text"] { background-color: transparent; color: {textButton}; border: none; border-radius: 8px;
   padding: 8px 12px; }
 QPushButton[hvRole="text"]:hover { background-color: {primary@0.08}; }

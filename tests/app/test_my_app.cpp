@@ -12,8 +12,8 @@
 #include "auth/ui/login_screen.h"
 #include "chat/chat_cubit.h"
 #include "chat_history/chat_history_cubit.h"
-#include "home/canvas_cubit.h"
-#include "home/home_cubit.h"
+#include "project/canvas_cubit.h"
+#include "project/home_cubit.h"
 #include "home/ui/interim_home_widget.h"
 #include "log_capture.h"
 #include "settings/settings_cubit.h"
@@ -178,6 +178,8 @@ class MyAppTest : public QObject {
     homeOf(app)->signOutButton()->click();
     QTRY_VERIFY(screenOf<LoginScreen>(app) != nullptr);
     QVERIFY_THROWS_EXCEPTION(std::exception, await(rig.apiProvider()));
+    // Signed out, the bridge's token route hears "no token" (its 404), not a failure (500).
+    QCOMPARE(await(rig.callbackProvider()), std::optional<QString>());
     emit screenOf<LoginScreen>(app)->signInRequested();
     finishBrowserSignIn(rig, browser);
     QTRY_VERIFY(app.showsHome());

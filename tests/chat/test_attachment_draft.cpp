@@ -65,17 +65,18 @@ class AttachmentDraftTest : public QObject {
   }
 
   void streamingCopiesLeaveOldMapsUntouched() {
-    ChatRepository repo;
     Message m;
     m.id = "1";
     m.content = "a";
-    repo.putMessageInPlace(m);
-    const auto before = repo.messages;
+    const ChatRepository first = ChatRepository().withMessage(m);
     m.content = "b";
-    repo.putMessageCopy(m);
-    QCOMPARE(before->find("1")->content, QStringLiteral("a"));
-    QCOMPARE(repo.messages->find("1")->content, QStringLiteral("b"));
-    QCOMPARE(repo.messages->size(), 1);
+    const ChatRepository second = first.withMessage(m);
+    QCOMPARE(first.messages->find("1")->content, QStringLiteral("a"));
+    QCOMPARE(second.messages->find("1")->content, QStringLiteral("b"));
+    QCOMPARE(second.messages->size(), 1);
+    // Each store takes a new revision: views tell a changed row by it.
+    QVERIFY(second.messages->find("1")->revision > first.messages->find("1")->revision);
+    QVERIFY(!(first == second));
   }
 };
 

@@ -1,14 +1,15 @@
 // The composer bound to the chat: it shows the chat's and the agents list's state as it
 // changes, sends with Enter through the whole send road, stops a running answer, carries
-// drafts, references, mode, thinking and unpinning to the chat, ignores the pointer while
-// the answer's stream id is awaited, and takes over a prefill.
+// drafts, references, mode, thinking and unpinning to the chat, keeps the text box from
+// the pointer while the answer's stream id is awaited (Stop stays within reach), and
+// takes over a prefill.
 #include "agents/agents_cubit.h"
 #include "chat/ui/chat_input_binding.h"
 #include "chat/ui/chat_input_field.h"
 #include "chat/ui/composer_text_box.h"
 #include "chat/ui/pinned_path_bar.h"
 #include "chat_test_fixture.h"
-#include "home/home_cubit.h"
+#include "project/home_cubit.h"
 #include "theme/app_fonts.h"
 
 #include <QKeyEvent>
@@ -26,6 +27,31 @@ QCoro::Task<QString> token() { co_return QStringLiteral("tok"); }
 void pressEnter(QWidget* target) {
   QKeyEvent down(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
   QApplication::sendEvent(target, &down);
+}
+
+void pressEscape(QWidget* target) {
+  QKeyEvent down(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(target, &down);
+}
+
+/// Lets one frame of streamed text reach the chat's state, then reads the newest answer.
+QString afterFrame(ChatFixture& f) {
+  f.clock.advance(ChatCubit::kStreamFrameMs);
+  const Message* answer = f.answer();
+  return answer ? answer->content : QString();
+}
+
+/// A stream that stays open until the test writes to it; one writer per request.
+void holdStreams(ChatFixture& f, QList<std::shared_ptr<StreamWriter>>& writers) {
+  f.server.route("POST", "/api/v1/chat/stream", [&writers](const FakeRequest&) {
+    return FakeResponse::manual(
+        200, [&writers](std::shared_ptr<StreamWriter> w) { writers << w; }, "text/event-stream");
+  });
+}
+
+void typeAndSend(ChatInputField& field, const QString& text) {
+  field.textBox()->setPlainText(text);
+  pressEnter(field.textBox());
 }
 
 struct Bound {
@@ -102,14 +128,18 @@ class ChatInputBindingTest : public QObject {
     QCOMPARE(json::parse(b.f.server.requestsTo("/api/v1/chat/stream").first().body)["message"].get<std::string>(),
              std::string("hello there"));
 
-    // Until the stream announces its id the composer ignores the pointer.
-    QVERIFY(b.field.testAttribute(Qt::WA_TransparentForMouseEvents));
-    writer->write("[STREAM_ID]st-7\nHel\n");
-    QTRY_VERIFY(b.field.isStreaming());
+    // Until the stream announces its id the text box ignores the pointer; Stop is offered
+    // from the start.
+    QVERIFY(b.field.textBox()->testAttribute(Qt::WA_TransparentForMouseEvents));
     QVERIFY(!b.field.testAttribute(Qt::WA_TransparentForMouseEvents));
+    QVERIFY(b.field.isStreaming());
+    QCOMPARE(b.field.sendButton()->toolTip(), QStringLiteral("Stop"));
+    writer->write("[STREAM_ID]st-7\nHel\n");
+    QTRY_COMPARE(b.f.chat->getStateRepo().activeStreamId.value_or(""), QStringLiteral("st-7"));
+    QVERIFY(!b.field.textBox()->testAttribute(Qt::WA_TransparentForMouseEvents));
     QCOMPARE(b.field.sendButton()->toolTip(), QStringLiteral("Stop"));
     writer->write("lo\n");
-    QTRY_COMPARE(b.f.answer()->content, QStringLiteral("Hello"));
+    QTRY_COMPARE(afterFrame(b.f), QStringLiteral("Hello"));
 
     // Stop asks the service to end the answer.
     b.field.sendButton()->click();
@@ -117,6 +147,81 @@ class ChatInputBindingTest : public QObject {
     writer->write("[ABORTED]\n");
     writer->finish();
     QTRY_VERIFY(!b.f.chat->getStateRepo().displayIndicator);
+    QCOMPARE(b.field.sendButton()->toolTip(), QStringLiteral("Send"));
+  }
+
+  void stopBeforeTheStreamId_data() {
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("Stop button") << false;
+    QTest::newRow("Escape in the text box") << true;
+  }
+  void stopBeforeTheStreamId() {
+    QFETCH(bool, escape);
+    Bound b;
+    QList<std::shared_ptr<StreamWriter>> writers;
+    holdStreams(b.f, writers);
+    typeAndSend(b.field, "stalls");
+    QTRY_COMPARE(writers.size(), 1);
+    QVERIFY(b.f.chat->getStateRepo().displayIndicator);
+    QVERIFY(!b.f.chat->getStateRepo().activeStreamId);
+    if (escape)
+      pressEscape(b.field.textBox());
+    else
+      QTest::mouseClick(b.field.sendButton(), Qt::LeftButton);
+    QTRY_VERIFY(!b.f.chat->getStateRepo().displayIndicator);
+    QCOMPARE(b.f.requestsTo("/abort"), 0);  // nothing to ask the service: dropped here
+    QCOMPARE(b.field.sendButton()->toolTip(), QStringLiteral("Send"));
+    QVERIFY(!b.field.textBox()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    // Escape with nothing running is left to whoever else handles it.
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QSignalSpy stops(&b.field, &ChatInputField::stopRequested);
+    QApplication::sendEvent(b.field.textBox(), &esc);
+    QCOMPARE(stops.size(), 0);
+  }
+
+  void overlappingSendsKeepTheirOwnAnswers() {
+    Bound b;
+    QList<std::shared_ptr<StreamWriter>> writers;
+    holdStreams(b.f, writers);
+    typeAndSend(b.field, "first");
+    QTRY_COMPARE(writers.size(), 1);
+    writers[0]->write("[STREAM_ID]st-1\nOne\n");
+    QTRY_COMPARE(b.f.chat->getStateRepo().activeStreamId.value_or(""), QStringLiteral("st-1"));
+    typeAndSend(b.field, "second");  // Enter while the first answer streams sends again
+    QTRY_COMPARE(writers.size(), 2);
+    writers[1]->write("[STREAM_ID]st-2\nTwo\n");
+    QTRY_COMPARE(b.f.chat->getStateRepo().activeStreamId.value_or(""), QStringLiteral("st-2"));
+
+    // Four distinct messages, each answer under its own question.
+    const auto& messages = b.f.chat->getStateRepo().messages;
+    QCOMPARE(messages->size(), 4);
+    const QStringList keys = messages->keys();
+    QCOMPARE(QSet<QString>(keys.begin(), keys.end()).size(), 4);
+    const QString firstId = messages->values().at(0).id;
+    const QString secondId = messages->values().at(2).id;
+    QCOMPARE(messages->values().at(1).id, firstId + "_llm");
+    QCOMPARE(messages->values().at(3).id, secondId + "_llm");
+
+    // The first ends: the second keeps its indicator, its stream id and its Stop.
+    writers[0]->write("[DONE]{\"sessionId\":\"s1\"}\n");
+    writers[0]->finish();
+    QTRY_COMPARE(b.f.chat->getStateRepo().messages->find(firstId + "_llm")->content, QStringLiteral("One"));
+    QVERIFY(b.f.chat->getStateRepo().displayIndicator);
+    QCOMPARE(b.f.chat->getStateRepo().activeStreamId.value_or(""), QStringLiteral("st-2"));
+    QCOMPARE(b.field.sendButton()->toolTip(), QStringLiteral("Stop"));
+    // Its silent reload would drop the running second answer: it is not made.
+    QCOMPARE(b.f.requestsTo("/messages"), 0);
+
+    writers[1]->write("more\n");
+    QTRY_COMPARE(afterFrame(b.f), QStringLiteral("Twomore"));
+    b.f.server.canned("POST", "/api/v1/chat/stream/{id}/abort", FakeResponse::json(200, Json::object()));
+    QTest::mouseClick(b.field.sendButton(), Qt::LeftButton);
+    QTRY_COMPARE(b.f.server.requestsTo("/api/v1/chat/stream/st-2/abort").size(), 1);
+    QCOMPARE(b.f.server.requestsTo("/api/v1/chat/stream/st-1/abort").size(), 0);
+    writers[1]->write("[ABORTED]\n[DONE]{\"sessionId\":\"s1\"}\n");
+    writers[1]->finish();
+    QTRY_VERIFY(!b.f.chat->getStateRepo().displayIndicator);
+    QCOMPARE(b.f.chat->getStateRepo().messages->find(firstId + "_llm")->content, QStringLiteral("One"));
     QCOMPARE(b.field.sendButton()->toolTip(), QStringLiteral("Send"));
   }
 

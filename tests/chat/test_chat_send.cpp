@@ -268,8 +268,9 @@ class ChatSendTest : public QObject {
     QCOMPARE(f.chat->getStateRepo().selectedAgentName.value_or(""), QStringLiteral("writer"));
     f.answerWith({"ok", "[DONE]{}"});
     await(f.chat->sendMessageToCloud("hi"));
+    const auto kept = f.chat->state().repo;
     f.chat->switchAgent("writer");
-    QCOMPARE(f.chat->state().repo, before);
+    QCOMPARE(f.chat->state().repo, kept);
     f.chat->askTovrin("What is a monad?");
     QVERIFY(f.chat->state().repo != before);
     QVERIFY(f.chat->getStateRepo().messages->isEmpty());

@@ -39,8 +39,15 @@ Message message(const QString& id, const QString& sender, const QString& content
 }
 
 void putMessages(ChatCubit& chat, const QList<Message>& messages) {
-  for (const Message& m : messages) chat.getStateRepo().putMessageInPlace(m);
-  chat.reloadState();
+  ChatRepository record = chat.getStateRepo();
+  for (const Message& m : messages) record = record.withMessage(m);
+  chat.replaceRecord(record);
+}
+
+void setStreamId(ChatCubit& chat, const QString& id) {
+  ChatRepository record = chat.getStateRepo();
+  record.activeStreamId = id;
+  chat.replaceRecord(record);
 }
 
 }  // namespace
@@ -251,18 +258,23 @@ class FloatingChatInputTest : public QObject {
     QVERIFY(!input.pulseDot()->isVisibleTo(input.fab()));
     fx.chat->toggleDisplayIndicator(true);
     QVERIFY(input.isInputBlocked());
-    // A click on the composer lands on the blocker, not on the send button.
+    // A click on the text box lands on the blocker; the button beside it (Stop, once
+    // bound to the chat) stays within reach.
     QSignalSpy sends(input.composer(), &ChatInputField::sendRequested);
     input.composer()->textBox()->setPlainText(QStringLiteral("again"));
-    const QPoint at = input.composer()->sendButton()->mapTo(&area, input.composer()->sendButton()->rect().center());
-    QWidget* hit = area.childAt(at);
-    QVERIFY(hit != input.composer()->sendButton());
-    QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(&area, at));
+    QWidget* box = input.composer()->textBox();
+    const QPoint inBox = box->mapTo(&area, box->rect().center());
+    QWidget* hit = area.childAt(inBox);
+    QVERIFY(hit != box && !box->isAncestorOf(hit));
+    QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(&area, inBox));
     QCOMPARE(sends.size(), 0);
+    const QPoint at = input.composer()->sendButton()->mapTo(&area, input.composer()->sendButton()->rect().center());
+    QCOMPARE(area.childAt(at), input.composer()->sendButton());
     QVERIFY(input.pulseDot()->isVisibleTo(input.fab()));
-    fx.chat->getStateRepo().activeStreamId = QStringLiteral("st-1");
-    fx.chat->reloadState();
+    setStreamId(*fx.chat, QStringLiteral("st-1"));
     QVERIFY(!input.isInputBlocked());
+    hit = area.childAt(inBox);
+    QVERIFY(hit == box || box->isAncestorOf(hit));
     QCOMPARE(area.childAt(at), input.composer()->sendButton());
   }
 
@@ -309,8 +321,7 @@ class FloatingChatInputTest : public QObject {
     QCOMPARE(input.size(), QSize(56, 56));
     QCOMPARE(input.fab()->toolTip(), QStringLiteral("Open composer"));
     QCOMPARE(input.geometry().topLeft(), QPoint(16, 700 - 16 - 56));
-    fx.chat->getStateRepo().activeStreamId = QStringLiteral("st-2");
-    fx.chat->reloadState();
+    setStreamId(*fx.chat, QStringLiteral("st-2"));
     QVERIFY(input.pulseDot()->isVisible());
     QVERIFY(input.pulseDot()->isPulsing());
     input.fab()->click();
@@ -382,8 +393,7 @@ class FloatingChatInputTest : public QObject {
     nav.historyPaneActive.set(true);
     if (collapsed) {
       input.collapseButton()->click();
-      fx.chat->getStateRepo().activeStreamId = QStringLiteral("st");
-      fx.chat->reloadState();
+      setStreamId(*fx.chat, QStringLiteral("st"));
     }
     area.show();
     QCoreApplication::processEvents();

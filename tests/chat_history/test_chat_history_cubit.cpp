@@ -5,7 +5,7 @@
 #include "chat_history/chat_history_cubit.h"
 #include "fake_backend.h"
 #include "fake_session_service.h"
-#include "home/home_cubit.h"
+#include "project/home_cubit.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -182,7 +182,8 @@ class ChatHistoryCubitTest : public QObject {
     QCOMPARE(cubit.repository().stateConfig, config);
     QCOMPARE(cubit.repository().hasMore, hasMore);
     QVERIFY(cubit.repository().sessions.isEmpty());
-    QCOMPARE(published.size(), 2);
+    // The fresh record equals the one a new history starts with: only the outcome is told.
+    QCOMPARE(published.size(), 1);
   }
 
   void notFoundWhilePagingOnlyEndsPaging() {

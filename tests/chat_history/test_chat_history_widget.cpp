@@ -8,7 +8,7 @@
 #include "chat_history/ui/chat_history_widget.h"
 #include "fake_backend.h"
 #include "fake_session_service.h"
-#include "home/home_cubit.h"
+#include "project/home_cubit.h"
 #include "platform/clock.h"
 #include "theme/app_theme.h"
 
@@ -155,6 +155,29 @@ class ChatHistoryWidgetTest : public QObject {
     QCOMPARE(opened.first().value(1).toString(), QStringLiteral("writer"));
     QCOMPARE(opened.first().value(2).toString(), QStringLiteral("Session 1"));
     QCOMPARE(server_->requests().size(), 1);  // no delete
+  }
+
+  void arrowsAndReturnOpenDeleteDeletes() {
+    FakeSessionService::install(*server_, FakeSessionService::make(3, clock_.now()));
+    server_->route("DELETE", "/api/v1/chat/session/{id}", [](const FakeRequest&) { return FakeResponse::empty(204); });
+    ChatHistoryCubit cubit(*home_);
+    ChatHistoryWidget widget(cubit, clock_);
+    widget.resize(420, 400);
+    widget.show();
+    QTRY_COMPARE(widget.model()->rowCount(), 3);
+    QListView* list = widget.listView();
+    QVERIFY(list->focusPolicy() & Qt::TabFocus);
+    QCOMPARE(list->model()->index(0, 0).data(Qt::AccessibleTextRole).toString().section(',', 0, 0),
+             list->model()->index(0, 0).data(Qt::DisplayRole).toString());
+    list->setFocus(Qt::TabFocusReason);
+    QCOMPARE(list->currentIndex().row(), 0);  // focus lands on the first row
+    QSignalSpy opened(&widget, &ChatHistoryWidget::sessionOpenRequested);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(opened.first().value(0).toString(), QStringLiteral("s1"));
+    QTest::keyClick(list, Qt::Key_Delete);
+    QTRY_COMPARE(server_->requestsTo(QStringLiteral("/api/v1/chat/session/s1")).size(), 1);
   }
 
   void pictures_data() {

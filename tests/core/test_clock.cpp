@@ -55,10 +55,12 @@ class ClockTest : public QObject {
   void sleepResumesWhenTimeIsAdvanced() {
     ManualClock clock;
     bool done = false;
-    auto task = [&]() -> QCoro::Task<void> {
-      co_await clock.sleep(5000);
-      done = true;
-    }();
+    // Parameters, not captures: the closure of an immediately called lambda is gone
+    // once the coroutine first suspends; its parameters live in the coroutine frame.
+    auto task = [](ManualClock* c, bool* d) -> QCoro::Task<void> {
+      co_await c->sleep(5000);
+      *d = true;
+    }(&clock, &done);
     clock.advance(4999);
     QVERIFY(!done);
     clock.advance(1);

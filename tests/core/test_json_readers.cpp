@@ -1,4 +1,5 @@
 #include "core/json.h"
+#include "core/json_limits.h"
 
 #include <QTest>
 
@@ -134,6 +135,39 @@ class JsonReadersTest : public QObject {
     QVERIFY_THROWS_EXCEPTION(JsonFormatError, json::parse("{oops"));
     QVERIFY_THROWS_EXCEPTION(JsonFormatError, json::parseObject("[1]"));
     QVERIFY_THROWS_EXCEPTION(JsonFormatError, (void)json::optText(Json::array(), "a"));
+  }
+
+  void nestingLimit_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("accepted");
+    const int limit = json::kMaxNestingDepth;
+    auto arrays = [](int depth) { return QByteArray(depth, '[') + QByteArray(depth, ']'); };
+    auto objects = [](int depth) {
+      QByteArray out;
+      for (int i = 0; i < depth - 1; ++i) out += "{\"a\":";
+      return out + "{}" + QByteArray(depth - 1, '}');
+    };
+    QTest::newRow("arrays at the limit") << arrays(limit) << true;
+    QTest::newRow("arrays one over") << arrays(limit + 1) << false;
+    QTest::newRow("objects at the limit") << objects(limit) << true;
+    QTest::newRow("objects one over") << objects(limit + 1) << false;
+    QTest::newRow("mixed one over") << QByteArray("{\"x\":" + arrays(limit) + "}") << false;
+    QTest::newRow("300k arrays") << arrays(300'000) << false;
+    // Brackets inside strings, escaped quotes included, are text, not nesting.
+    QTest::newRow("brackets in a string") << QByteArray("{\"s\":\"\\\"" + QByteArray(5000, '[') + "\"}") << true;
+    QTest::newRow("siblings do not add up")
+        << QByteArray("[" + arrays(limit - 1) + "," + arrays(limit - 1) + "]") << true;
+  }
+
+  void nestingLimit() {
+    QFETCH(QByteArray, text);
+    QFETCH(bool, accepted);
+    QCOMPARE(json::tryParse(text).has_value(), accepted);
+    if (accepted) {
+      QVERIFY(!json::dump(json::parse(text)).isEmpty());
+    } else {
+      QVERIFY_THROWS_EXCEPTION(JsonFormatError, json::parse(text));
+    }
   }
 };
 

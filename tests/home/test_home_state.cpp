@@ -1,6 +1,6 @@
-#include "home/canvas_cubit.h"
-#include "home/home_cubit.h"
-#include "home/note_change_notifier.h"
+#include "project/canvas_cubit.h"
+#include "project/home_cubit.h"
+#include "project/note_change_notifier.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -10,22 +10,31 @@ using namespace hv;
 class HomeStateTest : public QObject {
   Q_OBJECT
  private slots:
-  void everyHomeOperationEmitsOverTheSameRecord() {
-    auto repo = std::make_shared<HomeRepository>();
-    HomeCubit home(repo);
+  void homeRecordIsAValue() {
+    auto first = std::make_shared<const HomeRepository>();
+    HomeCubit home(first);
     QSignalSpy spy(&home, &CubitBase::changed);
-    home.chatWindow();  // already HOME: still a new state
-    home.selectAgent("anything");
-    QCOMPARE(spy.count(), 2);
-    QCOMPARE(home.state().repository.get(), repo.get());
-    QVERIFY(!repo->activeProjectId);
+    home.setActiveProject(std::nullopt, std::nullopt);  // equal: nobody is told
+    home.initHome();
+    QCOMPARE(spy.count(), 0);
+    QCOMPARE(home.state().repository.get(), first.get());
 
     home.setActiveProject(QStringLiteral("p1"), QStringLiteral("Atlas"));
+    QCOMPARE(spy.count(), 1);
     QCOMPARE(home.repository().activeProjectId.value_or(""), QStringLiteral("p1"));
     QCOMPARE(home.repository().activeProjectName.value_or(""), QStringLiteral("Atlas"));
-    home.setActiveProject(std::nullopt, std::nullopt);
+    QVERIFY(!first->activeProjectId);  // a published record never changes
+    home.setActiveProject(QStringLiteral("p1"), QStringLiteral("Atlas"));
+    QCOMPARE(spy.count(), 1);
+
+    // Asking for the chat view, or choosing an agent, always reaches the listeners.
+    home.chatWindow();
+    home.chatWindow();
+    home.selectAgent("anything");
+    QCOMPARE(spy.count(), 4);
+
+    home.reset();
     QVERIFY(!home.repository().activeProjectId && !home.repository().activeProjectName);
-    home.initHome();
     QCOMPARE(spy.count(), 5);
   }
 

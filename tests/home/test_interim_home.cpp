@@ -63,6 +63,28 @@ void send(InterimHomeWidget& home, const QString& text) {
   QApplication::sendEvent(home.composer()->textBox(), &enter);
 }
 
+/// The model's change signals as short lines ("+0-1", "-0-3", "~1-1", "reset").
+struct ModelLog {
+  QStringList lines;
+  explicit ModelLog(const QAbstractItemModel* model) {
+    QObject::connect(model, &QAbstractItemModel::rowsInserted,
+                     [this](const QModelIndex&, int a, int b) { lines << QStringLiteral("+%1-%2").arg(a).arg(b); });
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved,
+                     [this](const QModelIndex&, int a, int b) { lines << QStringLiteral("-%1-%2").arg(a).arg(b); });
+    QObject::connect(model, &QAbstractItemModel::dataChanged, [this](const QModelIndex& a, const QModelIndex& b) {
+      lines << QStringLiteral("~%1-%2").arg(a.row()).arg(b.row());
+    });
+    QObject::connect(model, &QAbstractItemModel::modelReset, [this] { lines << QStringLiteral("reset"); });
+  }
+  QStringList take() { return std::exchange(lines, {}); }
+};
+
+/// Lets one frame of streamed text reach the chat's state, then reads a transcript row.
+QString afterFrame(Home& h, int row) {
+  h.f.clock.advance(ChatCubit::kStreamFrameMs);
+  return h.widget.transcriptModel()->index(row).data().toString();
+}
+
 }  // namespace
 
 class InterimHomeTest : public QObject {
@@ -86,15 +108,74 @@ class InterimHomeTest : public QObject {
     QCOMPARE(model.index(0).data().toString(), QStringLiteral("What is a monad?"));
 
     writer->write("[STREAM_ID]st-1\nA monad \n");
-    QTRY_COMPARE(model.index(1).data().toString(), QStringLiteral("A monad "));
+    QTRY_COMPARE(afterFrame(h, 1), QStringLiteral("A monad "));
     const int insertsSoFar = inserted.count();
     writer->write("is a monoid\n");
-    QTRY_COMPARE(model.index(1).data().toString(), QStringLiteral("A monad is a monoid"));
+    QTRY_COMPARE(afterFrame(h, 1), QStringLiteral("A monad is a monoid"));
     QCOMPARE(inserted.count(), insertsSoFar);  // the same row, updated
     writer->write("[DONE]{\"sessionId\":\"s1\"}\n");
     writer->finish();
     QTRY_VERIFY(!h.f.chat->getStateRepo().displayIndicator);
     QCOMPARE(model.rowCount(), 2);
+  }
+
+  void eachChangeSignalsExactlyItsRows() {
+    Home h;
+    QAbstractItemModelTester tester(h.widget.transcriptModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    ModelLog log(h.widget.transcriptModel());
+    QList<std::shared_ptr<StreamWriter>> writers;
+    h.f.server.route("POST", "/api/v1/chat/stream", [&](const FakeRequest&) {
+      return FakeResponse::manual(
+          200, [&](std::shared_ptr<StreamWriter> w) { writers << w; }, "text/event-stream");
+    });
+    send(h.widget, QStringLiteral("first"));
+    QTRY_COMPARE(writers.size(), 1);
+    QCOMPARE(log.take(), QStringList({"+0-1"}));  // question and empty answer, one insert
+
+    // Many chunks in one frame: one change of the answer's row only.
+    writers[0]->write("[STREAM_ID]st-1\na\nb\nc\n");
+    QTRY_COMPARE(afterFrame(h, 1), QStringLiteral("abc"));
+    QCOMPARE(log.take(), QStringList({"~1-1"}));
+
+    send(h.widget, QStringLiteral("second"));
+    QTRY_COMPARE(writers.size(), 2);
+    QCOMPARE(log.take(), QStringList({"+2-3"}));
+    writers[1]->write("[STREAM_ID]st-2\nx\n");
+    QTRY_COMPARE(afterFrame(h, 3), QStringLiteral("x"));
+    QCOMPARE(log.take(), QStringList({"~3-3"}));
+    writers[0]->write("d\n");
+    QTRY_COMPARE(afterFrame(h, 1), QStringLiteral("abcd"));
+    QCOMPARE(log.take(), QStringList({"~1-1"}));
+
+    h.f.chat->newChat();
+    QCOMPARE(log.take(), QStringList({"-0-3"}));
+    QCOMPARE(h.widget.transcriptModel()->rowCount(), 0);
+    // The left-behind sends no longer write here.
+    writers[0]->write("late\n");
+    QTest::qWait(20);
+    h.f.clock.advance(ChatCubit::kStreamFrameMs);
+    QCOMPARE(log.take(), QStringList());
+    QVERIFY(!h.f.chat->getStateRepo().displayIndicator);
+  }
+
+  void aSilentReloadReplacesOnlyWhatDiffers() {
+    Home h;
+    QAbstractItemModelTester tester(h.widget.transcriptModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    h.f.server.canned(
+        "GET", "/api/v1/chat/session/{id}/messages",
+        FakeResponse::json(
+            200, Json{{"content", Json::array({Json{{"id", "q"}, {"content", "first"}, {"timestamp", 1}},
+                                               Json{{"id", "a"}, {"content", "Answer"}, {"timestamp", 2}}})}}));
+    h.f.answerWith({"Answer", "[DONE]{\"sessionId\":\"s1\"}"});
+    ModelLog log(h.widget.transcriptModel());
+    send(h.widget, QStringLiteral("first"));
+    QTRY_COMPARE(h.f.chat->getStateRepo().messages->keys(), QStringList({"q", "a"}));
+    // Inserted, answered in place, then the service's own two rows replace the local ones.
+    QCOMPARE(log.lines.first(), QStringLiteral("+0-1"));
+    QCOMPARE(log.lines.last(), QStringLiteral("+0-1"));
+    QVERIFY(log.lines.contains(QStringLiteral("-0-1")));
+    QVERIFY(!log.lines.contains(QStringLiteral("reset")));
+    QCOMPARE(h.widget.transcriptModel()->index(1).data().toString(), QStringLiteral("Answer"));
   }
 
   void historyPaneOpensAndSignOutIsAnIntent() {

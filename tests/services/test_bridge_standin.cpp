@@ -4,7 +4,9 @@
 #include "raw_http_client.h"
 
 #include "core/json.h"
+#include "core/json_limits.h"
 
+#include <QNetworkInterface>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -50,7 +52,6 @@ class SseSession {
     return json::parse(nextEvent("message"));
   }
 
- private:
   QByteArray nextEvent(const QByteArray& name) {
     for (int i = 0; i < 200; ++i) {
       buffer_ += socket_.readAll();
@@ -68,6 +69,7 @@ class SseSession {
     return {};
   }
 
+ private:
   int port_;
   QTcpSocket socket_;
   QByteArray buffer_;
@@ -115,9 +117,12 @@ class BridgeStandInTest : public QObject {
 
   void healthReportsTheFlags() {
     startBridge({QStringLiteral("--read"), QStringLiteral("--no-sandbox")});
-    const RawAnswer a = rawRequest(static_cast<quint16>(port_), {"GET /health HTTP/1.1\r\nHost: x\r\n\r\n"});
+    const RawAnswer a = rawRequest(static_cast<quint16>(port_), {"GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"});
     QCOMPARE(a.status, 200);
-    QCOMPARE(a.body, QByteArray("{\"status\":\"ok\",\"read\":true,\"write\":false,\"exec\":false,\"sandbox\":false,\"reverse\":false}"));
+    QCOMPARE(
+        a.body,
+        QByteArray(
+            "{\"status\":\"ok\",\"read\":true,\"write\":false,\"exec\":false,\"sandbox\":false,\"reverse\":false}"));
   }
 
   void refusesABadCommandLine() {
@@ -149,7 +154,9 @@ class BridgeStandInTest : public QObject {
 
     QTemporaryDir dir;
     const QString file = dir.path() + QStringLiteral("/note.txt");
-    const Json wrote = session.call(3, "tools/call", Json{{"name", "write_file"}, {"arguments", Json{{"path", file.toStdString()}, {"content", "hello ü"}}}});
+    const Json wrote = session.call(
+        3, "tools/call",
+        Json{{"name", "write_file"}, {"arguments", Json{{"path", file.toStdString()}, {"content", "hello ü"}}}});
     QCOMPARE(wrote["result"]["isError"].get<bool>(), !flags.contains(QStringLiteral("--write")));
     QCOMPARE(QFile::exists(file), flags.contains(QStringLiteral("--write")));
     if (!flags.contains(QStringLiteral("--write"))) {
@@ -158,17 +165,90 @@ class BridgeStandInTest : public QObject {
       QVERIFY(f.open(QIODevice::WriteOnly));
       f.write("hello ü");
     }
-    const Json read = session.call(4, "tools/call", Json{{"name", "read_file"}, {"arguments", Json{{"path", file.toStdString()}}}});
+    const Json read =
+        session.call(4, "tools/call", Json{{"name", "read_file"}, {"arguments", Json{{"path", file.toStdString()}}}});
     QCOMPARE(read["result"]["isError"].get<bool>(), !flags.contains(QStringLiteral("--read")));
     if (flags.contains(QStringLiteral("--read"))) QCOMPARE(toolText(read), QStringLiteral("hello ü"));
 
-    const Json ran = session.call(5, "tools/call", Json{{"name", "run_command"}, {"arguments", Json{{"command", "/bin/echo"}, {"args", Json::array({"a;b", "$HOME"})}}}});
+    const Json ran =
+        session.call(5, "tools/call",
+                     Json{{"name", "run_command"},
+                          {"arguments", Json{{"command", "/bin/echo"}, {"args", Json::array({"a;b", "$HOME"})}}}});
     QCOMPARE(ran["result"]["isError"].get<bool>(), !flags.contains(QStringLiteral("--exec")));
     // Arguments reach the program as they are: no shell expands them.
     if (flags.contains(QStringLiteral("--exec"))) QCOMPARE(toolText(ran), QStringLiteral("exit code 0\na;b $HOME\n"));
 
     const Json unknown = session.call(6, "tools/call", Json{{"name", "format_disk"}});
     QVERIFY(unknown["error"]["code"] == Json(-32602));
+  }
+
+  void onlyThisMachinesNamesAreServed_data() {
+    QTest::addColumn<QByteArray>("hostLine");
+    QTest::addColumn<int>("status");
+    QTest::newRow("localhost with port") << QByteArray("Host: localhost:1234\r\n") << 200;
+    QTest::newRow("LOCALHOST") << QByteArray("Host: LOCALHOST\r\n") << 200;
+    QTest::newRow("127.0.0.1") << QByteArray("Host: 127.0.0.1\r\n") << 200;
+    QTest::newRow("127.1.2.3:80") << QByteArray("Host: 127.1.2.3:80\r\n") << 200;
+    QTest::newRow("[::1]:80") << QByteArray("Host: [::1]:80\r\n") << 200;
+    QTest::newRow("the advertised host") << QByteArray("Host: 192.0.2.7:9\r\n") << 200;
+    // A page on a name that resolves to 127.0.0.1 still sends its own name.
+    QTest::newRow("rebound name") << QByteArray("Host: attacker.example:1234\r\n") << 403;
+    QTest::newRow("localhost as a suffix") << QByteArray("Host: localhost.attacker.example\r\n") << 403;
+    QTest::newRow("another address") << QByteArray("Host: 192.0.2.8\r\n") << 403;
+    QTest::newRow("no host") << QByteArray() << 403;
+    QTest::newRow("empty host") << QByteArray("Host: \r\n") << 403;
+  }
+  void onlyThisMachinesNamesAreServed() {
+    QFETCH(QByteArray, hostLine);
+    QFETCH(int, status);
+    qputenv("HV_BRIDGE_ADVERTISE_HOST", "192.0.2.7");
+    startBridge({QStringLiteral("--read")});
+    qunsetenv("HV_BRIDGE_ADVERTISE_HOST");
+    for (const QByteArray& target : {QByteArray("/health"), QByteArray("/sse")}) {
+      QTcpSocket socket;
+      socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port_));
+      QVERIFY(socket.waitForConnected(5000));
+      socket.write("GET " + target + " HTTP/1.1\r\n" + hostLine + "\r\n");
+      QByteArray got;
+      while (!got.contains("\r\n") && socket.waitForReadyRead(5000)) got += socket.readAll();
+      QVERIFY2(got.startsWith("HTTP/1.1 " + QByteArray::number(status) + ' '), got.constData());
+    }
+  }
+
+  void listensOnLoopbackOnly() {
+    startBridge({QStringLiteral("--read")});
+    const QHostAddress lan = [] {
+      for (const QHostAddress& a : QNetworkInterface::allAddresses())
+        if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback()) return a;
+      return QHostAddress();
+    }();
+    if (lan.isNull()) QSKIP("no non-loopback IPv4 address on this machine");
+    QTcpSocket socket;
+    socket.connectToHost(lan, static_cast<quint16>(port_));
+    QVERIFY(!socket.waitForConnected(3000));
+  }
+
+  void deeplyNestedMessagesAreRefused_data() {
+    QTest::addColumn<int>("idDepth");
+    QTest::addColumn<bool>("served");
+    // The message object is one level; its id adds the rest.
+    QTest::newRow("at the limit") << json::kMaxNestingDepth - 1 << true;
+    QTest::newRow("one over") << json::kMaxNestingDepth << false;
+    QTest::newRow("50,000 deep") << 50'000 << false;
+  }
+  void deeplyNestedMessagesAreRefused() {
+    QFETCH(int, idDepth);
+    QFETCH(bool, served);
+    startBridge({});
+    SseSession session(port_);
+    const QByteArray message =
+        "{\"jsonrpc\":\"2.0\",\"method\":\"ping\",\"id\":" + QByteArray(idDepth, '[') + QByteArray(idDepth, ']') + "}";
+    const RawAnswer a = rawRequest(static_cast<quint16>(port_), {post(session.endpoint(), message)});
+    QCOMPARE(a.status, served ? 202 : 400);
+    if (served) QCOMPARE(json::nestingDepth(session.nextEvent("message")), idDepth + 1);
+    // Either way the bridge is still there and answers.
+    QVERIFY(session.call(7, "ping", Json::object())["id"] == Json(7));
+    QCOMPARE(bridge_->state(), QProcess::Running);
   }
 
   void messagesForAnUnknownSessionAreRefused() {

@@ -3,6 +3,7 @@
 #include "async_test.h"
 
 #include "api/api_exception.h"
+#include "core/json_limits.h"
 #include "platform/clock.h"
 #include "services/http/http_message.h"
 #include "services/mermaid_render_service.h"
@@ -11,9 +12,9 @@
 
 #include <QRegularExpression>
 #include <QSignalSpy>
-#include <QUuid>
 #include <QTcpSocket>
 #include <QTest>
+#include <QUuid>
 
 using namespace hv;
 using namespace hv::test;
@@ -35,7 +36,7 @@ struct Calls {
 };
 
 Project project(const char* id, const QString& name, std::optional<QString> description, int openTasks = 0) {
-  Project p{QString::fromLatin1(id), name, std::move(description), QStringLiteral("active"),
+  Project p{QString::fromLatin1(id),  name, std::move(description), QStringLiteral("active"),
             {QStringLiteral("ship")}, {}};
   for (int i = 0; i < openTasks; ++i) p.openTasks.append(Json::object());
   return p;
@@ -45,7 +46,8 @@ QByteArray request(const QByteArray& method, const QByteArray& target, const QBy
                    const QByteArray& extra = {}) {
   QByteArray r = method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
   if (!auth.isNull()) r += "Authorization: " + auth + "\r\n";
-  if (!body.isEmpty()) r += "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
+  if (!body.isEmpty())
+    r += "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
   r += extra;
   return r + "\r\n" + body;
 }
@@ -70,7 +72,8 @@ class CallbackServerTest : public QObject {
     ProjectUiCallbackServer::Services services{
         .listProjects = [this]() -> QCoro::Task<QList<Project>> {
           ++calls_.listProjects;
-          if (projectsMode_ == QLatin1String("fail")) throw ApiException(QStringLiteral("listProjects failed (HTTP 502)"), 502);
+          if (projectsMode_ == QLatin1String("fail"))
+            throw ApiException(QStringLiteral("listProjects failed (HTTP 502)"), 502);
           co_return QList<Project>{project("p1", QStringLiteral("alpha project"), std::nullopt, 2),
                                    project("p2", QStringLiteral("Beta"), QStringLiteral("Notes on ALPHAbets")),
                                    project("p3", QStringLiteral("Gamma"), QStringLiteral("unrelated"))};
@@ -160,9 +163,10 @@ class CallbackServerTest : public QObject {
       return std::nullopt;
     });
     auth.replace("<secret>", server_->launchSecret().toUtf8());
-    const QByteArray body = method == "GET" || method == "OPTIONS"
-                                ? QByteArray()
-                                : QByteArray("{\"projectId\":\"p1\",\"host\":\"git.example\",\"connected\":true,\"diagram\":\"graph TD\"}");
+    const QByteArray body =
+        method == "GET" || method == "OPTIONS"
+            ? QByteArray()
+            : QByteArray("{\"projectId\":\"p1\",\"host\":\"git.example\",\"connected\":true,\"diagram\":\"graph TD\"}");
     const RawAnswer a = rawRequest(server_->port(), {request(method, path, auth, body)});
     QCOMPARE(a.statusLine, QByteArray("HTTP/1.1 403 Error"));
     QCOMPARE(a.body, QByteArray("{\"error\":\"Forbidden\"}"));
@@ -180,14 +184,21 @@ class CallbackServerTest : public QObject {
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("answer");
 
-    const QByteArray p1 = "{\"projectId\":\"p1\",\"name\":\"alpha project\",\"description\":null,\"status\":\"active\",\"openTaskCount\":2,\"goals\":[\"ship\"]}";
-    const QByteArray p2 = "{\"projectId\":\"p2\",\"name\":\"Beta\",\"description\":\"Notes on ALPHAbets\",\"status\":\"active\",\"openTaskCount\":0,\"goals\":[\"ship\"]}";
-    const QByteArray p3 = "{\"projectId\":\"p3\",\"name\":\"Gamma\",\"description\":\"unrelated\",\"status\":\"active\",\"openTaskCount\":0,\"goals\":[\"ship\"]}";
+    const QByteArray p1 =
+        "{\"projectId\":\"p1\",\"name\":\"alpha "
+        "project\",\"description\":null,\"status\":\"active\",\"openTaskCount\":2,\"goals\":[\"ship\"]}";
+    const QByteArray p2 =
+        "{\"projectId\":\"p2\",\"name\":\"Beta\",\"description\":\"Notes on "
+        "ALPHAbets\",\"status\":\"active\",\"openTaskCount\":0,\"goals\":[\"ship\"]}";
+    const QByteArray p3 =
+        "{\"projectId\":\"p3\",\"name\":\"Gamma\",\"description\":\"unrelated\",\"status\":\"active\","
+        "\"openTaskCount\":0,\"goals\":[\"ship\"]}";
 
     QTest::newRow("projects: all") << "" << QByteArray("GET") << QByteArray("/projects") << QByteArray() << 200
                                    << "[" + p1 + "," + p2 + "," + p3 + "]";
     QTest::newRow("projects: q matches name or description, any case")
-        << "" << QByteArray("GET") << QByteArray("/projects?q=Alpha") << QByteArray() << 200 << "[" + p1 + "," + p2 + "]";
+        << "" << QByteArray("GET") << QByteArray("/projects?q=Alpha") << QByteArray() << 200
+        << "[" + p1 + "," + p2 + "]";
     QTest::newRow("projects: form-decoded q") << "" << QByteArray("GET") << QByteArray("/projects?q=alpha+pro%6Aect")
                                               << QByteArray() << 200 << "[" + p1 + "]";
     QTest::newRow("projects: service failure")
@@ -198,8 +209,8 @@ class CallbackServerTest : public QObject {
                                          << 200 << QByteArray("{}");
     QTest::newRow("active: none open") << "active none" << QByteArray("GET") << QByteArray("/active-project")
                                        << QByteArray() << 200 << QByteArray("{}");
-    QTest::newRow("active: open project") << "active p1" << QByteArray("GET") << QByteArray("/active-project")
-                                          << QByteArray() << 200 << p1;
+    QTest::newRow("active: open project")
+        << "active p1" << QByteArray("GET") << QByteArray("/active-project") << QByteArray() << 200 << p1;
 
     QTest::newRow("token: no provider") << "" << QByteArray("GET") << QByteArray("/bridge-token") << QByteArray() << 404
                                         << QByteArray("{\"error\":\"No token provider\"}");
@@ -215,25 +226,26 @@ class CallbackServerTest : public QObject {
     QTest::newRow("open-project: ok") << "" << QByteArray("POST") << QByteArray("/open-project")
                                       << QByteArray("{\"projectId\":\"p9\",\"projectName\":\"x\"}") << 200
                                       << QByteArray("{\"status\":\"ok\"}");
-    QTest::newRow("open-project: missing id") << "" << QByteArray("POST") << QByteArray("/open-project")
-                                              << QByteArray("{\"projectName\":\"x\"}") << 400
-                                              << QByteArray("{\"error\":\"projectId required\"}");
-    QTest::newRow("open-project: empty id") << "" << QByteArray("POST") << QByteArray("/open-project")
-                                            << QByteArray("{\"projectId\":\"\"}") << 400
-                                            << QByteArray("{\"error\":\"projectId required\"}");
+    QTest::newRow("open-project: missing id")
+        << "" << QByteArray("POST") << QByteArray("/open-project") << QByteArray("{\"projectName\":\"x\"}") << 400
+        << QByteArray("{\"error\":\"projectId required\"}");
+    QTest::newRow("open-project: empty id")
+        << "" << QByteArray("POST") << QByteArray("/open-project") << QByteArray("{\"projectId\":\"\"}") << 400
+        << QByteArray("{\"error\":\"projectId required\"}");
     QTest::newRow("open-project: id not text") << "" << QByteArray("POST") << QByteArray("/open-project")
                                                << QByteArray("{\"projectId\":5}") << 400 << QByteArray("*error*");
-    QTest::newRow("open-project: body not an object") << "" << QByteArray("POST") << QByteArray("/open-project")
-                                                      << QByteArray("[1]") << 400 << QByteArray("*error*");
-    QTest::newRow("open-project: empty body") << "" << QByteArray("POST") << QByteArray("/open-project") << QByteArray()
-                                              << 400 << QByteArray("*error*");
+    QTest::newRow("open-project: body not an object")
+        << "" << QByteArray("POST") << QByteArray("/open-project") << QByteArray("[1]") << 400 << QByteArray("*error*");
+    QTest::newRow("open-project: empty body")
+        << "" << QByteArray("POST") << QByteArray("/open-project") << QByteArray() << 400 << QByteArray("*error*");
 
     QTest::newRow("open-planner") << "" << QByteArray("POST") << QByteArray("/open-planner") << QByteArray("ignored")
                                   << 200 << QByteArray("{\"status\":\"ok\"}");
 
     QTest::newRow("git: credential") << "" << QByteArray("POST") << QByteArray("/git-credential")
-                                     << QByteArray("{\"host\":\"git.example\",\"projectId\":\"\",\"path\":\"org/repo\"}") << 200
-                                     << QByteArray("{\"username\":\"x-access-token\",\"password\":\"s3cret\"}");
+                                     << QByteArray(
+                                            "{\"host\":\"git.example\",\"projectId\":\"\",\"path\":\"org/repo\"}")
+                                     << 200 << QByteArray("{\"username\":\"x-access-token\",\"password\":\"s3cret\"}");
     QTest::newRow("git: none") << "" << QByteArray("POST") << QByteArray("/git-credential")
                                << QByteArray("{\"host\":\"other.example\",\"protocol\":\"http\"}") << 404
                                << QByteArray("{\"error\":\"no credential\"}");
@@ -250,29 +262,29 @@ class CallbackServerTest : public QObject {
                                         << QByteArray("{\"error\":\"No bridge status handler\"}");
     QTest::newRow("status: connected") << "status" << QByteArray("POST") << QByteArray("/bridge-status")
                                        << QByteArray("{\"connected\":true}") << 200 << QByteArray("{\"ok\":true}");
-    QTest::newRow("status: text true is false") << "status" << QByteArray("POST") << QByteArray("/bridge-status")
-                                                << QByteArray("{\"connected\":\"true\"}") << 200
-                                                << QByteArray("{\"ok\":true}");
+    QTest::newRow("status: text true is false")
+        << "status" << QByteArray("POST") << QByteArray("/bridge-status") << QByteArray("{\"connected\":\"true\"}")
+        << 200 << QByteArray("{\"ok\":true}");
     QTest::newRow("status: not JSON") << "status" << QByteArray("POST") << QByteArray("/bridge-status")
                                       << QByteArray("up") << 400 << QByteArray("*Bad bridge status: *");
 
-    QTest::newRow("mermaid: svg by default") << "" << QByteArray("POST") << QByteArray("/render-mermaid")
-                                             << QByteArray("{\"diagram\":\" graph TD \"}") << 200
-                                             << QByteArray("{\"ok\":true,\"format\":\"svg\",\"svg\":\"<svg/>\"}");
+    QTest::newRow("mermaid: svg by default")
+        << "" << QByteArray("POST") << QByteArray("/render-mermaid") << QByteArray("{\"diagram\":\" graph TD \"}")
+        << 200 << QByteArray("{\"ok\":true,\"format\":\"svg\",\"svg\":\"<svg/>\"}");
     QTest::newRow("mermaid: PNG in capitals") << "" << QByteArray("POST") << QByteArray("/render-mermaid")
                                               << QByteArray("{\"diagram\":\"graph TD\",\"format\":\"PNG\"}") << 200
                                               << QByteArray("{\"ok\":true,\"format\":\"png\",\"base64\":\"iVBORw0=\"}");
     QTest::newRow("mermaid: unknown format") << "" << QByteArray("POST") << QByteArray("/render-mermaid")
                                              << QByteArray("{\"diagram\":\"graph TD\",\"format\":\"gif\"}") << 200
                                              << QByteArray("{\"ok\":true,\"format\":\"svg\",\"svg\":\"<svg/>\"}");
-    QTest::newRow("mermaid: blank diagram") << "" << QByteArray("POST") << QByteArray("/render-mermaid")
-                                            << QByteArray("{\"diagram\":\"  \\n\"}") << 400
-                                            << QByteArray("{\"ok\":false,\"error\":\"diagram is required\"}");
+    QTest::newRow("mermaid: blank diagram")
+        << "" << QByteArray("POST") << QByteArray("/render-mermaid") << QByteArray("{\"diagram\":\"  \\n\"}") << 400
+        << QByteArray("{\"ok\":false,\"error\":\"diagram is required\"}");
     QTest::newRow("mermaid: empty body") << "" << QByteArray("POST") << QByteArray("/render-mermaid") << QByteArray()
                                          << 400 << QByteArray("{\"ok\":false,\"error\":\"diagram is required\"}");
-    QTest::newRow("mermaid: render failure") << "" << QByteArray("POST") << QByteArray("/render-mermaid")
-                                             << QByteArray("{\"diagram\":\"fail\"}") << 200
-                                             << QByteArray("{\"ok\":false,\"error\":\"Mermaid render failed.\"}");
+    QTest::newRow("mermaid: render failure")
+        << "" << QByteArray("POST") << QByteArray("/render-mermaid") << QByteArray("{\"diagram\":\"fail\"}") << 200
+        << QByteArray("{\"ok\":false,\"error\":\"Mermaid render failed.\"}");
     QTest::newRow("mermaid: not an object") << "" << QByteArray("POST") << QByteArray("/render-mermaid")
                                             << QByteArray("[]") << 200 << QByteArray("*\"ok\":false*");
 
@@ -280,10 +292,10 @@ class CallbackServerTest : public QObject {
                              << QByteArray();
     QTest::newRow("unknown path") << "" << QByteArray("GET") << QByteArray("/nowhere") << QByteArray() << 404
                                   << QByteArray("{\"error\":\"Not found\"}");
-    QTest::newRow("GET of a POST route") << "" << QByteArray("GET") << QByteArray("/open-project") << QByteArray() << 404
-                                         << QByteArray("{\"error\":\"Not found\"}");
-    QTest::newRow("other verbs count as POST") << "" << QByteArray("PUT") << QByteArray("/open-planner")
-                                               << QByteArray() << 200 << QByteArray("{\"status\":\"ok\"}");
+    QTest::newRow("GET of a POST route") << "" << QByteArray("GET") << QByteArray("/open-project") << QByteArray()
+                                         << 404 << QByteArray("{\"error\":\"Not found\"}");
+    QTest::newRow("other verbs count as POST") << "" << QByteArray("PUT") << QByteArray("/open-planner") << QByteArray()
+                                               << 200 << QByteArray("{\"status\":\"ok\"}");
   }
   void routes() {
     QFETCH(QString, setup);
@@ -317,11 +329,14 @@ class CallbackServerTest : public QObject {
 
     const RawAnswer a = send(method, target, body);
     QCOMPARE(a.status, status);
-    const QByteArray reason = status == 200 ? "OK" : status == 400 ? "Bad Request" : status == 404 ? "Not Found" : "Error";
+    const QByteArray reason = status == 200   ? "OK"
+                              : status == 400 ? "Bad Request"
+                              : status == 404 ? "Not Found"
+                                              : "Error";
     QCOMPARE(a.statusLine, "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason);
     if (answer.startsWith('*'))
-      QVERIFY2(QRegularExpression(QRegularExpression::wildcardToRegularExpression(QString::fromUtf8(answer),
-                                                                                  QRegularExpression::UnanchoredWildcardConversion))
+      QVERIFY2(QRegularExpression(QRegularExpression::wildcardToRegularExpression(
+                                      QString::fromUtf8(answer), QRegularExpression::UnanchoredWildcardConversion))
                    .match(QString::fromUtf8(a.body))
                    .hasMatch(),
                a.body.constData());
@@ -347,8 +362,57 @@ class CallbackServerTest : public QObject {
   void answerFramingIsExact() {
     server_->setTokenProvider([]() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("tok"); });
     const RawAnswer a = send("GET", "/bridge-token");
-    QCOMPARE(a.raw, QByteArray("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 15\r\n"
+    QCOMPARE(a.raw, QByteArray("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                               "X-Content-Type-Options: nosniff\r\nContent-Length: 15\r\n"
                                "Connection: close\r\n\r\n{\"token\":\"tok\"}"));
+  }
+
+  void nestedBodiesStopAtTheLimit_data() {
+    QTest::addColumn<QByteArray>("target");
+    QTest::addColumn<QByteArray>("before");  // the body up to the nested value
+    QTest::addColumn<int>("depth");          // of the whole body
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("answerStart");
+    const int limit = json::kMaxNestingDepth;
+    const QByteArray git = "{\"host\":\"git.example\",\"extra\":";
+    const QByteArray mermaid = "{\"diagram\":\"graph TD\",\"extra\":";
+    const QByteArray open = "{\"projectId\":\"p1\",\"extra\":";
+    const QByteArray status = "{\"connected\":true,\"extra\":";
+    QTest::newRow("git credential at the limit")
+        << QByteArray("/git-credential") << git << limit << 200 << QByteArray("{\"username\"");
+    QTest::newRow("git credential one over") << QByteArray("/git-credential") << git << limit + 1 << 500
+                                             << QByteArray("{\"error\":\"invalid JSON: nested deeper");
+    QTest::newRow("git credential 300,000 deep") << QByteArray("/git-credential") << git << 300'000 << 500
+                                                 << QByteArray("{\"error\":\"invalid JSON: nested deeper");
+    QTest::newRow("mermaid at the limit")
+        << QByteArray("/render-mermaid") << mermaid << limit << 200 << QByteArray("{\"ok\":true");
+    QTest::newRow("mermaid one over") << QByteArray("/render-mermaid") << mermaid << limit + 1 << 200
+                                      << QByteArray("{\"ok\":false,\"error\":\"invalid JSON: nested deeper");
+    QTest::newRow("mermaid 300,000 deep")
+        << QByteArray("/render-mermaid") << mermaid << 300'000 << 200 << QByteArray("{\"ok\":false");
+    QTest::newRow("open project at the limit")
+        << QByteArray("/open-project") << open << limit << 200 << QByteArray("{\"status\":\"ok\"}");
+    QTest::newRow("open project one over") << QByteArray("/open-project") << open << limit + 1 << 400
+                                           << QByteArray("{\"error\":\"invalid JSON: nested deeper");
+    QTest::newRow("bridge status at the limit")
+        << QByteArray("/bridge-status") << status << limit << 200 << QByteArray("{\"ok\":true}");
+    QTest::newRow("bridge status one over") << QByteArray("/bridge-status") << status << limit + 1 << 400
+                                            << QByteArray("{\"error\":\"Bad bridge status: invalid JSON: nested");
+  }
+  void nestedBodiesStopAtTheLimit() {
+    QFETCH(QByteArray, target);
+    QFETCH(QByteArray, before);
+    QFETCH(int, depth);
+    QFETCH(int, status);
+    QFETCH(QByteArray, answerStart);
+    server_->setBridgeStatusCallback([this](bool c) { calls_.statuses << c; });
+    const int inner = depth - 1;  // the body object is the first level
+    const QByteArray body = before + QByteArray(inner, '[') + QByteArray(inner, ']') + "}";
+    QVERIFY(body.size() < 1024 * 1024);
+    const RawAnswer a = rawRequest(server_->port(), dribble(request("POST", target, bearer_, body), 64 * 1024));
+    QCOMPARE(a.status, status);
+    QVERIFY2(a.body.startsWith(answerStart), a.body.constData());
+    QCOMPARE(send("POST", "/open-planner").status, 200);  // and the server goes on
   }
 
   void contentLengthCountsUtf8Bytes() {
@@ -420,7 +484,8 @@ class CallbackServerTest : public QObject {
     const QByteArray head = "POST /bridge-status HTTP/1.1\r\nAuthorization: " + bearer_ +
                             "\r\nContent-Length: " + QByteArray::number(length) + "\r\n\r\n";
     // The refused request sends only its head: the server answers before any body.
-    const RawAnswer a = rawRequest(server_->port(), status == 413 ? QList<QByteArray>{head} : dribble(head + body, 16 * 1024));
+    const RawAnswer a =
+        rawRequest(server_->port(), status == 413 ? QList<QByteArray>{head} : dribble(head + body, 16 * 1024));
     QCOMPARE(a.status, status);
     QCOMPARE(calls_.statuses.size(), status == 200 ? 1 : 0);
   }
@@ -454,7 +519,8 @@ class CallbackServerTest : public QObject {
   void brokenRequestsCloseWithoutAnswer() {
     QFETCH(QByteArray, tail);
     server_->setBridgeStatusCallback([this](bool c) { calls_.statuses << c; });
-    const RawAnswer a = rawRequest(server_->port(), {"POST /bridge-status HTTP/1.1\r\nAuthorization: " + bearer_ + "\r\n" + tail});
+    const RawAnswer a =
+        rawRequest(server_->port(), {"POST /bridge-status HTTP/1.1\r\nAuthorization: " + bearer_ + "\r\n" + tail});
     QVERIFY(!a.answered);
     QVERIFY(calls_.statuses.isEmpty());
     // The server goes on serving.
@@ -475,8 +541,9 @@ class CallbackServerTest : public QObject {
 
   void headerLinesMustSplitIntoTwo() {
     // "Authorization: Bearer x: y" splits into three pieces and does not count.
-    const auto head = http::parseRequestHead("GET /a?x=1&=dropped&flag&y=a+b%21 HTTP/1.1\r\nAuthorization: Bearer x: y\r\n"
-                                             "content-LENGTH:  12 \r\nContent-Length: nope");
+    const auto head = http::parseRequestHead(
+        "GET /a?x=1&=dropped&flag&y=a+b%21 HTTP/1.1\r\nAuthorization: Bearer x: y\r\n"
+        "content-LENGTH:  12 \r\nContent-Length: nope");
     QCOMPARE(head.method, QByteArray("GET"));
     QCOMPARE(head.path, QByteArray("/a"));
     QCOMPARE(head.query, (QList<QPair<QString, QString>>{{"x", "1"}, {"flag", ""}, {"y", "a b!"}}));

@@ -11,13 +11,14 @@
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebSocket>
 #include <QWebSocketServer>
 
-#include <csignal>
 #include <sys/types.h>
+#include <csignal>
 
 using namespace hv;
 using namespace hv::test;
@@ -54,11 +55,13 @@ class McpServerServiceTest : public QObject {
   void writeBridge(const QByteArray& tail) {
     QFile f(binDir_->path() + QStringLiteral("/HalvenorBridge"));
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("#!/bin/sh\n"
-            "{ printf 'ARGS'; for a in \"$@\"; do printf ' %s' \"$a\"; done; printf '\\n'\n"
-            "  printf 'ENV WATCH=%s UI_PORT=%s UI_SECRET=%s LSP=%s\\n' \"${HV_WATCH_STDIN-<unset>}\" "
-            "\"${HV_UI_PORT-<unset>}\" \"${HV_UI_SECRET-<unset>}\" \"${HV_LSP_CLIENT-<unset>}\"; } >> \"$HV_BRIDGE_RECORD\"\n" +
-            tail + "\n");
+    f.write(
+        "#!/bin/sh\n"
+        "{ printf 'ARGS'; for a in \"$@\"; do printf ' %s' \"$a\"; done; printf '\\n'\n"
+        "  printf 'ENV WATCH=%s UI_PORT=%s UI_SECRET=%s LSP=%s\\n' \"${HV_WATCH_STDIN-<unset>}\" "
+        "\"${HV_UI_PORT-<unset>}\" \"${HV_UI_SECRET-<unset>}\" \"${HV_LSP_CLIENT-<unset>}\"; } >> "
+        "\"$HV_BRIDGE_RECORD\"\n" +
+        tail + "\n");
     f.close();
     f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   }
@@ -101,7 +104,8 @@ class McpServerServiceTest : public QObject {
  private slots:
   void init() {
     binDir_ = std::make_unique<QTemporaryDir>();
-    recordEnv_ = std::make_unique<ScopedEnv>("HV_BRIDGE_RECORD", (binDir_->path() + QStringLiteral("/record.txt")).toUtf8());
+    recordEnv_ =
+        std::make_unique<ScopedEnv>("HV_BRIDGE_RECORD", (binDir_->path() + QStringLiteral("/record.txt")).toUtf8());
     advertiseEnv_ = std::make_unique<ScopedEnv>("HV_BRIDGE_ADVERTISE_HOST", QByteArray());
     clock_ = std::make_unique<ManualClock>();
     logs_ = std::make_unique<LogCapture>();
@@ -120,14 +124,17 @@ class McpServerServiceTest : public QObject {
   void advertiseScoring_data() {
     QTest::addColumn<QStringList>("listed");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("docker range loses to any other") << QStringList{"eth0=172.17.0.2", "eth1=203.0.113.5"} << "203.0.113.5";
+    QTest::newRow("docker range loses to any other")
+        << QStringList{"eth0=172.17.0.2", "eth1=203.0.113.5"} << "203.0.113.5";
     QTest::newRow("192.168 wins") << QStringList{"eth0=172.17.0.2", "eth1=203.0.113.5", "wlan0=192.168.1.20"}
                                   << "192.168.1.20";
     QTest::newRow("only a docker bridge: still advertised") << QStringList{"docker0=172.17.0.1"} << "172.17.0.1";
     QTest::newRow("192.168 beats 10") << QStringList{"eth0=10.0.0.5", "wlan0=192.168.0.7"} << "192.168.0.7";
     QTest::newRow("tie: first listed") << QStringList{"eth0=192.168.1.2", "eth1=192.168.1.3"} << "192.168.1.2";
-    QTest::newRow("virtual adapter penalised") << QStringList{"vEthernet (WSL)=192.168.5.1", "eth0=10.1.1.1"} << "10.1.1.1";
-    QTest::newRow("tunnel loses to docker range") << QStringList{"tailscale0=100.64.0.1", "eth0=172.20.0.5"} << "172.20.0.5";
+    QTest::newRow("virtual adapter penalised")
+        << QStringList{"vEthernet (WSL)=192.168.5.1", "eth0=10.1.1.1"} << "10.1.1.1";
+    QTest::newRow("tunnel loses to docker range")
+        << QStringList{"tailscale0=100.64.0.1", "eth0=172.20.0.5"} << "172.20.0.5";
     QTest::newRow("172.15 is an ordinary address") << QStringList{"a=172.16.0.1", "b=172.15.0.1"} << "172.15.0.1";
     QTest::newRow("172.32 is an ordinary address") << QStringList{"a=172.31.9.9", "b=172.32.0.1"} << "172.32.0.1";
     QTest::newRow("loopback and link-local never") << QStringList{"lo=127.0.0.1", "eth0=169.254.3.4"} << QString();
@@ -144,12 +151,16 @@ class McpServerServiceTest : public QObject {
     QTest::addColumn<QString>("lister");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<QString>("logLine");
-    QTest::newRow("env wins, trimmed") << QByteArray("  host.lan ") << "lan" << "host.lan"
+    QTest::newRow("env wins, trimmed") << QByteArray("  host.lan ") << "lan"
+                                       << "host.lan"
                                        << "advertise host from HV_BRIDGE_ADVERTISE_HOST=host.lan";
-    QTest::newRow("blank env ignored") << QByteArray("   ") << "lan" << "192.168.7.7"
+    QTest::newRow("blank env ignored") << QByteArray("   ") << "lan"
+                                       << "192.168.7.7"
                                        << "advertise host auto-detected: 192.168.7.7";
-    QTest::newRow("nothing listed") << QByteArray() << "none" << "localhost" << QString();
-    QTest::newRow("listing fails") << QByteArray() << "throw" << "localhost"
+    QTest::newRow("nothing listed") << QByteArray() << "none"
+                                    << "localhost" << QString();
+    QTest::newRow("listing fails") << QByteArray() << "throw"
+                                   << "localhost"
                                    << "LAN IP detection failed (no interfaces) — advertising localhost";
   }
   void advertiseHostResolution() {
@@ -179,25 +190,40 @@ class McpServerServiceTest : public QObject {
     QTest::addColumn<QString>("args");  // "<port>" stands for the chosen port
     QTest::addColumn<QString>("env");
 
-    QTest::newRow("direct, nothing allowed")
-        << "http://localhost:8787" << "" << "local" << "" << -1 << "" << "ARGS <port>"
-        << "ENV WATCH=1 UI_PORT=<unset> UI_SECRET=<unset> LSP=<unset>";
+    QTest::newRow("direct, nothing allowed") << "http://localhost:8787"
+                                             << ""
+                                             << "local"
+                                             << "" << -1 << ""
+                                             << "ARGS <port>"
+                                             << "ENV WATCH=1 UI_PORT=<unset> UI_SECRET=<unset> LSP=<unset>";
     QTest::newRow("direct, everything, cloud sandbox, callback and code client")
-        << "http://127.0.0.1:8787" << "rwx" << "cloud" << "" << 4321 << "/opt/hv/agent-lsp"
+        << "http://127.0.0.1:8787"
+        << "rwx"
+        << "cloud"
+        << "" << 4321 << "/opt/hv/agent-lsp"
         << "ARGS <port> --read --write --exec --no-sandbox"
         << "ENV WATCH=1 UI_PORT=4321 UI_SECRET=test-secret LSP=/opt/hv/agent-lsp";
-    QTest::newRow("callback server that did not start")
-        << "http://localhost:8787" << "x" << "local" << "" << 0 << "" << "ARGS <port> --exec"
-        << "ENV WATCH=1 UI_PORT=0 UI_SECRET=test-secret LSP=<unset>";
+    QTest::newRow("callback server that did not start") << "http://localhost:8787"
+                                                        << "x"
+                                                        << "local"
+                                                        << "" << 0 << ""
+                                                        << "ARGS <port> --exec"
+                                                        << "ENV WATCH=1 UI_PORT=0 UI_SECRET=test-secret LSP=<unset>";
     QTest::newRow("reverse over https, query values encoded")
-        << "https://backend.invalid" << "r" << "local" << "user one/ü&x=1" << 5555 << ""
+        << "https://backend.invalid"
+        << "r"
+        << "local"
+        << "user one/ü&x=1" << 5555 << ""
         << "ARGS <port> --read --connect "
            "wss://backend.invalid/ws/bridge?userId=user%20one%2F%C3%BC%26x%3D1&sandboxMode=local"
         << "ENV WATCH=1 UI_PORT=5555 UI_SECRET=test-secret LSP=<unset>";
-    QTest::newRow("reverse over http")
-        << "http://backend.invalid:8080" << "w" << "cloud" << "" << -1 << ""
-        << "ARGS <port> --write --no-sandbox --connect ws://backend.invalid:8080/ws/bridge?userId=default&sandboxMode=cloud"
-        << "ENV WATCH=1 UI_PORT=<unset> UI_SECRET=<unset> LSP=<unset>";
+    QTest::newRow("reverse over http") << "http://backend.invalid:8080"
+                                       << "w"
+                                       << "cloud"
+                                       << "" << -1 << ""
+                                       << "ARGS <port> --write --no-sandbox --connect "
+                                          "ws://backend.invalid:8080/ws/bridge?userId=default&sandboxMode=cloud"
+                                       << "ENV WATCH=1 UI_PORT=<unset> UI_SECRET=<unset> LSP=<unset>";
   }
   void commandLineAndEnvironment() {
     QFETCH(QString, baseUrl);
@@ -219,7 +245,8 @@ class McpServerServiceTest : public QObject {
     QCOMPARE(spawns(), 0);  // settings alone spawn nothing
 
     await(service_->start());
-    QCOMPARE(recorded("ARGS"), QStringList{QString(args).replace(QStringLiteral("<port>"), QString::number(service_->port()))});
+    QCOMPARE(recorded("ARGS"),
+             QStringList{QString(args).replace(QStringLiteral("<port>"), QString::number(service_->port()))});
     QCOMPARE(recorded("ENV"), QStringList{env});
     const bool reverse = baseUrl.contains(QLatin1String("invalid"));
     QCOMPARE(service_->isReverseMode(), reverse);
@@ -242,7 +269,8 @@ class McpServerServiceTest : public QObject {
     await(service_->start());
     QVERIFY(service_->processId() > 0);
     QVERIFY(service_->isBridgeReachable());
-    QCOMPARE(logs_->count(QStringLiteral("[McpServerService] Ready on port %1 (advertising http://192.168.7.7:%1/sse to backend)")
+    QCOMPARE(logs_->count(QStringLiteral(
+                              "[McpServerService] Ready on port %1 (advertising http://192.168.7.7:%1/sse to backend)")
                               .arg(service_->port())),
              1);
     QCoreApplication::processEvents();
@@ -291,7 +319,9 @@ class McpServerServiceTest : public QObject {
       QCOMPARE(logs_->count(QStringLiteral("[McpServerService] Restarted on port %1").arg(service_->port())), 1);
     }
     crash();  // the sixth within 30 s
-    QCOMPARE(logs_->count(QStringLiteral("[McpServerService] Too many restarts (5 in 30s) — giving up until next user action")), 1);
+    QCOMPARE(logs_->count(
+                 QStringLiteral("[McpServerService] Too many restarts (5 in 30s) — giving up until next user action")),
+             1);
     QCOMPARE(clock_->pendingTimers(), 0);
     clock_->advance(60'000);
     QCOMPARE(spawns(), 6);
@@ -334,6 +364,20 @@ class McpServerServiceTest : public QObject {
 
     await(service_->start());  // a start after a stop starts again
     QCOMPARE(spawns(), 2);
+  }
+
+  void aBridgeThatIgnoresTermIsKilled() {
+    // An ignored signal stays ignored across exec: the stand-in never hears SIGTERM.
+    writeBridge("trap '' TERM\nexec \"" + kStandIn.toUtf8() + "\" \"$@\"");
+    makeService(options());
+    await(service_->start());
+    const qint64 pid = service_->processId();
+    service_->stop();
+    QTest::qWait(500);
+    QVERIFY(!processGone(pid));  // still there: TERM came first and did nothing
+    QTRY_VERIFY_WITH_TIMEOUT(processGone(pid), 10'000);
+    QCOMPARE(logs_->count(QStringLiteral("Bridge ignored SIGTERM")), 1);
+    QCOMPARE(spawns(), 1);
   }
 
   void stopDuringBackoffCancelsTheRestart() {
@@ -404,14 +448,15 @@ class McpServerServiceTest : public QObject {
     makeService(std::move(o));
     bool done = false;
     QString error;
-    auto task = [&]() -> QCoro::Task<void> {
+    // Parameters, not captures: the closure is gone once the coroutine first suspends.
+    auto task = [](McpServerService* service, QString* failure, bool* finished) -> QCoro::Task<void> {
       try {
-        co_await service_->start();
+        co_await service->start();
       } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
+        *failure = QString::fromUtf8(e.what());
       }
-      done = true;
-    }();
+      *finished = true;
+    }(service_.get(), &error, &done);
     // Each probe fails (nothing listens); pauses and time-outs run on the drivable clock.
     for (int i = 0; i < 2000 && !done; ++i) {
       QCoreApplication::processEvents();
@@ -432,7 +477,8 @@ class McpServerServiceTest : public QObject {
     o.developmentRoot = root.path();
     makeService(std::move(o));
     await(service_->start());
-    QCOMPARE(logs_->count(QStringLiteral("Bridge binary not found — starting the development bridge in ") + root.path()), 1);
+    QCOMPARE(
+        logs_->count(QStringLiteral("Bridge binary not found — starting the development bridge in ") + root.path()), 1);
   }
 
   void noBridgeAtAll() {

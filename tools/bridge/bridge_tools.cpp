@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
 #include <QProcess>
 #include <QSaveFile>
 
@@ -27,7 +28,8 @@ Json textResult(const QString& text, bool isError = false) {
 Json tool(const char* name, const char* description, Json properties, Json required) {
   return Json{{"name", name},
               {"description", description},
-              {"inputSchema", Json{{"type", "object"}, {"properties", std::move(properties)}, {"required", std::move(required)}}}};
+              {"inputSchema",
+               Json{{"type", "object"}, {"properties", std::move(properties)}, {"required", std::move(required)}}}};
 }
 
 Json stringProp(const char* description) { return Json{{"type", "string"}, {"description", description}}; }
@@ -75,7 +77,8 @@ QString runCommand(const Json& args) {
   const QString cwd = json::text(args, "cwd");
   if (!cwd.isEmpty()) process.setWorkingDirectory(cwd);
   process.start(program, json::textList(args, "args"));
-  if (!process.waitForStarted(5000)) throw ToolError(("Cannot run " + program + ": " + process.errorString()).toStdString());
+  if (!process.waitForStarted(5000))
+    throw ToolError(("Cannot run " + program + ": " + process.errorString()).toStdString());
   if (!process.waitForFinished(kCommandTimeoutMs)) {
     process.kill();
     process.waitForFinished(1000);
@@ -90,8 +93,10 @@ QString runCommand(const Json& args) {
 Json BridgeTools::listTools() const {
   Json tools = Json::array();
   if (caps_.read) {
-    tools.push_back(tool("read_file", "Read a text file", Json{{"path", stringProp("File path")}}, Json::array({"path"})));
-    tools.push_back(tool("list_directory", "List a folder", Json{{"path", stringProp("Folder path")}}, Json::array({"path"})));
+    tools.push_back(
+        tool("read_file", "Read a text file", Json{{"path", stringProp("File path")}}, Json::array({"path"})));
+    tools.push_back(
+        tool("list_directory", "List a folder", Json{{"path", stringProp("Folder path")}}, Json::array({"path"})));
   }
   if (caps_.write) {
     tools.push_back(tool("write_file", "Write a text file",
@@ -124,7 +129,8 @@ Json BridgeTools::callTool(const Json& params) const {
                            {"run_command", caps_.exec, "--exec", runCommand}};
   for (const auto& e : entries) {
     if (name != QLatin1String(e.name)) continue;
-    if (!e.allowed) return textResult(QStringLiteral("%1 is not allowed (the bridge runs without %2)").arg(name, e.flag), true);
+    if (!e.allowed)
+      return textResult(QStringLiteral("%1 is not allowed (the bridge runs without %2)").arg(name, e.flag), true);
     try {
       return textResult(e.run(args));
     } catch (const std::exception& ex) {
@@ -134,8 +140,27 @@ Json BridgeTools::callTool(const Json& params) const {
   throw std::invalid_argument("Unknown tool: " + name.toStdString());
 }
 
+bool isLocalHostHeader(const QByteArray& host, const QString& advertisedHost) {
+  QByteArray name = host.trimmed().toLower();
+  if (name.startsWith('[')) {  // [v6]:port
+    const qsizetype close = name.indexOf(']');
+    if (close < 0) return false;
+    const QByteArray rest = name.mid(close + 1);
+    if (!rest.isEmpty() && !rest.startsWith(':')) return false;
+    name = name.mid(1, close - 1);
+  } else if (const qsizetype colon = name.indexOf(':'); colon >= 0) {
+    name = name.left(colon);
+  }
+  if (name.isEmpty()) return false;
+  if (name == "localhost") return true;
+  if (!advertisedHost.isEmpty() && QString::fromLatin1(name) == advertisedHost.trimmed().toLower()) return true;
+  QHostAddress address;
+  return address.setAddress(QString::fromLatin1(name)) && address.isLoopback();
+}
+
 std::optional<Json> BridgeTools::handle(const Json& message) const {
-  if (!message.is_object()) return Json{{"jsonrpc", "2.0"}, {"id", nullptr}, {"error", Json{{"code", -32600}, {"message", "Invalid request"}}}};
+  if (!message.is_object())
+    return Json{{"jsonrpc", "2.0"}, {"id", nullptr}, {"error", Json{{"code", -32600}, {"message", "Invalid request"}}}};
   const auto idIt = message.find("id");
   if (idIt == message.end()) return std::nullopt;  // a notification
   const Json id = *idIt;

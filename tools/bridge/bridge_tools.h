@@ -33,4 +33,10 @@ class BridgeTools {
   Capabilities caps_;
 };
 
+/// Whether a request's "Host" header names this machine: "localhost", a loopback
+/// address (127.0.0.0/8, [::1]), or `advertisedHost` when one is given; a port after
+/// the name is ignored. A web page whose name was pointed at 127.0.0.1 still sends its
+/// own name, so this keeps browsers from driving the file and command tools.
+[[nodiscard]] bool isLocalHostHeader(const QByteArray& host, const QString& advertisedHost = {});
+
 }  // namespace hv::bridge

@@ -6,12 +6,13 @@
 // Environment: HV_WATCH_STDIN=1 (exit when standard input closes), HV_UI_PORT and
 // HV_UI_SECRET (the client's callback server), HV_LSP_CLIENT (accepted, unused).
 // Routes: GET /health; GET /sse (MCP over server-sent events) with
-// POST /messages?sessionId=...; with --connect the bridge listens on loopback only
-// and also serves MCP over the web socket it dials.
+// POST /messages?sessionId=...; with --connect it also serves MCP over the web socket
+// it dials. It listens on 127.0.0.1 only and answers only requests whose "Host" names
+// this machine (or HV_BRIDGE_ADVERTISE_HOST).
 
 #include "bridge_tools.h"
-#include "reverse_link.h"
 #include "platform/clock.h"
+#include "reverse_link.h"
 #include "services/http/http_server.h"
 
 #include <QCoreApplication>
@@ -115,7 +116,13 @@ int main(int argc, char** argv) {
   const BridgeTools tools(options.caps);
   SseSessions sessions;
 
+  // Set when the user fixed the address the backend is told to use.
+  const QString advertisedHost = qEnvironmentVariable("HV_BRIDGE_ADVERTISE_HOST");
   http::HttpServer::Handlers handlers;
+  handlers.onHead = [advertisedHost](const http::Request& r) -> std::optional<http::Response> {
+    if (isLocalHostHeader(r.header("host").value_or(QByteArray()), advertisedHost)) return std::nullopt;
+    return jsonAnswer(403, "Forbidden", Json{{"error", "Host not allowed"}});
+  };
   handlers.wantsBody = [](const http::Request& r) { return r.method == "POST"; };
   handlers.onRequest = [&](std::shared_ptr<http::Exchange> exchange) {
     const http::Request& r = exchange->request();
@@ -151,11 +158,11 @@ int main(int argc, char** argv) {
     exchange->respond(jsonAnswer(404, "Not Found", Json{{"error", "Not found"}}));
   };
   http::HttpServer server(std::move(handlers), http::HttpServer::Limits{}, Clock::system(), "bridge");
-  // Dialling the backend ourselves, nobody needs to reach us from outside.
+  // Loopback only, in both modes: the file and command tools answer whoever reaches
+  // the port, with no credential, so nobody on the network may.
   const bool reverse = !options.connectUrl.isEmpty();
   try {
-    server.listen(reverse ? QHostAddress(QHostAddress::LocalHost) : QHostAddress(QHostAddress::AnyIPv4),
-                  static_cast<quint16>(options.port));
+    server.listen(QHostAddress(QHostAddress::LocalHost), static_cast<quint16>(options.port));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "cannot listen on port %d: %s\n", options.port, e.what());
     return 1;

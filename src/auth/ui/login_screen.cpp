@@ -311,11 +311,14 @@ LoginScreen::LoginScreen(const QString& logoUrl, QWidget* parent)
 
   themeSwitch_ = new QToolButton(this);
   themeSwitch_->setObjectName(QStringLiteral("LoginThemeSwitch"));
+  themeSwitch_->setAccessibleName(QStringLiteral("Light or dark look"));
   themeSwitch_->setAutoRaise(true);
   themeSwitch_->setIconSize(QSize(20, 20));
   themeSwitch_->setFixedSize(40, 40);
   themeSwitch_->setCursor(Qt::PointingHandCursor);
   connect(themeSwitch_, &QToolButton::clicked, this, &LoginScreen::themeToggleRequested);
+  // Reading order: the switch in the top corner, then the card's button.
+  QWidget::setTabOrder(themeSwitch_, button_);
 
   connect(button_, &SignInButton::clicked, this, &LoginScreen::_handleSignIn);
 

@@ -10,6 +10,7 @@ ComposerChatView ChatInputBinding::viewOf(const ChatRepository& repo, const Agen
                                           const std::optional<QString>& pinnedHostPath) {
   ComposerChatView view;
   view.activeStreamId = repo.activeStreamId;
+  view.sending = repo.displayIndicator;
   view.planMode = repo.planMode;
   view.learnMode = repo.learnMode;
   view.thinkingEnabled = repo.thinkingEnabled;
@@ -88,7 +89,8 @@ void ChatInputBinding::render() {
   if (!field_ || !chat_ || !agents_) return;
   const ChatRepository& repo = chat_->getStateRepo();
   field_->setChat(viewOf(repo, agents_->state(), chat_->pinnedHostPath()));
-  field_->setAttribute(Qt::WA_TransparentForMouseEvents, awaitingStreamId(repo));
+  // Only the text box waits for the stream id; Stop stays within reach.
+  field_->textBox()->setAttribute(Qt::WA_TransparentForMouseEvents, awaitingStreamId(repo));
 }
 
 void ChatInputBinding::takePrefill() {

@@ -3,7 +3,7 @@
 #include "chat/ui/attachment_chips_row.h"
 #include "chat/ui/chat_modes.h"
 #include "chat/ui/composer_drag.h"
-#include "chat/ui/composer_icons.h"
+#include "shared/ui/composer_icons.h"
 #include "chat/ui/composer_setup_panel.h"
 #include "chat/ui/composer_text_box.h"
 #include "chat/ui/pinned_path_bar.h"
@@ -122,7 +122,9 @@ ChatInputField::ChatInputField(ChatInputOptions options, QWidget* parent)
 
 ChatInputField::~ChatInputField() = default;
 
-bool ChatInputField::isStreaming() const { return view_.activeStreamId && !view_.activeStreamId->isEmpty(); }
+bool ChatInputField::isStreaming() const {
+  return view_.sending || (view_.activeStreamId && !view_.activeStreamId->isEmpty());
+}
 
 void ChatInputField::startModelLoad() {
   const ModelListLoader& loader = installedLoader();
@@ -174,7 +176,11 @@ void ChatInputField::buildLayout() {
   setupPanel_ = new ComposerSetupPanel(this);
   setupHolder_ = new BottomAnchoredClip(setupPanel_, this);
   setupHolder_->hide();
-  connect(setupPanel_, &ComposerSetupPanel::closeRequested, this, [this] { setSetupOpen(false); });
+  connect(setupPanel_, &ComposerSetupPanel::closeRequested, this, [this] {
+    const bool hadFocus = setupPanel_->isAncestorOf(QApplication::focusWidget());
+    setSetupOpen(false);
+    if (hadFocus) textBox_->setFocus(Qt::OtherFocusReason);  // focus does not vanish with the panel
+  });
   connect(setupPanel_, &ComposerSetupPanel::modeChosen, this, &ChatInputField::modeSelected);
   connect(setupPanel_, &ComposerSetupPanel::thinkingToggled, this, &ChatInputField::thinkingToggleRequested);
   setupAnimation_ = new QVariantAnimation(this);
@@ -263,6 +269,8 @@ QWidget* ChatInputField::buildControlBar() {
 }
 
 void ChatInputField::setChat(const ComposerChatView& view) {
+  // Streamed answers publish the chat every frame; the composer shows none of it.
+  if (view == view_) return;
   view_ = view;
   render();
 }
@@ -410,6 +418,14 @@ bool ChatInputField::handleKey(QKeyEvent* event) {
     // Files or an image go in as drafts; the box still pastes the clipboard's text.
     attachFromClipboard();
     return false;
+  }
+  if (event->key() == Qt::Key_Escape && setupOpen_) {
+    setSetupOpen(false);  // Escape closes the topmost panel first
+    return true;
+  }
+  if (event->key() == Qt::Key_Escape && isStreaming()) {
+    emit stopRequested();
+    return true;
   }
   if (event->key() == Qt::Key_Return) {
     if (!(mods & Qt::ShiftModifier)) {

@@ -33,6 +33,8 @@ class PinnedPathBar;
 /// The slice of the chat's state the composer shows.
 struct ComposerChatView {
   std::optional<QString> activeStreamId;
+  /// A send is running (possibly before its stream id is known): the button offers Stop.
+  bool sending = false;
   bool planMode = false;
   bool learnMode = false;
   bool thinkingEnabled = true;
@@ -43,6 +45,8 @@ struct ComposerChatView {
   QList<AttachmentDraft> attachments;
   QList<ProjectContextRef> contextRefs;
   std::optional<QString> pinnedHostPath;
+
+  bool operator==(const ComposerChatView&) const = default;
 };
 
 /// How a host places the composer.

@@ -1,12 +1,14 @@
 #include "chat/ui/composer_setup_panel.h"
 
 #include "chat/ui/chat_modes.h"
-#include "chat/ui/composer_icons.h"
+#include "shared/ui/composer_icons.h"
 #include "shared/ui/switch_button.h"
 #include "theme/app_theme.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QAccessible>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -27,6 +29,10 @@ void setColor(QLabel* label, const QColor& color) {
 
 ModeOptionRow::ModeOptionRow(const QString& value, QWidget* parent) : QWidget(parent), value_(value) {
   setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::StrongFocus);
+  setProperty("hvAccessibleRole", static_cast<int>(QAccessible::RadioButton));
+  setProperty("hvAccessibleChecked", false);
+  setProperty("hvFocusRadius", 8);
   auto* h = new QHBoxLayout(this);
   h->setContentsMargins(30, 6, 10, 6);  // room for the radio mark painted on the left
   h->setSpacing(8);
@@ -38,6 +44,8 @@ ModeOptionRow::ModeOptionRow(const QString& value, QWidget* parent) : QWidget(pa
   const ChatModeInfo& info = chatModeInfo(value);
   label_ = new QLabel(info.label, this);
   description_ = new QLabel(info.description, this);
+  setAccessibleName(info.label);
+  setAccessibleDescription(info.description);
   description_->setWordWrap(true);
   texts->addWidget(label_);
   texts->addWidget(description_);
@@ -48,6 +56,7 @@ ModeOptionRow::ModeOptionRow(const QString& value, QWidget* parent) : QWidget(pa
 void ModeOptionRow::setCurrent(bool current) {
   if (current == current_) return;
   current_ = current;
+  setProperty("hvAccessibleChecked", current);
   restyle();
 }
 
@@ -83,6 +92,23 @@ void ModeOptionRow::paintEvent(QPaintEvent*) {
     p.setBrush(color);
     p.drawEllipse(centre, 3.5, 3.5);
   }
+}
+
+void ModeOptionRow::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+    emit chosen(value_);
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void ComposerSetupPanel::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    emit closeRequested();
+    return;
+  }
+  QFrame::keyPressEvent(event);
 }
 
 void ModeOptionRow::mouseReleaseEvent(QMouseEvent* event) {
@@ -140,6 +166,7 @@ ComposerSetupPanel::ComposerSetupPanel(QWidget* parent) : QFrame(parent) {
   texts->addWidget(thinkingSubtitle_);
   thinking->addLayout(texts, 1);
   switch_ = new SwitchButton(this);
+  switch_->setAccessibleName(QStringLiteral("Thinking"));
   switch_->setChecked(true);
   // The switch shows the chat's value; a click asks for the flip, the chat answers.
   connect(switch_, &SwitchButton::clicked, this, [this] {

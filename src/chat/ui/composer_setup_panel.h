@@ -8,6 +8,7 @@ class QLabel;
 class QToolButton;
 class QVBoxLayout;
 
+class QKeyEvent;
 class QMouseEvent;
 
 namespace hv {
@@ -44,6 +45,8 @@ class ComposerSetupPanel : public QFrame {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void changeEvent(QEvent* event) override;
+  /// Escape closes the panel.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void restyle();
@@ -80,6 +83,8 @@ class ModeOptionRow : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  /// Space, Enter and Return choose the mode.
+  void keyPressEvent(QKeyEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:

@@ -165,6 +165,13 @@ bool FloatingChatInput::isInputBlocked() const {
   return repo.displayIndicator && !repo.activeStreamId;
 }
 
+QRect FloatingChatInput::blockedRect() const {
+  // The text box ignores the pointer until the stream id arrives; the Stop button
+  // beside it stays within reach.
+  const QWidget* box = composer_->textBox();
+  return QRect(box->mapTo(card_, QPoint()), box->size()).intersected(scroll_->geometry());
+}
+
 void FloatingChatInput::render() {
   const ChatRepository& repo = chat_.getStateRepo();
   const QString uid = o_.userId ? o_.userId() : QString();
@@ -184,7 +191,7 @@ void FloatingChatInput::render() {
 
   blocker_->setVisible(isInputBlocked());
   if (blocker_->isVisible()) {
-    blocker_->setGeometry(scroll_->geometry());
+    blocker_->setGeometry(blockedRect());
     blocker_->raise();
   }
   pulse_->setVisible(repo.displayIndicator || repo.activeStreamId.has_value());
@@ -257,7 +264,7 @@ void FloatingChatInput::relayout() {
   fab_->setGeometry(rect());
   card_->setVisible(!collapsed_);
   fab_->setVisible(collapsed_);
-  if (blocker_->isVisible()) blocker_->setGeometry(scroll_->geometry());
+  if (blocker_->isVisible()) blocker_->setGeometry(blockedRect());
   update();
 }
 

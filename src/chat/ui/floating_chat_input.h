@@ -74,6 +74,7 @@ class FloatingChatInput : public QWidget {
   [[nodiscard]] ControlChip* historyChip() const { return history_; }
   /// True while clicks on the content are ignored (an answer is awaited, no stream id yet).
   [[nodiscard]] bool isInputBlocked() const;
+  [[nodiscard]] QRect blockedRect() const;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -2,6 +2,7 @@
 
 #include "chat_history/ui/chat_history_list_model.h"
 #include "theme/app_theme.h"
+#include "theme/keyboard_access.h"
 
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -90,6 +91,15 @@ void ChatHistoryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
   const QRect row = option.rect;
   painter->save();
   if (option.state & QStyle::State_MouseOver) painter->fillRect(row, look.hover);
+  // The row the keyboard is on, while the list has focus: the theme's focus ring inside it.
+  if ((option.state & QStyle::State_HasFocus) && option.widget && option.widget->hasFocus()) {
+    const FocusRingLook& ring = focusRingFor(option.widget);
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(ring.color, ring.width));
+    painter->setBrush(Qt::NoBrush);
+    const double inset = ring.width / 2 + 1;
+    painter->drawRoundedRect(QRectF(row).adjusted(inset, inset, -inset, -inset), 8, 8);
+  }
 
   const QRect button = deleteButtonRect(row);
   const int textRight = button.left() - 8;

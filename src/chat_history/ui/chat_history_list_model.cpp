@@ -16,6 +16,13 @@ QVariant ChatHistoryListModel::data(const QModelIndex& index, int role) const {
   if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
   const ChatSession& s = sessions_[static_cast<size_t>(index.row())];
   switch (role) {
+    case Qt::AccessibleTextRole: {
+      // What a screen reader reads for the row: the title, then when.
+      const QString clock = data(index, ClockRole).toString();
+      return QStringLiteral("%1, %2%3").arg(data(index, Qt::DisplayRole).toString(),
+                                            data(index, RelativeTimeRole).toString(),
+                                            clock.isEmpty() ? QString() : QStringLiteral(", ") + clock);
+    }
     case Qt::DisplayRole:
       return s.title.isEmpty() ? QStringLiteral("No Title") : s.title;
     case SessionIdRole:

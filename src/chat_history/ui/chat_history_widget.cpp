@@ -7,6 +7,7 @@
 #include "theme/app_theme.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QProgressBar>
@@ -74,6 +75,10 @@ ChatHistoryWidget::ChatHistoryWidget(ChatHistoryCubit& cubit, Clock& clock, QWid
   list_->setFrameShape(QFrame::NoFrame);
   list_->setMouseTracking(true);
   list_->setSelectionMode(QAbstractItemView::NoSelection);
+  // The arrows move the current row; Return opens it and Delete deletes it.
+  list_->setFocusPolicy(Qt::StrongFocus);
+  list_->setAccessibleName(QStringLiteral("Chat History"));
+  list_->installEventFilter(this);
   list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   list_->setUniformItemSizes(true);
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -139,6 +144,28 @@ void ChatHistoryWidget::restyle() {
                                .arg(withOpacity(accent, 0.25).name(QColor::HexArgb), accent.name(QColor::HexArgb)));
   list_->viewport()->update();
   restyling_ = false;
+}
+
+bool ChatHistoryWidget::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == list_ && event->type() == QEvent::FocusIn && !list_->currentIndex().isValid() &&
+      model_->rowCount() > 0) {
+    list_->setCurrentIndex(model_->index(0));
+  }
+  if (watched != list_ || event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+  const auto* key = static_cast<QKeyEvent*>(event);
+  const QModelIndex current = list_->currentIndex();
+  if (!current.isValid() || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+  if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+    emit sessionOpenRequested(current.data(ChatHistoryListModel::SessionIdRole).toString(),
+                              current.data(ChatHistoryListModel::AgentNameRole).toString(),
+                              current.data(ChatHistoryListModel::TitleRole).toString());
+    return true;
+  }
+  if (key->key() == Qt::Key_Delete) {
+    (void)cubit_.deleteChatSession(current.data(ChatHistoryListModel::SessionIdRole).toString());
+    return true;
+  }
+  return false;
 }
 
 void ChatHistoryWidget::changeEvent(QEvent* event) {

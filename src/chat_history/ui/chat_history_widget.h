@@ -18,7 +18,8 @@ class Clock;
 /// The list screen of past chat sessions. On creation it starts the history over; it
 /// shows the loading, error, empty or list view after the container's state, loads the
 /// next page when the list is scrolled to its end, deletes a session from its row's
-/// button, and asks for a session to be opened when a row is clicked.
+/// button (or Delete on the current row), and asks for a session to be opened when a row
+/// is clicked or Return is pressed on it.
 class ChatHistoryWidget : public QWidget {
   Q_OBJECT
  public:
@@ -35,6 +36,7 @@ class ChatHistoryWidget : public QWidget {
 
  protected:
   void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void render();

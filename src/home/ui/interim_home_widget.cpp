@@ -7,10 +7,10 @@
 #include "chat/ui/context_indicator_widget.h"
 #include "chat/ui/floating_input_switch.h"
 #include "chat_history/chat_history_cubit.h"
-#include "chat_history/chat_history_open.h"
+#include "home/chat_history_open.h"
 #include "chat_history/ui/chat_history_widget.h"
 #include "home/ui/transcript_model.h"
-#include "services/lan_share/ui/lan_file_share_dialog.h"
+#include "home/ui/lan_file_share_dialog.h"
 #include "theme/app_theme.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -23,8 +23,13 @@
 #include <QShowEvent>
 #include <QStyledItemDelegate>
 #include <QTextDocument>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <QHash>
+#include <memory>
 
 namespace hv {
 
@@ -38,8 +43,14 @@ class BubbleDelegate : public QStyledItemDelegate {
   static constexpr int kPad = 12;
   static constexpr int kGap = 8;
 
-  QTextDocument* layoutFor(const QModelIndex& index, int width) const {
-    auto* doc = new QTextDocument;
+  /// The laid-out text of a row, kept per message revision and width: re-laying out the
+  /// list after one row changed costs one layout, not one per message.
+  std::shared_ptr<QTextDocument> layoutFor(const QModelIndex& index, int width) const {
+    const QString id = index.data(TranscriptModel::IdRole).toString();
+    const auto revision = index.data(TranscriptModel::RevisionRole).value<quint64>();
+    if (const auto it = cache_.constFind(id); it != cache_.cend() && it->revision == revision && it->width == width)
+      return it->doc;
+    auto doc = std::make_shared<QTextDocument>();
     doc->setDefaultFont(font_);
     const QString type = index.data(TranscriptModel::TypeRole).toString();
     const QString text = index.data(Qt::DisplayRole).toString();
@@ -48,13 +59,16 @@ class BubbleDelegate : public QStyledItemDelegate {
     else
       doc->setPlainText(text.isEmpty() ? QStringLiteral("…") : text);
     doc->setTextWidth(width);
+    // Rows of chats left behind go once the cache is well past the transcript's size.
+    if (cache_.size() > 2 * index.model()->rowCount() + 64) cache_.clear();
+    cache_.insert(id, {revision, width, doc});
     return doc;
   }
 
   int bubbleWidth(int viewWidth) const { return std::max(160, int(viewWidth * 0.72)); }
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    std::unique_ptr<QTextDocument> doc(layoutFor(index, bubbleWidth(option.rect.width()) - 2 * kPad));
+    const auto doc = layoutFor(index, bubbleWidth(option.rect.width()) - 2 * kPad);
     return {option.rect.width(), int(doc->size().height()) + 2 * kPad + kGap};
   }
 
@@ -62,7 +76,7 @@ class BubbleDelegate : public QStyledItemDelegate {
     const bool mine = index.data(TranscriptModel::TypeRole).toString() == QLatin1String("user");
     const bool error = index.data(TranscriptModel::TypeRole).toString() == QLatin1String("error");
     const int width = bubbleWidth(option.rect.width());
-    std::unique_ptr<QTextDocument> doc(layoutFor(index, width - 2 * kPad));
+    const auto doc = layoutFor(index, width - 2 * kPad);
     const int w = std::min(width, int(doc->idealWidth()) + 2 * kPad + 2);
     const QRect bubble(mine ? option.rect.right() - w - 16 : option.rect.left() + 16, option.rect.top() + kGap / 2, w,
                        option.rect.height() - kGap);
@@ -83,6 +97,27 @@ class BubbleDelegate : public QStyledItemDelegate {
   }
 
   QFont font_;
+
+ private:
+  struct Layout {
+    quint64 revision = 0;
+    int width = 0;
+    std::shared_ptr<QTextDocument> doc;
+  };
+  mutable QHash<QString, Layout> cache_;
+};
+
+/// The transcript list: a changed row can change its height, so the rows are placed
+/// again (from the delegate's cached layouts) after each change.
+class TranscriptListView : public QListView {
+ public:
+  using QListView::QListView;
+
+ protected:
+  void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) override {
+    QListView::dataChanged(topLeft, bottomRight, roles);
+    scheduleDelayedItemsLayout();
+  }
 };
 
 // The content column never grows wider than this, so lines stay readable on wide screens.
@@ -120,7 +155,7 @@ InterimHomeWidget::InterimHomeWidget(InterimHomeContainers containers, QWidget* 
     : QWidget(parent),
       c_(containers),
       model_(new TranscriptModel(this)),
-      list_(new QListView(this)),
+      list_(new TranscriptListView(this)),
       title_(new ElidedLabel(this)),
       status_(new QLabel(this)),
       context_(new ContextIndicatorWidget(this)),
@@ -199,6 +234,15 @@ InterimHomeWidget::InterimHomeWidget(InterimHomeContainers containers, QWidget* 
   connect(newChat, &QToolButton::clicked, this, [this] { c_.chat.newChat(); });
   connect(share, &QToolButton::clicked, this, &InterimHomeWidget::openShareDialog);
   connect(signOutButton_, &QToolButton::clicked, this, &InterimHomeWidget::signOutRequested);
+  // The desktop's keys for the bar's actions.
+  auto shortcut = [this](const QKeySequence& keys, QToolButton* button) {
+    auto* s = new QShortcut(keys, this);
+    s->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(s, &QShortcut::activated, button, &QToolButton::click);
+    button->setToolTip(button->toolTip() + QStringLiteral(" (%1)").arg(keys.toString(QKeySequence::NativeText)));
+  };
+  shortcut(QKeySequence::New, newChat);
+  shortcut(QKeySequence(Qt::CTRL | Qt::Key_H), historyButton_);
   connect(&c_.chat, &CubitBase::changed, this, &InterimHomeWidget::render);
   (void)c_.chat.initChat();
   render();
@@ -224,6 +268,7 @@ void InterimHomeWidget::toggleHistory() {
     (void)c_.history.initChatHistory();
   }
   historyHolder_->show();
+  history_->listView()->setFocus(Qt::ShortcutFocusReason);  // the arrows and Return work at once
 }
 
 void InterimHomeWidget::openShareDialog() {

@@ -3,46 +3,71 @@
 namespace hv {
 
 int TranscriptModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : messages_->size();
+  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
 QVariant TranscriptModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= messages_->size()) return {};
-  const Message& m = messages_->values()[static_cast<size_t>(index.row())];
+  if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
+  const Message& m = rows_.at(index.row());
   switch (role) {
     case Qt::DisplayRole: {
       QString text = m.content;
-      if (!m.attachmentLabels.isEmpty()) text = m.attachmentLabels.join(QStringLiteral("  ")) + QStringLiteral("\n") + text;
+      if (!m.attachmentLabels.isEmpty())
+        text = m.attachmentLabels.join(QStringLiteral("  ")) + QStringLiteral("\n") + text;
       return text;
     }
-    case SenderRole: return m.senderId;
-    case TypeRole: return m.messageType;
-    case IdRole: return m.id;
-    default: return {};
+    case SenderRole:
+      return m.senderId;
+    case TypeRole:
+      return m.messageType;
+    case IdRole:
+      return m.id;
+    case RevisionRole:
+      return QVariant::fromValue(m.revision);
+    default:
+      return {};
   }
 }
 
-void TranscriptModel::setMessages(std::shared_ptr<const MessageMap> messages) {
-  if (!messages) messages = std::make_shared<const MessageMap>();
-  const int oldRows = messages_->size();
-  const int newRows = messages->size();
-  bool sameIds = newRows >= oldRows;
-  for (int i = 0; sameIds && i < oldRows; ++i)
-    sameIds = messages_->values()[size_t(i)].id == messages->values()[size_t(i)].id;
-  if (!sameIds) {
-    beginResetModel();
-    messages_ = std::move(messages);
-    endResetModel();
-    return;
+void TranscriptModel::setMessages(const std::shared_ptr<const MessageMap>& messages) {
+  const QList<Message> next = messages ? messages->values() : QList<Message>();
+  const qsizetype oldRows = rows_.size();
+  const qsizetype newRows = next.size();
+
+  // Rows that kept their id at the start and at the end stay; the middle is replaced.
+  qsizetype head = 0;
+  while (head < oldRows && head < newRows && rows_.at(head).id == next.at(head).id) ++head;
+  qsizetype tail = 0;
+  while (tail < oldRows - head && tail < newRows - head &&
+         rows_.at(oldRows - 1 - tail).id == next.at(newRows - 1 - tail).id)
+    ++tail;
+
+  if (oldRows - head - tail > 0) {
+    beginRemoveRows({}, int(head), int(oldRows - tail - 1));
+    rows_.remove(head, oldRows - head - tail);
+    endRemoveRows();
   }
-  if (newRows > oldRows) {
-    beginInsertRows({}, oldRows, newRows - 1);
-    messages_ = std::move(messages);
+  if (newRows - head - tail > 0) {
+    beginInsertRows({}, int(head), int(newRows - tail - 1));
+    rows_.insert(head, newRows - head - tail, Message());
+    for (qsizetype i = head; i < newRows - tail; ++i) rows_[i] = next.at(i);
     endInsertRows();
-  } else {
-    messages_ = std::move(messages);
   }
-  if (oldRows > 0) emit dataChanged(index(0), index(oldRows - 1));
+
+  // The kept rows: signal those whose message changed, one range per run of changes.
+  QList<std::pair<int, int>> changed;
+  auto keep = [&](qsizetype row) {
+    // Every store of a message takes a new revision: an equal one is the same message.
+    if (rows_.at(row).revision == next.at(row).revision) return;
+    if (!changed.isEmpty() && changed.last().second == row - 1)
+      changed.last().second = int(row);
+    else
+      changed.append({int(row), int(row)});
+  };
+  for (qsizetype i = 0; i < head; ++i) keep(i);
+  for (qsizetype i = newRows - tail; i < newRows; ++i) keep(i);
+  rows_ = next;
+  for (const auto& [first, last] : changed) emit dataChanged(index(first), index(last));
 }
 
 }  // namespace hv

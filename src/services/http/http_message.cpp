@@ -2,6 +2,8 @@
 
 #include <QUrl>
 
+#include <algorithm>
+
 namespace hv::http {
 
 std::optional<QByteArray> Request::header(const QByteArray& name) const {
@@ -15,6 +17,43 @@ QString Request::queryValue(const QString& key) const {
   for (const auto& [k, v] : query)
     if (k == key) return v;
   return {};
+}
+
+bool Request::hasQueryItem(const QString& key) const {
+  return std::any_of(query.begin(), query.end(), [&](const auto& item) { return item.first == key; });
+}
+
+QByteArray reasonPhrase(int status) {
+  switch (status) {
+    case 200:
+      return "OK";
+    case 202:
+      return "Accepted";
+    case 204:
+      return "No Content";
+    case 400:
+      return "Bad Request";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 405:
+      return "Method Not Allowed";
+    case 408:
+      return "Request Timeout";
+    case 411:
+      return "Length Required";
+    case 413:
+      return "Payload Too Large";
+    case 431:
+      return "Request Header Fields Too Large";
+    case 500:
+      return "Internal Server Error";
+    case 507:
+      return "Insufficient Storage";
+    default:
+      return "Status";
+  }
 }
 
 QByteArray Response::serialize() const {
@@ -63,6 +102,7 @@ Request parseRequestHead(const QByteArray& head) {
   const QList<QByteArray> requestLine = headLines.value(0).split(' ');
   request.method = requestLine.value(0);
   request.target = requestLine.size() > 1 ? requestLine[1] : QByteArray("/");
+  if (requestLine.size() == 3) request.version = requestLine[2];
   const qsizetype q = request.target.indexOf('?');
   request.path = q < 0 ? request.target : request.target.left(q);
   if (q >= 0) request.query = decodeFormQuery(request.target.mid(q + 1));

@@ -18,6 +18,9 @@ struct Request {
   QByteArray method;
   /// The request target as sent ("/" when the request line has none).
   QByteArray target;
+  /// The protocol of the request line ("HTTP/1.1"); empty when the line does not have
+  /// exactly three pieces.
+  QByteArray version;
   /// The target before "?", as sent (not percent-decoded).
   QByteArray path;
   /// The form-decoded query, in order.
@@ -32,6 +35,7 @@ struct Request {
   [[nodiscard]] std::optional<QByteArray> header(const QByteArray& name) const;
   /// The first query value of `key`, or empty text.
   [[nodiscard]] QString queryValue(const QString& key) const;
+  [[nodiscard]] bool hasQueryItem(const QString& key) const;
 };
 
 /// An answer. serialize() writes the status line, the given headers, then
@@ -46,6 +50,9 @@ struct Response {
   /// A JSON answer ("Content-Type: application/json", compact UTF-8 body).
   [[nodiscard]] static Response json(int status, QByteArray reason, const Json& value);
 };
+
+/// The usual reason phrase of a status code ("Not Found"); "Status" for others.
+[[nodiscard]] QByteArray reasonPhrase(int status);
 
 /// Decodes a form query ("a=1&b=x+y"): pieces at "&", key and value at the first "=",
 /// percent escapes and "+" as space; a piece without "=" has an empty value; a piece

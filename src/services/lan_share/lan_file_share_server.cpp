@@ -2,8 +2,9 @@
 
 #include "core/json.h"
 #include "core/log.h"
+#include "platform/clock.h"
 #include "platform/preferences.h"
-#include "services/lan_share/http_server.h"
+#include "services/http/http_server.h"
 #include "services/lan_share/multipart_reader.h"
 #include "services/lan_share/phone_page.h"
 
@@ -14,6 +15,7 @@
 #include <QNetworkInterface>
 #include <QStorageInfo>
 #include <QTemporaryFile>
+#include <QUrl>
 #include <QUuid>
 
 #include <filesystem>
@@ -28,21 +30,16 @@ namespace {
 
 const char* kTag = "LanFileShare";
 
-/// Compares without an early exit, so the time taken tells nothing about the token.
-bool constantTimeEquals(const QByteArray& a, const QByteArray& b) {
-  unsigned char diff = a.size() == b.size() ? 0 : 1;
-  const qsizetype n = std::max(a.size(), b.size());
-  for (qsizetype i = 0; i < n; ++i) {
-    const auto x = static_cast<unsigned char>(i < a.size() ? a[i] : 0);
-    const auto y = static_cast<unsigned char>(i < b.size() ? b[i] : 0);
-    diff |= static_cast<unsigned char>(x ^ y);
-  }
-  return diff == 0;
+using ExchangePtr = std::shared_ptr<http::Exchange>;
+
+http::Response textAnswer(int status, const QByteArray& body) {
+  return http::Response{status, http::reasonPhrase(status), {{"Content-Type", "text/plain; charset=utf-8"}}, body};
 }
 
-void text(lan::HttpExchange* ex, int status, const QByteArray& body) {
-  ex->respond(status, "text/plain; charset=utf-8", body);
-}
+void text(http::Exchange* ex, int status, const QByteArray& body) { ex->respond(textAnswer(status, body)); }
+
+// Phones on a slow network may take their time between requests.
+constexpr qint64 kIdleTimeoutMs = 120'000;
 
 /// The location `path` leads to with every symbolic link of its existing part resolved;
 /// empty when that cannot be known (a dangling link).
@@ -148,7 +145,8 @@ struct UploadJob {
     file->close();
     file->setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     std::error_code ec;
-    std::filesystem::rename(QFile::encodeName(file->fileName()).toStdString(), QFile::encodeName(target).toStdString(), ec);
+    std::filesystem::rename(QFile::encodeName(file->fileName()).toStdString(), QFile::encodeName(target).toStdString(),
+                            ec);
     if (ec) {
       hvLog(kTag) << "could not save " << target << ": " << QString::fromStdString(ec.message());
       file.reset();
@@ -183,15 +181,32 @@ QCoro::Task<void> LanFileShareServer::start(QString folderPath) {
   co_await stop();
   const QFileInfo folder(folderPath);
   if (!folder.isDir()) throw std::runtime_error(("Folder does not exist: " + folderPath).toStdString());
-  lan::HttpLimits limits;
-  limits.commonHeaders = {{"Referrer-Policy", "no-referrer"}, {"Cache-Control", "no-store"}};
-  auto* server = new lan::HttpServer([this](lan::HttpExchange* ex) { handle(ex); }, limits, this);
-  connect(server, &lan::HttpServer::acceptError, this,
-          [](const QString& error) { hvLog(kTag) << "listen error: " << error; });
-  if (!server->listen(QHostAddress::AnyIPv4, 0)) {
-    const QString error = server->errorString();
+  http::HttpServer::Limits limits{.maxHeadBytes = 16 * 1024,
+                                  .maxBodyBytes = 0,
+                                  .idleTimeoutMs = kIdleTimeoutMs,
+                                  .headDeadlineMs = 30'000,
+                                  .keepAlive = true,
+                                  .commonHeaders = {{"Referrer-Policy", "no-referrer"}, {"Cache-Control", "no-store"}}};
+  http::HttpServer::Handlers handlers;
+  // Bodies (uploads) stream to the handler as they arrive; nothing is held whole.
+  handlers.wantsBody = [](const http::Request&) { return false; };
+  handlers.onRequest = [this](ExchangePtr ex) { handle(std::move(ex)); };
+  handlers.limitAnswer = [](int status) {
+    switch (status) {
+      case 431:
+        return textAnswer(status, "Request headers too large");
+      case 411:
+        return textAnswer(status, "Length required");
+      default:
+        return textAnswer(status, "Bad request");
+    }
+  };
+  auto* server = new http::HttpServer(std::move(handlers), std::move(limits), Clock::system(), kTag, this);
+  try {
+    server->listen(QHostAddress::AnyIPv4, 0);
+  } catch (const std::exception&) {
     delete server;
-    throw std::runtime_error(error.toStdString());
+    throw;
   }
   root_ = folder.canonicalFilePath();
   token_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -208,7 +223,7 @@ QCoro::Task<void> LanFileShareServer::stop() {
 void LanFileShareServer::stopNow() {
   if (!server_) return;
   server_->close();
-  delete server_.data();
+  delete server_.data();  // connections still flushing a last answer finish on their own
   server_ = nullptr;
   root_.clear();
   token_.clear();
@@ -238,7 +253,8 @@ QStringList LanFileShareServer::rankLanIps(const QStringList& addresses) {
 QStringList LanFileShareServer::resolveLanIps() {
   QStringList found;
   for (const QNetworkInterface& iface : QNetworkInterface::allInterfaces()) {
-    if (!iface.flags().testFlag(QNetworkInterface::IsUp) || iface.flags().testFlag(QNetworkInterface::IsLoopBack)) continue;
+    if (!iface.flags().testFlag(QNetworkInterface::IsUp) || iface.flags().testFlag(QNetworkInterface::IsLoopBack))
+      continue;
     for (const QNetworkAddressEntry& entry : iface.addressEntries()) {
       const QHostAddress ip = entry.ip();
       if (ip.protocol() != QAbstractSocket::IPv4Protocol || ip.isLoopback() || ip.isLinkLocal()) continue;
@@ -255,7 +271,8 @@ std::optional<QString> LanFileShareServer::_safeEntity(const QString& relative) 
   while (rel.startsWith(QLatin1Char('/'))) rel.remove(0, 1);
   const QStringList segments = rel.isEmpty() ? QStringList() : rel.split(QLatin1Char('/'));
   for (const QString& s : segments)
-    if (s.isEmpty() || s == QLatin1String(".") || s == QLatin1String("..") || s.contains(QLatin1Char(':'))) return std::nullopt;
+    if (s.isEmpty() || s == QLatin1String(".") || s == QLatin1String("..") || s.contains(QLatin1Char(':')))
+      return std::nullopt;
   const QString joined = segments.isEmpty() ? root_ : root_ + QLatin1Char('/') + segments.join(QLatin1Char('/'));
   const QString absolute = QFileInfo(joined).absoluteFilePath();
   if (!inside(absolute, root_)) return std::nullopt;
@@ -267,14 +284,16 @@ std::optional<QString> LanFileShareServer::_safeEntity(const QString& relative) 
 
 // ---- request handling ----
 
-void LanFileShareServer::handle(lan::HttpExchange* ex) {
+void LanFileShareServer::handle(std::shared_ptr<http::Exchange> exchange) {
+  http::Exchange* ex = exchange.get();
   const QByteArray given = ex->request().queryValue(QStringLiteral("t")).toUtf8();
-  if (token_.isEmpty() || !ex->request().hasQueryItem(QStringLiteral("t")) || !constantTimeEquals(given, token_.toUtf8())) {
+  if (token_.isEmpty() || !ex->request().hasQueryItem(QStringLiteral("t")) ||
+      !http::constantTimeEquals(given, token_.toUtf8())) {
     text(ex, 403, "Forbidden");
     return;
   }
   try {
-    route(ex);
+    route(exchange);
   } catch (const std::exception& e) {
     hvLog(kTag) << "handler error: " << e.what();
     if (!ex->headSent())
@@ -284,26 +303,29 @@ void LanFileShareServer::handle(lan::HttpExchange* ex) {
   }
 }
 
-void LanFileShareServer::route(lan::HttpExchange* ex) {
+void LanFileShareServer::route(const std::shared_ptr<http::Exchange>& exchange) {
+  http::Exchange* ex = exchange.get();
   const QByteArray& method = ex->request().method;
-  const QString& path = ex->request().path;
-  if (method == "GET" && path == QLatin1String("/"))
+  const QString path = QUrl::fromPercentEncoding(ex->request().path);
+  // HEAD is GET without the body; the server leaves the body out.
+  const bool get = method == "GET" || method == "HEAD";
+  if (get && path == QLatin1String("/"))
     servePage(ex);
-  else if (method == "GET" && path == QLatin1String("/list"))
+  else if (get && path == QLatin1String("/list"))
     serveList(ex);
-  else if (method == "GET" && path == QLatin1String("/download"))
+  else if (get && path == QLatin1String("/download"))
     serveDownload(ex);
   else if (method == "POST" && path == QLatin1String("/upload"))
-    serveUpload(ex);
+    serveUpload(exchange);
   else
     text(ex, 404, "Not found");
 }
 
-void LanFileShareServer::servePage(lan::HttpExchange* ex) {
-  ex->respond(200, "text/html; charset=utf-8", phonePageHtml(token_));
+void LanFileShareServer::servePage(http::Exchange* ex) {
+  ex->respond(http::Response{200, "OK", {{"Content-Type", "text/html; charset=utf-8"}}, phonePageHtml(token_)});
 }
 
-void LanFileShareServer::serveList(lan::HttpExchange* ex) {
+void LanFileShareServer::serveList(http::Exchange* ex) {
   const QString rel = ex->request().queryValue(QStringLiteral("path"));
   const std::optional<QString> dir = _safeEntity(rel);
   if (!dir || !QFileInfo(*dir).isDir()) {
@@ -320,16 +342,14 @@ void LanFileShareServer::serveList(lan::HttpExchange* ex) {
       break;
     }
     const EntryStat st = statEntry(entry);
-    items.push_back(Json{{"name", it.fileName().toStdString()},
-                         {"isDir", st.isDir},
-                         {"size", st.size},
-                         {"modified", st.modifiedMs}});
+    items.push_back(Json{
+        {"name", it.fileName().toStdString()}, {"isDir", st.isDir}, {"size", st.size}, {"modified", st.modifiedMs}});
   }
   const Json body{{"path", rel.toStdString()}, {"items", std::move(items)}, {"truncated", truncated}};
-  ex->respond(200, "application/json", json::dump(body));
+  ex->respond(http::Response{200, "OK", {{"Content-Type", "application/json"}}, json::dump(body)});
 }
 
-void LanFileShareServer::serveDownload(lan::HttpExchange* ex) {
+void LanFileShareServer::serveDownload(http::Exchange* ex) {
   const std::optional<QString> path = _safeEntity(ex->request().queryValue(QStringLiteral("path")));
   if (!path || QFileInfo(*path).isSymLink()) {
     text(ex, 403, "Forbidden");
@@ -355,7 +375,8 @@ void LanFileShareServer::serveDownload(lan::HttpExchange* ex) {
                     std::move(file), size);
 }
 
-void LanFileShareServer::serveUpload(lan::HttpExchange* ex) {
+void LanFileShareServer::serveUpload(const std::shared_ptr<http::Exchange>& exchange) {
+  http::Exchange* ex = exchange.get();
   const QString folderRel = ex->request().queryValue(QStringLiteral("path"));
   const std::optional<QString> folder = _safeEntity(folderRel);
   if (!folder) {
@@ -366,7 +387,8 @@ void LanFileShareServer::serveUpload(lan::HttpExchange* ex) {
     text(ex, 400, "Upload target does not exist");
     return;
   }
-  const std::optional<QByteArray> boundary = lan::MultipartReader::boundaryOf(ex->request().header("Content-Type"));
+  const std::optional<QByteArray> boundary =
+      lan::MultipartReader::boundaryOf(ex->request().header("Content-Type").value_or(QByteArray()));
   if (!boundary) {
     text(ex, 400, "Expected multipart/form-data");
     return;
@@ -382,7 +404,7 @@ void LanFileShareServer::serveUpload(lan::HttpExchange* ex) {
   j->reader.onPartBegin = [j](const lan::MultipartReader::Headers& h) { return j->begin(h); };
   j->reader.onPartData = [j](QByteArrayView bytes) { return j->data(bytes); };
   j->reader.onPartEnd = [j] { return j->end(); };
-  QPointer<lan::HttpExchange> guard(ex);
+  QPointer<http::Exchange> guard(ex);
   ex->onBodyData = [job, guard](QByteArrayView bytes) {
     if (!guard || job->failStatus != 0) return;
     if (!job->reader.feed(bytes) && job->failStatus == 0) job->failWith(400, "Malformed upload");
@@ -395,10 +417,11 @@ void LanFileShareServer::serveUpload(lan::HttpExchange* ex) {
       text(guard, 400, "Malformed upload");
       return;
     }
-    guard->respond(200, "application/json", json::dump(Json{{"saved", job->saved}}));
+    guard->respond(
+        http::Response{200, "OK", {{"Content-Type", "application/json"}}, json::dump(Json{{"saved", job->saved}})});
   };
   // A dropped connection leaves the part unfinished: its temporary file goes, the old file stays.
-  connect(ex, &lan::HttpExchange::aborted, this, [job] { job->file.reset(); });
+  connect(ex, &http::Exchange::peerClosed, this, [job] { job->file.reset(); });
 }
 
 }  // namespace hv

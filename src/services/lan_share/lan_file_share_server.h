@@ -7,14 +7,15 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 
 namespace hv {
 
-namespace lan {
+namespace http {
 class HttpServer;
-class HttpExchange;
-}  // namespace lan
+class Exchange;
+}  // namespace http
 
 /// Shares one folder of this computer with a phone on the same network: a small web
 /// page to browse it, download files and upload files into it. Plain HTTP on all IPv4
@@ -66,14 +67,14 @@ class LanFileShareServer : public QObject {
   [[nodiscard]] static qint64 maxUploadBytes();
 
  private:
-  void handle(lan::HttpExchange* exchange);
-  void route(lan::HttpExchange* exchange);
-  void servePage(lan::HttpExchange* exchange);
-  void serveList(lan::HttpExchange* exchange);
-  void serveDownload(lan::HttpExchange* exchange);
-  void serveUpload(lan::HttpExchange* exchange);
+  void handle(std::shared_ptr<http::Exchange> exchange);
+  void route(const std::shared_ptr<http::Exchange>& exchange);
+  void servePage(http::Exchange* exchange);
+  void serveList(http::Exchange* exchange);
+  void serveDownload(http::Exchange* exchange);
+  void serveUpload(const std::shared_ptr<http::Exchange>& exchange);
 
-  QPointer<lan::HttpServer> server_;
+  QPointer<http::HttpServer> server_;
   QString root_;
   QString token_;
   int port_ = 0;

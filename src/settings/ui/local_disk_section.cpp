@@ -225,20 +225,25 @@ QWidget* LocalDiskSection::buildItemCard(const LocalFootprintItem& item, bool re
 }
 
 bool LocalDiskSection::confirmRemoval(const LocalFootprintItem& item) {
-  QMessageBox box(this);
-  box.setWindowTitle(QStringLiteral("Remove"));
-  box.setIconPixmap(style()->standardIcon(QStyle::SP_TrashIcon).pixmap(32, 32));
-  box.setText(QStringLiteral("Remove ") + item.name + QStringLiteral("?"));
-  box.setInformativeText(
+  // On the heap and watched: should this section go away while the question is open,
+  // the box goes with it, and must not be deleted a second time from our stack.
+  QPointer<QMessageBox> box = new QMessageBox(this);
+  box->setWindowTitle(QStringLiteral("Remove"));
+  box->setIconPixmap(style()->standardIcon(QStyle::SP_TrashIcon).pixmap(32, 32));
+  box->setText(QStringLiteral("Remove ") + item.name + QStringLiteral("?"));
+  box->setInformativeText(
       item.reclaimCost.isEmpty()
           ? QStringLiteral("This removes only what Halvenor created. Nothing of yours is touched.")
           : QStringLiteral("This removes only what Halvenor created — nothing of yours is touched.\n\nCost of removing "
                            "it: ") +
                 item.reclaimCost + QStringLiteral("."));
-  box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-  auto* remove = box.addButton(QStringLiteral("Remove"), QMessageBox::AcceptRole);
-  box.exec();
-  return box.clickedButton() == remove;
+  box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+  auto* remove = box->addButton(QStringLiteral("Remove"), QMessageBox::AcceptRole);
+  box->exec();
+  if (!box) return false;
+  const bool confirmed = box->clickedButton() == remove;
+  delete box.data();
+  return confirmed;
 }
 
 void LocalDiskSection::requestRemoval(const LocalFootprintItem& item) {

@@ -1,9 +1,10 @@
 #include "settings/ui/model_search_sheet.h"
 
-#include "chat/ui/composer_icons.h"
+#include "shared/ui/composer_icons.h"
 #include "theme/app_theme.h"
 
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -191,6 +192,11 @@ bool ModelSearchSheet::eventFilter(QObject* watched, QEvent* event) {
 void ModelSearchSheet::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) {
     finish(std::nullopt);
+    return;
+  }
+  if (event->matches(QKeySequence::Find)) {  // Ctrl+F: back to the filter from the list
+    search_->setFocus(Qt::ShortcutFocusReason);
+    search_->selectAll();
     return;
   }
   QWidget::keyPressEvent(event);

@@ -78,18 +78,29 @@ void SnackBarHost::hideMessage() {
 
 QString SnackBarHost::currentText() const { return isVisible() ? label_->text() : QString(); }
 
+void SnackBarHost::setAnchor(QWidget* area) {
+  if (anchor_) anchor_->removeEventFilter(this);
+  anchor_ = area;
+  if (anchor_) anchor_->installEventFilter(this);
+  relayout();
+}
+
 bool SnackBarHost::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) relayout();
+  const bool watchedArea = watched == parentWidget() || (anchor_ && watched == anchor_);
+  if (watchedArea && (event->type() == QEvent::Resize || event->type() == QEvent::Show ||
+                      (watched == anchor_ && event->type() == QEvent::Move)))
+    relayout();
   return QWidget::eventFilter(watched, event);
 }
 
 void SnackBarHost::relayout() {
   QWidget* p = parentWidget();
   if (!p) return;
-  const int maxWidth = std::min(560, p->width() - 32);
+  const QRect box = anchor_ ? QRect(anchor_->mapTo(p, QPoint(0, 0)), anchor_->size()) : p->rect();
+  const int maxWidth = std::min(560, box.width() - 32);
   const int width = std::max(120, maxWidth);
   const int height = std::max(48, layout()->heightForWidth(width) > 0 ? layout()->heightForWidth(width) : sizeHint().height());
-  setGeometry((p->width() - width) / 2, p->height() - height - 24, width, height);
+  setGeometry(box.x() + (box.width() - width) / 2, box.y() + box.height() - height - 24, width, height);
 }
 
 void SnackBarHost::paintEvent(QPaintEvent*) {

@@ -35,6 +35,10 @@ class SnackBarHost : public QWidget {
                   int durationMs = kDefaultDurationMs);
   void hideMessage();
 
+  /// Shows messages over the bottom of `area` (a widget inside the parent) instead of the
+  /// parent's bottom edge: over a picture, say, rather than over the parent's buttons.
+  void setAnchor(QWidget* area);
+
   /// The text on show, empty when none.
   [[nodiscard]] QString currentText() const;
 
@@ -51,6 +55,7 @@ class SnackBarHost : public QWidget {
   QLabel* label_;
   QPushButton* action_;
   QTimer* timer_;
+  QPointer<QWidget> anchor_;
   std::function<void()> onAction_;
 };
 

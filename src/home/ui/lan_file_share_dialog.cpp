@@ -1,13 +1,14 @@
-#include "services/lan_share/ui/lan_file_share_dialog.h"
+#include "home/ui/lan_file_share_dialog.h"
 
 #include "services/lan_share/lan_file_share_server.h"
-#include "services/lan_share/ui/qr_code_widget.h"
+#include "home/ui/qr_code_widget.h"
 #include "shared/ui/snack_bar_host.h"
 #include "theme/app_theme.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,9 +24,13 @@ namespace hv {
 namespace {
 
 constexpr int kMaxWidth = 380;
+// The card's padding on each side (CardDialog).
+constexpr int kCardPadding = 24;
 
 QCoro::Task<std::optional<QString>> nativeFolderPicker(QWidget* parent) {
-  const QString folder = QFileDialog::getExistingDirectory(parent, QStringLiteral("Choose a folder to share with your phone"));
+  // The picker opens in the user's home folder, not in wherever the process was started.
+  const QString folder = QFileDialog::getExistingDirectory(
+      parent, QStringLiteral("Choose a folder to share with your phone"), QDir::homePath());
   co_return folder.isEmpty() ? std::nullopt : std::optional<QString>(folder);
 }
 
@@ -61,41 +66,42 @@ QIcon stopGlyph(const QColor& color) {
 }  // namespace
 
 LanFileShareDialog::LanFileShareDialog(LanFileShareDialogOptions options, QWidget* parent)
-    : QDialog(parent),
+    : CardDialog(parent),
       server_(options.server ? options.server : &LanFileShareServer::instance()),
       options_(std::move(options)) {
   if (!options_.pickFolder) options_.pickFolder = nativeFolderPicker;
   if (!options_.resolveAddresses) options_.resolveAddresses = systemAddresses;
   setWindowTitle(QStringLiteral("Share files with phone"));
-  auto* root = new QVBoxLayout(this);
+  setAccessibleName(windowTitle());
+  const int contentWidth = kMaxWidth - 2 * kCardPadding;
+
+  auto* content = new QWidget;
+  auto* root = new QVBoxLayout(content);
   // The dialog takes the height of what it shows, at the fixed width of its content.
   root->setSizeConstraint(QLayout::SetFixedSize);
-  root->setContentsMargins(20, 16, 20, 20);
+  root->setContentsMargins(0, 0, 0, 0);
   root->setSpacing(12);
 
   // Header: phone icon, title, close.
   auto* header = new QHBoxLayout();
-  phoneIcon_ = new QLabel(this);
-  auto* title = new QLabel(QStringLiteral("Share files with phone"), this);
-  QFont titleFont = title->font();
-  titleFont.setPointSizeF(titleFont.pointSizeF() * 1.15);
-  titleFont.setWeight(QFont::DemiBold);
-  title->setFont(titleFont);
-  auto* close = new QToolButton(this);
+  header->setSpacing(10);
+  phoneIcon_ = new QLabel(content);
+  auto* title = new QLabel(QStringLiteral("Share files with phone"), content);
+  title->setProperty("hvRole", QStringLiteral("dialogTitle"));
+  auto* close = new QToolButton(content);
   close->setObjectName(QStringLiteral("closeButton"));
   close->setText(QStringLiteral("×"));
-  close->setAutoRaise(true);
-  close->setFixedSize(28, 28);
+  close->setFixedSize(32, 32);
   close->setToolTip(QStringLiteral("Close"));
+  close->setAccessibleName(QStringLiteral("Close"));
   connect(close, &QToolButton::clicked, this, &QDialog::reject);
   header->addWidget(phoneIcon_);
   header->addWidget(title, 1);
-  header->addWidget(close);
+  header->addWidget(close, 0, Qt::AlignTop);
   root->addLayout(header);
-  const int contentWidth = kMaxWidth - 40;
 
   // Idle view.
-  idleView_ = new QWidget(this);
+  idleView_ = new QWidget(content);
   auto* idle = new QVBoxLayout(idleView_);
   idle->setContentsMargins(0, 0, 0, 0);
   idle->setSpacing(14);
@@ -103,67 +109,89 @@ LanFileShareDialog::LanFileShareDialog(LanFileShareDialogOptions options, QWidge
                                           "files from this computer and upload files back into the folder — straight from "
                                           "the phone browser, no app needed."),
                            idleView_);
+  intro->setProperty("hvText", QStringLiteral("bodyMedium"));
   intro->setWordWrap(true);
   startButton_ = new QPushButton(idleView_);
   startButton_->setObjectName(QStringLiteral("startButton"));
-  startButton_->setMinimumHeight(38);
+  startButton_->setProperty("hvRole", QStringLiteral("filled"));
+  startButton_->setAutoDefault(false);
   connect(startButton_, &QPushButton::clicked, this, &LanFileShareDialog::_pickAndStart);
   idle->addWidget(intro);
   idle->addWidget(startButton_);
   idleView_->setFixedWidth(contentWidth);
   root->addWidget(idleView_);
 
-  // Sharing view.
-  sharingView_ = new QWidget(this);
+  // Sharing view. The copied-link snack bar shows over the QR code's area, where it
+  // covers no control.
+  sharingView_ = new QWidget(content);
   auto* sharing = new QVBoxLayout(sharingView_);
   sharing->setContentsMargins(0, 0, 0, 0);
   sharing->setSpacing(10);
-  qr_ = new QrCodeWidget(sharingView_);
-  sharing->addWidget(qr_, 0, Qt::AlignHCenter);
+  auto* qrArea = new QWidget(sharingView_);
+  qrArea->setObjectName(QStringLiteral("qrArea"));
+  auto* qrLayout = new QHBoxLayout(qrArea);
+  qrLayout->setContentsMargins(0, 0, 0, 0);
+  qr_ = new QrCodeWidget(qrArea);
+  qr_->setAccessibleName(QStringLiteral("QR code of the share link"));
+  qrLayout->addWidget(qr_, 0, Qt::AlignHCenter);
+  sharing->addWidget(qrArea);
+  snack_ = new SnackBarHost(sharingView_);
+  snack_->setAnchor(qrArea);
   folderLine_ = new QLabel(sharingView_);
   folderLine_->setObjectName(QStringLiteral("folderLine"));
+  folderLine_->setProperty("hvText", QStringLiteral("bodyMedium"));
   folderLine_->setTextFormat(Qt::PlainText);
   sharing->addWidget(folderLine_);
   auto* linkRow = new QHBoxLayout();
+  linkRow->setSpacing(8);
   link_ = new QLineEdit(sharingView_);
   link_->setObjectName(QStringLiteral("link"));
   link_->setReadOnly(true);
-  link_->setFont(QFont(AppTheme::monoFamily(), 9));
+  link_->setAccessibleName(QStringLiteral("Share link"));
+  link_->setFont(AppTheme::mono(12.5).font(link_->font()));
   copyButton_ = new QPushButton(QStringLiteral("Copy"), sharingView_);
   copyButton_->setObjectName(QStringLiteral("copyButton"));
   copyButton_->setToolTip(QStringLiteral("Copy link"));
+  copyButton_->setAutoDefault(false);
   connect(copyButton_, &QPushButton::clicked, this, &LanFileShareDialog::copyLink);
   linkRow->addWidget(link_, 1);
   linkRow->addWidget(copyButton_);
   sharing->addLayout(linkRow);
   addressHint_ = new QLabel(QStringLiteral("If the QR won't load, try another address:"), sharingView_);
+  addressHint_->setProperty("hvText", QStringLiteral("bodySmall"));
   addressHint_->setWordWrap(true);
   addressChoice_ = new QComboBox(sharingView_);
   addressChoice_->setObjectName(QStringLiteral("addressChoice"));
+  addressChoice_->setAccessibleName(QStringLiteral("Address"));
   connect(addressChoice_, &QComboBox::textActivated, this, &LanFileShareDialog::selectAddress);
   sharing->addWidget(addressHint_);
   sharing->addWidget(addressChoice_);
-  info_ = new QLabel(QStringLiteral("Visible to devices on your network until you stop. On first use Windows may ask to "
-                                    "allow network access — allow it, or the phone can't connect."),
+  info_ = new QLabel(QStringLiteral("Visible to devices on your network until you stop. If the phone can't connect, "
+                                    "check that a firewall on this computer lets it in."),
                      sharingView_);
+  info_->setProperty("hvText", QStringLiteral("bodySmall"));
   info_->setWordWrap(true);
   stopButton_ = new QPushButton(QStringLiteral("Stop sharing"), sharingView_);
   stopButton_->setObjectName(QStringLiteral("stopButton"));
-  stopButton_->setMinimumHeight(36);
+  stopButton_->setProperty("hvRole", QStringLiteral("outlined"));
+  stopButton_->setProperty("hvTone", QStringLiteral("danger"));
+  stopButton_->setAutoDefault(false);
   connect(stopButton_, &QPushButton::clicked, this, &LanFileShareDialog::_stopSharing);
   sharing->addWidget(info_);
   sharing->addWidget(stopButton_);
   sharingView_->setFixedWidth(contentWidth);
   root->addWidget(sharingView_);
 
-  error_ = new QLabel(this);
+  error_ = new QLabel(content);
   error_->setObjectName(QStringLiteral("error"));
+  error_->setProperty("hvText", QStringLiteral("bodySmall"));
+  error_->setProperty("hvTone", QStringLiteral("danger"));
   error_->setWordWrap(true);
   error_->setTextFormat(Qt::PlainText);
   error_->setFixedWidth(contentWidth);
   root->addWidget(error_);
 
-  new SnackBarHost(this);
+  setContent(content);
   connect(AppTheme::notifier(), &ThemeNotifier::changed, this, [this] { applyColors(); });
   applyColors();
   render();
@@ -187,23 +215,11 @@ void LanFileShareDialog::setState(LanShareDialogState next) {
 }
 
 void LanFileShareDialog::applyColors() {
-  // Every colour of this dialog comes from the theme in force here.
+  // Text and buttons take their colours from the theme's style sheet (roles and tones);
+  // only the painted glyphs are drawn here, from the theme in force at the dialog.
   const bool dark = AppTheme::isDark(this);
-  const QColor primary = AppTheme::primary(dark);
-  const QColor danger = AppTheme::danger(dark);
-  const QColor muted = AppTheme::muted(dark);
-  const QColor border = AppTheme::border(dark);
-  phoneIcon_->setPixmap(phoneGlyph(primary, devicePixelRatioF()));
-  startButton_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:8px;padding:6px 14px;font-weight:600;}"
-                                             "QPushButton:disabled{background:%3;color:%4;}")
-                                  .arg(primary.name(), AppTheme::bg(dark).name(), border.name(), muted.name()));
-  stopButton_->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %1;border-radius:8px;padding:6px 14px;}")
-                                 .arg(danger.name()));
-  stopButton_->setIcon(stopGlyph(danger));
-  error_->setStyleSheet(QStringLiteral("color:%1;").arg(danger.name()));
-  info_->setStyleSheet(QStringLiteral("color:%1;").arg(muted.name()));
-  addressHint_->setStyleSheet(QStringLiteral("color:%1;").arg(muted.name()));
-  link_->setStyleSheet(QStringLiteral("QLineEdit{border:1px solid %1;border-radius:6px;padding:5px;}").arg(border.name()));
+  phoneIcon_->setPixmap(phoneGlyph(AppTheme::primary(dark), devicePixelRatioF()));
+  stopButton_->setIcon(stopGlyph(AppTheme::danger(dark)));
 }
 
 void LanFileShareDialog::render() {
@@ -315,7 +331,7 @@ void LanFileShareDialog::copyLink() {
   const std::optional<QString> url = _url();
   if (!url) return;
   QApplication::clipboard()->setText(*url);
-  if (auto* host = SnackBarHost::of(this)) host->showMessage(QStringLiteral("Copied share link"), 2000);
+  snack_->showMessage(QStringLiteral("Copied share link"), 2000);
 }
 
 }  // namespace hv

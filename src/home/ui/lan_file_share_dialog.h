@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "shared/ui/card_dialog.h"
+
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -20,6 +21,7 @@ namespace hv {
 
 class LanFileShareServer;
 class QrCodeWidget;
+class SnackBarHost;
 
 /// What the share dialog shows.
 struct LanShareDialogState {
@@ -43,8 +45,9 @@ struct LanFileShareDialogOptions {
 
 /// Starts and stops sharing a folder with a phone: folder picker, QR code and link of
 /// the best LAN address, a choice of the others, copy and stop. Sharing never outlives
-/// the dialog: destroying it stops the server.
-class LanFileShareDialog : public QDialog {
+/// the dialog: destroying it stops the server. A card dialog in the theme's look;
+/// Escape or the close button closes it.
+class LanFileShareDialog : public CardDialog {
   Q_OBJECT
  public:
   explicit LanFileShareDialog(LanFileShareDialogOptions options = {}, QWidget* parent = nullptr);
@@ -62,6 +65,8 @@ class LanFileShareDialog : public QDialog {
   void selectAddress(const QString& address);
   /// Puts the share link on the clipboard.
   void copyLink();
+  /// Where "Copied share link" shows: over the QR code, clear of every control.
+  [[nodiscard]] SnackBarHost* snackBarHost() const { return snack_; }
 
  signals:
   /// The state changed.
@@ -91,6 +96,7 @@ class LanFileShareDialog : public QDialog {
   QLabel* info_;
   QPushButton* stopButton_;
   QLabel* error_;
+  SnackBarHost* snack_;
 };
 
 }  // namespace hv

@@ -1,0 +1,7 @@
+#include "core/private_log.h"
+
+namespace hv {
+
+Q_LOGGING_CATEGORY(lcPrivate, "hv.private", QtInfoMsg)
+
+}  // namespace hv

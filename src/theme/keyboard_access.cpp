@@ -1,0 +1,173 @@
+#include "theme/keyboard_access.h"
+
+#include "theme/app_theme.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QFocusFrame>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextEdit>
+
+namespace hv {
+
+namespace {
+
+QPointer<KeyboardAccess>& instance() {
+  static QPointer<KeyboardAccess> access;
+  return access;
+}
+
+/// A custom-painted widget announced with the role it names in "hvAccessibleRole".
+class RoleAccessible : public QAccessibleWidget {
+ public:
+  RoleAccessible(QWidget* widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
+
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    const QVariant checked = widget()->property("hvAccessibleChecked");
+    if (checked.isValid()) {
+      s.checkable = true;
+      s.checked = checked.toBool();
+    }
+    return s;
+  }
+
+  QString text(QAccessible::Text t) const override {
+    QString value = QAccessibleWidget::text(t);
+    if (t == QAccessible::Name && value.isEmpty()) value = widget()->toolTip();
+    return value;
+  }
+};
+
+QAccessibleInterface* roleFactory(const QString&, QObject* object) {
+  auto* widget = qobject_cast<QWidget*>(object);
+  if (!widget) return nullptr;
+  const QVariant role = widget->property("hvAccessibleRole");
+  if (!role.isValid()) return nullptr;
+  return new RoleAccessible(widget, static_cast<QAccessible::Role>(role.toInt()));
+}
+
+bool isKeyboardReason(Qt::FocusReason reason) {
+  return reason != Qt::MouseFocusReason && reason != Qt::PopupFocusReason;
+}
+
+/// A button without text is named for screen readers by its tool tip.
+void nameFromToolTip(QWidget* widget) {
+  auto* button = qobject_cast<QAbstractButton*>(widget);
+  if (!button || !button->text().trimmed().isEmpty()) return;
+  if (!button->accessibleName().isEmpty() &&
+      button->property("hvNamedByToolTip").toString() != button->accessibleName())
+    return;  // named by its owner
+  if (button->toolTip().isEmpty()) return;
+  button->setAccessibleName(button->toolTip());
+  button->setProperty("hvNamedByToolTip", button->toolTip());
+}
+
+}  // namespace
+
+FocusRingLook focusRingFor(const QWidget* widget) {
+  return FocusRingLook{.color = AppTheme::themeFor(widget).palette.primary, .width = 2, .radius = 10, .gap = 2};
+}
+
+KeyboardAccess::KeyboardAccess(QObject* parent) : QObject(parent) {}
+
+void KeyboardAccess::install(QApplication& app) {
+  if (instance()) return;
+  instance() = new KeyboardAccess(&app);
+  QAccessible::installFactory(roleFactory);
+  app.installEventFilter(instance());
+}
+
+QWidget* KeyboardAccess::ringTarget() {
+  KeyboardAccess* access = instance();
+  if (!access || !access->frame_ || !access->frame_->isVisible()) return nullptr;
+  return access->frame_->widget();
+}
+
+bool KeyboardAccess::showsOwnFocus(const QWidget* widget) {
+  if (!widget) return true;
+  if (widget->property("hvOwnFocus").toBool()) return true;
+  // Fields draw a focused border, lists their current row.
+  return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
+         qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget) ||
+         (qobject_cast<const QComboBox*>(widget) && static_cast<const QComboBox*>(widget)->isEditable()) ||
+         qobject_cast<const QAbstractItemView*>(widget) || widget->isWindow();
+}
+
+void KeyboardAccess::showRing(QWidget* widget) {
+  if (!frame_) {
+    frame_ = new QFocusFrame;
+    frame_->setObjectName(QStringLiteral("KeyboardFocusRing"));
+    frame_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+  if (frame_->widget() != widget) {
+    // The frame keeps a plain pointer to its widget: let go of it before it is gone.
+    disconnect(targetGone_);
+    targetGone_ = connect(widget, &QObject::destroyed, frame_, [frame = frame_, widget] {
+      if (frame && frame->widget() == widget) frame->setWidget(nullptr);
+    });
+  }
+  frame_->setWidget(widget);
+  frame_->show();
+}
+
+void KeyboardAccess::hideRing() {
+  if (frame_) frame_->setWidget(nullptr);
+}
+
+bool KeyboardAccess::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::FocusIn: {
+      auto* widget = qobject_cast<QWidget*>(watched);
+      if (!widget || widget != QApplication::focusWidget()) break;
+      const auto reason = static_cast<QFocusEvent*>(event)->reason();
+      if (showsOwnFocus(widget) || !(widget->focusPolicy() & Qt::TabFocus)) {
+        hideRing();
+      } else if (isKeyboardReason(reason)) {
+        showRing(widget);
+      } else {
+        hideRing();
+      }
+      break;
+    }
+    case QEvent::FocusOut:
+      if (frame_ && watched == frame_->widget()) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        // Leaving the window keeps the ring where it was for when it comes back.
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) hideRing();
+      }
+      break;
+    case QEvent::MouseButtonPress:
+      if (frame_ && frame_->widget() && watched == frame_->widget()) hideRing();
+      break;
+    case QEvent::KeyPress: {
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) break;
+      if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) break;
+      auto* button = qobject_cast<QAbstractButton*>(watched);
+      if (!button || !button->hasFocus() || !button->isEnabled()) break;
+      // Push buttons that are (auto-)default take Enter themselves.
+      if (auto* push = qobject_cast<QPushButton*>(button); push && (push->autoDefault() || push->isDefault())) break;
+      button->animateClick();
+      return true;
+    }
+    case QEvent::Polish:
+    case QEvent::ToolTipChange:
+      if (auto* widget = qobject_cast<QWidget*>(watched)) nameFromToolTip(widget);
+      break;
+    default:
+      break;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+}  // namespace hv

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class QWidget;
+
+namespace hv::test {
+
+/// A control of a screen and what is wrong with it for keyboard or screen-reader users.
+struct KeyboardFinding {
+  QString control;
+  QString problem;
+};
+
+/// The visible, enabled controls under `root` that Tab reaches, in Tab order.
+[[nodiscard]] QList<QWidget*> tabOrder(QWidget* root);
+
+/// A short description of `widget` for messages: its object name or class, and its
+/// accessible name.
+[[nodiscard]] QString describe(const QWidget* widget);
+
+/// The accessible name a screen reader announces for `widget`.
+[[nodiscard]] QString accessibleName(QWidget* widget);
+
+/// The controls Tab reaches under `root` that have no accessible name, and those whose
+/// look (grabbed from the window around them, so a ring drawn outside counts) does not
+/// change when they take focus by Tab. `root` must be shown in an active window.
+[[nodiscard]] QList<KeyboardFinding> auditKeyboard(QWidget* root);
+
+/// The findings as lines for a test failure message.
+[[nodiscard]] QString report(const QList<KeyboardFinding>& findings);
+
+}  // namespace hv::test
