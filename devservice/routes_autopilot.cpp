@@ -1,0 +1,596 @@
+// The autopilot of each demo project, scripted and kept in memory: idle until started,
+// then a run that defines the product, holds a board discussion, proposes a milestone
+// spine to freeze, builds over three iterations (one plan fails), stops at an approval
+// gate and at an environment-setup block, decides on its own for a while and completes.
+// At each gate it waits for the client's write; the meeting controls steer the
+// discussion. Every event is kept with a rising id and replayed after "Last-Event-ID".
+//
+// Settings (environment): HV_DEV_AUTOPILOT_PACE_MS, the pause between two events
+// (700 ms; 0 in tests), and HV_DEV_AUTOPILOT_DROP_EVERY, which drops a stream
+// connection in the middle of every Nth event it sends (0: never).
+
+#include "dev_service.h"
+
+#include <QDateTime>
+#include <QPointer>
+#include <QTimer>
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace hv::dev {
+namespace {
+
+using test::FakeRequest;
+using test::FakeResponse;
+using test::StreamWriter;
+
+const std::vector<std::pair<std::string, std::string>> kDemoProjects = {
+    {"demo-webshop", "Web shop"}, {"demo-field-notes", "Field notes"}, {"demo-budget", "Household budget"}};
+
+int envInt(const char* name, int fallback) {
+  bool ok = false;
+  const int v = qEnvironmentVariableIntValue(name, &ok);
+  return ok && v >= 0 ? v : fallback;
+}
+
+qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
+
+/// One step of the script: an event to send, or a gate to wait at.
+struct Beat {
+  std::string event;  // empty: a gate
+  Json data;
+  std::string gate;  // "spine", "approval", "env" for a gate
+  int pauses = 1;    // multiples of the pace before this beat
+};
+
+struct StoredEvent {
+  std::int64_t id;
+  std::string name;
+  Json data;
+};
+
+class Run;
+
+/// One open stream connection.
+struct Listener {
+  std::shared_ptr<StreamWriter> writer;
+  int sent = 0;
+};
+
+class Run : public QObject {
+ public:
+  Run(std::string projectId, std::string name) : projectId_(std::move(projectId)), name_(std::move(name)) {
+    snapshot_ = Json{{"projectId", projectId_},
+                     {"projectName", name_},
+                     {"status", "idle"},
+                     {"stage", "define"},
+                     {"iterationNumber", 0},
+                     {"define", Json::object()},
+                     {"groups", Json::array({Json{{"groupId", "board-" + projectId_}, {"name", "Advisory board"}}})},
+                     {"milestones", Json::array()},
+                     {"plans", Json::array()},
+                     {"recentLogs", Json::array()},
+                     {"lastEventId", 0}};
+    keepAlive_.setInterval(15'000);
+    connect(&keepAlive_, &QTimer::timeout, this, [this] { broadcastRaw(": keep-alive\n\n"); });
+  }
+
+  [[nodiscard]] bool started() const { return started_; }
+  [[nodiscard]] const Json& snapshot() const { return snapshot_; }
+  [[nodiscard]] const std::string& name() const { return name_; }
+  [[nodiscard]] Json meetings() const { return meetings_; }
+  [[nodiscard]] Json decisions() const { return decisions_; }
+  [[nodiscard]] bool frozen() const { return frozen_; }
+  void markFrozen() { frozen_ = true; }
+
+  void start() {
+    if (started_) return;
+    started_ = true;
+    script_ = makeScript();
+    keepAlive_.start();
+    schedule();
+  }
+
+  /// A write arrived for `gate`; the run goes on when it was waiting there.
+  void release(const std::string& gate) {
+    gatesOpened_.insert(gate);
+    if (waitingAt_ == gate) {
+      waitingAt_.clear();
+      schedule();
+    }
+  }
+
+  void meetingControl(const std::string& meetingId, const std::string& action, const QString& message = {}) {
+    if (!snapshot_.contains("meeting") || snapshot_["meeting"].value("meetingId", "") != meetingId) return;
+    if (action == "pause") {
+      meetingPaused_ = true;
+      emitEvent("meeting", Json{{"meetingId", meetingId}, {"status", "paused"}});
+    } else if (action == "resume") {
+      meetingPaused_ = false;
+      emitEvent("meeting", Json{{"meetingId", meetingId}, {"status", "running"}});
+      schedule();
+    } else if (action == "stop" || action == "finalize-now") {
+      // The rest of the discussion is skipped; the run goes on to the spine.
+      while (!script_.empty() && script_.front().data.value("meetingId", "") == meetingId &&
+             script_.front().event != "meeting")
+        script_.pop_front();
+      meetingPaused_ = false;
+      schedule();
+    } else if (action == "message") {
+      emitEvent("turn", Json{{"meetingId", meetingId},
+                             {"agentName", "you"},
+                             {"roleLabel", "Founder"},
+                             {"round", 2},
+                             {"content", json::toStd(message)},
+                             {"timestamp", nowMs()}});
+    }
+  }
+
+  void setChecklist(const std::string& milestoneId, const Json& items) {
+    for (Json& m : snapshot_["milestones"])
+      if (m.value("milestoneId", "") == milestoneId) m["checklistItems"] = items;
+  }
+
+  void addListener(std::shared_ptr<StreamWriter> writer, std::int64_t after) {
+    auto listener = std::make_shared<Listener>(Listener{std::move(writer)});
+    listener->writer->write("retry: 3000\n\n");
+    listener->writer->write("event: open\ndata: {}\n\n");
+    for (const StoredEvent& e : events_)
+      if (e.id > after && !send(*listener, e)) return;
+    listeners_.push_back(listener);
+  }
+
+ private:
+  // -- the script ----------------------------------------------------------------
+  std::deque<Beat> makeScript() const {
+    std::deque<Beat> s;
+    const std::string p = projectId_;
+    const std::string meetingId = "meeting-" + p + "-1";
+    auto ev = [&s](std::string name, Json data, int pauses = 1) {
+      s.push_back(Beat{std::move(name), std::move(data), {}, pauses});
+    };
+    auto gate = [&s](std::string name) { s.push_back(Beat{{}, Json::object(), std::move(name), 0}); };
+    auto step = [&](const std::string& id, const std::string& type, const std::string& content,
+                    std::optional<std::string> plan = {}, std::optional<std::string> error = {},
+                    const char* name = "step") {
+      Json d{{"logId", id}, {"logType", type}, {"content", content}, {"createdAt", 0}};
+      if (plan) d["planId"] = *plan;
+      if (error) d["error"] = *error;
+      d["state"] = error ? "failed" : (type.ends_with("_STARTED") ? "running" : "ok");
+      ev(name, d);
+    };
+    ev("phase", Json{{"status", "running"}, {"stage", "define"}, {"iterationNumber", 0}});
+    ev("define", Json{{"kind", "goal"}, {"value", "Ship the first version of " + name_}});
+    ev("define", Json{{"kind", "audience"}, {"value", "Small teams who want it done this month"}});
+    ev("feasibility", Json{{"report", "## Feasible\nThe scope fits **three milestones**; the main risk is payments."}},
+       2);
+    ev("phase", Json{{"status", "running"}, {"stage", "discuss"}});
+    ev("meeting", Json{{"meetingId", meetingId},
+                       {"topic", "How do we ship " + name_ + "?"},
+                       {"groupName", "Advisory board"},
+                       {"status", "running"},
+                       {"startedAt", 0},
+                       {"transcript", Json::array()},
+                       {"artifacts", Json::array()}});
+    const std::vector<std::pair<std::string, std::string>> turns = {
+        {"cto",
+         "We keep the stack small: one service, one database.\n\n```mermaid\ngraph LR\n  App --> API --> DB\n```"},
+        {"cfo", "Budget allows **two** iterations before launch; the third must be cheap."},
+        {"designer", "- Checkout on one page\n- Clear order summary"},
+        {"cto", "Agreed. I will draft the milestone spine."}};
+    int round = 1;
+    for (const auto& [agent, content] : turns) {
+      ev("turn",
+         Json{{"meetingId", meetingId},
+              {"agentName", agent},
+              {"roleLabel", agent == "cto"   ? "CTO"
+                            : agent == "cfo" ? "CFO"
+                                             : "Design"},
+              {"round", round},
+              {"content", content},
+              {"timestamp", 0}},
+         2);
+      if (agent == "designer") ++round;
+    }
+    ev("artifact", Json{{"meetingId", meetingId},
+                        {"type", "diagram"},
+                        {"title", "System sketch"},
+                        {"content", "```mermaid\ngraph TD\n  User --> Shop --> Payments\n```"}});
+    ev("artifact", Json{{"meetingId", meetingId},
+                        {"type", "decision"},
+                        {"title", "One-page checkout"},
+                        {"content", "Decided by the board."}});
+    ev("meeting", Json{{"meetingId", meetingId}, {"status", "completed"}, {"ended", true}});
+
+    ev("phase", Json{{"status", "awaiting_approval"},
+                     {"stage", "spine"},
+                     {"awaitingSpineApproval", true},
+                     {"milestonesTotal", 3}});
+    const std::vector<std::tuple<std::string, std::string, bool>> spine = {{"ms-" + p + "-1", "Foundations", true},
+                                                                           {"ms-" + p + "-2", "Core flow", true},
+                                                                           {"ms-" + p + "-3", "Launch", false}};
+    for (const auto& [id, title, checked] : spine)
+      ev("milestone", Json{{"milestoneId", id},
+                           {"title", title},
+                           {"status", "planned"},
+                           {"checklistItems", Json::array({Json{{"id", id + "-c1"},
+                                                                {"text", "Acceptance: " + title + " works end to end"},
+                                                                {"done", checked}}})}});
+    gate("spine");
+    ev("phase", Json{{"status", "running"},
+                     {"stage", "build"},
+                     {"spineFrozen", true},
+                     {"awaitingSpineApproval", false},
+                     {"milestonesTotal", 3}});
+
+    for (int it = 1; it <= 3; ++it) {
+      const std::string n = std::to_string(it);
+      const std::string plan = "plan-" + p + "-" + n;
+      const std::string ms = std::get<0>(spine[it - 1]);
+      ev("phase", Json{{"status", "running"},
+                       {"stage", "build"},
+                       {"iterationNumber", it},
+                       {"currentMilestoneId", ms},
+                       {"progressPercent", (it - 1) * 33},
+                       {"milestonesCompleted", it - 1},
+                       {"milestonesTotal", 3},
+                       {"spineFrozen", true}});
+      step("log-" + p + "-" + n + "-0", "CEO_LOOP_STARTED", "🔁 Iteration " + n + " started");
+      ev("milestone", Json{{"milestoneId", ms}, {"status", "in_progress"}});
+      step("log-" + p + "-" + n + "-1", "PLAN_CREATED",
+           "## Plan " + n + "\nBuild the " + std::get<1>(spine[it - 1]) + " milestone.", plan, {}, "plan");
+      step("log-" + p + "-" + n + "-2", "TASK_STARTED", "Writing the code for " + std::get<1>(spine[it - 1]), plan);
+      step("log-" + p + "-" + n + "-3", "TASK_COMPLETED", "✅ Tests pass", plan);
+      if (it == 2) {
+        step("log-" + p + "-" + n + "-4", "PLAN_FAILED", "❌ Plan " + n + " failed", plan,
+             std::string("payment sandbox refused the test card"), "plan");
+        step("log-" + p + "-" + n + "-5", "PLAN_CREATED", "## Plan " + n + "b\nRetry with the test gateway.",
+             plan + "b", {}, "plan");
+        step("log-" + p + "-" + n + "-6", "PLAN_COMPLETED", "Plan " + n + "b done", plan + "b", {}, "plan");
+        ev("phase", Json{{"status", "awaiting_approval"},
+                         {"stage", "build"},
+                         {"iterationNumber", it},
+                         {"iterationSummary", "Checkout works with the test gateway."}});
+        gate("approval");
+        ev("phase", Json{{"status", "blocked"},
+                         {"stage", "build"},
+                         {"iterationNumber", it},
+                         {"blockKind", "env_setup"},
+                         {"blockReason", "The payment SDK is missing"},
+                         {"pendingEnvSetup", Json{{"installables", Json::array({"payments-sdk"})},
+                                                  {"commands", Json::array({"npm install payments-sdk"})},
+                                                  {"etaMinutes", 2},
+                                                  {"triggerError", "Cannot find module 'payments-sdk'"}}}});
+        ev("block", Json{{"blockKind", "env_setup"}});
+        gate("env");
+        step("log-" + p + "-" + n + "-7", "ENV_SETUP_COMPLETED", "Installed payments-sdk", plan + "b");
+      } else {
+        step("log-" + p + "-" + n + "-4", "PLAN_COMPLETED", "Plan " + n + " done", plan, {}, "plan");
+      }
+      if (it == 3) {
+        ev("phase", Json{{"status", "running"},
+                         {"stage", "build"},
+                         {"iterationNumber", it},
+                         {"unattended", true},
+                         {"unattendedDecisions", 1},
+                         {"unattendedDecisionBudget", 3}});
+        step("log-" + p + "-3-d1", "DECISION_MADE", "Decided on my own: launch without wholesale accounts");
+        step("log-" + p + "-3-c1", "CONCERN_RAISED", "⚠️ Concern: the launch checklist item is still unchecked");
+        ev("phase", Json{{"status", "running"},
+                         {"stage", "build"},
+                         {"iterationNumber", it},
+                         {"unattended", true},
+                         {"unattendedDecisions", 2},
+                         {"unattendedDecisionBudget", 3}});
+      }
+      ev("milestone", Json{{"milestoneId", ms}, {"status", "completed"}});
+    }
+    ev("phase", Json{{"status", "completed"},
+                     {"stage", "done"},
+                     {"iterationNumber", 3},
+                     {"progressPercent", 100},
+                     {"milestonesCompleted", 3},
+                     {"milestonesTotal", 3},
+                     {"spineFrozen", true}});
+    ev("done", Json::object());
+    return s;
+  }
+
+  // -- driving -------------------------------------------------------------------
+  void schedule() {
+    if (pending_ || !waitingAt_.empty() || script_.empty()) return;
+    const int pace = envInt("HV_DEV_AUTOPILOT_PACE_MS", 700);
+    pending_ = true;
+    QTimer::singleShot(pace * script_.front().pauses, this, [this] {
+      pending_ = false;
+      advance();
+    });
+  }
+
+  void advance() {
+    if (script_.empty() || !waitingAt_.empty()) return;
+    if (meetingPaused_ && script_.front().event == "turn") return;  // resumes on "resume"
+    Beat beat = std::move(script_.front());
+    script_.pop_front();
+    if (!beat.gate.empty()) {
+      if (!gatesOpened_.contains(beat.gate)) {
+        waitingAt_ = beat.gate;
+        return;
+      }
+    } else {
+      emitEvent(beat.event, beat.data);
+    }
+    schedule();
+  }
+
+  void emitEvent(const std::string& name, Json data) {
+    if (data.contains("createdAt")) data["createdAt"] = nowMs();
+    if (data.contains("timestamp") && data["timestamp"] == 0) data["timestamp"] = nowMs();
+    if (data.contains("startedAt")) data["startedAt"] = nowMs();
+    fold(name, data);
+    const StoredEvent e{++lastId_, name, data};
+    snapshot_["lastEventId"] = lastId_;
+    events_.push_back(e);
+    for (auto it = listeners_.begin(); it != listeners_.end();) {
+      if (!send(**it, e))
+        it = listeners_.erase(it);
+      else
+        ++it;
+    }
+  }
+
+  /// Keeps the snapshot as the service would report it after `name`.
+  void fold(const std::string& name, const Json& data) {
+    if (name == "phase") {
+      for (auto it = data.begin(); it != data.end(); ++it) snapshot_[it.key()] = it.value();
+      for (const char* gone : {"blockKind", "blockReason", "pendingEnvSetup"})
+        if (!data.contains(gone)) snapshot_.erase(gone);
+    } else if (name == "define") {
+      snapshot_["define"][data.value("kind", "")] = data.value("value", Json());
+    } else if (name == "feasibility") {
+      snapshot_["feasibility"] = data.value("report", "");
+    } else if (name == "meeting") {
+      if (data.contains("topic")) {
+        snapshot_["meeting"] = data;
+        meetings_.push_back(data);
+      } else if (snapshot_.contains("meeting")) {
+        snapshot_["meeting"]["status"] = data.value("status", "running");
+        for (Json& m : meetings_)
+          if (m["meetingId"] == data["meetingId"]) m["status"] = snapshot_["meeting"]["status"];
+      }
+    } else if (name == "turn" || name == "artifact") {
+      if (snapshot_.contains("meeting"))
+        snapshot_["meeting"][name == "turn" ? "transcript" : "artifacts"].push_back(data);
+    } else if (name == "milestone") {
+      bool known = false;
+      for (Json& m : snapshot_["milestones"])
+        if (m["milestoneId"] == data["milestoneId"]) {
+          m["status"] = data["status"];
+          known = true;
+        }
+      if (!known) snapshot_["milestones"].push_back(data);
+    } else if (name == "step" || name == "plan") {
+      Json log{{"logId", data["logId"]},
+               {"type", data["logType"]},
+               {"content", data["content"]},
+               {"createdAt", data["createdAt"]}};
+      if (data.contains("planId")) log["planId"] = data["planId"];
+      if (data.contains("error")) log["metadata"] = Json{{"error", data["error"]}};
+      snapshot_["recentLogs"].push_back(log);
+      if (name == "plan" && data.value("logType", "") == "PLAN_CREATED")
+        snapshot_["plans"].push_back(
+            Json{{"projectPlanId", data["planId"]}, {"title", data["content"]}, {"status", "active"}});
+      if (data.value("logType", "") == "DECISION_MADE" || data.value("logType", "") == "CONCERN_RAISED")
+        decisions_.push_back(Json{{"id", data["logId"]},
+                                  {"kind", data["logType"]},
+                                  {"text", data["content"]},
+                                  {"createdAt", data["createdAt"]}});
+    }
+  }
+
+  /// Writes one event; false when the connection is gone (or dropped on purpose).
+  bool send(Listener& listener, const StoredEvent& e) {
+    if (!listener.writer->isOpen()) return false;
+    const QByteArray head =
+        "id: " + QByteArray::number(qint64(e.id)) + "\nevent: " + QByteArray::fromStdString(e.name) + "\n";
+    const QByteArray data = json::dump(e.data);
+    // Longer data goes out on two data lines (joined back to back by the reader); the
+    // cut avoids a blank, which the reader would strip.
+    qsizetype cut = data.size() / 2;
+    while (cut < data.size() && (data.at(cut) == ' ' || data.at(cut) == '\t')) ++cut;
+    const QByteArray first = "data: " + data.left(cut) + "\n", second = "data: " + data.mid(cut) + "\n\n";
+    const int dropEvery = envInt("HV_DEV_AUTOPILOT_DROP_EVERY", 0);
+    if (dropEvery > 0 && ++listener.sent % dropEvery == 0) {
+      // A broken connection between two data lines of one event.
+      listener.writer->write(head + first);
+      listener.writer->abort();
+      return false;
+    }
+    listener.writer->write(data.size() > 40 && cut < data.size() ? head + first + second
+                                                                 : head + "data: " + data + "\n\n");
+    return true;
+  }
+
+  void broadcastRaw(const QByteArray& bytes) {
+    for (auto& l : listeners_)
+      if (l->writer->isOpen()) l->writer->write(bytes);
+  }
+
+  std::string projectId_;
+  std::string name_;
+  Json snapshot_;
+  Json meetings_ = Json::array();
+  Json decisions_ = Json::array();
+  std::deque<Beat> script_;
+  std::vector<StoredEvent> events_;
+  std::vector<std::shared_ptr<Listener>> listeners_;
+  std::set<std::string> gatesOpened_;
+  std::string waitingAt_;
+  std::int64_t lastId_ = 0;
+  bool started_ = false;
+  bool pending_ = false;
+  bool meetingPaused_ = false;
+  bool frozen_ = false;
+  QTimer keepAlive_;
+};
+
+// Lives as long as the process: the runs hold timers, which must not outlive the event
+// loop's application object at exit.
+std::map<std::string, Run*>& runs() {
+  static auto* r = [] {
+    auto* m = new std::map<std::string, Run*>;
+    for (const auto& [id, name] : kDemoProjects) (*m)[id] = new Run(id, name);
+    return m;
+  }();
+  return *r;
+}
+
+Run* runOf(const FakeRequest& r) {
+  const auto it = runs().find(json::toStd(r.params.value(QStringLiteral("id"))));
+  return it == runs().end() ? nullptr : it->second;
+}
+
+FakeResponse notFound() { return FakeResponse::json(404, Json{{"message", "No such project"}}); }
+FakeResponse ok(Json body = Json{{"ok", true}}) { return FakeResponse::json(200, std::move(body)); }
+
+/// Registers a route that needs a signed-in caller and a known project.
+void onRun(test::FakeHttpServer& server, const QByteArray& method, const QString& pattern,
+           std::function<FakeResponse(Run&, const FakeRequest&)> handler) {
+  server.route(method, pattern, [handler](const FakeRequest& r) {
+    if (!authorised(r)) return unauthorised();
+    Run* run = runOf(r);
+    return run ? handler(*run, r) : notFound();
+  });
+}
+
+void install(DevContext& ctx) {
+  auto& s = ctx.server;
+  const QString canvas = QStringLiteral("/api/v1/projects/{id}");
+  const QString project = QStringLiteral("/api/v1/project/{id}");
+
+  onRun(s, "GET", canvas + "/autopilot/state", [](Run& run, const FakeRequest&) { return ok(run.snapshot()); });
+  onRun(s, "GET", canvas + "/autopilot/stream", [](Run& run, const FakeRequest& r) {
+    bool okId = false;
+    const std::int64_t after = QString::fromUtf8(r.header("Last-Event-ID")).trimmed().toLongLong(&okId);
+    QPointer<Run> target(&run);
+    return FakeResponse::manual(200,
+                                [target, after = okId ? after : 0](std::shared_ptr<StreamWriter> writer) {
+                                  if (target) target->addListener(std::move(writer), after);
+                                })
+        .withHeader("Content-Type", "text/event-stream")
+        .withHeader("Cache-Control", "no-cache");
+  });
+  onRun(s, "GET", canvas + "/ceo/admin", [](Run&, const FakeRequest&) { return ok(Json{{"admin", true}}); });
+  onRun(s, "GET", canvas + "/ceo/capabilities", [](Run&, const FakeRequest&) {
+    return ok(Json{{"unattended", true}, {"envSetup", true}, {"maxIterations", 12}});
+  });
+  onRun(s, "GET", canvas + "/ceo/time", [](Run& run, const FakeRequest& r) {
+    const int longest = r.queryValue(QStringLiteral("longest")).toInt();
+    Json items = Json::array();
+    for (const Json& log : run.snapshot()["recentLogs"])
+      if (int(items.size()) < longest)
+        items.push_back(Json{{"logId", log["logId"]}, {"type", log["type"]}, {"ms", 1200}});
+    return ok(Json{{"totalMs", 1200 * int(items.size())}, {"longest", items}});
+  });
+  onRun(s, "GET", canvas + "/ceo/decisions", [](Run& run, const FakeRequest&) {
+    return ok(Json{{"decisions", run.decisions()}});
+  });
+  s.route("GET", QStringLiteral("/api/v1/projects/live-autopilots"), [](const FakeRequest& r) {
+    if (!authorised(r)) return unauthorised();
+    Json list = Json::array();
+    for (const auto& [id, run] : runs()) {
+      if (!run->started()) continue;
+      const Json& snap = run->snapshot();
+      const std::string status = snap.value("status", "idle");
+      list.push_back(Json{{"projectId", id},
+                          {"projectName", run->name()},
+                          {"status", status},
+                          {"needsYou", status == "awaiting_approval" || status == "blocked" || status == "failed"},
+                          {"iterationNumber", snap.value("iterationNumber", 0)}});
+    }
+    return ok(Json{{"runs", list}});
+  });
+  onRun(s, "GET", project + "/board-meetings", [](Run& run, const FakeRequest&) { return ok(run.meetings()); });
+  onRun(s, "GET", project + "/plans/{plan}/logs", [](Run& run, const FakeRequest& r) {
+    Json logs = Json::array();
+    for (const Json& log : run.snapshot()["recentLogs"])
+      if (log.value("planId", "") == json::toStd(r.params.value(QStringLiteral("plan")))) logs.push_back(log);
+    return ok(Json{{"logs", logs}});
+  });
+
+  // Writes: the gates and the steering.
+  onRun(s, "POST", canvas + "/ceo/start", [](Run& run, const FakeRequest&) {
+    run.start();
+    return ok(Json{{"started", true}});
+  });
+  onRun(s, "POST", canvas + "/ceo/approve", [](Run& run, const FakeRequest&) {
+    // The spine gate needs the freeze first, then the approval.
+    const Json& snap = run.snapshot();
+    if (snap.value("status", "") != "awaiting_approval")
+      return FakeResponse::json(409, Json{{"message", "Nothing waits for approval"}});
+    if (snap.value("awaitingSpineApproval", false)) {
+      if (!run.frozen())
+        return FakeResponse::json(
+            409, Json{{"message", "Freeze the spine first"}, {"issues", Json::array({"spine not frozen"})}});
+      run.release("spine");
+    } else {
+      run.release("approval");
+    }
+    return ok();
+  });
+  onRun(s, "POST", canvas + "/ceo/reject", [](Run& run, const FakeRequest&) {
+    if (run.snapshot().value("status", "") == "awaiting_approval" &&
+        !run.snapshot().value("awaitingSpineApproval", false))
+      run.release("approval");
+    return ok();
+  });
+  onRun(s, "POST", canvas + "/ceo/retry", [](Run&, const FakeRequest&) { return ok(); });
+  onRun(s, "POST", canvas + "/ceo/setup-env/approve", [](Run& run, const FakeRequest&) {
+    if (run.snapshot().value("status", "") != "blocked")
+      return FakeResponse::json(409, Json{{"message", "Nothing to set up"}});
+    run.release("env");
+    return ok();
+  });
+  onRun(s, "POST", canvas + "/ceo/milestones/{m}/accept", [](Run&, const FakeRequest&) { return ok(); });
+  onRun(s, "POST", canvas + "/ceo/plans/{plan}/regenerate", [](Run&, const FakeRequest&) { return ok(); });
+  onRun(s, "POST", canvas + "/ceo/asks", [](Run&, const FakeRequest& r) {
+    const auto body = json::tryParse(r.body);
+    if (!body || !body->is_object() || !body->contains("ask"))
+      return FakeResponse::json(422,
+                                Json{{"message", "An ask needs text"}, {"issues", Json::array({"ask is required"})}});
+    return ok(Json{{"askId", "ask-1"}});
+  });
+  onRun(s, "POST", canvas + "/ceo/unattended", [](Run&, const FakeRequest&) { return ok(); });
+  onRun(s, "POST", project + "/spine/freeze", [](Run& run, const FakeRequest&) {
+    run.markFrozen();
+    return ok(Json{{"frozen", true}});
+  });
+  for (const char* action : {"message", "finalize-now", "stop", "pause", "resume"}) {
+    onRun(s, "POST", project + "/board-meetings/{m}/" + QLatin1String(action),
+          [action](Run& run, const FakeRequest& r) {
+            const auto body = json::tryParse(r.body);
+            const QString message = body && body->is_object() ? json::toQ(body->value("message", "")) : QString();
+            run.meetingControl(json::toStd(r.params.value(QStringLiteral("m"))), action, message);
+            return ok();
+          });
+  }
+  onRun(s, "PUT", project + "/milestones/{m}", [](Run& run, const FakeRequest& r) {
+    const auto body = json::tryParse(r.body);
+    if (!body || !body->is_object() || !(*body)["checklistItems"].is_array())
+      return FakeResponse::json(400, Json{{"message", "checklistItems must be a list"}});
+    run.setChecklist(json::toStd(r.params.value(QStringLiteral("m"))), (*body)["checklistItems"]);
+    return ok(Json{{"milestoneId", json::toStd(r.params.value(QStringLiteral("m")))}});
+  });
+}
+
+const bool registered = registerModule("autopilot", install);
+
+}  // namespace
+}  // namespace hv::dev

@@ -1,0 +1,105 @@
+// The development service's scripted autopilot, driven to completion through the canvas
+// client: idle until started, every event once and in rising order across a stream that
+// the service drops now and then (resumed after "Last-Event-ID"), each gate released by
+// its write, and a 404 for a project it does not know.
+#include "async_test.h"
+#include "dev_service_process.h"
+#include "fake_backend.h"
+#include "project/autopilot_canvas/autopilot_canvas_api.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <set>
+
+using namespace hv;
+namespace Api = hv::AutopilotCanvasApi;
+
+namespace {
+QCoro::Task<void> freezeThenApprove(QString project) {
+  (void)co_await Api::freezeSpine(project);
+  (void)co_await Api::approve(project);
+}
+}  // namespace
+
+class DevAutopilotTest : public QObject {
+  Q_OBJECT
+  test::DevServiceProcess service_;
+  std::optional<test::BackendOverride> client_;
+
+ private slots:
+  void initTestCase() {
+    QVERIFY2(service_.start({{"HV_DEV_AUTOPILOT_PACE_MS", "0"}, {"HV_DEV_AUTOPILOT_DROP_EVERY", "7"}}),
+             qPrintable(service_.failure()));
+    client_.emplace(service_.baseUrl(), QStringLiteral("dev-token"));
+  }
+  void cleanupTestCase() { client_.reset(); }
+
+  void anUnknownProjectHasNoRun() {
+    QVERIFY(!test::await(Api::snapshot(QStringLiteral("no-such-project"))).has_value());
+  }
+
+  void runsToCompletionThroughItsGates() {
+    const QString project = QStringLiteral("demo-webshop");
+    const auto idle = test::await(Api::snapshot(project));
+    QVERIFY(idle);
+    QCOMPARE(RunState::fromJson(*idle).status, QStringLiteral("idle"));
+    QVERIFY(test::await(Api::liveRuns())->isEmpty());
+    (void)test::await(Api::start(project));
+    QCOMPARE(test::await(Api::liveRuns())->size(), 1);
+
+    std::int64_t lastId = 0;
+    std::set<std::int64_t> seen;
+    QStringList names;
+    bool done = false;
+    int drops = 0;
+    std::set<QString> released;
+    for (int connection = 0; connection < 200 && !done; ++connection) {
+      auto stream = test::await(Api::openStream(project, lastId));
+      QSignalSpy ended(stream.get(), &CanvasEventStream::ended);
+      QSignalSpy failed(stream.get(), &CanvasEventStream::failed);
+      connect(stream.get(), &CanvasEventStream::event, this, [&](const CanvasEvent& e) {
+        if (!e.id) return;  // "open"
+        QVERIFY2(*e.id > lastId, "ids rise");
+        QVERIFY2(seen.insert(*e.id).second, "each event once");
+        lastId = *e.id;
+        names << e.event;
+        if (e.event == "done") done = true;
+        if (e.event != "phase") return;
+        const RunState run = RunState::fromJson(e.data);
+        // Each gate waits for its write.
+        if (run.needsSpineApproval() && !released.contains("spine")) {
+          released.insert("spine");
+          (void)freezeThenApprove(project);
+        } else if (run.awaitingApproval() && !run.awaitingSpineApproval && !released.contains("approval")) {
+          released.insert("approval");
+          (void)Api::approve(project);
+        } else if (run.isBlocked() && !released.contains("env")) {
+          released.insert("env");
+          (void)Api::approveEnvSetup(project);
+        }
+      });
+      QTRY_VERIFY_WITH_TIMEOUT(done || failed.count() > 0 || ended.count() > 0, 20000);
+      if (failed.count() > 0) ++drops;
+    }
+    QVERIFY(done);
+    QVERIFY(drops > 0);  // the service dropped the stream and the resume brought it whole
+    QCOMPARE(released, (std::set<QString>{"spine", "approval", "env"}));
+    for (const char* kind :
+         {"define", "feasibility", "meeting", "turn", "artifact", "milestone", "plan", "step", "block"})
+      QVERIFY2(names.contains(QString::fromLatin1(kind)), kind);
+
+    const auto final = test::await(Api::snapshot(project));
+    const RunState run = RunState::fromJson(*final);
+    QVERIFY(run.isCompleted());
+    QCOMPARE((*final)["lastEventId"].get<std::int64_t>(), lastId);
+    int failedPlans = 0;
+    for (const Json& log : (*final)["recentLogs"])
+      if (RunStep::fromProgressLog(log).state == CanvasStepState::failed) ++failedPlans;
+    QCOMPARE(failedPlans, 1);
+    QVERIFY(!test::await(Api::boardMeetings(project)).isEmpty());
+  }
+};
+
+QTEST_MAIN(DevAutopilotTest)
+#include "test_dev_autopilot.moc"
