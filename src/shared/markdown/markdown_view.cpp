@@ -335,6 +335,31 @@ std::vector<Node> MarkdownView::blocks() const {
   return out;
 }
 
+namespace {
+bool holdsElement(const Node& n, const QString& tag) {
+  if (n.kind == Kind::Element && n.tag == tag) return true;
+  for (const Node& c : n.children)
+    if (holdsElement(c, tag)) return true;
+  return false;
+}
+}  // namespace
+
+void MarkdownView::rebuildBlocksWithElement(const QString& tag) {
+  for (size_t i = 0; i < blocks_.size(); ++i) {
+    Block& b = blocks_[i];
+    if (!holdsElement(b.node, tag)) continue;
+    QWidget* fresh = renderBlock(b.node, options_, this);
+    if (b.widget) {
+      layout_->replaceWidget(b.widget, fresh);
+      delete b.widget.data();
+    } else {
+      layout_->insertWidget(int(i), fresh);
+    }
+    b.widget = fresh;
+    fresh->show();
+  }
+}
+
 void MarkdownView::setMarkdown(const QString& text) {
   if (text == text_ && !blocks_.empty()) return;
   QByteArray utf8 = text.toUtf8();

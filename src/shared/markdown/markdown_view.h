@@ -58,6 +58,10 @@ class MarkdownView : public QWidget {
   /// How many top-level blocks the last update parsed (the rest were kept).
   [[nodiscard]] int lastParsedBlocks() const { return lastParsed_; }
 
+  /// Builds the widgets of the blocks holding an element of `tag` again (for elements
+  /// whose builders answered a placeholder until their content was ready).
+  void rebuildBlocksWithElement(const QString& tag);
+
   /// Renders one block node with these options (used by builders that nest markdown).
   [[nodiscard]] static QWidget* renderBlock(const Node& node, const MarkdownOptions& options, QWidget* parent);
 

@@ -278,7 +278,11 @@ int text(MD_TEXTTYPE type, const MD_CHAR* p, MD_SIZE size, void* user) {
 
 }  // namespace
 
-std::vector<TopBlock> parseBlocks(const QString& source, const std::vector<InlineSyntax>& syntaxes) {
+std::vector<TopBlock> parseBlocks(const QString& original, const std::vector<InlineSyntax>& given) {
+  ProtectedSource protectedSource = protectBeforeParse(original, given);
+  std::vector<InlineSyntax> syntaxes = given;
+  if (!protectedSource.replacements.empty()) syntaxes.push_back(placeholderSyntax(protectedSource.replacements));
+  const QString& source = protectedSource.text;
   const QByteArray utf8 = source.toUtf8();
   Builder b;
   b.begin = utf8.constData();
@@ -294,8 +298,9 @@ std::vector<TopBlock> parseBlocks(const QString& source, const std::vector<Inlin
   parser.leave_span = leaveSpan;
   parser.text = text;
   md_parse(utf8.constData(), MD_SIZE(utf8.size()), &parser, &b);
-  if (!syntaxes.empty()) {
-    for (TopBlock& block : b.blocks) applyInlineSyntaxes(block.node, syntaxes);
+  for (TopBlock& block : b.blocks) {
+    if (!syntaxes.empty()) applyInlineSyntaxes(block.node, syntaxes);
+    if (block.start >= 0) block.start = protectedSource.originalOffset(block.start);
   }
   return std::move(b.blocks);
 }

@@ -72,7 +72,7 @@ class EngineHost : public QObject {
 ScriptWorker& ScriptWorker::instance() {
   // Leaked on purpose: the worker thread must not be torn down by static destruction after
   // the application object is gone.
-  static auto* worker = new ScriptWorker({QStringLiteral(":/web/highlight.js")});
+  static auto* worker = new ScriptWorker({QStringLiteral(":/web/highlight.js"), QStringLiteral(":/web/math.js")});
   return *worker;
 }
 

@@ -23,7 +23,7 @@ struct ScriptAnswer {
 class ScriptWorker : public QObject {
   Q_OBJECT
  public:
-  /// The process-wide worker with the app's bundles (the highlighter).
+  /// The process-wide worker with the app's bundles (the highlighter, the TeX typesetter).
   static ScriptWorker& instance();
 
   explicit ScriptWorker(QStringList bundleResources, QObject* parent = nullptr);
