@@ -15,7 +15,7 @@ namespace {
 
 QString fiveThousandLines() {
   QString code;
-  for (int i = 0; i < 500; ++i) {
+  for (int i = 0; i < 556; ++i) {  // 9 lines each: about 5,000 lines
     code += QStringLiteral(
                 "/* Block %1: a comment\n   over two lines */\n"
                 "int function%1(int a, const char* s) {\n"
