@@ -5,6 +5,7 @@
 #include "shared/markdown/highlighter.h"
 #include "shared/markdown/line_numbered_code_view.h"
 #include "shared/markdown/markdown_view.h"
+#include "shared/markdown/math.h"
 #include "shared/markdown/md_parser.h"
 
 #include <QApplication>
@@ -82,6 +83,28 @@ void BM_StreamedDocument(benchmark::State& state) {
   state.counters["updates"] = double(doc.size() / 40 + 1);
 }
 BENCHMARK(BM_StreamedDocument)->Arg(25)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+
+// A formula through MathJax in the worker: the first of a fresh cache (the engine already
+// loaded), then the same formula again from the cache.
+void BM_TypesetFormula(benchmark::State& state) {
+  hv::MathTypesetter::instance().typeset(QStringLiteral("x"), false).waitForFinished();  // loads the bundles
+  int n = 0;
+  for (auto _ : state) {
+    hv::MathTypesetter fresh(hv::ScriptWorker::instance());
+    auto f = fresh.typeset(QStringLiteral("\\sum_{k=1}^{n} \\frac{k^2}{%1}").arg(++n), true);
+    f.waitForFinished();
+    benchmark::DoNotOptimize(f.result().ok());
+  }
+}
+BENCHMARK(BM_TypesetFormula)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_TypesetFormulaCached(benchmark::State& state) {
+  auto& typesetter = hv::MathTypesetter::instance();
+  typesetter.typeset(QStringLiteral("\\sqrt{a^2+b^2}"), false).waitForFinished();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(typesetter.typeset(QStringLiteral("\\sqrt{a^2+b^2}"), false).result().ok());
+}
+BENCHMARK(BM_TypesetFormulaCached)->Unit(benchmark::kMicrosecond);
 
 void BM_ParseWhole(benchmark::State& state) {
   const QString doc = documentOf(int(state.range(0)));
