@@ -13,6 +13,8 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-websockets-dev qt6-svg-dev qt6-multimedia-dev
   qt6-image-formats-plugins qt6-qpa-plugins libqt6svg6 libgl-dev
   qcoro-qt6-dev qtkeychain-qt6-dev
+  # the script worker's engine (QJSEngine)
+  qt6-declarative-dev
   # wire, rendering and platform libraries
   nlohmann-json3-dev libqrencode-dev libyaml-cpp-dev libmd4c-dev libmd4c-html0-dev
   libbenchmark-dev libgtest-dev

@@ -1,0 +1,412 @@
+#include "shared/markdown/markdown_view.h"
+
+#include "shared/markdown/decorated_box.h"
+#include "shared/markdown/md_parser.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <cstring>
+
+namespace hv::md {
+
+namespace {
+
+constexpr QChar kBlockMarker(0x0001);
+
+QString rgba(const QColor& c) {
+  return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF(), 0, 'f', 3);
+}
+
+QString spanStyle(const TextStyle& s) {
+  // The declarations go inside a double-quoted attribute: family names take single quotes.
+  QString css = s.css().replace(u'"', u'\'');
+  if (s.backgroundColor) css += QStringLiteral("background-color: %1; ").arg(rgba(*s.backgroundColor));
+  return css;
+}
+
+QString esc(const QString& s) { return s.toHtmlEscaped(); }
+
+/// Only link targets of these schemes become anchors QLabel will report; anything else is
+/// passed on as written too, the link-tap callback decides what it means.
+QString hrefAttr(const QString& href) { return esc(href); }
+
+struct InlineWriter {
+  const MarkdownOptions& options;
+  std::vector<QWidget*>* blocks;
+  QString out;
+
+  void built(const std::optional<BuiltElement>& b, const QString& fallback) {
+    if (!b) {
+      out += fallback;
+    } else if (b->block) {
+      if (blocks) {
+        blocks->push_back(b->block);
+        out += kBlockMarker;
+      }
+    } else {
+      out += b->html;
+    }
+  }
+
+  void write(const std::vector<Node>& nodes) {
+    for (const Node& n : nodes) write(n);
+  }
+
+  void write(const Node& n) {
+    switch (n.kind) {
+      case Kind::Text:
+      case Kind::Html:
+        out += esc(n.text);
+        break;
+      case Kind::SoftBreak:
+        out += u' ';
+        break;
+      case Kind::HardBreak:
+        out += QStringLiteral("<br/>");
+        break;
+      case Kind::Emphasis:
+        out += QStringLiteral("<span style=\"font-style: italic; %1\">").arg(spanStyle(options.style.emphasis));
+        write(n.children);
+        out += QStringLiteral("</span>");
+        break;
+      case Kind::Strong:
+        out += QStringLiteral("<span style=\"font-weight: 700; %1\">").arg(spanStyle(options.style.strong));
+        write(n.children);
+        out += QStringLiteral("</span>");
+        break;
+      case Kind::Strike:
+        out += QStringLiteral("<s>");
+        write(n.children);
+        out += QStringLiteral("</s>");
+        break;
+      case Kind::Code: {
+        const QString plain =
+            QStringLiteral("<span style=\"%1\">%2</span>")
+                .arg(spanStyle(options.style.inlineCode), esc(n.text).replace(u' ', QStringLiteral("&nbsp;")));
+        const auto b = options.builders.value(QStringLiteral("code"));
+        built(b ? b(n) : std::nullopt, plain);
+        break;
+      }
+      case Kind::Link:
+        out += QStringLiteral("<a href=\"%1\" style=\"color: %2; text-decoration: none;\">")
+                   .arg(hrefAttr(n.href), rgba(options.style.link));
+        write(n.children);
+        out += QStringLiteral("</a>");
+        break;
+      case Kind::Image:
+        built(options.imageBuilder ? options.imageBuilder(n) : std::nullopt, esc(n.plainText()));
+        break;
+      case Kind::Element: {
+        const auto b = options.builders.value(n.tag);
+        built(b ? b(n) : std::nullopt, esc(n.text));
+        break;
+      }
+      default:
+        // A block inside inlines cannot come from the parser; show its text.
+        out += esc(n.plainText());
+        break;
+    }
+  }
+};
+
+QWidget* column(QWidget* parent, int spacing, QVBoxLayout** layoutOut, QMargins margins = {}) {
+  auto* w = new QWidget(parent);
+  auto* l = new QVBoxLayout(w);
+  l->setContentsMargins(margins);
+  l->setSpacing(spacing);
+  *layoutOut = l;
+  return w;
+}
+
+/// A paragraph-like block: its inlines as one label, or split around the block widgets that
+/// builders answered.
+QWidget* textBlock(const std::vector<Node>& inlines, const TextStyle& style, double lineHeight,
+                   const MarkdownOptions& options, QWidget* parent) {
+  std::vector<QWidget*> blocks;
+  const QString html = inlineHtml(inlines, options, &blocks);
+  const QString open =
+      QStringLiteral("<div style=\"%1 line-height: %2%;\">").arg(spanStyle(style)).arg(lineHeight * 100, 0, 'f', 0);
+  if (blocks.empty()) return makeTextLabel(open + html + QStringLiteral("</div>"), options, parent);
+  QVBoxLayout* l = nullptr;
+  QWidget* col = column(parent, options.style.blockSpacing / 2, &l);
+  const QStringList parts = html.split(kBlockMarker);
+  for (qsizetype i = 0; i < parts.size(); ++i) {
+    if (!parts[i].trimmed().isEmpty())
+      l->addWidget(makeTextLabel(open + parts[i] + QStringLiteral("</div>"), options, col));
+    if (i < qsizetype(blocks.size())) {
+      blocks[size_t(i)]->setParent(col);
+      l->addWidget(blocks[size_t(i)]);
+    }
+  }
+  return col;
+}
+
+QWidget* childColumn(const Node& node, const MarkdownOptions& options, QWidget* parent, QMargins margins = {}) {
+  QVBoxLayout* l = nullptr;
+  QWidget* col = column(parent, options.style.blockSpacing, &l, margins);
+  for (const Node& child : node.children) l->addWidget(MarkdownView::renderBlock(child, options, col));
+  return col;
+}
+
+QString alignCss(Align a) {
+  switch (a) {
+    case Align::Center:
+      return QStringLiteral("center");
+    case Align::Right:
+      return QStringLiteral("right");
+    default:
+      return QStringLiteral("left");
+  }
+}
+
+QWidget* table(const Node& node, const MarkdownOptions& options, QWidget* parent) {
+  const auto& st = options.style;
+  QString html = QStringLiteral(
+                     "<table cellspacing=\"0\" cellpadding=\"0\" border=\"1\" style=\"border-collapse: collapse; "
+                     "border-style: solid; border-color: %1;\">")
+                     .arg(rgba(st.tableBorder));
+  for (const Node& section : node.children) {
+    for (const Node& row : section.children) {
+      html += QStringLiteral("<tr>");
+      for (const Node& cell : row.children) {
+        const TextStyle& s = cell.header ? st.tableHead : st.tableBody;
+        html +=
+            QStringLiteral("<td style=\"padding: %1px %2px; border-color: %3; %4\" align=\"%5\">")
+                .arg(st.cellPaddingV)
+                .arg(st.cellPaddingH)
+                .arg(rgba(st.tableBorder), spanStyle(s), cell.header ? QStringLiteral("left") : alignCss(cell.align));
+        html += inlineHtml(cell.children, options);
+        html += QStringLiteral("</td>");
+      }
+      html += QStringLiteral("</tr>");
+    }
+  }
+  html += QStringLiteral("</table>");
+  QLabel* label = makeTextLabel(html, options, parent);
+  label->setWordWrap(false);
+  return label;
+}
+
+QWidget* list(const Node& node, const MarkdownOptions& options, QWidget* parent) {
+  auto* w = new QWidget(parent);
+  auto* grid = new QGridLayout(w);
+  grid->setContentsMargins(4, 0, 0, 0);
+  grid->setHorizontalSpacing(8);
+  grid->setVerticalSpacing(node.tight ? 2 : options.style.blockSpacing);
+  grid->setColumnStretch(1, 1);
+  int number = node.level;
+  int row = 0;
+  for (const Node& item : node.children) {
+    QString marker;
+    if (item.level == 1)
+      marker = QStringLiteral("\u2610");
+    else if (item.level == 2)
+      marker = QStringLiteral("\u2611");
+    else if (node.kind == Kind::OrderedList)
+      marker = QStringLiteral("%1.").arg(number++);
+    else
+      marker = QStringLiteral("\u2022");
+    auto* bullet = new QLabel(w);
+    bullet->setTextFormat(Qt::RichText);
+    bullet->setText(QStringLiteral("<div style=\"%1 line-height: %2%;\">%3</div>")
+                        .arg(spanStyle(options.style.bullet))
+                        .arg(options.style.paragraphLineHeight * 100, 0, 'f', 0)
+                        .arg(esc(marker)));
+    bullet->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    bullet->setAccessibleName(item.level == 2   ? QObject::tr("done")
+                              : item.level == 1 ? QObject::tr("open")
+                                                : QString());
+    grid->addWidget(bullet, row, 0, Qt::AlignTop | Qt::AlignRight);
+    grid->addWidget(childColumn(item, options, w), row, 1, Qt::AlignTop);
+    ++row;
+  }
+  return w;
+}
+
+}  // namespace
+
+QString inlineHtml(const std::vector<Node>& inlines, const MarkdownOptions& options, std::vector<QWidget*>* blocks) {
+  InlineWriter w{options, blocks, {}};
+  w.write(inlines);
+  return w.out;
+}
+
+QLabel* makeTextLabel(const QString& html, const MarkdownOptions& options, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setTextFormat(Qt::RichText);
+  label->setWordWrap(true);
+  label->setText(html);
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::LinksAccessibleByMouse |
+                                 Qt::LinksAccessibleByKeyboard);
+  label->setOpenExternalLinks(false);
+  label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+  const auto tap = options.onLinkTap;
+  QObject::connect(label, &QLabel::linkActivated, label, [label, tap](const QString& href) {
+    if (tap) tap(href);
+    // The view announces it too; find it among the ancestors.
+    for (QObject* p = label->parent(); p; p = p->parent()) {
+      if (auto* view = qobject_cast<MarkdownView*>(p)) {
+        emit view->linkTapped(href);
+        break;
+      }
+    }
+  });
+  return label;
+}
+
+QWidget* MarkdownView::renderBlock(const Node& node, const MarkdownOptions& options, QWidget* parent) {
+  const auto& st = options.style;
+  switch (node.kind) {
+    case Kind::Paragraph:
+      return textBlock(node.children, st.paragraph, st.paragraphLineHeight, options, parent);
+    case Kind::Heading: {
+      const int i = std::clamp(node.level, 1, 6) - 1;
+      QWidget* w = textBlock(node.children, st.headings[size_t(i)], st.headingLineHeights[size_t(i)], options, parent);
+      w->setAccessibleDescription(QObject::tr("Heading %1").arg(i + 1));
+      return w;
+    }
+    case Kind::Quote: {
+      MarkdownOptions inner = options;
+      inner.style.paragraph = st.paragraph.merged(st.quote);
+      auto* box = new DecoratedBox(
+          {.fill = st.quoteFill, .border = st.quoteBorder, .borderWidth = st.quoteBorderWidth, .leftBorderOnly = true},
+          parent);
+      auto* l = new QVBoxLayout(box);
+      l->setContentsMargins(st.quotePadding + QMargins(st.quoteBorderWidth, 0, 0, 0));
+      l->addWidget(childColumn(node, inner, box));
+      return box;
+    }
+    case Kind::BulletList:
+    case Kind::OrderedList:
+      return list(node, options, parent);
+    case Kind::CodeBlock:
+    case Kind::HtmlBlock: {
+      if (node.kind == Kind::CodeBlock) {
+        if (const auto b = options.builders.value(QStringLiteral("pre"))) {
+          if (auto built = b(node); built && built->block) {
+            built->block->setParent(parent);
+            return built->block;
+          }
+        }
+      }
+      auto* box = new DecoratedBox(
+          {.fill = st.codeBlockFill, .border = st.codeBlockBorder, .borderWidth = 1, .radius = st.codeBlockRadius},
+          parent);
+      auto* l = new QVBoxLayout(box);
+      l->setContentsMargins(st.codeBlockPadding, st.codeBlockPadding, st.codeBlockPadding, st.codeBlockPadding);
+      QLabel* code = makeTextLabel(
+          QStringLiteral("<pre style=\"%1 margin: 0;\">%2</pre>").arg(spanStyle(st.codeBlock), esc(node.text)), options,
+          box);
+      code->setWordWrap(false);
+      l->addWidget(code);
+      return box;
+    }
+    case Kind::Rule: {
+      auto* box = new DecoratedBox({.border = st.rule, .borderWidth = 1, .topBorderOnly = true}, parent);
+      box->setFixedHeight(9);
+      box->setContentsMargins(0, 8, 0, 0);
+      return box;
+    }
+    case Kind::Table:
+      return table(node, options, parent);
+    default:
+      if (node.isBlock()) return childColumn(node, options, parent);
+      return textBlock({node}, st.paragraph, st.paragraphLineHeight, options, parent);
+  }
+}
+
+MarkdownView::MarkdownView(MarkdownOptions options, QWidget* parent) : QWidget(parent), options_(std::move(options)) {
+  layout_ = new QVBoxLayout(this);
+  layout_->setContentsMargins(0, 0, 0, 0);
+  layout_->setSpacing(options_.style.blockSpacing);
+}
+
+QList<QWidget*> MarkdownView::blockWidgets() const {
+  QList<QWidget*> out;
+  for (const Block& b : blocks_) out.append(b.widget.data());
+  return out;
+}
+
+std::vector<Node> MarkdownView::blocks() const {
+  std::vector<Node> out;
+  for (const Block& b : blocks_) out.push_back(b.node);
+  return out;
+}
+
+namespace {
+bool holdsElement(const Node& n, const QString& tag) {
+  if (n.kind == Kind::Element && n.tag == tag) return true;
+  for (const Node& c : n.children)
+    if (holdsElement(c, tag)) return true;
+  return false;
+}
+}  // namespace
+
+void MarkdownView::rebuildBlocksWithElement(const QString& tag) {
+  for (size_t i = 0; i < blocks_.size(); ++i) {
+    Block& b = blocks_[i];
+    if (!holdsElement(b.node, tag)) continue;
+    QWidget* fresh = renderBlock(b.node, options_, this);
+    if (b.widget) {
+      layout_->replaceWidget(b.widget, fresh);
+      delete b.widget.data();
+    } else {
+      layout_->insertWidget(int(i), fresh);
+    }
+    b.widget = fresh;
+    fresh->show();
+  }
+}
+
+void MarkdownView::setMarkdown(const QString& text) {
+  if (text == text_ && !blocks_.empty()) return;
+  QByteArray utf8 = text.toUtf8();
+  // The first block that may have changed: the last one whose start is known and whose
+  // source before it is unchanged. Blocks before it are closed and keep their widgets.
+  size_t from = 0;
+  qsizetype offset = 0;
+  for (size_t i = blocks_.size(); i-- > 0;) {
+    const qsizetype s = blocks_[i].start;
+    if (s < 0) continue;
+    if (s <= utf8.size() && s <= utf8_.size() && std::memcmp(utf8.constData(), utf8_.constData(), size_t(s)) == 0) {
+      from = i;
+      offset = s;
+    }
+    break;
+  }
+  std::vector<TopBlock> parsed =
+      parseBlocks(QString::fromUtf8(utf8.constData() + offset, utf8.size() - offset), options_.syntaxes);
+  lastParsed_ = int(parsed.size());
+
+  std::vector<Block> next;
+  next.reserve(from + parsed.size());
+  for (size_t i = 0; i < from; ++i) next.push_back(std::move(blocks_[i]));
+  for (size_t j = 0; j < parsed.size(); ++j) {
+    Block b{std::move(parsed[j].node), parsed[j].start < 0 ? -1 : parsed[j].start + offset, nullptr};
+    const size_t oldIndex = from + j;
+    if (oldIndex < blocks_.size() && blocks_[oldIndex].node == b.node && blocks_[oldIndex].widget) {
+      b.widget = blocks_[oldIndex].widget;
+      blocks_[oldIndex].widget = nullptr;
+    }
+    next.push_back(std::move(b));
+  }
+  for (size_t i = from; i < blocks_.size(); ++i) {
+    if (blocks_[i].widget) delete blocks_[i].widget.data();
+  }
+  for (size_t i = from; i < next.size(); ++i) {
+    if (!next[i].widget) next[i].widget = renderBlock(next[i].node, options_, this);
+    if (layout_->indexOf(next[i].widget) != int(i)) {
+      layout_->removeWidget(next[i].widget);
+      layout_->insertWidget(int(i), next[i].widget);
+    }
+    next[i].widget->show();
+  }
+  blocks_ = std::move(next);
+  text_ = text;
+  utf8_ = std::move(utf8);
+  updateGeometry();
+}
+
+}  // namespace hv::md

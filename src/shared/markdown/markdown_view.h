@@ -1,0 +1,96 @@
+#pragma once
+
+#include "shared/markdown/inline_syntax.h"
+#include "shared/markdown/markdown_style.h"
+#include "shared/markdown/md_node.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class QVBoxLayout;
+class QLabel;
+
+namespace hv::md {
+
+/// What an element builder answers: inline rich text (HTML, already escaped) that stays in
+/// its paragraph, or a block widget, which splits the paragraph around it.
+struct BuiltElement {
+  QString html;
+  QWidget* block = nullptr;
+};
+
+/// Builds one element: a custom syntax's element by its tag, "pre" for code blocks,
+/// "code" for inline code. A builder may answer an empty element to fall back to the
+/// default rendering (see MarkdownOptions).
+using ElementBuilder = std::function<std::optional<BuiltElement>(const Node& node)>;
+
+/// The engine's hooks: inline syntaxes, element builders by tag, an image builder, a
+/// link-tap callback and the style sheet.
+struct MarkdownOptions {
+  MarkdownStyleSheet style;
+  std::vector<InlineSyntax> syntaxes;
+  QHash<QString, ElementBuilder> builders;
+  ElementBuilder imageBuilder;  ///< images; none: the alt text in the paragraph
+  std::function<void(const QString& href)> onLinkTap;
+};
+
+/// Renders markdown as a column of block widgets with selectable text. setMarkdown with a
+/// longer text re-parses only from the last top-level block that can have changed and keeps
+/// the widgets of unchanged leading blocks, so a selection and the scroll position in them
+/// survive a streamed update; the work per update grows with the change, not the document.
+class MarkdownView : public QWidget {
+  Q_OBJECT
+ public:
+  explicit MarkdownView(MarkdownOptions options, QWidget* parent = nullptr);
+
+  void setMarkdown(const QString& text);
+  [[nodiscard]] const QString& markdown() const { return text_; }
+
+  /// The widget of each top-level block, in order (for tests and grabs).
+  [[nodiscard]] QList<QWidget*> blockWidgets() const;
+  /// The top-level blocks as parsed.
+  [[nodiscard]] std::vector<Node> blocks() const;
+  /// How many top-level blocks the last update parsed (the rest were kept).
+  [[nodiscard]] int lastParsedBlocks() const { return lastParsed_; }
+
+  /// Builds the widgets of the blocks holding an element of `tag` again (for elements
+  /// whose builders answered a placeholder until their content was ready).
+  void rebuildBlocksWithElement(const QString& tag);
+
+  /// Renders one block node with these options (used by builders that nest markdown).
+  [[nodiscard]] static QWidget* renderBlock(const Node& node, const MarkdownOptions& options, QWidget* parent);
+
+ signals:
+  /// A link was tapped (after the link-tap callback ran).
+  void linkTapped(const QString& href);
+
+ private:
+  struct Block {
+    Node node;
+    qsizetype start = -1;
+    QPointer<QWidget> widget;
+  };
+
+  MarkdownOptions options_;
+  QVBoxLayout* layout_ = nullptr;
+  QString text_;
+  QByteArray utf8_;
+  std::vector<Block> blocks_;
+  int lastParsed_ = 0;
+};
+
+/// Rich text (HTML for a QLabel) of inline nodes under the style; element builders run for
+/// elements, inline code and images; block answers are collected in `blocks` in order with
+/// a "\u0001" marker in the HTML where each one goes.
+[[nodiscard]] QString inlineHtml(const std::vector<Node>& inlines, const MarkdownOptions& options,
+                                 std::vector<QWidget*>* blocks = nullptr);
+
+/// A read-only, selectable rich-text label for one run of text.
+[[nodiscard]] QLabel* makeTextLabel(const QString& html, const MarkdownOptions& options, QWidget* parent);
+
+}  // namespace hv::md

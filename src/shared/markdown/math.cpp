@@ -1,0 +1,208 @@
+#include "shared/markdown/math.h"
+
+#include "core/log.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMutexLocker>
+#include <QPainter>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSvgRenderer>
+
+namespace hv {
+
+QString texForRender(const QString& tex) {
+  static const QRegularExpression bare(QStringLiteral("(?<!\\\\)%"));
+  return QString(tex).replace(bare, QStringLiteral("\\%"));
+}
+
+md::InlineSyntax MathInlineSyntax() {
+  static const QRegularExpression pattern(
+      QStringLiteral("\\$\\$([\\s\\S]+?)\\$\\$|\\\\\\[([\\s\\S]+?)\\\\\\]|\\\\\\(([\\s\\S]+?)\\\\\\)|"
+                     "\\$(?![\\s$])((?:\\\\\\$|[^$\\n])+?)(?<![\\s\\\\])\\$(?!\\d)"),
+      QRegularExpression::MultilineOption);
+  return {pattern,
+          [](const QRegularExpressionMatch& m) -> std::optional<std::vector<md::Node>> {
+            int group = 1;
+            while (group <= 4 && !m.hasCaptured(group)) ++group;
+            if (group > 4) return std::nullopt;
+            const QString tex = m.captured(group).trimmed();
+            if (tex.isEmpty()) return std::nullopt;  // a blank formula stays as typed
+            md::Node n{.kind = md::Kind::Element, .text = tex, .tag = QStringLiteral("hvmath")};
+            n.attrs.insert(QStringLiteral("display"), group <= 2 ? QStringLiteral("true") : QStringLiteral("false"));
+            n.attrs.insert(QStringLiteral("src"), m.captured(0));
+            return std::vector<md::Node>{n};
+          },
+          /*beforeParse=*/true};
+}
+
+MathTypesetter& MathTypesetter::instance() {
+  static auto* typesetter = new MathTypesetter(ScriptWorker::instance());
+  return *typesetter;
+}
+
+MathTypesetter::MathTypesetter(ScriptWorker& worker) : worker_(worker), cache_(4000) {}
+
+namespace {
+QString keyOf(const QString& tex, bool display) { return (display ? u'D' : u'I') + tex; }
+}  // namespace
+
+std::optional<TypesetMath> MathTypesetter::cached(const QString& tex, bool display) const {
+  QMutexLocker lock(&mutex_);
+  if (const TypesetMath* m = cache_.object(keyOf(tex, display))) return *m;
+  return std::nullopt;
+}
+
+QFuture<TypesetMath> MathTypesetter::typeset(const QString& tex, bool display) {
+  if (auto hit = cached(tex, display)) return QtFuture::makeReadyFuture(*hit);
+  return worker_.call(QStringLiteral("hvTex"), {tex, display ? QStringLiteral("true") : QStringLiteral("false")})
+      .then([this, tex, display](const ScriptAnswer& answer) {
+        TypesetMath out;
+        if (!answer.error.isEmpty()) {
+          out.error = answer.error;
+        } else {
+          const QJsonObject o = QJsonDocument::fromJson(answer.text.toUtf8()).object();
+          if (o.contains(QStringLiteral("svg")))
+            out.svg = o.value(QStringLiteral("svg")).toString().toUtf8();
+          else
+            out.error = o.value(QStringLiteral("error")).toString(QStringLiteral("unreadable answer"));
+        }
+        if (!out.ok()) hvLog("Math") << "formula shown as source: " << out.error;
+        QMutexLocker lock(&mutex_);
+        cache_.insert(keyOf(tex, display), new TypesetMath(out));
+        return out;
+      });
+}
+
+std::optional<QImage> mathImage(const TypesetMath& math, const QString& key, const QColor& color, double fontPx,
+                                qreal dpr) {
+  if (!math.ok()) return std::nullopt;
+  static QCache<QString, QImage> images(64 * 1024 * 1024);
+  const QString cacheKey = QStringLiteral("%1|%2|%3|%4").arg(key, color.name(QColor::HexArgb)).arg(fontPx).arg(dpr);
+  if (const QImage* hit = images.object(cacheKey)) return *hit;
+  QByteArray svg = math.svg;
+  svg.replace("currentColor", color.name(QColor::HexRgb).toLatin1());
+  QSvgRenderer renderer(svg);
+  if (!renderer.isValid()) return std::nullopt;
+  // MathJax sizes its pictures in ex; one ex of the surrounding text.
+  static const QRegularExpression exAttr(QStringLiteral("(width|height)=\"([0-9.]+)ex\""));
+  double wEx = 0, hEx = 0;
+  for (auto it = exAttr.globalMatch(QString::fromUtf8(svg.left(400))); it.hasNext();) {
+    const auto m = it.next();
+    (m.captured(1) == u"width" ? wEx : hEx) = m.captured(2).toDouble();
+  }
+  const double exPx = fontPx * 0.5;
+  const QSizeF size = (wEx > 0 && hEx > 0) ? QSizeF(wEx * exPx, hEx * exPx) : QSizeF(renderer.defaultSize());
+  QImage image((size * dpr).toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  image.setDevicePixelRatio(dpr);
+  QPainter p(&image);
+  renderer.render(&p, QRectF(QPointF(0, 0), size));
+  p.end();
+  images.insert(cacheKey, new QImage(image), int(image.sizeInBytes()));
+  return image;
+}
+
+namespace {
+
+QString dataUrl(const QImage& image) {
+  QByteArray png;
+  QBuffer buffer(&png);
+  image.save(&buffer, "PNG");
+  return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+}
+
+/// A display formula: its picture (or its source) in a row that scrolls sideways.
+class DisplayMath : public QScrollArea {
+ public:
+  DisplayMath(const QString& tex, const QString& source, const TextStyle& style) {
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(false);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    viewport()->setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
+    label_ = new QLabel;
+    label_->setContentsMargins(0, 4, 0, 4);
+    label_->setStyleSheet(QStringLiteral("QLabel { background: transparent; %1 }").arg(style.css()));
+    label_->setAccessibleName(tex);
+    setWidget(label_);
+    const QColor color = style.color.value_or(palette().color(QPalette::WindowText));
+    const double px = style.size.value_or(15);
+    const auto show = [this, tex, source, color, px](const std::optional<TypesetMath>& m) {
+      const auto image = m ? mathImage(*m, QStringLiteral("D") + texForRender(tex), color, px) : std::nullopt;
+      if (image)
+        label_->setPixmap(QPixmap::fromImage(*image));
+      else
+        label_->setText(source);
+      label_->adjustSize();
+      fitHeight();
+    };
+    auto& typesetter = MathTypesetter::instance();
+    const QString rendered = texForRender(tex);
+    if (auto hit = typesetter.cached(rendered, true)) {
+      show(hit);
+      return;
+    }
+    show(std::nullopt);
+    QPointer<DisplayMath> self(this);
+    typesetter.typeset(rendered, true).then(this, [self, show](const TypesetMath& m) {
+      if (self) show(m);
+    });
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QScrollArea::resizeEvent(event);
+    fitHeight();
+  }
+
+ private:
+  /// As tall as the formula, plus the scroll bar when the formula is wider than the view.
+  void fitHeight() {
+    const bool wide = label_->width() > width();
+    setFixedHeight(label_->height() + (wide ? horizontalScrollBar()->sizeHint().height() : 0));
+  }
+
+  QLabel* label_ = nullptr;
+};
+
+}  // namespace
+
+md::ElementBuilder MathElementBuilder(TextStyle style, std::function<void()> onReady) {
+  return [style, onReady](const md::Node& node) -> std::optional<md::BuiltElement> {
+    const QString tex = node.text;
+    const bool display = node.attrs.value(QStringLiteral("display")) == u"true";
+    const QString source = node.attrs.value(QStringLiteral("src"), tex);
+    if (display) return md::BuiltElement{.block = new DisplayMath(tex, source, style)};
+    const QString rendered = texForRender(tex);
+    auto& typesetter = MathTypesetter::instance();
+    if (auto hit = typesetter.cached(rendered, false)) {
+      const QColor color = style.color.value_or(Qt::black);
+      if (auto image = mathImage(*hit, QStringLiteral("I") + rendered, color, style.size.value_or(15))) {
+        const QSizeF logical = QSizeF(image->size()) / image->devicePixelRatio();
+        return md::BuiltElement{
+            .html = QStringLiteral("<img src=\"%1\" width=\"%2\" height=\"%3\" style=\"vertical-align: middle;\"/>")
+                        .arg(dataUrl(*image))
+                        .arg(qRound(logical.width()))
+                        .arg(qRound(logical.height()))};
+      }
+      return md::BuiltElement{.html = source.toHtmlEscaped()};
+    }
+    // Shown as typed until the typesetter answers; then the view rebuilds this block.
+    typesetter.typeset(rendered, false).then([onReady](const TypesetMath& m) {
+      if (m.ok() && onReady) QMetaObject::invokeMethod(qApp, onReady, Qt::QueuedConnection);
+    });
+    return md::BuiltElement{.html = source.toHtmlEscaped()};
+  };
+}
+
+}  // namespace hv

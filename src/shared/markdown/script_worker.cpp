@@ -1,0 +1,107 @@
+#include "shared/markdown/script_worker.h"
+
+#include "core/log.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJSEngine>
+#include <QPromise>
+
+#include <memory>
+
+namespace hv {
+
+namespace {
+
+/// Owns the engine on the worker thread and evaluates the bundles on first use.
+class EngineHost : public QObject {
+ public:
+  explicit EngineHost(QStringList bundles) : bundles_(std::move(bundles)) {}
+
+  ScriptAnswer call(const QString& function, const QStringList& arguments) {
+    ScriptAnswer answer{.thread = QThread::currentThread()};
+    if (!ensureLoaded()) {
+      answer.error = loadError_;
+      return answer;
+    }
+    QJSValue fn = engine_->globalObject().property(function);
+    if (!fn.isCallable()) {
+      answer.error = QStringLiteral("no script function %1").arg(function);
+      return answer;
+    }
+    QJSValueList args;
+    args.reserve(arguments.size());
+    for (const QString& a : arguments) args.append(QJSValue(a));
+    const QJSValue result = fn.call(args);
+    if (result.isError()) {
+      answer.error = result.toString();
+      hvWarn("ScriptWorker") << function << " failed: " << answer.error;
+      return answer;
+    }
+    answer.text = result.toString();
+    return answer;
+  }
+
+ private:
+  bool ensureLoaded() {
+    if (engine_) return loadError_.isEmpty();
+    engine_ = std::make_unique<QJSEngine>();
+    for (const QString& path : bundles_) {
+      QFile file(path);
+      if (!file.open(QIODevice::ReadOnly)) {
+        loadError_ = QStringLiteral("bundled script missing: %1").arg(path);
+        break;
+      }
+      const QJSValue r = engine_->evaluate(QString::fromUtf8(file.readAll()), path);
+      if (r.isError()) {
+        loadError_ = QStringLiteral("bundled script %1 failed: %2").arg(path, r.toString());
+        break;
+      }
+    }
+    if (!loadError_.isEmpty()) hvWarn("ScriptWorker") << loadError_;
+    return loadError_.isEmpty();
+  }
+
+  QStringList bundles_;
+  std::unique_ptr<QJSEngine> engine_;
+  QString loadError_;
+};
+
+}  // namespace
+
+ScriptWorker& ScriptWorker::instance() {
+  // Leaked on purpose: the worker thread must not be torn down by static destruction after
+  // the application object is gone.
+  static auto* worker = new ScriptWorker({QStringLiteral(":/web/highlight.js"), QStringLiteral(":/web/math.js")});
+  return *worker;
+}
+
+ScriptWorker::ScriptWorker(QStringList bundleResources, QObject* parent) : QObject(parent) {
+  thread_.setObjectName(QStringLiteral("hv-script-worker"));
+  host_ = new EngineHost(std::move(bundleResources));
+  host_->moveToThread(&thread_);
+  connect(&thread_, &QThread::finished, host_, &QObject::deleteLater);
+  thread_.start(QThread::LowPriority);
+}
+
+ScriptWorker::~ScriptWorker() {
+  thread_.quit();
+  thread_.wait();
+}
+
+QFuture<ScriptAnswer> ScriptWorker::call(const QString& function, const QStringList& arguments) {
+  auto promise = std::make_shared<QPromise<ScriptAnswer>>();
+  QFuture<ScriptAnswer> future = promise->future();
+  promise->start();
+  auto* host = static_cast<EngineHost*>(host_);
+  QMetaObject::invokeMethod(
+      host,
+      [host, promise, function, arguments] {
+        promise->addResult(host->call(function, arguments));
+        promise->finish();
+      },
+      Qt::QueuedConnection);
+  return future;
+}
+
+}  // namespace hv

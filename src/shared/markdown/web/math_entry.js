@@ -1,0 +1,36 @@
+// The TeX typesetter the script worker runs: MathJax 3 with the lite DOM adaptor (no
+// browser needed), TeX input with the AMS and common packages, SVG output with local font
+// paths. hvTex answers JSON text, never throws: {"svg": markup} or {"error": text} for a
+// TeX error (unknown command, unbalanced braces, ...).
+import { mathjax } from 'mathjax-full/js/mathjax.js';
+import { TeX } from 'mathjax-full/js/input/tex.js';
+import { SVG } from 'mathjax-full/js/output/svg.js';
+import { liteAdaptor } from 'mathjax-full/js/adaptors/liteAdaptor.js';
+import { RegisterHTMLHandler } from 'mathjax-full/js/handlers/html.js';
+import 'mathjax-full/js/input/tex/base/BaseConfiguration.js';
+import 'mathjax-full/js/input/tex/ams/AmsConfiguration.js';
+import 'mathjax-full/js/input/tex/newcommand/NewcommandConfiguration.js';
+
+const adaptor = liteAdaptor();
+RegisterHTMLHandler(adaptor);
+
+// A TeX error (unknown command, unbalanced braces) must come back as an error, not as red
+// markup in the formula, so that the caller shows the source instead.
+const tex = new TeX({
+  packages: ['base', 'ams', 'newcommand'],
+  formatError: (jax, err) => { throw err; },
+});
+const svg = new SVG({ fontCache: 'local' });
+const doc = mathjax.document('', { InputJax: tex, OutputJax: svg });
+
+const globalObject = new Function('return this')();
+
+globalObject.hvTex = function (source, display) {
+  try {
+    const isDisplay = display === 'true' || display === true;
+    const node = doc.convert(source, { display: isDisplay });
+    return JSON.stringify({ svg: adaptor.innerHTML(node) });
+  } catch (e) {
+    return JSON.stringify({ error: String(e && e.message ? e.message : e) });
+  }
+};

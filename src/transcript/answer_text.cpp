@@ -1,0 +1,372 @@
+#include "transcript/answer_text.h"
+
+#include "config/env.h"
+#include "services/mcp_server_service.h"
+#include "services/sandbox_file_ticket.h"
+
+#include <QHostAddress>
+#include <QRegularExpression>
+#include <QSet>
+#include <QUrl>
+
+namespace hv {
+
+namespace {
+
+using RE = QRegularExpression;
+constexpr auto CI = RE::CaseInsensitiveOption;
+
+/// Replaces every match of `re` in `text` by what `fn` makes of it.
+template <typename Fn>
+QString replaceAll(const QString& text, const RE& re, Fn&& fn) {
+  QString out;
+  qsizetype last = 0;
+  for (auto it = re.globalMatch(text); it.hasNext();) {
+    const auto m = it.next();
+    out += QStringView(text).mid(last, m.capturedStart() - last);
+    out += fn(m);
+    last = m.capturedEnd();
+  }
+  if (last == 0) return text;
+  out += QStringView(text).mid(last);
+  return out;
+}
+
+QString lastSegment(const QString& s) { return s.mid(s.lastIndexOf(u'/') + 1); }
+
+QString extAfterLastDot(const QString& name) {
+  const qsizetype dot = name.lastIndexOf(u'.');
+  return dot < 0 ? QString() : name.mid(dot + 1).toLower();
+}
+
+bool onlyDots(const QString& s) {
+  for (QChar c : s)
+    if (c != u'.') return false;
+  return true;
+}
+
+bool isWebImageExt(const QString& ext) {
+  static const QSet<QString> set = {"jpg", "jpeg", "png", "gif", "webp", "bmp", "tiff", "tif"};
+  return set.contains(ext);
+}
+
+bool hasSandboxSegment(const QString& url) {
+  return url.contains(QLatin1String("/files/")) || url.contains(QLatin1String("/halvenor-files/"));
+}
+
+/// The host of an "http(s)://host[:port]/..." URL with its port.
+QString hostOf(const QString& url) {
+  static const RE re(QStringLiteral("^https?://([^/]+)"), CI);
+  return re.match(url).captured(1);
+}
+
+}  // namespace
+
+bool _SandboxArtifact::isImage() const { return isSandboxImageExt(ext); }
+
+bool isSandboxImageExt(const QString& ext) {
+  static const QSet<QString> set = {"png", "jpg", "jpeg", "gif", "webp", "svg", "bmp", "ico", "tiff", "tif"};
+  return set.contains(ext);
+}
+
+SandboxLinks SandboxLinks::current() {
+  return SandboxLinks{.mode = McpServerService::instance().sandboxMode(),
+                      .sign = &SandboxFileTicket::sign,
+                      .backendHost = QUrl(Env::baseUrl()).host()};
+}
+
+QString _stripLeakedPipeTokens(const QString& text) {
+  if (!text.contains(QLatin1String("<|")) && !text.contains(QLatin1String("|>"))) return text;
+  static const RE _leakedPipeToken(QStringLiteral("<\\|[^<>]*>|<[^<>]*\\|>"));
+  return QString(text).remove(_leakedPipeToken);
+}
+
+QString _removeProposeUiCalls(const QString& text) {
+  static const RE re(QStringLiteral("propose[-_]ui\\s*\\(.*?inline\\s*=\\s*(?:true|false)\\s*\\)"),
+                     RE::DotMatchesEverythingOption);
+  return QString(text).remove(re);
+}
+
+QString _replaceListingTags(const QString& text) {
+  QString out = text;
+  out.replace(QLatin1String("[DIR]"), QStringLiteral("\U0001F4C1"));
+  out.replace(QLatin1String("[FILE]"), QStringLiteral("\U0001F4C4"));
+  out.replace(QLatin1String("[SYMLINK]"), QStringLiteral("\U0001F517"));
+  out.replace(QLatin1String("[LINK]"), QStringLiteral("\U0001F517"));
+  out.replace(QLatin1String("[EXEC]"), QStringLiteral("\u2699\uFE0F"));
+  return out;
+}
+
+QString _convertImageNotes(const QString& text) {
+  static const RE re(QStringLiteral("\\[(?:Image|image|IMAGE):\\s*([^\\]]+)\\]"));
+  return replaceAll(text, re, [](const QRegularExpressionMatch& m) {
+    QString p = m.captured(1).trimmed();
+    if (!p.startsWith(QLatin1String("file://"))) p.prepend(QLatin1String("file://"));
+    return QStringLiteral("![Image](%1)").arg(p);
+  });
+}
+
+QString _convertHtmlImages(const QString& text) {
+  static const RE tag(QStringLiteral("<img\\b([^>]*)>"), CI);
+  static const RE src(QStringLiteral("src=[\"']([^\"']+)[\"']"), CI);
+  static const RE alt(QStringLiteral("alt=[\"']([^\"']*)[\"']"), CI);
+  return replaceAll(text, tag, [](const QRegularExpressionMatch& m) {
+    const QString attrs = m.captured(1);
+    const auto s = src.match(attrs);
+    if (!s.hasMatch()) return QString();
+    const auto a = alt.match(attrs);
+    const QString altText = a.hasMatch() ? a.captured(1).trimmed() : QStringLiteral("Image");
+    return QStringLiteral("![%1](%2)").arg(altText, s.captured(1).trimmed());
+  });
+}
+
+QString _extOfUrl(const QString& url) {
+  QString u = url;
+  if (const qsizetype q = u.indexOf(u'?'); q >= 0) u.truncate(q);
+  if (const qsizetype h = u.indexOf(u'#'); h >= 0) u.truncate(h);
+  return extAfterLastDot(lastSegment(u));
+}
+
+QString _convertExternalImageLinks(const QString& text) {
+  static const RE link(QStringLiteral("(?<!!)\\[([^\\]]*)\\]\\((https?://[^\\s)\\n]+)\\)"));
+  QString out = replaceAll(text, link, [](const QRegularExpressionMatch& m) {
+    const QString url = m.captured(2);
+    if (!hasSandboxSegment(url) && isWebImageExt(_extOfUrl(url)))
+      return QStringLiteral("![%1](%2)").arg(m.captured(1), url);
+    return m.captured(0);
+  });
+  static const RE bare(
+      QStringLiteral("(?<!\\]\\()https?://[^\\s<>\\[\\]\"\\n]+\\.(?:jpg|jpeg|png|gif|webp|bmp|tiff|tif)"
+                     "(?:[?#][^\\s<>\\[\\]\"\\n]*)?"),
+      CI);
+  return replaceAll(out, bare, [](const QRegularExpressionMatch& m) {
+    const QString url = m.captured(0);
+    if (hasSandboxSegment(url)) return url;
+    QString name = lastSegment(url);
+    if (const qsizetype q = name.indexOf(u'?'); q >= 0) name.truncate(q);
+    return QStringLiteral("![%1](%2)").arg(name, url);
+  });
+}
+
+bool _isSandboxPath(const QString& path) {
+  return path.startsWith(QLatin1String("/files/")) || path.startsWith(QLatin1String("/halvenor-files/"));
+}
+
+QString _sandboxHttpUrl(const QString& pathOrUrl, int port, const SandboxLinks& links) {
+  // sandboxFileUrl strips scheme, host and the sandbox prefix, drops dot segments and
+  // escapes what must not reach the file server as syntax ("?", "#").
+  static const std::function<QString(const QString&)> unsigned_ = [](const QString& u) { return u; };
+  return sandboxFileUrl(pathOrUrl, links.mode, port, links.sign ? links.sign : unsigned_);
+}
+
+bool isSandboxHost(const QString& hostAndPort, const QString& backendHost) {
+  QString host = hostAndPort.toLower();
+  // Hosts in these patterns carry no brackets, so a ":" starts the port, except in a bare
+  // IPv6 address such as "::1".
+  if (host.count(u':') == 1) host.truncate(host.indexOf(u':'));
+  if (host.isEmpty()) return false;
+  if (host == u"localhost" || host == u"::1" || host == u"0.0.0.0") return true;
+  if (!backendHost.isEmpty() && host == backendHost.toLower()) return true;
+  QHostAddress address;
+  if (address.setAddress(host)) {
+    return address.protocol() == QAbstractSocket::IPv4Protocol && (address.toIPv4Address() >> 24) == 127;
+  }
+  // A single-label name is a container on the sandbox's network.
+  return !host.contains(u'.');
+}
+
+QString _clean(const QString& s) {
+  QString out = s;
+  if (out.endsWith(u'.')) out.chop(1);
+  for (;;) {
+    if (out.endsWith(QLatin1String("%60")))
+      out.chop(3);
+    else if (out.endsWith(u'*') || out.endsWith(u'_') || out.endsWith(u'~') || out.endsWith(u'`'))
+      out.chop(1);
+    else
+      break;
+  }
+  return out;
+}
+
+QString _extOf(const QString& s) {
+  QString seg = lastSegment(s);
+  if (const qsizetype q = seg.indexOf(u'?'); q >= 0) seg.truncate(q);
+  return extAfterLastDot(seg);
+}
+
+std::pair<QString, std::vector<_SandboxArtifact>> _extractSandboxArtifacts(const QString& text, int port,
+                                                                           const SandboxLinks& links) {
+  const auto url = [&](const QString& p) { return _sandboxHttpUrl(p, port, links); };
+  const auto hostAllowed = [&](const QString& u) { return isSandboxHost(hostOf(u), links.backendHost); };
+
+  // A: sandbox images.
+  static const RE passA(QStringLiteral("!\\[([^\\]]*)\\]\\((/(?:files|halvenor-files)/[^\\s)>\\]\\n]+)\\)"), CI);
+  QString t = replaceAll(text, passA, [&](const QRegularExpressionMatch& m) {
+    return QStringLiteral("![%1](%2)").arg(m.captured(1), url(_clean(m.captured(2))));
+  });
+
+  // B: bare sandbox paths (not inside a word, a URL or a link target).
+  static const RE passB(QStringLiteral("(?<!\\w)(?<!\\]\\()/(?:files|halvenor-files)/[^\\s)>\\]\\n`'\"<,;]+"), CI);
+  t = replaceAll(t, passB, [&](const QRegularExpressionMatch& m) {
+    const QString c = _clean(m.captured(0));
+    const QString n = lastSegment(c);
+    if (n.isEmpty() || onlyDots(n)) return m.captured(0);
+    return url(c);
+  });
+
+  const auto linkOrImage = [&](const QString& before, const QRegularExpressionMatch& m, const QString& u,
+                               const QString& ext) {
+    const QString link = QStringLiteral("[%1](%2)").arg(m.captured(1), u);
+    if (!isSandboxImageExt(ext)) return link;
+    const bool bang = m.capturedStart() > 0 && before.at(m.capturedStart() - 1) == u'!';
+    return bang ? link : u'!' + link;
+  };
+
+  // C: links to a sandbox path on a sandbox host. Links to "/files/" on other hosts are web
+  // pages and stay as written.
+  static const RE passC(
+      QStringLiteral("\\[([^\\]]+)\\]\\((https?://[A-Za-z0-9._:\\-]+/(?:files|halvenor-files)/([^)]+))\\)"), CI);
+  {
+    const QString before = t;
+    t = replaceAll(before, passC, [&](const QRegularExpressionMatch& m) {
+      if (!hostAllowed(m.captured(2))) return m.captured(0);
+      return linkOrImage(before, m, url(m.captured(2)), _extOf(m.captured(3)));
+    });
+  }
+
+  // D: links to a sandbox path.
+  static const RE passD(QStringLiteral("\\[([^\\]]+)\\]\\((/(?:files|halvenor-files)/([^)]+))\\)"), CI);
+  {
+    const QString before = t;
+    t = replaceAll(before, passD, [&](const QRegularExpressionMatch& m) {
+      return linkOrImage(before, m, url(_clean(m.captured(2))), _extOf(_clean(m.captured(3))));
+    });
+  }
+
+  std::vector<_SandboxArtifact> artifacts;
+  QSet<QString> seen;
+  const auto collect = [&](const QString& u, const QString& n, const QString& ext) {
+    if (seen.contains(u)) return;
+    seen.insert(u);
+    artifacts.push_back({u, n, ext});
+  };
+
+  // c: image markdown at a sandbox host's "/files/": images stay (and are collected, without a
+  // card); anything else becomes the bare URL for pass b.
+  static const RE passLowC(QStringLiteral("!\\[[^\\]]*\\]\\((https?://[A-Za-z0-9._:\\-]+/files/([^\\s)>\\]\\n]+))\\)"),
+                           CI);
+  t = replaceAll(t, passLowC, [&](const QRegularExpressionMatch& m) {
+    if (!hostAllowed(m.captured(1))) return m.captured(0);
+    const QString n = lastSegment(_clean(m.captured(2)));
+    const QString ext = extAfterLastDot(n);
+    if (isSandboxImageExt(ext)) {
+      if (!n.isEmpty() && !onlyDots(n)) collect(url(_clean(m.captured(1))), n, ext);
+      return m.captured(0);
+    }
+    return url(_clean(m.captured(1)));
+  });
+
+  // b: bare URLs of a sandbox host's "/files/": collected once each.
+  static const RE passLowB(QStringLiteral("(?<!\\]\\()https?://[A-Za-z0-9._:\\-]+/files/([^\\s)>\\]\\n`'\"<,;]+)"), CI);
+  t = replaceAll(t, passLowB, [&](const QRegularExpressionMatch& m) {
+    if (!hostAllowed(m.captured(0))) return m.captured(0);
+    const QString n = lastSegment(_clean(m.captured(1)));
+    if (n.isEmpty() || onlyDots(n)) return m.captured(0);
+    const QString u = url(_clean(m.captured(0)));
+    const QString ext = extAfterLastDot(n);
+    collect(u, n, ext);
+    return isSandboxImageExt(ext) ? QStringLiteral("![%1](%2)").arg(n, u) : u;
+  });
+  return {t, artifacts};
+}
+
+std::pair<QString, QMap<int, QString>> _extractSourcesFromText(const QString& text) {
+  static const RE item(QStringLiteral("^(\\d+)\\.\\s+(?:\\[.*?\\]\\((https?://[^\\s)]+)\\)|(https?://\\S+))"));
+  static const RE heading(QStringLiteral("^(sources?|references?|links?):?\\s*$"), CI);
+  const QStringList lines = text.split(u'\n');
+  qsizetype cut = lines.size();
+  QMap<int, QString> sources;
+  for (qsizetype i = lines.size(); i-- > 0;) {
+    const QString line = lines[i].trimmed();
+    if (line.isEmpty()) continue;
+    const auto m = item.match(line);
+    if (!m.hasMatch()) {
+      if (heading.match(line).hasMatch()) cut = i;
+      break;
+    }
+    bool ok = false;
+    const int number = m.captured(1).toInt(&ok);
+    if (!ok) break;  // a number past the integer range ends the list here
+    sources[number] = m.hasCaptured(2) ? m.captured(2) : m.hasCaptured(3) ? m.captured(3) : QString();
+    cut = i;
+  }
+  if (sources.isEmpty()) return {text, sources};
+  QString out = lines.mid(0, cut).join(u'\n');
+  qsizetype end = out.size();
+  while (end > 0 && out.at(end - 1).isSpace()) --end;
+  out.truncate(end);
+  return {out, sources};
+}
+
+QString _injectCitationLinks(const QString& text, const QMap<int, QString>& sources) {
+  static const RE re(QStringLiteral("\u3010Source\\s*(\\d+)\u3011"));
+  return replaceAll(text, re, [&](const QRegularExpressionMatch& m) {
+    bool ok = false;
+    const int n = m.captured(1).toInt(&ok);
+    if (!ok) return QStringLiteral("\u3010%1\u3011").arg(m.captured(1));
+    const QString url = sources.value(n);
+    if (url.isEmpty()) return QStringLiteral("\u3010%1\u3011").arg(n);
+    return QStringLiteral("[\u3010%1\u3011](%2)").arg(n).arg(url);
+  });
+}
+
+std::pair<QString, std::vector<_ImageRef>> _extractStandaloneImages(const QString& text) {
+  static const RE re(QStringLiteral("^[ \\t]*!\\[([^\\]]*)\\]\\(([^\\)\\n]+)\\)[ \\t]*$"), RE::MultilineOption);
+  std::vector<QRegularExpressionMatch> matches;
+  for (auto it = re.globalMatch(text); it.hasNext();) matches.push_back(it.next());
+  if (matches.size() < 2) return {text, {}};
+  std::vector<_ImageRef> images;
+  QSet<QString> seen;
+  for (const auto& m : matches) {
+    const QString url = m.captured(2).trimmed();
+    if (seen.contains(url)) continue;
+    seen.insert(url);
+    images.push_back({url});
+  }
+  QString out = QString(text).remove(re);
+  static const RE blankRuns(QStringLiteral("\\n{3,}"));
+  out.replace(blankRuns, QStringLiteral("\n\n"));
+  return {out.trimmed(), images};
+}
+
+QString _normalizeMarkdown(const QString& text) {
+  QString out = text;
+  const QLatin1String fence("```");
+  if (out.count(fence) % 2 == 1) out += QStringLiteral("\n```");
+  if (out.count(QLatin1String("**")) % 2 == 1) out += QStringLiteral("**");
+  if (QString(out).remove(fence).count(u'`') % 2 == 1) out += u'`';
+  return out;
+}
+
+PreparedAnswer prepareAnswerText(const QString& text, int port, const SandboxLinks& links) {
+  QString t = _stripLeakedPipeTokens(text);
+  t = _removeProposeUiCalls(t);
+  t = _replaceListingTags(t);
+  t = _convertImageNotes(t);
+  t = _convertHtmlImages(t);
+  t = _convertExternalImageLinks(t);
+  auto [withLinks, artifacts] = _extractSandboxArtifacts(t, port, links);
+  t = std::move(withLinks);
+  PreparedAnswer out;
+  for (auto& a : artifacts)
+    if (!a.isImage()) out.fileCards.push_back(std::move(a));
+  auto [withoutSources, sources] = _extractSourcesFromText(t);
+  t = sources.isEmpty() ? std::move(withoutSources) : _injectCitationLinks(withoutSources, sources);
+  auto [withoutImages, gallery] = _extractStandaloneImages(t);
+  out.gallery = std::move(gallery);
+  out.markdown = _normalizeMarkdown(withoutImages);
+  return out;
+}
+
+}  // namespace hv

@@ -1,0 +1,285 @@
+// The markdown engine: every block and inline kind, custom inline syntaxes, element
+// builders, and the view that updates in place.
+#include "shared/markdown/markdown_view.h"
+#include "shared/markdown/md_parser.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+
+using namespace hv;
+using namespace hv::md;
+
+namespace {
+
+/// A compact outline of a tree: kinds with their key fields, children in brackets.
+QString outline(const Node& n) {
+  QString s = kindName(n.kind);
+  switch (n.kind) {
+    case Kind::Heading:
+      s += QString::number(n.level);
+      break;
+    case Kind::OrderedList:
+      s += QStringLiteral("@%1").arg(n.level);
+      break;
+    case Kind::ListItem:
+      if (n.level) s += n.level == 2 ? QStringLiteral("[x]") : QStringLiteral("[ ]");
+      break;
+    case Kind::TableCell:
+      if (n.header) s += QStringLiteral("!");
+      if (n.align == Align::Right) s += QStringLiteral(">");
+      if (n.align == Align::Center) s += QStringLiteral("=");
+      break;
+    case Kind::Link:
+    case Kind::Image:
+      s += QStringLiteral("<%1>").arg(n.href);
+      break;
+    case Kind::CodeBlock:
+      s += QStringLiteral("(%1)").arg(n.info);
+      [[fallthrough]];
+    case Kind::Text:
+    case Kind::Code:
+    case Kind::Html:
+    case Kind::HtmlBlock:
+      s += QStringLiteral("\"%1\"").arg(QString(n.text).replace(u'\n', u'|'));
+      break;
+    case Kind::Element:
+      s += QStringLiteral(":%1\"%2\"").arg(n.tag, n.text);
+      break;
+    default:
+      break;
+  }
+  if (!n.children.empty()) {
+    QStringList parts;
+    for (const Node& c : n.children) parts << outline(c);
+    s += u'[' + parts.join(u' ') + u']';
+  }
+  return s;
+}
+
+QString outline(const QString& markdown, const std::vector<InlineSyntax>& syntaxes = {}) {
+  const Node doc = parse(markdown, syntaxes);
+  QStringList parts;
+  for (const Node& c : doc.children) parts << outline(c);
+  return parts.join(QStringLiteral(" / "));
+}
+
+Node element(const QString& tag, const QString& text) { return Node{.kind = Kind::Element, .text = text, .tag = tag}; }
+
+/// :name: becomes an element; a name starting with "no" is declined.
+InlineSyntax shortcodes() {
+  return {QRegularExpression(QStringLiteral(":([a-z_]+):")),
+          [](const QRegularExpressionMatch& m) -> std::optional<std::vector<Node>> {
+            if (m.captured(1).startsWith(QStringLiteral("no"))) return std::nullopt;
+            return std::vector<Node>{element(QStringLiteral("emoji"), m.captured(1))};
+          }};
+}
+
+InlineSyntax terms() {
+  return {QRegularExpression(QStringLiteral("\\bAPI\\b")),
+          [](const QRegularExpressionMatch& m) -> std::optional<std::vector<Node>> {
+            return std::vector<Node>{element(QStringLiteral("term"), m.captured(0))};
+          }};
+}
+
+}  // namespace
+
+class TestMarkdownEngine : public QObject {
+  Q_OBJECT
+ private slots:
+  void parsesEveryKind_data() {
+    QTest::addColumn<QString>("markdown");
+    QTest::addColumn<QString>("tree");
+    QTest::newRow("paragraph with soft and hard breaks")
+        << "one\ntwo  \nthree"
+        << R"~(paragraph[text"one" soft-break text"two" hard-break text"three"])~";
+    QTest::newRow("atx and setext headings") << "# One\n\nTwo\n---\n\n###### Six"
+                                             << R"~(heading1[text"One"] / heading2[text"Two"] / heading6[text"Six"])~";
+    QTest::newRow("emphasis, strong, strike, code")
+        << "*a* **b** ~~c~~ `d e`"
+        << R"~(paragraph[emphasis[text"a"] text" " strong[text"b"] text" " strike[text"c"] text" " code"d e"])~";
+    QTest::newRow("link, autolink and image")
+        << "[t](http://x.org \"T\") www.example.com ![alt *x*](i.png)"
+        << R"~(paragraph[link<http://x.org>[text"t"] text" " link<http://www.example.com>[text"www.example.com"] text" " image<i.png>[text"alt " emphasis[text"x"]]])~";
+    QTest::newRow("quote with a nested list")
+        << "> said\n> - a\n"
+        << R"~(quote[paragraph[text"said"] bullet-list[list-item[paragraph[text"a"]]]])~";
+    QTest::newRow("ordered list start and task list")
+        << "3. c\n4. d\n\n- [ ] open\n- [x] done"
+        << R"~(ordered-list@3[list-item[paragraph[text"c"]] list-item[paragraph[text"d"]]] / bullet-list[list-item[ ][paragraph[text"open"]] list-item[x][paragraph[text"done"]]])~";
+    QTest::newRow("fenced and indented code") << "```py\nx = 1\n\ny\n```\n\n    z\n"
+                                              << R"~(code-block(py)"x = 1||y" / code-block()"z")~";
+    QTest::newRow("rule") << "a\n\n***\n\nb"
+                          << R"~(paragraph[text"a"] / rule / paragraph[text"b"])~";
+    QTest::newRow("table with alignment")
+        << "| a | b |\n|:---|---:|\n| 1 | *2* |"
+        << R"~(table[table-head[table-row[table-cell![text"a"] table-cell!>[text"b"]]] table-body[table-row[table-cell[text"1"] table-cell>[emphasis[text"2"]]]]])~";
+    QTest::newRow("raw html stays text")
+        << "<div onclick=x>hi</div>\n\nsay <b>bold</b>"
+        << R"~(paragraph[text"<div onclick=x>hi</div>"] / paragraph[text"say <b>bold</b>"])~";
+    QTest::newRow("entities decoded, in code kept") << "&amp; &#x41; &copy; &bogus; `&amp;`"
+                                                    << R"~(paragraph[text"& A © &bogus; " code"&amp;"])~";
+  }
+  void parsesEveryKind() {
+    QFETCH(QString, markdown);
+    QFETCH(QString, tree);
+    QCOMPARE(outline(markdown), tree);
+  }
+
+  void inlineSyntaxes_data() {
+    QTest::addColumn<QString>("markdown");
+    QTest::addColumn<QString>("tree");
+    QTest::newRow("consumes") << "hi :wave: there"
+                              << R"~(paragraph[text"hi " element:emoji"wave" text" there"])~";
+    QTest::newRow("declines and the text stays") << "a :nope: b :ok:"
+                                                 << R"~(paragraph[text"a :nope: b " element:emoji"ok"])~";
+    QTest::newRow("a declined match does not hide a later one that overlaps it")
+        << ":no:ok:"
+        << R"~(paragraph[text":no" element:emoji"ok"])~";
+    QTest::newRow("never inside inline code or code blocks")
+        << "`:wave: API`\n\n```\n:wave: API\n```"
+        << R"~(paragraph[code":wave: API"] / code-block()":wave: API")~";
+    QTest::newRow("inside emphasis, links and table cells")
+        << "*:a:* [API](u)\n\n| :b: |\n|---|\n| x |"
+        << R"~(paragraph[emphasis[element:emoji"a"] text" " link<u>[element:term"API"]] / table[table-head[table-row[table-cell![element:emoji"b"]]] table-body[table-row[table-cell[text"x"]]]])~";
+    QTest::newRow("earliest match first, then the earlier syntax")
+        << "API :x:"
+        << R"~(paragraph[element:term"API" text" " element:emoji"x"])~";
+  }
+  void inlineSyntaxes() {
+    QFETCH(QString, markdown);
+    QFETCH(QString, tree);
+    QCOMPARE(outline(markdown, {shortcodes(), terms()}), tree);
+  }
+
+  void blockStartsPointAtTheirFirstLine() {
+    const QString source = QStringLiteral("# T\n\npara\ngraph\n\n```c\nx\n```\n\n- a\n- b\n\n> q\n");
+    const auto blocks = parseBlocks(source);
+    QCOMPARE(blocks.size(), size_t(5));
+    const QByteArray utf8 = source.toUtf8();
+    QCOMPARE(blocks[0].start, 0);
+    QCOMPARE(blocks[1].start, utf8.indexOf("para"));
+    QCOMPARE(blocks[2].start, utf8.indexOf("```c"));
+    QCOMPARE(blocks[3].start, utf8.indexOf("- a"));
+    QCOMPARE(blocks[4].start, utf8.indexOf("> q"));
+  }
+
+  void blockElementSplitsItsParagraph() {
+    MarkdownOptions options;
+    options.syntaxes = {shortcodes()};
+    options.builders[QStringLiteral("emoji")] = [](const Node& n) -> std::optional<BuiltElement> {
+      if (n.text == u"big") {
+        auto* w = new QWidget;
+        w->setObjectName(QStringLiteral("big-block"));
+        return BuiltElement{.block = w};
+      }
+      return BuiltElement{.html = QStringLiteral("<b>E</b>")};
+    };
+    MarkdownView view(options);
+    view.setMarkdown(QStringLiteral("before :small: mid :big: after"));
+    const auto blocks = view.blockWidgets();
+    QCOMPARE(blocks.size(), 1);
+    const auto labels = blocks[0]->findChildren<QLabel*>();
+    QCOMPARE(labels.size(), 2);
+    QVERIFY(labels[0]->text().contains(QStringLiteral("before")));
+    QVERIFY(labels[0]->text().contains(QStringLiteral("<b>E</b>")));
+    QVERIFY(labels[1]->text().contains(QStringLiteral("after")));
+    QVERIFY(blocks[0]->findChild<QWidget*>(QStringLiteral("big-block")) != nullptr);
+  }
+
+  void rawHtmlIsEscapedInTheLabels() {
+    MarkdownView view(MarkdownOptions{});
+    view.setMarkdown(QStringLiteral("<img src=x onerror=alert(1)> & <b>b</b>"));
+    const QString html = view.blockWidgets()[0]->findChild<QLabel*>()
+                             ? view.blockWidgets()[0]->findChild<QLabel*>()->text()
+                             : qobject_cast<QLabel*>(view.blockWidgets()[0])->text();
+    QVERIFY(!html.contains(QStringLiteral("<img")));
+    QVERIFY(html.contains(QStringLiteral("&lt;img src=x onerror=alert(1)&gt;")));
+    QVERIFY(html.contains(QStringLiteral("&lt;b&gt;b&lt;/b&gt;")));
+  }
+
+  void linkTapReachesTheCallback() {
+    QString tapped;
+    MarkdownOptions options;
+    options.onLinkTap = [&tapped](const QString& href) { tapped = href; };
+    MarkdownView view(options);
+    view.setMarkdown(QStringLiteral("see [here](https://example.org/a?b=1&c=2)"));
+    auto* label = qobject_cast<QLabel*>(view.blockWidgets()[0]);
+    QVERIFY(label);
+    QVERIFY(label->text().contains(QStringLiteral("href=\"https://example.org/a?b=1&amp;c=2\"")));
+    emit label->linkActivated(QStringLiteral("https://example.org/a?b=1&c=2"));
+    QCOMPARE(tapped, QStringLiteral("https://example.org/a?b=1&c=2"));
+  }
+
+  void appendingKeepsUnchangedBlocks_data() {
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("appended");
+    QTest::addColumn<int>("kept");  // leading block widgets that must be the same objects
+    QTest::newRow("paragraph grows") << "# T\n\nOne.\n\nTwo"
+                                     << " more words" << 2;
+    QTest::newRow("new block after a blank line") << "# T\n\nOne."
+                                                  << "\n\n- a\n- b" << 2;
+    QTest::newRow("open fence grows") << "Intro\n\n```c\nint a;"
+                                      << "\nint b;\n```\n\nAfter" << 1;
+    QTest::newRow("paragraph turns into a setext heading") << "A\n\nB"
+                                                           << "\n---" << 1;
+    QTest::newRow("list grows") << "P\n\n- a"
+                                << "\n- b\n\n  more" << 1;
+    QTest::newRow("paragraph turns into a table") << "P\n\n| a |"
+                                                  << "\n|---|\n| 1 |" << 1;
+  }
+  void appendingKeepsUnchangedBlocks() {
+    QFETCH(QString, first);
+    QFETCH(QString, appended);
+    QFETCH(int, kept);
+    MarkdownView view(MarkdownOptions{});
+    view.setMarkdown(first);
+    const auto before = view.blockWidgets();
+    view.setMarkdown(first + appended);
+    const auto after = view.blockWidgets();
+    for (int i = 0; i < kept; ++i) QCOMPARE(after[i], before[i]);
+    // The incremental result is the whole-text parse.
+    MarkdownView fresh(MarkdownOptions{});
+    fresh.setMarkdown(first + appended);
+    QCOMPARE(view.blocks(), fresh.blocks());
+    QVERIFY(view.lastParsedBlocks() < int(fresh.blocks().size()));
+  }
+
+  void selectionSurvivesAnAppend() {
+    MarkdownView view(MarkdownOptions{});
+    view.setMarkdown(QStringLiteral("First paragraph to select.\n\nSecond"));
+    auto* label = qobject_cast<QLabel*>(view.blockWidgets()[0]);
+    QVERIFY(label);
+    label->setSelection(6, 9);
+    QCOMPARE(label->selectedText(), QStringLiteral("paragraph"));
+    view.setMarkdown(QStringLiteral("First paragraph to select.\n\nSecond and third"));
+    QCOMPARE(qobject_cast<QLabel*>(view.blockWidgets()[0]), label);
+    QCOMPARE(label->selectedText(), QStringLiteral("paragraph"));
+  }
+
+  void anEditEarlierReparsesEverything() {
+    MarkdownView view(MarkdownOptions{});
+    view.setMarkdown(QStringLiteral("A\n\nB\n\nC"));
+    view.setMarkdown(QStringLiteral("X\n\nB\n\nC"));
+    QCOMPARE(view.lastParsedBlocks(), 3);
+    QCOMPARE(view.blocks()[0].plainText(), QStringLiteral("X"));
+  }
+
+  void appendingParsesOnlyTheTail() {
+    // Work per update follows the change: a long document fed a token at a time parses
+    // only its last block each time.
+    MarkdownView view(MarkdownOptions{});
+    QString text;
+    for (int i = 0; i < 200; ++i) text += QStringLiteral("Paragraph %1 with some words.\n\n").arg(i);
+    view.setMarkdown(text);
+    for (const QString& token : {QStringLiteral("Tail"), QStringLiteral(" grows"), QStringLiteral(" on")}) {
+      text += token;
+      view.setMarkdown(text);
+      QVERIFY(view.lastParsedBlocks() <= 2);
+    }
+    QCOMPARE(view.blocks().size(), size_t(201));
+  }
+};
+
+QTEST_MAIN(TestMarkdownEngine)
+#include "test_markdown_engine.moc"

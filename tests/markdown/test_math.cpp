@@ -1,0 +1,189 @@
+// TeX in markdown: which text is a formula, how it is typeset through the script worker,
+// and what shows when the typesetter rejects it.
+#include "shared/markdown/markdown_view.h"
+#include "shared/markdown/math.h"
+#include "shared/markdown/md_parser.h"
+#include "shared/markdown/shared_markdown_view.h"
+#include "theme/app_fonts.h"
+#include "theme/app_theme.h"
+
+#include "gallery.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace hv;
+using namespace hv::md;
+
+namespace {
+
+void collect(const Node& n, QStringList& out) {
+  if (n.kind == Kind::Element && n.tag == u"hvmath")
+    out << QStringLiteral("%1:%2").arg(n.attrs.value(QStringLiteral("display")) == u"true" ? "D" : "I", n.text);
+  for (const Node& c : n.children) collect(c, out);
+}
+
+QStringList formulas(const QString& markdown) {
+  QStringList out;
+  collect(parse(markdown, {MathInlineSyntax()}), out);
+  return out;
+}
+
+TypesetMath wait(QFuture<TypesetMath> f) {
+  f.waitForFinished();
+  return f.result();
+}
+
+MarkdownOptions mathOptions(MarkdownView** view, bool dark = false) {
+  MarkdownOptions o;
+  o.style = SharedMarkdownView::styleSheet(dark);
+  o.syntaxes = {MathInlineSyntax()};
+  o.builders[QStringLiteral("hvmath")] = MathElementBuilder(o.style.paragraph, [view] {
+    if (*view) (*view)->rebuildBlocksWithElement(QStringLiteral("hvmath"));
+  });
+  return o;
+}
+
+}  // namespace
+
+class TestMath : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() { AppFonts::load(); }
+
+  void recognises_data() {
+    QTest::addColumn<QString>("markdown");
+    QTest::addColumn<QStringList>("found");
+    QTest::newRow("inline dollars") << "so $x^2$ is" << QStringList{"I:x^2"};
+    QTest::newRow("two prices") << "It costs $5 and $6 today." << QStringList{};
+    QTest::newRow("closing dollar before a digit") << "$a$5 and $b$ x" << QStringList{"I:b"};
+    QTest::newRow("escaped dollar inside") << "$a \\$ b$" << QStringList{"I:a \\$ b"};
+    QTest::newRow("no line break in single dollars") << "$a\nb$" << QStringList{};
+    QTest::newRow("line break in double dollars") << "$$a\n\nb$$" << QStringList{"D:a\n\nb"};
+    QTest::newRow("blank double dollars stay") << "x $$ $$ y" << QStringList{};
+    QTest::newRow("brackets and parentheses")
+        << "\\[ \\int_0^1 f \\] and \\( \\alpha \\)" << QStringList{"D:\\int_0^1 f", "I:\\alpha"};
+    QTest::newRow("not in code") << "`$x$` and\n\n```\n$$y$$\n```" << QStringList{};
+    QTest::newRow("underscores stay TeX, not emphasis") << "$a_1 + b_2$" << QStringList{"I:a_1 + b_2"};
+  }
+  void recognises() {
+    QFETCH(QString, markdown);
+    QFETCH(QStringList, found);
+    QCOMPARE(formulas(markdown), found);
+  }
+
+  void blockStartsSurviveFormulas() {
+    const QString source = QStringLiteral("$$\n\\frac{a}{b}\n$$\n\nNext paragraph");
+    const auto blocks = parseBlocks(source, {MathInlineSyntax()});
+    QCOMPARE(blocks.size(), size_t(2));
+    QCOMPARE(blocks[1].start, source.toUtf8().indexOf("Next"));
+  }
+
+  void texForRender_data() {
+    QTest::addColumn<QString>("tex");
+    QTest::addColumn<QString>("out");
+    QTest::newRow("bare percent") << "50%"
+                                  << "50\\%";
+    QTest::newRow("already escaped stays once") << "50\\%"
+                                                << "50\\%";
+    QTest::newRow("two") << "a%b%"
+                         << "a\\%b\\%";
+  }
+  void texForRender() {
+    QFETCH(QString, tex);
+    QFETCH(QString, out);
+    QCOMPARE(hv::texForRender(tex), out);
+  }
+
+  void typesetsAndCaches() {
+    MathTypesetter typesetter(ScriptWorker::instance());
+    const TypesetMath first = wait(typesetter.typeset(QStringLiteral("\\frac{1}{2}"), false));
+    QVERIFY2(first.ok(), qPrintable(first.error));
+    QVERIFY(first.svg.startsWith("<svg"));
+    auto again = typesetter.typeset(QStringLiteral("\\frac{1}{2}"), false);
+    QVERIFY(again.isFinished());
+    QCOMPARE(again.result().svg, first.svg);
+    const TypesetMath bad = wait(typesetter.typeset(QStringLiteral("\\nosuchcommand{x}"), false));
+    QVERIFY(!bad.ok());
+    QVERIFY(bad.error.contains(QStringLiteral("nosuchcommand")));
+  }
+
+  void unknownCommandShowsItsSource() {
+    MarkdownView* view = nullptr;
+    MarkdownView v(mathOptions(&view));
+    view = &v;
+    wait(MathTypesetter::instance().typeset(QStringLiteral("\\nosuch x"), false));
+    v.setMarkdown(QStringLiteral("before $\\nosuch x$ after"));
+    auto* label = v.findChild<QLabel*>();
+    QVERIFY(label);
+    QVERIFY(label->text().contains(QStringLiteral("$\\nosuch x$")));
+  }
+
+  void inlineFormulaArrivesInPlace() {
+    MarkdownView* view = nullptr;
+    MarkdownView v(mathOptions(&view));
+    view = &v;
+    v.setMarkdown(QStringLiteral("area $\\pi r^{2}_{q}$ here"));
+    QVERIFY(v.findChild<QLabel*>()->text().contains(QStringLiteral("$\\pi r^{2}_{q}$")));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        v.findChild<QLabel*>() && v.findChild<QLabel*>()->text().contains(QStringLiteral("data:image/png")), 10000);
+  }
+
+  void wideDisplayFormulaScrollsSideways() {
+    QString wide;
+    for (int i = 0; i < 40; ++i) wide += QStringLiteral("x_{%1} + ").arg(i);
+    wait(MathTypesetter::instance().typeset(wide + u'y', true));
+    MarkdownView* view = nullptr;
+    MarkdownView v(mathOptions(&view));
+    view = &v;
+    v.setMarkdown(QStringLiteral("$$") + wide + QStringLiteral("y$$"));
+    v.resize(300, 200);
+    v.show();
+    auto* scroll = v.findChild<QScrollArea*>();
+    QVERIFY(scroll);
+    QTRY_VERIFY(scroll->horizontalScrollBar()->maximum() > 0);
+    QVERIFY(scroll->width() <= 300);
+  }
+
+  void gallery_data() { test::addLightAndDarkRows(); }
+  void gallery() {
+    QFETCH(bool, dark);
+    AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
+    const QString doc = QStringLiteral(
+        "Fractions $\\frac{a+b}{c}$, scripts $x_i^2$, roots $\\sqrt[3]{x}$ and Greek $\\alpha\\beta\\gamma\\Omega$.\n\n"
+        "$$\\sum_{k=1}^{n} k^2 = \\frac{n(n+1)(2n+1)}{6}$$\n\n"
+        "$$\\begin{pmatrix} a & b \\\\ c & d \\end{pmatrix}^{-1} = \\frac{1}{ad-bc}\\begin{pmatrix} d & -b \\\\ -c & a "
+        "\\end{pmatrix}$$\n\nA broken one stays as typed: $\\nosuch{x}$; 50% is $50\\%$ here.");
+    // Typeset ahead so that the grab shows every formula drawn.
+    QStringList found = formulas(doc);
+    for (const QString& f : found)
+      wait(MathTypesetter::instance().typeset(hv::texForRender(f.mid(2)), f.startsWith(u'D')));
+    QWidget page;
+    page.setAutoFillBackground(true);
+    QPalette pal = page.palette();
+    pal.setColor(QPalette::Window, AppTheme::bg(dark));
+    page.setPalette(pal);
+    auto* layout = new QVBoxLayout(&page);
+    MarkdownView* view = nullptr;
+    auto* v = new MarkdownView(mathOptions(&view, dark));
+    view = v;
+    layout->addWidget(v);
+    layout->addStretch();
+    v->setMarkdown(doc);
+    page.resize(560, 420);
+    page.show();
+    QTRY_VERIFY_WITH_TIMEOUT(v->findChildren<QLabel*>().first()->text().count(QStringLiteral("data:image/png")) >= 4,
+                             15000);
+    QTest::qWait(50);
+    QVERIFY(test::saveRender(&page, QStringLiteral("markdown-gallery"),
+                             QStringLiteral("math-%1").arg(dark ? "dark" : "light")));
+  }
+};
+
+QTEST_MAIN(TestMath)
+#include "test_math.moc"
