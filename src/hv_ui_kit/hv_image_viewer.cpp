@@ -4,6 +4,7 @@
 #include "shared/ui/network_image_loader.h"
 #include "shared/ui/progress_ring.h"
 #include "shared/ui/zoom_view.h"
+#include "theme/css_color.h"
 
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>

@@ -5,6 +5,7 @@
 #include "shared/ui/glyph_icons.h"
 #include "shared/ui/network_image_view.h"
 #include "theme/app_theme.h"
+#include "theme/css_color.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -25,10 +26,6 @@ namespace {
 
 constexpr double kBorder = 2.5;
 constexpr int kBarGap = 8;
-
-QString rgba(const QColor& c) {
-  return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
-}
 
 /// Caption, selection mark and focus ring, painted over the tile's image.
 class TileOverlay : public QWidget {
@@ -245,7 +242,7 @@ HvUiImageGrid::HvUiImageGrid(Args args, QWidget* parent)
       QStringLiteral("QFrame#hvUiSelectionBar { background: %1; border: 0.5px solid %2; border-radius: 8px; }"
                      "QPushButton { background: transparent; border: none; color: %3; padding: 4px 8px; }"
                      "QPushButton:focus { border: 1px solid %3; border-radius: 6px; }")
-          .arg(rgba(theme_.surface()), rgba(theme_.outline()), rgba(theme_.scheme().primary)));
+          .arg(cssColor(theme_.surface()), cssColor(theme_.outline()), cssColor(theme_.scheme().primary)));
   auto* row = new QHBoxLayout(bar_);
   row->setContentsMargins(12, 8, 12, 8);
   row->setSpacing(0);
@@ -255,7 +252,7 @@ HvUiImageGrid::HvUiImageGrid(Args args, QWidget* parent)
   font.setPixelSize(13);
   count_->setFont(font);
   count_->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                            .arg(rgba(theme_.textStyle(QStringLiteral("label")).color.value_or(Qt::black))));
+                            .arg(cssColor(theme_.textStyle(QStringLiteral("label")).color.value_or(Qt::black))));
   row->addWidget(count_);
   row->addStretch(1);
   ask_ = new QPushButton(glyphIcon(GlyphIcon::Send, 15, theme_.scheme().primary), QStringLiteral("Ask about selected"),

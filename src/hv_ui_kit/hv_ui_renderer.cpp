@@ -9,6 +9,7 @@
 #include "shared/ui/glyph_icons.h"
 #include "shared/ui/network_image_view.h"
 #include "theme/app_theme.h"
+#include "theme/css_color.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -26,17 +27,13 @@ namespace hv {
 
 namespace {
 
-QString rgba(const QColor& c) {
-  return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
-}
-
 /// A plain-text label: model text is never read as markup.
 QLabel* textLabel(const QString& text, const TextStyle& style, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setTextFormat(Qt::PlainText);
   label->setFont(style.font(label->font()));
   label->setStyleSheet(
-      QStringLiteral("color: %1; background: transparent;").arg(rgba(style.color.value_or(Qt::black))));
+      QStringLiteral("color: %1; background: transparent;").arg(cssColor(style.color.value_or(Qt::black))));
   return label;
 }
 
@@ -62,8 +59,8 @@ QPushButton* filledButton(const QString& text, const QColor& fill, const QColor&
                                        " padding: 0 14px; }"
                                        "QPushButton:focus { outline: none; border: 2px solid %3; }"
                                        "QPushButton:disabled { background: %4; color: %5; }")
-                            .arg(rgba(fill), rgba(foreground), rgba(withOpacity(foreground, 0.8)),
-                                 rgba(withOpacity(fill, 0.38)), rgba(withOpacity(foreground, 0.6))));
+                            .arg(cssColor(fill), cssColor(foreground), cssColor(withOpacity(foreground, 0.8)),
+                                 cssColor(withOpacity(fill, 0.38)), cssColor(withOpacity(foreground, 0.6))));
   return button;
 }
 
@@ -172,10 +169,10 @@ class HvUiBuild {
     QFont font = label->font();
     font.setPixelSize(11);
     label->setFont(font);
-    label->setStyleSheet(
-        QStringLiteral("QLabel#hvUiUnknown { color: %1; border: 1px solid %2; border-radius: 4px;"
-                       " padding: 4px 8px; background: transparent; }")
-            .arg(rgba(QColor::fromRgba(HvUiTheme::kUnknownText)), rgba(QColor::fromRgba(HvUiTheme::kUnknownBorder))));
+    label->setStyleSheet(QStringLiteral("QLabel#hvUiUnknown { color: %1; border: 1px solid %2; border-radius: 4px;"
+                                        " padding: 4px 8px; background: transparent; }")
+                             .arg(cssColor(QColor::fromRgba(HvUiTheme::kUnknownText)),
+                                  cssColor(QColor::fromRgba(HvUiTheme::kUnknownBorder))));
     return startAligned(label, parent);
   }
 
@@ -190,7 +187,7 @@ class HvUiBuild {
     line->setObjectName(QStringLiteral("hvUiDivider"));
     line->setFixedHeight(1);
     line->setStyleSheet(
-        QStringLiteral("QFrame#hvUiDivider { background: %1; border: none; }").arg(rgba(theme_.outline())));
+        QStringLiteral("QFrame#hvUiDivider { background: %1; border: none; }").arg(cssColor(theme_.outline())));
     return line;
   }
 
@@ -209,7 +206,7 @@ class HvUiBuild {
     font.setPixelSize(11);
     label->setFont(font);
     label->setStyleSheet(QStringLiteral("QLabel#hvUiBadge { background: transparent; color: %1; }")
-                             .arg(rgba(theme_.badgeForeground(color))));
+                             .arg(cssColor(theme_.badgeForeground(color))));
     return startAligned(label, parent);
   }
 
@@ -231,7 +228,7 @@ class HvUiBuild {
     card->setObjectName(QStringLiteral("hvUiCard"));
     card->setStyleSheet(
         QStringLiteral("QFrame#hvUiCard { background: %1; border: 0.5px solid %2; border-radius: 10px; }")
-            .arg(rgba(theme_.surface()), rgba(theme_.outline())));
+            .arg(cssColor(theme_.surface()), cssColor(theme_.outline())));
     auto* layout = new QVBoxLayout(card);
     const int padding = static_cast<int>(std::lround(std::clamp(node.padding, 0.0, 256.0)));
     layout->setContentsMargins(padding, padding, padding, padding);
@@ -425,7 +422,7 @@ class HvUiBuild {
       // One weight in both states: a chip does not change its width when picked.
       chip->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: 500; }"
                                          " QPushButton:checked { background: %2; font-weight: 500; }")
-                              .arg(rgba(theme_.chipLabel()), rgba(theme_.chipSelected())));
+                              .arg(cssColor(theme_.chipLabel()), cssColor(theme_.chipSelected())));
       flow->addWidget(chip);
       built.append({chip, option});
       // The state decides what is selected; the chip's own toggling is put back by refresh.
