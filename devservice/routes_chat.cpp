@@ -8,11 +8,13 @@
 //                  carried as U+2028, and a closing record
 //   "/demo-error"  some text, then a provider error line and the closing record
 //   "/demo-setup"  the "no LLM provider configured" error line
+//   "/demo-ui"     some text and a UI block with every kind of node and real images
 //   "/demo-slow"   a long answer, one word every 150 ms (to try Stop: an abort ends it
 //                  with "[ABORTED]" and the closing record)
 
 #include "dev_chat_store.h"
 #include "dev_service.h"
+#include "dev_ui_kit_demo.h"
 
 #include <QDateTime>
 #include <QTimer>
@@ -127,7 +129,7 @@ std::vector<test::StreamChunk> demoAnswer(const QString& sessionId) {
 }
 
 void install(DevContext& ctx) {
-  ctx.server.route("POST", "/api/v1/chat/stream", [](const test::FakeRequest& r) {
+  ctx.server.route("POST", "/api/v1/chat/stream", [baseUrl = ctx.baseUrl](const test::FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
     const auto body = json::tryParse(r.body);
     if (!body || !body->is_object()) return test::FakeResponse::json(400, Json{{"message", "Bad request"}});
@@ -146,6 +148,19 @@ void install(DevContext& ctx) {
                                            {"data: Starting the answer…\n", 200},
                                            {"[ERROR] The model provider timed out (demo)\n", 50},
                                            {"[DONE]" + json::dump(Json{{"sessionId", sessionId.toStdString()}}) + "\n", 0}},
+                                          "text/event-stream");
+    }
+    if (message.contains(QLatin1String("/demo-ui"))) {
+      const QString text = QStringLiteral("Here are a few choices:");
+      const QByteArray block = json::dump(demoUiBlock(baseUrl));
+      DevChatStore::instance().recordExchange(sessionId, message, text + QStringLiteral("\n\n") + QString::fromUtf8(block),
+                                              json::text(*body, "agentName"), json::text(*body, "projectId"));
+      const Json done = {{"sessionId", sessionId.toStdString()}, {"messageId", "m-user"}, {"agentMessageId", "m-agent"}};
+      return test::FakeResponse::scripted(200,
+                                          {{"[STREAM_ID]dev-ui\n", 30},
+                                           {encodeLine(text + QStringLiteral("\n\n")), 40},
+                                           {block + '\n', 40},
+                                           {"[DONE]" + json::dump(done) + '\n', 0}},
                                           "text/event-stream");
     }
     const bool slow = message.contains(QLatin1String("/demo-slow"));

@@ -1,5 +1,7 @@
 #include "theme/text_style.h"
 
+#include "theme/css_color.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -40,11 +42,9 @@ TextStyle TextStyle::merged(const TextStyle& other) const {
   return out;
 }
 
-namespace {
 QString cssColor(const QColor& c) {
   return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
 }
-}  // namespace
 
 QString TextStyle::css() const {
   QString out;

@@ -32,6 +32,19 @@ QString body(GlyphIcon icon) {
                             R"(<circle class="f" cx="12" cy="16.5" r="1.1"/>)");
     case GlyphIcon::ArrowBack:
       return QStringLiteral(R"(<path class="s" d="M20 12H4M10 6l-6 6 6 6"/>)");
+    case GlyphIcon::BrokenImage:
+      return QStringLiteral(
+          R"(<path class="s" d="M4 12V5a1 1 0 0 1 1-1h14a1 1 0 0 1 1 1v6l-3 2.5-3-2.5-3 2.5-3-2.5z"/>)"
+          R"(<path class="s" d="M4 16.5l3-2.5 3 2.5 3-2.5 3 2.5 4-3.5V19a1 1 0 0 1-1 1H5a1 1 0 0 1-1-1z"/>)");
+    case GlyphIcon::Close:
+      return QStringLiteral(R"(<path class="s" d="M6 6l12 12M18 6L6 18"/>)");
+    case GlyphIcon::Send:
+      return QStringLiteral(R"(<path class="s" d="M4 12L3 4l18 8-18 8zM4 12h7"/>)");
+    case GlyphIcon::ChatBubbleOutline:
+      return QStringLiteral(
+          R"(<path class="s" d="M4 5h16a1 1 0 0 1 1 1v10a1 1 0 0 1-1 1H8l-4 3.5V6a1 1 0 0 1 1-1z"/>)");
+    case GlyphIcon::Check:
+      return QStringLiteral(R"(<path class="s" d="M5 12.5l4.5 4.5L19 7.5"/>)");
   }
   return {};
 }

@@ -16,6 +16,11 @@ enum class GlyphIcon {
   Restart,
   ErrorOutline,
   ArrowBack,
+  BrokenImage,
+  Close,
+  Send,
+  ChatBubbleOutline,
+  Check,
 };
 
 /// `icon` drawn `size` logical pixels square in `color`.

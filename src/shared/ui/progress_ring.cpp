@@ -28,6 +28,16 @@ void ProgressRing::setValue(std::optional<double> fraction) {
   update();
 }
 
+void ProgressRing::setColor(const QColor& color) {
+  color_ = color;
+  update();
+}
+
+void ProgressRing::setStrokeWidth(double width) {
+  stroke_ = width;
+  update();
+}
+
 void ProgressRing::showEvent(QShowEvent* event) {
   if (!value_) spin_->start();
   QWidget::showEvent(event);
@@ -42,10 +52,11 @@ void ProgressRing::paintEvent(QPaintEvent*) {
   const ThemeData& theme = AppTheme::themeFor(this);
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  const double stroke = std::max(2.0, diameter_ / 10.0);
+  const double stroke = stroke_.value_or(std::max(2.0, diameter_ / 10.0));
   const double side = std::min(width(), height()) - stroke;
   const QRectF box((width() - side) / 2.0, (height() - side) / 2.0, side, side);
-  p.setPen(QPen(isEnabled() ? theme.palette.primary : theme.disabledColor, stroke, Qt::SolidLine, Qt::RoundCap));
+  p.setPen(QPen(isEnabled() ? color_.value_or(theme.palette.primary) : theme.disabledColor, stroke, Qt::SolidLine,
+                Qt::RoundCap));
   if (value_) {
     p.drawArc(box, 90 * 16, -static_cast<int>(*value_ * 360 * 16));
   } else {

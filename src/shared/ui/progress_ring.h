@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QWidget>
 
 #include <optional>
@@ -18,6 +19,10 @@ class ProgressRing : public QWidget {
   /// 0 to 1; nothing makes the ring indeterminate.
   void setValue(std::optional<double> fraction);
   [[nodiscard]] std::optional<double> value() const { return value_; }
+  /// A fixed colour (over images, say) instead of the theme's primary.
+  void setColor(const QColor& color);
+  /// The ring's line width; by default a tenth of the diameter, at least 2.
+  void setStrokeWidth(double width);
 
   [[nodiscard]] QSize sizeHint() const override { return {diameter_, diameter_}; }
 
@@ -29,6 +34,8 @@ class ProgressRing : public QWidget {
  private:
   int diameter_;
   std::optional<double> value_;
+  std::optional<QColor> color_;
+  std::optional<double> stroke_;
   QVariantAnimation* spin_;
 };
 
