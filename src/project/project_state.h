@@ -1,6 +1,6 @@
 #pragma once
 
-#include "project/project_models.h"
+#include "models/project_models.h"
 
 #include <QList>
 #include <QString>

@@ -5,7 +5,7 @@
 #include "async_test.h"
 #include "dev_service_process.h"
 #include "fake_backend.h"
-#include "project/project_api.h"
+#include "api/project_api.h"
 
 #include <QTest>
 

@@ -8,7 +8,7 @@
 #include "async_test.h"
 #include "fake_backend.h"
 #include "platform/preferences.h"
-#include "project/project_api.h"
+#include "api/project_api.h"
 
 #include <QTest>
 

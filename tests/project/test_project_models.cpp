@@ -2,8 +2,8 @@
 // wrong types failing the whole record, also for keys read and not kept), the
 // forgiving timestamp reader of the project records against the strict epoch times of
 // the vision records, the stack's printed form and the JSON forms sent back.
-#include "project/project_models.h"
-#include "project/vision_models.h"
+#include "models/project_models.h"
+#include "models/vision_models.h"
 
 #include <QTest>
 

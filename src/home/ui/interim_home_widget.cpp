@@ -7,10 +7,10 @@
 #include "chat/ui/context_indicator_widget.h"
 #include "chat/ui/floating_input_switch.h"
 #include "chat_history/chat_history_cubit.h"
-#include "chat_history/chat_history_open.h"
+#include "home/chat_history_open.h"
 #include "chat_history/ui/chat_history_widget.h"
 #include "home/ui/transcript_model.h"
-#include "services/lan_share/ui/lan_file_share_dialog.h"
+#include "home/ui/lan_file_share_dialog.h"
 #include "theme/app_theme.h"
 
 #include <QAbstractTextDocumentLayout>

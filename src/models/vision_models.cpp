@@ -1,7 +1,7 @@
-#include "project/vision_models.h"
+#include "models/vision_models.h"
 
 #include "models/wire_values.h"
-#include "project/project_models.h"
+#include "models/project_models.h"
 
 namespace hv {
 

@@ -1,4 +1,4 @@
-#include "project/project_models.h"
+#include "models/project_models.h"
 
 #include "models/wire_values.h"
 
