@@ -2,8 +2,8 @@
 
 #include "core/json.h"
 #include "models/project_context_doc.h"
-#include "models/project_search_result.h"
 #include "models/project_models.h"
+#include "models/project_search_result.h"
 #include "models/vision_models.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "models/vision_models.h"
 
-#include "models/wire_values.h"
 #include "models/project_models.h"
+#include "models/wire_values.h"
 
 namespace hv {
 

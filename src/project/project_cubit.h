@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/cubit.h"
 #include "api/project_api.h"
+#include "core/cubit.h"
 #include "project/project_link.h"
 #include "project/project_state.h"
 

@@ -2,10 +2,10 @@
 // project and the demo projects list, open with their plans, logs, CEO status,
 // context, vision and milestones, and answer searches.
 #include "api/api_exception.h"
+#include "api/project_api.h"
 #include "async_test.h"
 #include "dev_service_process.h"
 #include "fake_backend.h"
-#include "api/project_api.h"
 
 #include <QTest>
 

@@ -4,11 +4,11 @@
 // model choice; and the token rules (missing token raises before sending, a stale one
 // is refreshed for the AI create call like for every other call).
 #include "../api/api_outcome.h"
+#include "api/project_api.h"
 #include "api/vi_ro_zedi.h"
 #include "async_test.h"
 #include "fake_backend.h"
 #include "platform/preferences.h"
-#include "api/project_api.h"
 
 #include <QTest>
 
