@@ -3,8 +3,8 @@
 #include "api/vi_ro_zedi_git_credential.h"
 #include "core/json.h"
 #include "core/notifier.h"
+#include "models/project_models.h"
 #include "platform/clock.h"
-#include "models/project.h"
 #include "services/http/http_server.h"
 
 #include <QList>

@@ -36,9 +36,12 @@ struct Calls {
 };
 
 Project project(const char* id, const QString& name, std::optional<QString> description, int openTasks = 0) {
-  Project p{QString::fromLatin1(id),  name, std::move(description), QStringLiteral("active"),
-            {QStringLiteral("ship")}, {}};
-  for (int i = 0; i < openTasks; ++i) p.openTasks.append(Json::object());
+  Project p;
+  p.projectId = QString::fromLatin1(id);
+  p.name = name;
+  p.description = std::move(description);
+  p.goals = {QStringLiteral("ship")};
+  for (int i = 0; i < openTasks; ++i) p.openTasks.append(ProjectTask{});
   return p;
 }
 

@@ -1,0 +1,643 @@
+// Projects from memory: the home project "__default__" and a few demo projects with
+// plans, an activity log, a CEO-loop status, a context document, vision, scope, stack,
+// milestones, repositories, embedding settings and searchable content, so every project
+// screen has something to show. Every project operation of the client is answered.
+
+#include "dev_service.h"
+
+#include <QDateTime>
+#include <QUuid>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace hv::dev {
+namespace {
+
+using test::FakeRequest;
+using test::FakeResponse;
+
+constexpr std::int64_t kDay = 24LL * 3600 * 1000;
+
+std::string newId(const char* prefix) {
+  return prefix + QUuid::createUuid().toString(QUuid::Id128).left(10).toStdString();
+}
+
+std::int64_t now() { return QDateTime::currentMSecsSinceEpoch(); }
+
+/// Everything the service keeps about one project.
+struct DevProject {
+  Json project;
+  std::vector<Json> plans;
+  std::vector<Json> logs;  // newest first
+  Json ceo = Json{{"status", "idle"}};
+  std::optional<Json> vision;
+  std::optional<Json> scope;
+  std::optional<Json> techStack;
+  std::vector<Json> milestones;
+  std::vector<Json> brainstorms;
+  std::vector<Json> repos;
+  std::optional<Json> embedding;
+  std::optional<Json> taskPlan;
+  std::vector<Json> tasks;
+  Json indexStatus = Json{{"status", "FRESH"}};
+};
+
+struct Store {
+  std::vector<std::string> order;  // listing order
+  std::map<std::string, DevProject> projects;
+  Json globalEmbedding = Json{{"api", "openai"}, {"model", "text-embedding-3-small"}};
+
+  DevProject* find(const QString& id) {
+    const auto it = projects.find(id.toStdString());
+    return it == projects.end() ? nullptr : &it->second;
+  }
+  DevProject& add(Json project) {
+    const std::string id = project["projectId"].get<std::string>();
+    if (!projects.count(id)) order.push_back(id);
+    auto& p = projects[id];
+    p.project = std::move(project);
+    return p;
+  }
+  void remove(const std::string& id) {
+    projects.erase(id);
+    std::erase(order, id);
+  }
+};
+
+Json projectJson(const std::string& id, const std::string& name, const std::string& description, Json goals,
+                 std::int64_t createdAt) {
+  return Json{{"projectId", id},
+              {"userId", kDevUserId},
+              {"name", name},
+              {"description", description},
+              {"goals", goals},
+              {"status", "active"},
+              {"openTasks", Json::array()},
+              {"keyDecisions", Json::array()},
+              {"isDefault", id == "__default__"},
+              {"codeRepos", Json::array()},
+              {"createdAt", createdAt},
+              {"updatedAt", createdAt}};
+}
+
+Json plan(const std::string& id, const std::string& title, const std::string& status, const std::string& priority,
+          std::int64_t at) {
+  return Json{{"projectPlanId", id},
+              {"title", title},
+              {"description", title + " — the steps and what done looks like."},
+              {"objectives", Json::array({"Agree the scope", "Ship a first cut"})},
+              {"status", status},
+              {"priority", priority},
+              {"createdAt", at},
+              {"updatedAt", at}};
+}
+
+Json logEntry(const std::string& type, const std::string& content, std::int64_t at) {
+  return Json{{"logId", newId("log-")}, {"type", type}, {"content", content}, {"createdAt", at}};
+}
+
+Json milestone(const std::string& projectId, const std::string& id, const std::string& title, const std::string& status,
+               int order, std::int64_t at) {
+  return Json{{"milestoneId", id},
+              {"projectId", projectId},
+              {"title", title},
+              {"status", status},
+              {"priority", "HIGH"},
+              {"targetDate", at + 14 * kDay},
+              {"checklistItems", Json::array({Json{{"id", id + "-1"}, {"text", "Design agreed"}, {"done", true}},
+                                              Json{{"id", id + "-2"}, {"text", "Built and tested"}, {"done", false}}})},
+              {"sortOrder", order},
+              {"createdAt", at}};
+}
+
+void seedDemo(Store& s) {
+  const std::int64_t t = now();
+  auto& home =
+      s.add(projectJson("__default__", "Home", "Everything that belongs to no project.", Json::array(), t - 90 * kDay));
+  home.logs.push_back(logEntry("MICRO_LOG", "Welcome to Halvenor.", t - kDay));
+
+  auto& shop =
+      s.add(projectJson("demo-webshop", "Web shop", "A small shop for handmade ceramics.",
+                        Json::array({"Launch before the spring market", "Take card payments"}), t - 40 * kDay));
+  shop.project["openTasks"] =
+      Json::array({Json{{"id", "t1"}, {"text", "Pick a payment provider"}, {"priority", "HIGH"}},
+                   Json{{"id", "t2"}, {"text", "Photograph the catalogue"}, {"priority", "LOW"}}});
+  shop.project["keyDecisions"] =
+      Json::array({Json{{"date", "2026-11-02"}, {"decision", "Static site with a hosted checkout"}}});
+  shop.repos = {Json{{"repoId", "repo-shop-web"},
+                     {"name", "shop-web"},
+                     {"displayName", "Shop front"},
+                     {"techStack", Json{{"language", "TypeScript"}}},
+                     {"isDefault", true},
+                     {"sandboxPath", "/workspace/shop-web"}},
+                Json{{"repoId", "repo-shop-api"},
+                     {"name", "shop-api"},
+                     {"techStack", Json{{"language", "Go"}}},
+                     {"isDefault", false}}};
+  shop.project["codeRepos"] = Json(shop.repos);
+  shop.plans = {plan("plan-checkout", "Checkout flow", "active", "HIGH", t - 10 * kDay),
+                plan("plan-catalogue", "Catalogue pages", "draft", "MEDIUM", t - 8 * kDay),
+                plan("plan-old-cms", "Self-hosted CMS", "superseded", "LOW", t - 30 * kDay)};
+  shop.logs = {logEntry("TASK_COMPLETED", "Product list renders from the catalogue file.", t - 2 * 3600 * 1000),
+               logEntry("CEO_REVIEW", "Iteration 3 reviewed: checkout needs a receipt page.", t - 5 * 3600 * 1000),
+               logEntry("PLAN_CREATED", "Plan \"Checkout flow\" created.", t - 10 * kDay),
+               logEntry("DECISION_MADE", "Use a hosted checkout instead of storing cards.", t - 12 * kDay)};
+  shop.ceo = Json{{"status", "awaiting_approval"},
+                  {"iterationNumber", 3},
+                  {"topicsCovered", Json::array({"catalogue", "checkout"})},
+                  {"currentTopic", "checkout"},
+                  {"iterationSummary", "Checkout works end to end; receipts are next."},
+                  {"progressPercent", 45},
+                  {"currentMilestoneId", "ms-shop-2"},
+                  {"spineFrozen", true},
+                  {"architectureDone", true},
+                  {"completedMilestoneIds", Json::array({"ms-shop-1"})},
+                  {"parkingLotCount", 2}};
+  shop.vision = Json{{"visionStatement", "The easiest way to buy from a small studio."},
+                     {"problemStatement", "Marketplaces take a large cut and hide the maker."},
+                     {"targetUsers", Json::array({"Gift buyers", "Returning customers"})},
+                     {"successMetrics", Json::array({"20 orders a month"})},
+                     {"constraints", Json::array({"No card data stored"})},
+                     {"assumptions", Json::array({"Customers pay by card"})},
+                     {"updatedAt", t - 20 * kDay}};
+  shop.scope = Json{
+      {"inScope", Json::array({Json{{"id", "s1"}, {"description", "Catalogue and checkout"}, {"category", "core"}}})},
+      {"outOfScope", Json::array({Json{{"id", "s2"}, {"description", "Wholesale accounts"}}})},
+      {"boundaries", Json::array({"EU shipping only"})},
+      {"openQuestions", Json::array({"Gift wrapping?"})}};
+  shop.techStack =
+      Json{{"techStackJson", R"({"frontend":"Astro","payments":"hosted checkout","languages":["TypeScript","Go"]})"},
+           {"summary", "Static front, small API, hosted payments."},
+           {"frozenAt", t - 15 * kDay}};
+  shop.milestones = {milestone("demo-webshop", "ms-shop-1", "Catalogue online", "completed", 1, t - 30 * kDay),
+                     milestone("demo-webshop", "ms-shop-2", "Checkout", "in_progress", 2, t - 10 * kDay),
+                     milestone("demo-webshop", "ms-shop-3", "Launch", "planned", 3, t - 5 * kDay)};
+  shop.brainstorms = {Json{{"brainstormId", "bs-1"},
+                           {"topic", "Launch ideas"},
+                           {"summary", "Market stall QR codes."},
+                           {"createdAt", t - 6 * kDay}}};
+  shop.embedding = Json{{"api", "ollama"}, {"model", "nomic-embed-text"}, {"url", "http://localhost:11434"}};
+  shop.taskPlan =
+      Json{{"taskPlanId", "tp-receipts"},
+           {"request", "Add a receipt page"},
+           {"status", "AWAITING_APPROVAL"},
+           {"requirements", Json::array({Json{{"id", "r1"}, {"text", "Show the order summary"}, {"type", "feature"}}})},
+           {"planWarnings", Json::array()}};
+  shop.tasks = {
+      Json{{"taskId", "task-1"},
+           {"title", "Receipt template"},
+           {"status", "PENDING"},
+           {"priority", "HIGH"},
+           {"changes",
+            Json::array({Json{{"file", "src/pages/receipt.astro"}, {"kind", "new"}, {"intent", "Receipt page"}}})}},
+      Json{{"taskId", "task-2"}, {"title", "Link from checkout"}, {"status", "PENDING"}}};
+
+  auto& notes = s.add(projectJson("demo-field-notes", "Field notes", "A phone app for recording bird sightings.",
+                                  Json::array({"Works offline", "Exports to CSV"}), t - 25 * kDay));
+  notes.plans = {plan("plan-offline", "Offline storage", "active", "HIGH", t - 4 * kDay)};
+  notes.logs = {logEntry("AUTOPILOT_STARTED", "Autopilot started on \"Offline storage\".", t - 3600 * 1000),
+                logEntry("TASK_STARTED", "Sync queue for sightings.", t - 1800 * 1000)};
+  notes.ceo =
+      Json{{"status", "running"}, {"iterationNumber", 1}, {"currentTopic", "offline storage"}, {"progressPercent", 12}};
+  notes.milestones = {
+      milestone("demo-field-notes", "ms-notes-1", "Record a sighting offline", "in_progress", 1, t - 4 * kDay)};
+  notes.repos = {Json{{"repoId", "repo-notes"}, {"name", "field-notes"}, {"isDefault", true}}};
+  notes.project["codeRepos"] = Json(notes.repos);
+  notes.indexStatus = Json{{"status", "FRESH"}, {"filesIndexed", 412}};
+
+  auto& budget = s.add(projectJson("demo-budget", "Household budget", "Spreadsheet import and monthly reports.",
+                                   Json::array({"Import bank CSV files"}), t - 60 * kDay));
+  budget.plans = {plan("plan-import", "Bank import", "completed", "MEDIUM", t - 50 * kDay)};
+  budget.logs = {logEntry("PLAN_COMPLETED", "Bank import finished.", t - 45 * kDay)};
+  budget.ceo = Json{{"status", "blocked"},
+                    {"blockKind", "env_setup"},
+                    {"blockReason", "Python is not installed"},
+                    {"pendingEnvSetup", Json{{"installables", Json::array({"python3", "pip"})}, {"etaMinutes", 4}}}};
+}
+
+Store& store() {
+  static Store s = [] {
+    Store fresh;
+    seedDemo(fresh);
+    return fresh;
+  }();
+  return s;
+}
+
+std::optional<Json> bodyObject(const FakeRequest& r) {
+  if (r.body.isEmpty()) return Json::object();
+  auto body = json::tryParse(r.body);
+  if (!body || !body->is_object()) return std::nullopt;
+  return body;
+}
+
+FakeResponse notFound(const char* what) {
+  return FakeResponse::json(404, Json{{"message", std::string(what) + " not found"}});
+}
+FakeResponse badRequest(const char* message) { return FakeResponse::json(400, Json{{"message", message}}); }
+FakeResponse ok(const Json& value) { return FakeResponse::json(200, value); }
+
+using ProjectHandler = std::function<FakeResponse(DevProject&, const FakeRequest&)>;
+
+/// A route under a project id: authorises, finds the project, then runs `handler`.
+void projectRoute(test::FakeHttpServer& server, const QByteArray& method, const QString& pattern,
+                  ProjectHandler handler) {
+  server.route(method, pattern, [handler = std::move(handler)](const FakeRequest& r) {
+    if (!authorised(r)) return unauthorised();
+    DevProject* p = store().find(r.params.value(QStringLiteral("id")));
+    if (!p) return notFound("Project");
+    return handler(*p, r);
+  });
+}
+
+Json* findIn(std::vector<Json>& list, const char* key, const QString& id) {
+  for (auto& item : list)
+    if (item.value(key, std::string()) == id.toStdString()) return &item;
+  return nullptr;
+}
+
+/// Words of the query in any order, case-insensitive, in the item's JSON text.
+bool matches(const Json& item, const QString& query) {
+  const QString text = QString::fromUtf8(json::dump(item));
+  for (const QString& word : query.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+    if (!text.contains(word, Qt::CaseInsensitive)) return false;
+  return true;
+}
+
+Json searchHit(const char* type, const std::string& title, const std::string& preview, std::int64_t at) {
+  return Json{{"type", type}, {"title", title}, {"preview", preview}, {"createdAt", at}};
+}
+
+Json contextDoc(const DevProject& p) {
+  Json plans = Json::array();
+  for (const auto& pl : p.plans)
+    if (pl.value("status", std::string()) == "active")
+      plans.push_back(Json{{"projectPlanId", pl["projectPlanId"]}, {"title", pl["title"]}, {"status", pl["status"]}});
+  Json logs = Json::array();
+  for (const auto& l : p.logs)
+    logs.push_back(Json{{"type", l["type"]}, {"content", l["content"]}, {"createdAt", l["createdAt"]}});
+  Json milestones = Json::array();
+  int done = 0;
+  for (const auto& m : p.milestones) {
+    milestones.push_back(Json{{"milestoneId", m["milestoneId"]}, {"title", m["title"]}, {"status", m["status"]}});
+    if (m.value("status", std::string()) == "completed") ++done;
+  }
+  Json doc = {{"projectId", p.project["projectId"]},
+              {"name", p.project["name"]},
+              {"status", p.project["status"]},
+              {"description", p.project["description"]},
+              {"goals", p.project["goals"]},
+              {"activePlans", plans},
+              {"recentLogs", logs},
+              {"contextText",
+               "Project " + p.project["name"].get<std::string>() + ": " + p.project["description"].get<std::string>()},
+              {"milestones", milestones},
+              {"builtAt", now()}};
+  if (!p.milestones.empty())
+    doc["milestoneProgress"] = std::to_string(done) + "/" + std::to_string(p.milestones.size()) + " milestones done";
+  if (p.vision) doc["visionSummary"] = (*p.vision)["visionStatement"];
+  return doc;
+}
+
+void installFixedPaths(test::FakeHttpServer& server) {
+  server.route("GET", "/api/v1/project", [](const FakeRequest& r) {
+    if (!authorised(r)) return unauthorised();
+    Json list = Json::array();
+    for (const auto& id : store().order) list.push_back(store().projects[id].project);
+    return ok(list);
+  });
+  server.route("POST", "/api/v1/project/ensure-default", [](const FakeRequest& r) {
+    if (!authorised(r)) return unauthorised();
+    if (DevProject* home = store().find(QStringLiteral("__default__"))) return ok(home->project);
+    return ok(
+        store()
+            .add(projectJson("__default__", "Home", "Everything that belongs to no project.", Json::array(), now()))
+            .project);
+  });
+  server.route("GET", "/api/v1/project/claimable", [](const FakeRequest& r) {
+    if (!authorised(r)) return unauthorised();
+    return ok(Json::array());
+  });
+  server.route("POST", "/api/v1/project/link", [](const FakeRequest& r) {
+    if (!authorised(r)) return unauthorised();
+    const auto body = bodyObject(r);
+    if (!body || !body->contains("hostProjectPath") || !(*body)["hostProjectPath"].is_string())
+      return badRequest("hostProjectPath required");
+    std::string id = body->value("projectId", std::string());
+    if (id.empty() || !store().find(QString::fromStdString(id))) {
+      if (id.empty()) id = newId("proj-");
+      store().add(projectJson(id, body->value("name", std::string("Linked folder")),
+                              "A folder linked from this computer.", Json::array(), now()));
+    }
+    DevProject& p = *store().find(QString::fromStdString(id));
+    p.project["hostProjectPath"] = (*body)["hostProjectPath"];
+    if (body->contains("name") && (*body)["name"].is_string()) p.project["name"] = (*body)["name"];
+    return ok(Json{{"project", p.project}});
+  });
+  server.route("POST", "/api/v1/chat/project/ai-create", [](const FakeRequest& r) {
+    if (!authorised(r)) return unauthorised();
+    const auto body = bodyObject(r);
+    if (!body || !body->contains("prompt") || !(*body)["prompt"].is_string()) return badRequest("prompt required");
+    const QString prompt = json::toQ((*body)["prompt"].get<std::string>()).trimmed();
+    const QString name = prompt.section(QLatin1Char(' '), 0, 3).left(40);
+    auto& p = store().add(projectJson(newId("proj-"), name.isEmpty() ? "New project" : name.toStdString(),
+                                      prompt.toStdString(), Json::array({"First version"}), now()));
+    p.logs.push_back(logEntry("PLAN_CREATED", "Project created from a prompt.", now()));
+    return ok(p.project);
+  });
+  server.route("GET", "/api/v1/project/agent-service-template/can-create", [](const FakeRequest& r) {
+    if (!authorised(r)) return unauthorised();
+    return ok(Json{{"canCreate", true}});
+  });
+  server.route("POST", "/api/v1/project/agent-service-template", [](const FakeRequest& r) {
+    if (!authorised(r)) return unauthorised();
+    const auto body = bodyObject(r);
+    if (!body || !body->contains("name")) return badRequest("name required");
+    auto& p = store().add(
+        projectJson(newId("proj-"), (*body)["name"].get<std::string>(), "An agent service.", Json::array(), now()));
+    return ok(Json{{"project", p.project}});
+  });
+  server.route("GET", "/api/v1/project/embedding-config", [](const FakeRequest& r) {
+    if (!authorised(r)) return unauthorised();
+    return ok(store().globalEmbedding);
+  });
+  server.route("POST", "/api/v1/project/embedding-config", [](const FakeRequest& r) {
+    if (!authorised(r)) return unauthorised();
+    const auto body = bodyObject(r);
+    if (!body || !body->contains("model")) return FakeResponse::json(400, Json{{"error", "model required"}});
+    store().globalEmbedding = *body;
+    return ok(Json{{"status", "switched"}, {"reindexing", true}});
+  });
+}
+
+void installProjects(test::FakeHttpServer& server) {
+  projectRoute(server, "GET", "/api/v1/project/{id}", [](DevProject& p, const FakeRequest&) { return ok(p.project); });
+  projectRoute(server, "DELETE", "/api/v1/project/{id}", [](DevProject& p, const FakeRequest&) {
+    if (p.project["projectId"] == "__default__") return badRequest("The home project cannot be deleted");
+    store().remove(p.project["projectId"].get<std::string>());
+    return FakeResponse::empty(204);
+  });
+  projectRoute(server, "POST", "/api/v1/project/{id}/claim",
+               [](DevProject& p, const FakeRequest&) { return ok(p.project); });
+
+  // Plans.
+  projectRoute(server, "GET", "/api/v1/project/{id}/plans",
+               [](DevProject& p, const FakeRequest&) { return ok(Json(p.plans)); });
+  projectRoute(server, "POST", "/api/v1/project/{id}/plans", [](DevProject& p, const FakeRequest& r) {
+    const auto body = bodyObject(r);
+    if (!body || !body->contains("title")) return badRequest("title required");
+    p.plans.push_back(plan(newId("plan-"), (*body)["title"].get<std::string>(), "draft", "MEDIUM", now()));
+    p.logs.insert(p.logs.begin(), logEntry("PLAN_CREATED", "Plan created.", now()));
+    return ok(p.plans.back());
+  });
+  projectRoute(server, "PUT", "/api/v1/project/{id}/plans/{plan}", [](DevProject& p, const FakeRequest& r) {
+    Json* found = findIn(p.plans, "projectPlanId", r.params.value("plan"));
+    const auto body = bodyObject(r);
+    if (!found) return notFound("Plan");
+    if (!body) return badRequest("object required");
+    for (const auto& [key, value] : body->items()) (*found)[key] = value;
+    (*found)["updatedAt"] = now();
+    return ok(*found);
+  });
+  projectRoute(server, "DELETE", "/api/v1/project/{id}/plans/{plan}", [](DevProject& p, const FakeRequest& r) {
+    const auto before = p.plans.size();
+    std::erase_if(p.plans, [&](const Json& pl) { return pl["projectPlanId"] == r.params.value("plan").toStdString(); });
+    return before == p.plans.size() ? notFound("Plan") : FakeResponse::empty(204);
+  });
+  for (const char* verb : {"approve", "reject"}) {
+    const std::string status = std::string(verb) == "approve" ? "active" : "parked";
+    projectRoute(server, "POST", QStringLiteral("/api/v1/project/{id}/plans/{plan}/") + QLatin1String(verb),
+                 [status](DevProject& p, const FakeRequest& r) {
+                   Json* found = findIn(p.plans, "projectPlanId", r.params.value("plan"));
+                   if (!found) return notFound("Plan");
+                   (*found)["status"] = status;
+                   return FakeResponse::empty(204);
+                 });
+  }
+  projectRoute(server, "POST", "/api/v1/projects/{id}/ceo/plans/{plan}/regenerate",
+               [](DevProject& p, const FakeRequest& r) {
+                 Json* found = findIn(p.plans, "projectPlanId", r.params.value("plan"));
+                 if (!found) return notFound("Plan");
+                 (*found)["status"] = "superseded";
+                 Json next = plan(newId("plan-"), (*found)["title"].get<std::string>() + " (revised)", "draft",
+                                  found->value("priority", std::string("MEDIUM")), now());
+                 const auto body = bodyObject(r);
+                 if (body && body->contains("note")) next["description"] = (*body)["note"];
+                 p.plans.push_back(next);
+                 return ok(next);
+               });
+
+  // Activity log: "limit" and the optional "from"/"to" bounds in epoch milliseconds.
+  projectRoute(server, "GET", "/api/v1/project/{id}/logs", [](DevProject& p, const FakeRequest& r) {
+    const int limit = qBound(1, r.queryValue("limit").isEmpty() ? 50 : r.queryValue("limit").toInt(), 1000);
+    const bool ranged = !r.queryValue("from").isEmpty();
+    const qint64 from = r.queryValue("from").toLongLong();
+    const qint64 to = r.queryValue("to").isEmpty() ? now() : r.queryValue("to").toLongLong();
+    Json list = Json::array();
+    for (const auto& l : p.logs) {
+      const auto at = l["createdAt"].get<std::int64_t>();
+      if (ranged && (at < from || at > to)) continue;
+      if (static_cast<int>(list.size()) >= limit) break;
+      list.push_back(l);
+    }
+    return ok(list);
+  });
+
+  // Context, vision, scope, stack.
+  projectRoute(server, "GET", "/api/v1/project/{id}/context",
+               [](DevProject& p, const FakeRequest&) { return ok(contextDoc(p)); });
+  struct Part {
+    const char* path;
+    std::optional<Json> DevProject::*member;
+  };
+  for (const Part part : {Part{"vision", &DevProject::vision}, Part{"scope", &DevProject::scope},
+                          Part{"tech-stack", &DevProject::techStack}}) {
+    const QString path = QStringLiteral("/api/v1/project/{id}/") + QLatin1String(part.path);
+    projectRoute(server, "GET", path, [part](DevProject& p, const FakeRequest&) {
+      return p.*part.member ? ok(*(p.*part.member)) : notFound(part.path);
+    });
+    projectRoute(server, "PUT", path, [part](DevProject& p, const FakeRequest& r) {
+      const auto body = bodyObject(r);
+      if (!body) return badRequest("object required");
+      Json stored = *body;
+      stored["projectId"] = p.project["projectId"];
+      stored["updatedAt"] = now();
+      p.*part.member = stored;
+      return ok(stored);
+    });
+  }
+
+  // Milestones and brainstorms.
+  projectRoute(server, "GET", "/api/v1/project/{id}/milestones",
+               [](DevProject& p, const FakeRequest&) { return ok(Json(p.milestones)); });
+  projectRoute(server, "POST", "/api/v1/project/{id}/milestones", [](DevProject& p, const FakeRequest& r) {
+    const auto body = bodyObject(r);
+    if (!body) return badRequest("object required");
+    Json m = *body;
+    m["milestoneId"] = newId("ms-");
+    m["projectId"] = p.project["projectId"];
+    m["createdAt"] = now();
+    p.milestones.push_back(m);
+    return ok(m);
+  });
+  projectRoute(server, "PUT", "/api/v1/project/{id}/milestones/{ms}", [](DevProject& p, const FakeRequest& r) {
+    Json* found = findIn(p.milestones, "milestoneId", r.params.value("ms"));
+    const auto body = bodyObject(r);
+    if (!found) return notFound("Milestone");
+    if (!body) return badRequest("object required");
+    for (const auto& [key, value] : body->items()) (*found)[key] = value;
+    if (body->value("status", std::string()) == "completed") (*found)["completedAt"] = now();
+    (*found)["updatedAt"] = now();
+    return ok(*found);
+  });
+  projectRoute(server, "POST", "/api/v1/project/{id}/spine/freeze", [](DevProject& p, const FakeRequest&) {
+    for (auto& m : p.milestones) m["frozenAt"] = now();
+    p.ceo["spineFrozen"] = true;
+    return FakeResponse::empty(204);
+  });
+  projectRoute(server, "GET", "/api/v1/project/{id}/brainstorm",
+               [](DevProject& p, const FakeRequest&) { return ok(Json(p.brainstorms)); });
+
+  // Code index and embeddings.
+  projectRoute(server, "GET", "/api/v1/project/{id}/repos",
+               [](DevProject& p, const FakeRequest&) { return ok(Json(p.repos)); });
+  projectRoute(server, "POST", "/api/v1/project/{id}/reindex", [](DevProject& p, const FakeRequest&) {
+    p.indexStatus = Json{{"status", "FRESH"}};
+    return ok(Json{{"status", "queued"}});
+  });
+  projectRoute(server, "GET", "/api/v1/project/{id}/index-status",
+               [](DevProject& p, const FakeRequest&) { return ok(p.indexStatus); });
+  projectRoute(server, "POST", "/api/v1/project/{id}/reset-index", [](DevProject& p, const FakeRequest&) {
+    p.indexStatus = Json{{"status", "FRESH"}};
+    return ok(Json{{"status", "reset"}});
+  });
+  projectRoute(server, "POST", "/api/v1/project/{id}/repos/{repo}/index-job/resume",
+               [](DevProject& p, const FakeRequest& r) {
+                 if (!findIn(p.repos, "repoId", r.params.value("repo")))
+                   return FakeResponse::json(404, Json{{"error", "Repository not found"}});
+                 return ok(Json{{"status", "resumed"}});
+               });
+  projectRoute(server, "GET", "/api/v1/project/{id}/embedding-config", [](DevProject& p, const FakeRequest&) {
+    Json reply = {{"global", store().globalEmbedding}, {"override", p.embedding ? *p.embedding : Json(nullptr)}};
+    reply["effective"] = p.embedding ? *p.embedding : store().globalEmbedding;
+    return ok(reply);
+  });
+  projectRoute(server, "POST", "/api/v1/project/{id}/embedding-config", [](DevProject& p, const FakeRequest& r) {
+    const auto body = bodyObject(r);
+    if (!body) return FakeResponse::json(400, Json{{"error", "object required"}});
+    if (body->value("clear", false))
+      p.embedding.reset();
+    else
+      p.embedding = *body;
+    return ok(Json{{"status", "switched"}});
+  });
+
+  // Search over plans, logs, milestones and the project itself.
+  projectRoute(server, "GET", "/api/v1/project/{id}/search", [](DevProject& p, const FakeRequest& r) {
+    // The client form-encodes the query ("+" for a space).
+    const QString q = QUrl::fromPercentEncoding(r.query.query(QUrl::FullyEncoded)
+                                                    .section(QLatin1Char('&'), 0, 0)
+                                                    .section(QLatin1Char('='), 1)
+                                                    .replace(QLatin1Char('+'), QLatin1Char(' '))
+                                                    .toUtf8());
+    Json hits = Json::array();
+    for (const auto& pl : p.plans)
+      if (matches(pl, q))
+        hits.push_back(searchHit("PLAN", pl["title"], pl.value("description", std::string()), pl["createdAt"]));
+    for (const auto& l : p.logs)
+      if (matches(l, q)) hits.push_back(searchHit("LOG", l["type"], l["content"], l["createdAt"]));
+    for (const auto& m : p.milestones)
+      if (matches(m, q))
+        hits.push_back(searchHit("MILESTONE", m["title"], m.value("status", std::string()), m["createdAt"]));
+    for (const auto& t : p.project["openTasks"])
+      if (matches(t, q)) hits.push_back(searchHit("TASK", t["text"], t["priority"], now()));
+    const auto total = static_cast<std::int64_t>(hits.size());
+    if (hits.size() > 20) hits.erase(hits.begin() + 20, hits.end());
+    return ok(Json{{"query", q.toStdString()}, {"results", hits}, {"totalResults", total}});
+  });
+
+  // CEO loop.
+  projectRoute(server, "GET", "/api/v1/projects/{id}/ceo/status",
+               [](DevProject& p, const FakeRequest&) { return ok(p.ceo); });
+  const auto ceoCommand = [&server](const char* path, std::function<void(DevProject&, const Json&)> apply) {
+    projectRoute(server, "POST", QStringLiteral("/api/v1/projects/{id}/ceo/") + QLatin1String(path),
+                 [apply = std::move(apply)](DevProject& p, const FakeRequest& r) {
+                   const auto body = bodyObject(r);
+                   if (!body) return badRequest("object required");
+                   apply(p, *body);
+                   return ok(Json{{"status", p.ceo["status"]}});
+                 });
+  };
+  ceoCommand("start", [](DevProject& p, const Json&) {
+    p.ceo["status"] = "running";
+    p.logs.insert(p.logs.begin(), logEntry("AUTOPILOT_STARTED", "Autopilot started.", now()));
+  });
+  ceoCommand("retry", [](DevProject& p, const Json&) { p.ceo["status"] = "running"; });
+  ceoCommand("approve", [](DevProject& p, const Json&) {
+    p.ceo["status"] = "executing";
+    p.logs.insert(p.logs.begin(), logEntry("CEO_APPROVED", "Iteration approved.", now()));
+  });
+  ceoCommand("reject", [](DevProject& p, const Json& body) {
+    p.ceo["status"] = "running";
+    p.ceo["lastRejectionNotes"] = body.value("notes", std::string());
+    p.logs.insert(p.logs.begin(), logEntry("CEO_REJECTED", "Iteration rejected.", now()));
+  });
+  ceoCommand("setup-env/approve", [](DevProject& p, const Json&) {
+    p.ceo["status"] = "running";
+    p.ceo.erase("blockKind");
+    p.ceo.erase("pendingEnvSetup");
+  });
+  ceoCommand("architecture/approve", [](DevProject& p, const Json&) { p.ceo["architectureDone"] = true; });
+
+  // Task plans, found by id across projects.
+  projectRoute(server, "GET", "/api/v1/task/project/{id}/latest", [](DevProject& p, const FakeRequest&) {
+    return p.taskPlan ? ok(*p.taskPlan) : FakeResponse::empty(204);
+  });
+  const auto withPlan = [](const FakeRequest& r, const std::function<FakeResponse(DevProject&)>& then) {
+    if (!authorised(r)) return unauthorised();
+    for (auto& [id, p] : store().projects)
+      if (p.taskPlan && (*p.taskPlan)["taskPlanId"] == r.params.value("plan").toStdString()) return then(p);
+    return notFound("Task plan");
+  };
+  server.route("GET", "/api/v1/task/plan/{plan}",
+               [withPlan](const FakeRequest& r) { return withPlan(r, [](DevProject& p) { return ok(*p.taskPlan); }); });
+  server.route("GET", "/api/v1/task/plan/{plan}/tasks", [withPlan](const FakeRequest& r) {
+    return withPlan(r, [](DevProject& p) { return ok(Json(p.tasks)); });
+  });
+  for (const auto& [verb, status] : std::vector<std::pair<const char*, const char*>>{
+           {"cancel", "CANCELLED"}, {"approve-all", "RUNNING"}, {"proceed", "RUNNING"}}) {
+    server.route("POST", QStringLiteral("/api/v1/task/plan/{plan}/") + QLatin1String(verb),
+                 [withPlan, status = std::string(status)](const FakeRequest& r) {
+                   return withPlan(r, [&](DevProject& p) {
+                     (*p.taskPlan)["status"] = status;
+                     return FakeResponse::empty(200);
+                   });
+                 });
+  }
+  for (const char* verb : {"approve", "reject"}) {
+    server.route("POST", QStringLiteral("/api/v1/task/plan/{plan}/tasks/{task}/") + QLatin1String(verb),
+                 [withPlan, approve = std::string(verb) == "approve"](const FakeRequest& r) {
+                   return withPlan(r, [&](DevProject& p) {
+                     Json* task = findIn(p.tasks, "taskId", r.params.value("task"));
+                     if (!task) return notFound("Task");
+                     (*task)["approved"] = approve;
+                     if (!approve) (*task)["status"] = "SUPERSEDED";
+                     return FakeResponse::empty(200);
+                   });
+                 });
+  }
+}
+
+void install(DevContext& ctx) {
+  installProjects(ctx.server);
+  // Registered last because later routes win: these fixed paths would otherwise be
+  // taken as project ids.
+  installFixedPaths(ctx.server);
+}
+
+const bool registered = registerModule("projects", install);
+
+}  // namespace
+}  // namespace hv::dev

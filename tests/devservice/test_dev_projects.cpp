@@ -1,0 +1,99 @@
+// The development service's projects, driven through the project client: the home
+// project and the demo projects list, open with their plans, logs, CEO status,
+// context, vision and milestones, and answer searches.
+#include "api/api_exception.h"
+#include "api/project_api.h"
+#include "async_test.h"
+#include "dev_service_process.h"
+#include "fake_backend.h"
+
+#include <QTest>
+
+using namespace hv;
+using test::await;
+namespace Api = hv::ProjectApi;
+
+class DevProjectsTest : public QObject {
+  Q_OBJECT
+  test::DevServiceProcess service_;
+  std::optional<test::BackendOverride> client_;
+
+ private slots:
+  void initTestCase() {
+    QVERIFY2(service_.start(), qPrintable(service_.failure()));
+    client_.emplace(service_.baseUrl(), QStringLiteral("dev-token"));
+  }
+  void cleanupTestCase() { client_.reset(); }
+
+  void listsHomeFirstAndDemos() {
+    const auto projects = await(Api::listProjects());
+    QVERIFY(projects.size() >= 4);
+    QCOMPARE(projects.first().projectId, QString::fromLatin1(kDefaultProjectId));
+    QVERIFY(projects.first().isDefault);
+    QCOMPARE(await(Api::ensureDefaultProject()).projectId, QString::fromLatin1(kDefaultProjectId));
+  }
+
+  void opensEveryDemoProject() {
+    for (const Project& listed : await(Api::listProjects())) {
+      const QString id = listed.projectId;
+      QCOMPARE(await(Api::getProject(id)).name, listed.name);
+      (void)await(Api::listPlans(id));
+      QVERIFY(!await(Api::getLogs(id)).isEmpty());
+      QVERIFY(await(Api::getCeoStatus(id)));
+      QVERIFY(await(Api::getContextDoc(id)));
+      (void)await(Api::getMilestones(id));
+      (void)await(Api::listCodeRepos(id));
+      QVERIFY(await(Api::getIndexStatus(id)));
+      (void)await(Api::latestTaskPlan(id));
+    }
+  }
+
+  void aDemoProjectIsFull() {
+    const QString id = QStringLiteral("demo-webshop");
+    QCOMPARE(await(Api::listPlans(id)).size(), 3);
+    QVERIFY(await(Api::getCeoStatus(id))->isAwaitingApproval());
+    const auto vision = await(Api::getVision(id));
+    QVERIFY(vision && vision->visionStatement);
+    const auto stack = await(Api::getTechStack(id));
+    QVERIFY(stack && stack->frozen && !stack->stack.empty());
+    QVERIFY(await(Api::getScope(id)));
+    QCOMPARE(await(Api::getMilestones(id)).size(), 3);
+    QCOMPARE(await(Api::listCodeRepos(id)).size(), 2);
+    QVERIFY(!await(Api::getBrainstormSessions(id)).isEmpty());
+    QVERIFY(await(Api::getProjectEmbeddingConfig(id)));
+    QVERIFY(await(Api::getEmbeddingConfig()));
+    const auto plan = await(Api::latestTaskPlan(id));
+    QVERIFY(plan);
+    QCOMPARE(await(Api::getTaskPlanTasks(plan->taskPlanId)).size(), 2);
+    QVERIFY(await(Api::getCeoStatus(QStringLiteral("demo-budget")))->isEnvSetup());
+  }
+
+  void searches() {
+    const auto hits = await(Api::searchProject(QStringLiteral("demo-webshop"), QStringLiteral("hosted checkout")));
+    QVERIFY(hits.totalResults > 0);
+    QVERIFY(!hits.results.isEmpty());
+    QCOMPARE(await(Api::searchProject(QStringLiteral("demo-webshop"), QStringLiteral("zebra crossing"))).totalResults,
+             0);
+  }
+
+  void writesAreKept() {
+    const QString id = QStringLiteral("demo-field-notes");
+    const ProjectPlan created = await(Api::createPlan(id, QStringLiteral("Export to CSV")));
+    const ProjectPlan updated = await(Api::updatePlan(id, created.projectPlanId, {.status = QStringLiteral("active")}));
+    QCOMPARE(updated.status, QStringLiteral("active"));
+    QCOMPARE(await(Api::regeneratePlan(id, created.projectPlanId, QStringLiteral("smaller"))).description,
+             std::optional<QString>(QStringLiteral("smaller")));
+
+    const Json linked = await(Api::linkProject(QStringLiteral("/tmp/linked"), QStringLiteral("Linked")));
+    const Project project = Project::fromJson(linked.at("project"));
+    QCOMPARE(project.hostProjectPath, std::optional<QString>(QStringLiteral("/tmp/linked")));
+    await(Api::deleteProject(project.projectId));
+    QVERIFY_THROWS_EXCEPTION(ApiException, await(Api::getProject(project.projectId)));
+
+    QCOMPARE(await(Api::createProjectWithAi(QStringLiteral("A recipe box for the family"))).description,
+             std::optional<QString>(QStringLiteral("A recipe box for the family")));
+  }
+};
+
+QTEST_GUILESS_MAIN(DevProjectsTest)
+#include "test_dev_projects.moc"
