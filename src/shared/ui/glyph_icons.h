@@ -16,6 +16,18 @@ enum class GlyphIcon {
   Restart,
   ErrorOutline,
   ArrowBack,
+  Sparkle,
+  Close,
+  SmartToy,
+  FolderOpen,
+  Search,
+  Bell,
+  BellActive,
+  PendingActions,
+  Autorenew,
+  CheckCircle,
+  Info,
+  CloudOff,
 };
 
 /// `icon` drawn `size` logical pixels square in `color`.

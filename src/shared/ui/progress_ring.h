@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <QColor>
+
 #include <optional>
 
 class QVariantAnimation;
@@ -18,6 +20,8 @@ class ProgressRing : public QWidget {
   /// 0 to 1; nothing makes the ring indeterminate.
   void setValue(std::optional<double> fraction);
   [[nodiscard]] std::optional<double> value() const { return value_; }
+  /// Paints in `color` whether enabled or not; nothing returns to the theme's primary colour.
+  void setColor(std::optional<QColor> color);
 
   [[nodiscard]] QSize sizeHint() const override { return {diameter_, diameter_}; }
 
@@ -29,6 +33,7 @@ class ProgressRing : public QWidget {
  private:
   int diameter_;
   std::optional<double> value_;
+  std::optional<QColor> color_;
   QVariantAnimation* spin_;
 };
 
