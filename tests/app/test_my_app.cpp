@@ -154,8 +154,9 @@ class MyAppTest : public QObject {
     MyApp app({.services = rig.services(), .gates = {}, .home = {}});
     QCOMPARE(app.containers().created().mid(0, 2), (QStringList{"AuthCubit", "ThemeCubit"}));
     QTRY_VERIFY(app.showsHome());
-    QCOMPARE(app.containers().created(), (QStringList{"AuthCubit", "ThemeCubit", "SettingsCubit", "AgentsCubit",
-                                                      "CanvasCubit", "HomeCubit", "ChatCubit", "ChatHistoryCubit"}));
+    QCOMPARE(app.containers().created(),
+             (QStringList{"AuthCubit", "ThemeCubit", "SettingsCubit", "AgentsCubit", "CanvasCubit", "HomeCubit",
+                          "ChatCubit", "ChatHistoryCubit", "NotificationsCubit"}));
   }
 
   void theHooksAreInstalledOnceAndServeTheSignedInUser() {
