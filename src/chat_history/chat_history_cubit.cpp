@@ -4,7 +4,7 @@
 #include "api/vi_ro_zedi.h"
 #include "api/vi_ro_zedi_sessions.h"
 #include "core/log.h"
-#include "home/home_cubit.h"
+#include "project/home_cubit.h"
 
 #include <QPointer>
 

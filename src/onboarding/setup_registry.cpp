@@ -1,7 +1,7 @@
 #include "onboarding/setup_registry.h"
 
 #include "onboarding/engine_setup_gate.h"
-#include "services/coder_tools_install_flow.h"
+#include "onboarding/ui/coder_tools_install_flow.h"
 
 namespace hv {
 

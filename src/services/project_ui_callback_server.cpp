@@ -2,7 +2,7 @@
 
 #include "api/api_exception.h"
 #include "core/log.h"
-#include "project/project_api.h"
+#include "api/project_api.h"
 #include "services/mermaid_render_service.h"
 #include "services/vision_chat_callback_server.h"
 

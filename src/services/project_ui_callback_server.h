@@ -4,7 +4,7 @@
 #include "core/json.h"
 #include "core/notifier.h"
 #include "platform/clock.h"
-#include "project/project.h"
+#include "models/project.h"
 #include "services/http/http_server.h"
 
 #include <QList>

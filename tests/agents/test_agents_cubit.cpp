@@ -4,7 +4,7 @@
 #include "api/vi_ro_zedi.h"
 #include "async_test.h"
 #include "fake_backend.h"
-#include "home/home_cubit.h"
+#include "project/home_cubit.h"
 #include "log_capture.h"
 
 #include <QSignalSpy>

@@ -2,7 +2,7 @@
 // into view.
 #include "../chat_history/fake_session_service.h"
 #include "chat_history/chat_history_cubit.h"
-#include "chat_history/chat_history_open.h"
+#include "home/chat_history_open.h"
 #include "chat_history/ui/chat_history_list_model.h"
 #include "chat_history/ui/chat_history_widget.h"
 #include "chat_test_fixture.h"

@@ -8,7 +8,7 @@
 #include "chat_history/ui/chat_history_widget.h"
 #include "fake_backend.h"
 #include "fake_session_service.h"
-#include "home/home_cubit.h"
+#include "project/home_cubit.h"
 #include "platform/clock.h"
 #include "theme/app_theme.h"
 

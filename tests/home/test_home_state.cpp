@@ -1,6 +1,6 @@
-#include "home/canvas_cubit.h"
-#include "home/home_cubit.h"
-#include "home/note_change_notifier.h"
+#include "project/canvas_cubit.h"
+#include "project/home_cubit.h"
+#include "project/note_change_notifier.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -4,7 +4,7 @@
 #include "dialog_driver.h"
 #include "fake_http_server.h"
 #include "platform/clock.h"
-#include "services/coder_tools_install_flow.h"
+#include "onboarding/ui/coder_tools_install_flow.h"
 #include "theme/app_fonts.h"
 #include "theme/app_theme.h"
 

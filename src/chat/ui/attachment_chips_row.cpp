@@ -1,7 +1,7 @@
 #include "chat/ui/attachment_chips_row.h"
 
 #include "chat/ui/composer_chip.h"
-#include "chat/ui/composer_icons.h"
+#include "shared/ui/composer_icons.h"
 #include "chat/ui/wrap_layout.h"
 #include "theme/app_theme.h"
 

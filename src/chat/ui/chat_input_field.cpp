@@ -3,7 +3,7 @@
 #include "chat/ui/attachment_chips_row.h"
 #include "chat/ui/chat_modes.h"
 #include "chat/ui/composer_drag.h"
-#include "chat/ui/composer_icons.h"
+#include "shared/ui/composer_icons.h"
 #include "chat/ui/composer_setup_panel.h"
 #include "chat/ui/composer_text_box.h"
 #include "chat/ui/pinned_path_bar.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "chat/ui/composer_icons.h"
+#include "shared/ui/composer_icons.h"
 
 #include <QColor>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "chat/ui/composer_chip.h"
 
-#include "chat/ui/composer_icons.h"
+#include "shared/ui/composer_icons.h"
 #include "theme/app_theme.h"
 
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "chat/ui/composer_setup_panel.h"
 
 #include "chat/ui/chat_modes.h"
-#include "chat/ui/composer_icons.h"
+#include "shared/ui/composer_icons.h"
 #include "shared/ui/switch_button.h"
 #include "theme/app_theme.h"
 

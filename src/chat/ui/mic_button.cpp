@@ -1,6 +1,6 @@
 #include "chat/ui/mic_button.h"
 
-#include "chat/ui/composer_icons.h"
+#include "shared/ui/composer_icons.h"
 #include "shared/ui/progress_ring.h"
 #include "theme/app_theme.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "chat/composer_models_cubit.h"
-#include "chat/ui/composer_icons.h"
+#include "shared/ui/composer_icons.h"
 
 #include <QToolButton>
 

@@ -2,7 +2,7 @@
 
 #include "chat/attachment_intake.h"
 #include "chat/ui/composer_chip.h"
-#include "chat/ui/composer_icons.h"
+#include "shared/ui/composer_icons.h"
 #include "theme/app_theme.h"
 
 #include <QEvent>

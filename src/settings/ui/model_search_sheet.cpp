@@ -1,6 +1,6 @@
 #include "settings/ui/model_search_sheet.h"
 
-#include "chat/ui/composer_icons.h"
+#include "shared/ui/composer_icons.h"
 #include "theme/app_theme.h"
 
 #include <QKeyEvent>

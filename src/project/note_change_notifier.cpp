@@ -1,4 +1,4 @@
-#include "home/note_change_notifier.h"
+#include "project/note_change_notifier.h"
 
 #include <QMetaObject>
 

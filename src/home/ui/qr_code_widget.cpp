@@ -1,4 +1,4 @@
-#include "services/lan_share/ui/qr_code_widget.h"
+#include "home/ui/qr_code_widget.h"
 
 #include <QPainter>
 #include <QPainterPath>

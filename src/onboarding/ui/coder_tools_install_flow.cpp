@@ -1,4 +1,4 @@
-#include "services/coder_tools_install_flow.h"
+#include "onboarding/ui/coder_tools_install_flow.h"
 
 #include "shared/ui/choice_dialog.h"
 #include "shared/ui/progress_card_dialog.h"

@@ -1,8 +1,8 @@
-#include "chat_history/chat_history_open.h"
+#include "home/chat_history_open.h"
 
 #include "chat/chat_cubit.h"
 #include "chat_history/ui/chat_history_widget.h"
-#include "home/home_cubit.h"
+#include "project/home_cubit.h"
 
 #include <QPointer>
 

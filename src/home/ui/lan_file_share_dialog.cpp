@@ -1,7 +1,7 @@
-#include "services/lan_share/ui/lan_file_share_dialog.h"
+#include "home/ui/lan_file_share_dialog.h"
 
 #include "services/lan_share/lan_file_share_server.h"
-#include "services/lan_share/ui/qr_code_widget.h"
+#include "home/ui/qr_code_widget.h"
 #include "shared/ui/snack_bar_host.h"
 #include "theme/app_theme.h"
 

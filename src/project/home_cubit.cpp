@@ -1,4 +1,4 @@
-#include "home/home_cubit.h"
+#include "project/home_cubit.h"
 
 namespace hv {
 

@@ -1,4 +1,4 @@
-#include "chat/ui/composer_icons.h"
+#include "shared/ui/composer_icons.h"
 
 #include "shared/ui/line_icon.h"
 

@@ -1,4 +1,4 @@
-#include "home/canvas_cubit.h"
+#include "project/canvas_cubit.h"
 
 namespace hv {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "project/project.h"
+#include "models/project.h"
 
 #include <QList>
 

@@ -1,4 +1,4 @@
-#include "project/project_api.h"
+#include "api/project_api.h"
 
 #include <stdexcept>
 

@@ -1,0 +1,28 @@
+# hv_link_by_includes(<target> [PUBLIC] <sources>...): links <target> to every app library whose
+# headers the sources include ("chat/..." -> hv_chat). Tests, benchmarks and tools use it,
+# so each program links what it exercises and nothing has to list the libraries twice.
+# (The app's own libraries list what they use in src/layers.txt instead.)
+function(hv_link_by_includes target)
+  cmake_parse_arguments(LBI "PUBLIC" "" "" ${ARGN})
+  set(scope PRIVATE)
+  if(LBI_PUBLIC)
+    set(scope PUBLIC)
+  endif()
+  set(libs)
+  foreach(src ${LBI_UNPARSED_ARGUMENTS})
+    if(NOT src MATCHES "\\.(cpp|h)$" OR NOT EXISTS ${src})
+      continue()
+    endif()
+    file(STRINGS ${src} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[a-z_0-9]+/")
+    foreach(line ${lines})
+      string(REGEX MATCH "\"([a-z_0-9]+)/" _ "${line}")
+      if(CMAKE_MATCH_1 IN_LIST HV_LAYERS)
+        list(APPEND libs hv_${CMAKE_MATCH_1})
+      endif()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES libs)
+  target_link_libraries(${target} ${scope} ${libs})
+  # A new include of another library links it at the next build.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${LBI_UNPARSED_ARGUMENTS})
+endfunction()
