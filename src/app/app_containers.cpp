@@ -5,11 +5,11 @@
 #include "auth/auth_repository.h"
 #include "chat/chat_cubit.h"
 #include "chat_history/chat_history_cubit.h"
-#include "project/canvas_cubit.h"
-#include "project/home_cubit.h"
 #include "notifications/notifications_cubit.h"
 #include "platform/preferences.h"
 #include "platform/system_color_scheme.h"
+#include "project/canvas_cubit.h"
+#include "project/home_cubit.h"
 #include "settings/settings_cubit.h"
 #include "theme/theme_cubit.h"
 
