@@ -470,6 +470,13 @@ void onRun(test::FakeHttpServer& server, const QByteArray& method, const QString
   });
 }
 
+/// HV_DEV_LIVE_RUNS_FAIL=1 starts with the live-runs poll failing (503); POST
+/// /dev/live-autopilots with {"fail": true|false} switches it.
+bool& liveRunsFailing() {
+  static bool fail = qEnvironmentVariableIntValue("HV_DEV_LIVE_RUNS_FAIL") == 1;
+  return fail;
+}
+
 void install(DevContext& ctx) {
   auto& s = ctx.server;
   const QString canvas = QStringLiteral("/api/v1/projects/{id}");
@@ -504,6 +511,7 @@ void install(DevContext& ctx) {
   });
   s.route("GET", QStringLiteral("/api/v1/projects/live-autopilots"), [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
+    if (liveRunsFailing()) return FakeResponse::json(503, Json{{"message", "Autopilot status is unavailable"}});
     Json list = Json::array();
     for (const auto& [id, run] : runs()) {
       if (!run->started()) continue;
@@ -516,6 +524,14 @@ void install(DevContext& ctx) {
                           {"iterationNumber", snap.value("iterationNumber", 0)}});
     }
     return ok(Json{{"runs", list}});
+  });
+  // Lets the bell's "couldn't check" notice be tried by hand while the app runs.
+  s.route("POST", QStringLiteral("/dev/live-autopilots"), [](const FakeRequest& r) {
+    const auto body = json::tryParse(r.body);
+    if (!body || !body->is_object() || !body->contains("fail") || !(*body)["fail"].is_boolean())
+      return FakeResponse::json(400, Json{{"error", "fail (boolean) required"}});
+    liveRunsFailing() = (*body)["fail"].get<bool>();
+    return FakeResponse::json(200, Json{{"fail", liveRunsFailing()}});
   });
   onRun(s, "GET", project + "/board-meetings", [](Run& run, const FakeRequest&) { return ok(run.meetings()); });
   onRun(s, "GET", project + "/plans/{plan}/logs", [](Run& run, const FakeRequest& r) {

@@ -5,10 +5,11 @@
 #include "auth/auth_repository.h"
 #include "chat/chat_cubit.h"
 #include "chat_history/chat_history_cubit.h"
-#include "project/canvas_cubit.h"
-#include "project/home_cubit.h"
+#include "notifications/notifications_cubit.h"
 #include "platform/preferences.h"
 #include "platform/system_color_scheme.h"
+#include "project/canvas_cubit.h"
+#include "project/home_cubit.h"
 #include "settings/settings_cubit.h"
 #include "theme/theme_cubit.h"
 
@@ -43,9 +44,9 @@ AppContainers::AppContainers(RootServices services, QObject* parent) : QObject(p
 
 AppContainers::~AppContainers() {
   // Closed newest first, so no container hears from one already closed.
-  for (CubitBase* cubit :
-       std::initializer_list<CubitBase*>{theme_.get(), chat_.get(), canvas_.get(), chatHistory_.get(), home_.get(),
-                                         agents_.get(), settings_.get(), auth_.get()}) {
+  for (CubitBase* cubit : std::initializer_list<CubitBase*>{notifications_.get(), theme_.get(), chat_.get(),
+                                                            canvas_.get(), chatHistory_.get(), home_.get(),
+                                                            agents_.get(), settings_.get(), auth_.get()}) {
     if (cubit) cubit->close();
   }
 }
@@ -181,6 +182,19 @@ ThemeCubit& AppContainers::theme() {
     noteCreated("ThemeCubit");
   }
   return *theme_;
+}
+
+NotificationsCubit& AppContainers::notifications() {
+  if (!notifications_) {
+    // Polls at once and every 45 s, and turns the updater's offers into events.
+    notifications_ = std::make_unique<NotificationsCubit>(NotificationsDeps{.liveRuns = services_.liveRuns,
+                                                                            .updates = services_.updates,
+                                                                            .clock = services_.clock,
+                                                                            .preferences = services_.preferences,
+                                                                            .currentVersion = {}});
+    noteCreated("NotificationsCubit");
+  }
+  return *notifications_;
 }
 
 }  // namespace hv

@@ -16,6 +16,7 @@ class CanvasCubit;
 class ChatCubit;
 class ChatHistoryCubit;
 class HomeCubit;
+class NotificationsCubit;
 class SettingsCubit;
 class ThemeCubit;
 
@@ -40,6 +41,7 @@ class AppContainers : public QObject {
   CanvasCubit& canvas();
   ChatCubit& chat();
   ThemeCubit& theme();
+  NotificationsCubit& notifications();
 
   /// After sign-out: the chat, home and history created so far start empty, so the next
   /// account sees nothing of the previous one's.
@@ -70,6 +72,7 @@ class AppContainers : public QObject {
   std::unique_ptr<CanvasCubit> canvas_;
   std::unique_ptr<ChatCubit> chat_;
   std::unique_ptr<ThemeCubit> theme_;
+  std::unique_ptr<NotificationsCubit> notifications_;
 };
 
 }  // namespace hv

@@ -101,7 +101,8 @@ QWidget* MyApp::interimHome(AppContainers& containers) {
                                         if (!auth) return {};
                                         const auto user = auth->currentUser();
                                         return user ? user->uid : QString();
-                                      }});
+                                      },
+                                      .notifications = &containers.notifications()});
   connect(home, &InterimHomeWidget::signOutRequested, auth, [auth] { signOut(auth); });
   return home;
 }

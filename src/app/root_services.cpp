@@ -11,6 +11,7 @@
 #include "services/docker_sandbox_manager.h"
 #include "services/mcp_server_service.h"
 #include "services/project_ui_callback_server.h"
+#include "services/update_service.h"
 #include "services/vision_chat_callback_server.h"
 
 namespace hv {
@@ -63,6 +64,8 @@ RootServices RootServices::process() {
       .notifyProjectChanged = [] { ProjectChangeNotifier::instance().notify(); },
       .colorScheme = &SystemColorScheme::instance(),
       .clock = &Clock::system(),
+      .updates = &UpdateService::instance(),
+      .liveRuns = {},
   };
 }
 

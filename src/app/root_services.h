@@ -1,7 +1,9 @@
 #pragma once
 
+#include "project/autopilot_canvas/live_run.h"
 #include "services/client_context.h"
 
+#include <QList>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -18,6 +20,9 @@ class Clock;
 class McpServerControl;
 class PreferencesStore;
 class SystemColorScheme;
+struct UpdateState;
+template <typename State>
+class Cubit;
 
 /// What the root view takes from the process: the stores, the bridge supervisor as the
 /// settings and the chat see it, and the hooks that the sign-in container wires into the
@@ -55,6 +60,10 @@ struct RootServices {
   SystemColorScheme* colorScheme = nullptr;
   /// The clock of the chat's timers; null: the system clock.
   Clock* clock = nullptr;
+  /// The update service whose offers become notifications; null: none are made.
+  Cubit<UpdateState>* updates = nullptr;
+  /// The poll of live autopilot runs; empty: the backend's.
+  std::function<QCoro::Task<std::optional<QList<LiveRun>>>()> liveRuns;
 
   /// The process-wide services: preferences, the bridge supervisor, the callback
   /// server, the sandbox manager, the client context and the backend client.

@@ -77,6 +77,9 @@ struct AppRig {
         .notifyProjectChanged = {},
         .colorScheme = nullptr,
         .clock = &clock,
+        .updates = nullptr,
+        // No autopilot runs: the notification centre polls without reaching a service.
+        .liveRuns = []() -> QCoro::Task<std::optional<QList<LiveRun>>> { co_return QList<LiveRun>{}; },
     };
   }
 };

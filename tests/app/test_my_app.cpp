@@ -12,10 +12,10 @@
 #include "auth/ui/login_screen.h"
 #include "chat/chat_cubit.h"
 #include "chat_history/chat_history_cubit.h"
-#include "project/canvas_cubit.h"
-#include "project/home_cubit.h"
 #include "home/ui/interim_home_widget.h"
 #include "log_capture.h"
+#include "project/canvas_cubit.h"
+#include "project/home_cubit.h"
 #include "settings/settings_cubit.h"
 #include "theme/app_fonts.h"
 #include "theme/app_theme.h"
@@ -154,8 +154,9 @@ class MyAppTest : public QObject {
     MyApp app({.services = rig.services(), .gates = {}, .home = {}});
     QCOMPARE(app.containers().created().mid(0, 2), (QStringList{"AuthCubit", "ThemeCubit"}));
     QTRY_VERIFY(app.showsHome());
-    QCOMPARE(app.containers().created(), (QStringList{"AuthCubit", "ThemeCubit", "SettingsCubit", "AgentsCubit",
-                                                      "CanvasCubit", "HomeCubit", "ChatCubit", "ChatHistoryCubit"}));
+    QCOMPARE(app.containers().created(),
+             (QStringList{"AuthCubit", "ThemeCubit", "SettingsCubit", "AgentsCubit", "CanvasCubit", "HomeCubit",
+                          "ChatCubit", "ChatHistoryCubit", "NotificationsCubit"}));
   }
 
   void theHooksAreInstalledOnceAndServeTheSignedInUser() {

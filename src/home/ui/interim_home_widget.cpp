@@ -7,10 +7,13 @@
 #include "chat/ui/context_indicator_widget.h"
 #include "chat/ui/floating_input_switch.h"
 #include "chat_history/chat_history_cubit.h"
-#include "home/chat_history_open.h"
 #include "chat_history/ui/chat_history_widget.h"
-#include "home/ui/transcript_model.h"
+#include "home/chat_history_open.h"
 #include "home/ui/lan_file_share_dialog.h"
+#include "home/ui/transcript_model.h"
+#include "notifications/ui/notification_bell.h"
+#include "settings/ui/settings_page.h"
+#include "shared/ui/snack_bar_host.h"
 #include "theme/app_theme.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -196,6 +199,23 @@ InterimHomeWidget::InterimHomeWidget(InterimHomeContainers containers, QWidget* 
   auto* newChat = barButton(tr("New chat"), tr("Start a new chat"), this);
   auto* share = barButton(tr("Share to phone"), tr("Share a folder with a phone on this network"), this);
   bar->addWidget(newChat);
+  if (c_.notifications) {
+    // Until the title bar exists: runs say where their canvas will be; updates open the
+    // settings at "updates".
+    bell_ =
+        new NotificationBell(*c_.notifications,
+                             {.onOpenCanvas =
+                                  [this](const QString&) {
+                                    SnackBarHost* host = SnackBarHost::of(this);
+                                    if (!host) host = new SnackBarHost(this);
+                                    host->showMessage(tr(
+                                        "The autopilot canvas opens in the project workspace, which this window does "
+                                        "not have yet."));
+                                  },
+                              .onOpenUpdates = [this] { openSettings(QStringLiteral("updates")); }},
+                             nullptr, this);
+    bar->addWidget(bell_);
+  }
   bar->addWidget(share);
   bar->addWidget(signOutButton_);
   layout->addLayout(bar);
@@ -269,6 +289,25 @@ void InterimHomeWidget::toggleHistory() {
   }
   historyHolder_->show();
   history_->listView()->setFocus(Qt::ShortcutFocusReason);  // the arrows and Return work at once
+}
+
+SettingsPage* InterimHomeWidget::settingsPage() const { return settingsPage_; }
+
+void InterimHomeWidget::openSettings(const QString& section) {
+  if (settingsPage_) settingsPage_->deleteLater();
+  auto* page = new SettingsPage(SettingsPageOptions{.initialSection = section}, this);
+  page->setAutoFillBackground(true);
+  page->setGeometry(rect());
+  connect(page, &SettingsPage::closed, page, &QObject::deleteLater);
+  settingsPage_ = page;
+  page->show();
+  page->raise();
+  page->setFocus();
+}
+
+void InterimHomeWidget::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (settingsPage_) settingsPage_->setGeometry(rect());
 }
 
 void InterimHomeWidget::openShareDialog() {

@@ -20,7 +20,10 @@ class ChatInputField;
 class ContextIndicatorWidget;
 class FloatingInputSwitch;
 class HomeCubit;
+class NotificationBell;
+class NotificationsCubit;
 class SettingsCubit;
+class SettingsPage;
 class TranscriptModel;
 
 /// The containers the interim home reads.
@@ -33,6 +36,8 @@ struct InterimHomeContainers {
   SettingsCubit* settings = nullptr;
   /// The signed-in user's uid, for the floating card's last-message bar.
   std::function<QString()> userId;
+  /// When given, the bar carries the notification bell.
+  NotificationsCubit* notifications = nullptr;
 };
 
 /// The signed-in home until the full main window exists: the chat's messages, growing
@@ -53,6 +58,10 @@ class InterimHomeWidget : public QWidget {
   [[nodiscard]] ChatHistoryWidget* historyPane() const;
   [[nodiscard]] QToolButton* historyButton() const { return historyButton_; }
   [[nodiscard]] QToolButton* signOutButton() const { return signOutButton_; }
+  /// The notification bell; none without the notification centre.
+  [[nodiscard]] NotificationBell* bell() const { return bell_; }
+  /// The settings page opened over the home (by the bell's update events), if open.
+  [[nodiscard]] SettingsPage* settingsPage() const;
 
  signals:
   /// The user asked to sign out.
@@ -65,6 +74,8 @@ class InterimHomeWidget : public QWidget {
   void render();
   void toggleHistory();
   void openShareDialog();
+  void openSettings(const QString& section);
+  void resizeEvent(QResizeEvent* event) override;
 
   InterimHomeContainers c_;
   TranscriptModel* model_;
@@ -78,6 +89,8 @@ class InterimHomeWidget : public QWidget {
   QPointer<ChatHistoryWidget> history_;
   QToolButton* historyButton_;
   QToolButton* signOutButton_;
+  NotificationBell* bell_ = nullptr;
+  QPointer<SettingsPage> settingsPage_;
 };
 
 }  // namespace hv

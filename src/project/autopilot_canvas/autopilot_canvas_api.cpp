@@ -288,17 +288,21 @@ QCoro::Task<std::optional<Json>> runTime(QString projectId) {
   co_return std::nullopt;
 }
 
+QList<LiveRun> parseLiveRuns(const QByteArray& body) {
+  const Json reply = json::parseObject(body);
+  QList<LiveRun> runs;
+  if (const Json* list = json::optArray(reply, "runs"))
+    for (const Json& e : *list)
+      if (e.is_object()) runs.push_back(LiveRun::fromJson(e));
+  return runs;
+}
+
 QCoro::Task<std::optional<QList<LiveRun>>> liveRuns() {
   try {
     const HttpResponse response =
         co_await get(QUrl(Env::baseUrl() + QStringLiteral("/api/v1/projects/live-autopilots")));
     if (response.status != 200) co_return std::nullopt;
-    const Json reply = json::parseObject(response.body);
-    QList<LiveRun> runs;
-    if (const Json* list = json::optArray(reply, "runs"))
-      for (const Json& e : *list)
-        if (e.is_object()) runs.push_back(LiveRun::fromJson(e));
-    co_return runs;
+    co_return parseLiveRuns(response.body);
   } catch (const std::exception& e) {
     hvLog(kTag) << "AutopilotCanvasApi.liveRuns failed: " << errorTextOf(e);
   }

@@ -68,6 +68,10 @@ QCoro::Task<bool> isAdmin(QString projectId);
 QCoro::Task<std::optional<Json>> capabilities(QString projectId);
 QCoro::Task<std::optional<Json>> runTime(QString projectId);
 QCoro::Task<std::optional<QList<LiveRun>>> liveRuns();
+/// Reads the body of a 200 live-runs answer: the runs under "runs" (absent: none);
+/// elements that are not objects are skipped. Throws on JSON that is not an object or on
+/// a run of the wrong types.
+[[nodiscard]] QList<LiveRun> parseLiveRuns(const QByteArray& body);
 /// The run's board meetings with an id; empty on any failure.
 QCoro::Task<QList<CanvasMeeting>> boardMeetings(QString projectId);
 /// The last decisions; fails with AutopilotActionException from status 400.

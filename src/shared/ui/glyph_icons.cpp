@@ -45,6 +45,42 @@ QString body(GlyphIcon icon) {
           R"(<path class="s" d="M4 5h16a1 1 0 0 1 1 1v10a1 1 0 0 1-1 1H8l-4 3.5V6a1 1 0 0 1 1-1z"/>)");
     case GlyphIcon::Check:
       return QStringLiteral(R"(<path class="s" d="M5 12.5l4.5 4.5L19 7.5"/>)");
+    case GlyphIcon::Sparkle:
+      return QStringLiteral(R"(<path class="f" d="M10 3l1.8 5.2L17 10l-5.2 1.8L10 17l-1.8-5.2L3 10l5.2-1.8z"/>)"
+                            R"(<path class="f" d="M18 14l.9 2.1L21 17l-2.1.9L18 20l-.9-2.1L15 17l2.1-.9z"/>)");
+    case GlyphIcon::SmartToy:
+      return QStringLiteral(
+          R"(<rect class="s" x="4" y="7.5" width="16" height="12" rx="3"/><path class="s" d="M12 7.5V4"/>)"
+          R"(<circle class="f" cx="12" cy="3.5" r="1.2"/><circle class="f" cx="9" cy="13" r="1.4"/>)"
+          R"(<circle class="f" cx="15" cy="13" r="1.4"/><path class="s" d="M2 12.5v3M22 12.5v3M9.5 16.5h5"/>)");
+    case GlyphIcon::FolderOpen:
+      return QStringLiteral(R"(<path class="s" d="M3 18V6.5A1.5 1.5 0 0 1 4.5 5h4l2 2.5h7A1.5 1.5 0 0 1 19 9v1.5"/>)"
+                            R"(<path class="s" d="M3 18l2.6-7a1.5 1.5 0 0 1 1.4-1h13.5l-2.8 8z"/>)");
+    case GlyphIcon::Bell:
+      return QStringLiteral(
+          R"(<path class="s" d="M6 16.5V11a6 6 0 0 1 12 0v5.5l1.5 1.5h-15z"/><path class="s" d="M10 20.5a2 2 0 0 0 4 0"/>)");
+    case GlyphIcon::BellActive:
+      return QStringLiteral(
+          R"(<path class="s" d="M6 16.5V11a6 6 0 0 1 12 0v5.5l1.5 1.5h-15z"/><path class="s" d="M10 20.5a2 2 0 0 0 4 0"/>)"
+          R"(<path class="s" d="M4.5 4.5A9 9 0 0 0 2 10M19.5 4.5A9 9 0 0 1 22 10"/>)");
+    case GlyphIcon::PendingActions:
+      return QStringLiteral(
+          R"(<rect class="s" x="5" y="4.5" width="14" height="16.5" rx="1.5"/><path class="s" d="M9 4.5V3h6v1.5"/>)"
+          R"(<circle class="f" cx="8.5" cy="13" r="1.2"/><circle class="f" cx="12" cy="13" r="1.2"/><circle class="f" cx="15.5" cy="13" r="1.2"/>)");
+    case GlyphIcon::Autorenew:
+      return QStringLiteral(R"(<path class="s" d="M19 12a7 7 0 0 1-11.9 5M5 12a7 7 0 0 1 11.9-5"/>)"
+                            R"(<path class="s" d="M17 3v4h-4M7 21v-4h4"/>)");
+    case GlyphIcon::CheckCircle:
+      return QStringLiteral(R"(<circle class="s" cx="12" cy="12" r="9"/><path class="s" d="M8 12.5l2.7 2.7L16 9.8"/>)");
+    case GlyphIcon::Info:
+      return QStringLiteral(R"(<circle class="s" cx="12" cy="12" r="9"/><path class="s" d="M12 11v5.5"/>)"
+                            R"(<circle class="f" cx="12" cy="7.8" r="1.1"/>)");
+    case GlyphIcon::CloudOff:
+      return QStringLiteral(
+          R"(<path class="s" d="M8 8.3A5.5 5.5 0 0 0 6.5 19h10M17.6 12.2A4 4 0 0 1 19.8 17M10 6.5a5.5 5.5 0 0 1 7.7 4.6"/>)"
+          R"(<path class="s" d="M3 3l18 18"/>)");
+    case GlyphIcon::Search:
+      return QStringLiteral(R"(<circle class="s" cx="10.5" cy="10.5" r="6.5"/><path class="s" d="M15.5 15.5L20 20"/>)");
   }
   return {};
 }

@@ -21,6 +21,17 @@ enum class GlyphIcon {
   Send,
   ChatBubbleOutline,
   Check,
+  Sparkle,
+  SmartToy,
+  FolderOpen,
+  Search,
+  Bell,
+  BellActive,
+  PendingActions,
+  Autorenew,
+  CheckCircle,
+  Info,
+  CloudOff,
 };
 
 /// `icon` drawn `size` logical pixels square in `color`.

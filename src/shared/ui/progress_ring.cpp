@@ -28,8 +28,8 @@ void ProgressRing::setValue(std::optional<double> fraction) {
   update();
 }
 
-void ProgressRing::setColor(const QColor& color) {
-  color_ = color;
+void ProgressRing::setColor(std::optional<QColor> color) {
+  color_ = std::move(color);
   update();
 }
 
@@ -55,8 +55,10 @@ void ProgressRing::paintEvent(QPaintEvent*) {
   const double stroke = stroke_.value_or(std::max(2.0, diameter_ / 10.0));
   const double side = std::min(width(), height()) - stroke;
   const QRectF box((width() - side) / 2.0, (height() - side) / 2.0, side, side);
-  p.setPen(QPen(isEnabled() ? color_.value_or(theme.palette.primary) : theme.disabledColor, stroke, Qt::SolidLine,
-                Qt::RoundCap));
+  p.setPen(QPen(color_        ? *color_
+                : isEnabled() ? theme.palette.primary
+                              : theme.disabledColor,
+                stroke, Qt::SolidLine, Qt::RoundCap));
   if (value_) {
     p.drawArc(box, 90 * 16, -static_cast<int>(*value_ * 360 * 16));
   } else {

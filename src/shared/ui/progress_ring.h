@@ -19,8 +19,9 @@ class ProgressRing : public QWidget {
   /// 0 to 1; nothing makes the ring indeterminate.
   void setValue(std::optional<double> fraction);
   [[nodiscard]] std::optional<double> value() const { return value_; }
-  /// A fixed colour (over images, say) instead of the theme's primary.
-  void setColor(const QColor& color);
+  /// Paints in `color` whether enabled or not (over images, or on a busy button); nothing
+  /// returns to the theme's primary colour.
+  void setColor(std::optional<QColor> color);
   /// The ring's line width; by default a tenth of the diameter, at least 2.
   void setStrokeWidth(double width);
 
