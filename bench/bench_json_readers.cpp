@@ -5,7 +5,8 @@
 
 namespace {
 
-const QByteArray kRecord = R"({"id":"m-1","sender":"agent","sessionId":"s-1","content":"Hello there, this is a reply with some text.","timestamp":1700000000000,"read":true,"messageType":"text","tags":["a","b","c"]})";
+const QByteArray kRecord =
+    R"({"id":"m-1","sender":"agent","sessionId":"s-1","content":"Hello there, this is a reply with some text.","timestamp":1700000000000,"read":true,"messageType":"text","tags":["a","b","c"]})";
 
 void BM_ParseAndRead(benchmark::State& state) {
   for (auto _ : state) {

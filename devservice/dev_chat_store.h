@@ -49,8 +49,8 @@ struct DevChatStore {
   }
 
   /// Stores one streamed exchange: the user's message and the answer.
-  void recordExchange(const QString& sessionId, const QString& message, const QString& answer,
-                      const QString& agentName, const QString& projectId) {
+  void recordExchange(const QString& sessionId, const QString& message, const QString& answer, const QString& agentName,
+                      const QString& projectId) {
     DevSession& s = session(sessionId);
     if (s.messages.empty() && s.title == QLatin1String("New Chat")) s.title = message.left(50);
     if (!agentName.isEmpty()) s.agentName = agentName;

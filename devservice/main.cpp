@@ -40,8 +40,8 @@ int main(int argc, char** argv) {
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral("Halvenor local development service"));
   parser.addHelpOption();
-  QCommandLineOption portOpt(QStringLiteral("port"), QStringLiteral("Port to listen on (0 = any)."), QStringLiteral("port"),
-                             QStringLiteral("8787"));
+  QCommandLineOption portOpt(QStringLiteral("port"), QStringLiteral("Port to listen on (0 = any)."),
+                             QStringLiteral("port"), QStringLiteral("8787"));
   parser.addOption(portOpt);
   parser.process(app);
 

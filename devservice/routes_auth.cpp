@@ -65,8 +65,7 @@ void install(DevContext& ctx) {
   // Authorization page: redirects straight back to the app's loopback redirect.
   ctx.server.route("GET", "/o/oauth2/v2/auth", [](const test::FakeRequest& r) {
     const QUrl redirect(r.queryValue(QStringLiteral("redirect_uri")));
-    if (!isLoopbackRedirect(redirect))
-      return test::FakeResponse::text(400, "redirect_uri must be a loopback address");
+    if (!isLoopbackRedirect(redirect)) return test::FakeResponse::text(400, "redirect_uri must be a loopback address");
     const QString method = r.queryValue(QStringLiteral("code_challenge_method"));
     if (!method.isEmpty() && method != QLatin1String("S256"))
       return test::FakeResponse::text(400, "code_challenge_method must be S256");
@@ -93,10 +92,13 @@ void install(DevContext& ctx) {
       const QString challenge = g_challenges.take(code);
       const QString verifier = form.queryItemValue(QStringLiteral("code_verifier"), QUrl::FullyDecoded);
       if (!challenge.isEmpty() && s256(verifier) != challenge)
-        return test::FakeResponse::json(400, Json{{"error", "invalid_grant"}, {"error_description", "PKCE verification failed"}});
+        return test::FakeResponse::json(
+            400, Json{{"error", "invalid_grant"}, {"error_description", "PKCE verification failed"}});
     }
-    return test::FakeResponse::json(
-        200, Json{{"id_token", "dev-google-id-token"}, {"access_token", "dev-access"}, {"expires_in", 3599}, {"token_type", "Bearer"}});
+    return test::FakeResponse::json(200, Json{{"id_token", "dev-google-id-token"},
+                                              {"access_token", "dev-access"},
+                                              {"expires_in", 3599},
+                                              {"token_type", "Bearer"}});
   });
 
   ctx.server.route("POST", "/v1/accounts:signInWithIdp", [](const test::FakeRequest&) {

@@ -42,8 +42,8 @@ QByteArray packArchive(const QString& version) {
   lib.write(QByteArray(1024 * 1024 + 1, '\0'));
   lib.close();
   QProcess tar;
-  tar.start(QStringLiteral("tar"), {QStringLiteral("-czf"), dir.path() + QStringLiteral("/bundle.tar.gz"), QStringLiteral("-C"),
-                                    dir.path(), QStringLiteral("Halvenor-") + version});
+  tar.start(QStringLiteral("tar"), {QStringLiteral("-czf"), dir.path() + QStringLiteral("/bundle.tar.gz"),
+                                    QStringLiteral("-C"), dir.path(), QStringLiteral("Halvenor-") + version});
   if (!tar.waitForFinished(60000) || tar.exitCode() != 0) return {};
   QFile out(dir.path() + QStringLiteral("/bundle.tar.gz"));
   return out.open(QIODevice::ReadOnly) ? out.readAll() : QByteArray();

@@ -91,18 +91,18 @@ std::vector<test::StreamChunk> demoAnswer(const QString& sessionId) {
     line(QByteArray("data: [THINKING] ") + t, 120);
   line("[STATUS]🔎 Searching the web", 300);
   const Json search = {{"summary", "Two sources about streamed answers"},
-                       {"sources",
-                        Json::array({{{"title", "Line-oriented streams"},
-                                      {"url", "https://example.com/streams"},
-                                      {"snippet", "Each line is a token, an event or a record."}},
-                                     {{"title", "Unicode line separators"},
-                                      {"url", "https://example.com/u2028"},
-                                      {"snippet", "U+2028 carries a line break inside one line."}}})}};
+                       {"sources", Json::array({{{"title", "Line-oriented streams"},
+                                                 {"url", "https://example.com/streams"},
+                                                 {"snippet", "Each line is a token, an event or a record."}},
+                                                {{"title", "Unicode line separators"},
+                                                 {"url", "https://example.com/u2028"},
+                                                 {"snippet", "U+2028 carries a line break inside one line."}}})}};
   line(json::dump(search));
   line("• Streaming basics [Streams explained](https://example.com/basics)  • Line breaks  Source: example.com");
   line("[STATUS]📝 Creating plan", 300);
-  for (const QString& word : QStringLiteral("## A demo answer\n\nHere is some **markdown** with a list:\n\n- one\n- two\n\n")
-                                 .split(QLatin1Char(' ')))
+  for (const QString& word :
+       QStringLiteral("## A demo answer\n\nHere is some **markdown** with a list:\n\n- one\n- two\n\n")
+           .split(QLatin1Char(' ')))
     line("data: " + encodeLine(word + QLatin1Char(' ')).chopped(1), 40);
   line("data: " + encodeLine(QStringLiteral("```cpp\nint main() { return 0; }\n```\n\n")).chopped(1));
   const Json plan = {{"__type", "plan_execution_proposal"},
@@ -110,20 +110,22 @@ std::vector<test::StreamChunk> demoAnswer(const QString& sessionId) {
                      {"planId", "plan-demo-1"},
                      {"projectId", "__default__"}};
   line(json::dump(plan), 200);
-  const Json form = {{"__type", "hv_ui"},
-                     {"widget", "card"},
-                     {"title", "How did this demo feel?"},
-                     {"children", Json::array({{{"widget", "text"}, {"content", "Pick what you liked."}},
-                                               {{"widget", "chip_group"},
-                                                {"id", "liked"},
-                                                {"options", Json::array({"tokens", "cards", "forms"})}},
-                                               {{"widget", "button"},
-                                                {"label", "Send"},
-                                                {"action", "send:I liked {liked}"}}})}};
+  const Json form = {
+      {"__type", "hv_ui"},
+      {"widget", "card"},
+      {"title", "How did this demo feel?"},
+      {"children",
+       Json::array({{{"widget", "text"}, {"content", "Pick what you liked."}},
+                    {{"widget", "chip_group"}, {"id", "liked"}, {"options", Json::array({"tokens", "cards", "forms"})}},
+                    {{"widget", "button"}, {"label", "Send"}, {"action", "send:I liked {liked}"}}})}};
   line(json::dump(form), 200);
   line("[STATUS]✅ Task saved", 200);
-  const Json done = {{"sessionId", sessionId.toStdString()}, {"messageId", "m-user"}, {"agentMessageId", "m-agent"},
-                     {"contextUsed", 4200}, {"contextWindow", 128000}, {"warnLevel", "ok"}};
+  const Json done = {{"sessionId", sessionId.toStdString()},
+                     {"messageId", "m-user"},
+                     {"agentMessageId", "m-agent"},
+                     {"contextUsed", 4200},
+                     {"contextWindow", 128000},
+                     {"warnLevel", "ok"}};
   line("[DONE]" + json::dump(done), 0);
   return chunks;
 }
@@ -137,25 +139,29 @@ void install(DevContext& ctx) {
     const QString sessionId = json::text(*body, "sessionId").isEmpty()
                                   ? QUuid::createUuid().toString(QUuid::WithoutBraces)
                                   : json::text(*body, "sessionId");
-    const QString answer = QStringLiteral("**You said:**\n\n> %1\n\nThis answer comes from the local development service.")
-                               .arg(message.toHtmlEscaped());
+    const QString answer =
+        QStringLiteral("**You said:**\n\n> %1\n\nThis answer comes from the local development service.")
+            .arg(message.toHtmlEscaped());
     if (message.contains(QLatin1String("/demo-setup")))
       return test::FakeResponse::scripted(
           200, {{"[ERROR] LLM_PROVIDER_NOT_CONFIGURED: add a provider in Settings\n", 100}}, "text/event-stream");
     if (message.contains(QLatin1String("/demo-error"))) {
-      return test::FakeResponse::scripted(200,
-                                          {{"[STREAM_ID]dev-err\n", 50},
-                                           {"data: Starting the answer…\n", 200},
-                                           {"[ERROR] The model provider timed out (demo)\n", 50},
-                                           {"[DONE]" + json::dump(Json{{"sessionId", sessionId.toStdString()}}) + "\n", 0}},
-                                          "text/event-stream");
+      return test::FakeResponse::scripted(
+          200,
+          {{"[STREAM_ID]dev-err\n", 50},
+           {"data: Starting the answer…\n", 200},
+           {"[ERROR] The model provider timed out (demo)\n", 50},
+           {"[DONE]" + json::dump(Json{{"sessionId", sessionId.toStdString()}}) + "\n", 0}},
+          "text/event-stream");
     }
     if (message.contains(QLatin1String("/demo-ui"))) {
       const QString text = QStringLiteral("Here are a few choices:");
       const QByteArray block = json::dump(demoUiBlock(baseUrl));
-      DevChatStore::instance().recordExchange(sessionId, message, text + QStringLiteral("\n\n") + QString::fromUtf8(block),
+      DevChatStore::instance().recordExchange(sessionId, message,
+                                              text + QStringLiteral("\n\n") + QString::fromUtf8(block),
                                               json::text(*body, "agentName"), json::text(*body, "projectId"));
-      const Json done = {{"sessionId", sessionId.toStdString()}, {"messageId", "m-user"}, {"agentMessageId", "m-agent"}};
+      const Json done = {
+          {"sessionId", sessionId.toStdString()}, {"messageId", "m-user"}, {"agentMessageId", "m-agent"}};
       return test::FakeResponse::scripted(200,
                                           {{"[STREAM_ID]dev-ui\n", 30},
                                            {encodeLine(text + QStringLiteral("\n\n")), 40},
@@ -167,9 +173,8 @@ void install(DevContext& ctx) {
     const QString agentName = json::text(*body, "agentName");
     const QString projectId = json::text(*body, "projectId");
     if (message.contains(QLatin1String("/demo")) && !slow) {
-      DevChatStore::instance().recordExchange(sessionId, message,
-                                              QStringLiteral("## A demo answer\n\nEvery kind of streamed line."),
-                                              agentName, projectId);
+      DevChatStore::instance().recordExchange(
+          sessionId, message, QStringLiteral("## A demo answer\n\nEvery kind of streamed line."), agentName, projectId);
       return test::FakeResponse::scripted(200, demoAnswer(sessionId), "text/event-stream");
     }
     DevChatStore::instance().recordExchange(sessionId, message, answer, agentName, projectId);
@@ -183,9 +188,14 @@ void install(DevContext& ctx) {
       for (int i = 0; i < 12; ++i)
         words += QStringLiteral("This is a slow answer so that Stop can be tried. ").split(QLatin1Char(' '));
     for (int i = 0; i < words.size(); ++i)
-      chunks.push_back({encodeLine(words[i] + (i + 1 < words.size() ? QStringLiteral(" ") : QString())), slow ? 150 : 40});
-    Json done = {{"sessionId", sessionId.toStdString()}, {"messageId", "m-user"}, {"agentMessageId", "m-agent"},
-                 {"contextUsed", 1200}, {"contextWindow", 128000}, {"warnLevel", "ok"}};
+      chunks.push_back(
+          {encodeLine(words[i] + (i + 1 < words.size() ? QStringLiteral(" ") : QString())), slow ? 150 : 40});
+    Json done = {{"sessionId", sessionId.toStdString()},
+                 {"messageId", "m-user"},
+                 {"agentMessageId", "m-agent"},
+                 {"contextUsed", 1200},
+                 {"contextWindow", 128000},
+                 {"warnLevel", "ok"}};
     auto pump = std::make_shared<AnswerPump>(streamId, std::move(chunks), "[DONE]" + json::dump(done) + "\n");
     return test::FakeResponse::manual(
         200, [pump](std::shared_ptr<test::StreamWriter> writer) { pump->start(std::move(writer)); },

@@ -18,9 +18,11 @@ void install(DevContext& ctx) {
   });
   // Coordinates as one "lat,lon" text.
   ctx.server.route("GET", "/geo/b", [](const test::FakeRequest&) {
-    return test::FakeResponse::json(
-        200, Json{{"ip", "192.0.2.10"}, {"city", "Lisbon"}, {"country", "Portugal"}, {"country_code", "PT"},
-                  {"loc", "38.7223,-9.1393"}});
+    return test::FakeResponse::json(200, Json{{"ip", "192.0.2.10"},
+                                              {"city", "Lisbon"},
+                                              {"country", "Portugal"},
+                                              {"country_code", "PT"},
+                                              {"loc", "38.7223,-9.1393"}});
   });
   // Country under "country_name".
   ctx.server.route("GET", "/geo/c", [](const test::FakeRequest&) {

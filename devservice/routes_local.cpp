@@ -10,11 +10,20 @@ namespace {
 
 Json sampleItems() {
   return Json::array({
-      {{"name", "hv-build-cache"}, {"kind", "volume"}, {"size", "1.2 GB"}, {"detail", "Build cache of 3 projects"},
+      {{"name", "hv-build-cache"},
+       {"kind", "volume"},
+       {"size", "1.2 GB"},
+       {"detail", "Build cache of 3 projects"},
        {"reclaimCost", "the next build takes longer"}},
-      {{"name", "hv-preview-web"}, {"kind", "container"}, {"size", "310 MB"}, {"detail", "Stopped 2 days ago"},
+      {{"name", "hv-preview-web"},
+       {"kind", "container"},
+       {"size", "310 MB"},
+       {"detail", "Stopped 2 days ago"},
        {"reclaimCost", ""}},
-      {{"name", "hv-test-db"}, {"kind", "volume"}, {"size", "86 MB"}, {"detail", "Test database of Tidepool"},
+      {{"name", "hv-test-db"},
+       {"kind", "volume"},
+       {"size", "86 MB"},
+       {"detail", "Test database of Tidepool"},
        {"reclaimCost", "test data is created again"}},
   });
 }

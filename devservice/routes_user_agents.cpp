@@ -60,12 +60,12 @@ void install(DevContext& ctx) {
       existing = json::tryParse(QByteArray::fromStdString(text->get<std::string>())).value_or(Json::object());
     if (!existing.is_object()) existing = Json::object();
     const std::string name = existing.value("name", json::toStd(slug(description.left(30))));
-    return FakeResponse::json(
-        200, Json{{"name", name},
-                  {"description", json::toStd(description)},
-                  {"instruction", "You are " + name + ". " + json::toStd(description) + " Answer briefly and cite what you used."},
-                  {"contextScopes", Json::array({"plans", "notes"})},
-                  {"toolNames", Json::array({"project_read"})}});
+    return FakeResponse::json(200, Json{{"name", name},
+                                        {"description", json::toStd(description)},
+                                        {"instruction", "You are " + name + ". " + json::toStd(description) +
+                                                            " Answer briefly and cite what you used."},
+                                        {"contextScopes", Json::array({"plans", "notes"})},
+                                        {"toolNames", Json::array({"project_read"})}});
   });
 
   server.route("POST", "/api/v1/agents/user/from-prompt", [&store](const FakeRequest& r) {
@@ -139,7 +139,10 @@ void install(DevContext& ctx) {
     if (!authorised(r)) return unauthorised();
     const auto tool = [](const char* key, const char* name, const char* description, const char* category,
                          bool available) {
-      return Json{{"key", key}, {"displayName", name}, {"description", description}, {"category", category},
+      return Json{{"key", key},
+                  {"displayName", name},
+                  {"description", description},
+                  {"category", category},
                   {"available", available}};
     };
     return FakeResponse::json(

@@ -24,10 +24,10 @@
 #include "theme/theme_cubit.h"
 
 #include <QApplication>
-#include <QKeySequence>
-#include <QShortcut>
 #include <QEvent>
 #include <QIcon>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QTimeZone>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>

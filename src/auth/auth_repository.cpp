@@ -15,7 +15,8 @@ namespace {
 // the service being out of reach.
 bool isAuthError(const QString& failure) {
   const QString lower = failure.toLower();
-  for (const char* marker : {"token_expired", "invalid_refresh_token", "invalid_grant", "user_disabled", "user_not_found"})
+  for (const char* marker :
+       {"token_expired", "invalid_refresh_token", "invalid_grant", "user_disabled", "user_not_found"})
     if (lower.contains(QLatin1String(marker))) return true;
   return false;
 }
@@ -54,7 +55,8 @@ QCoro::Task<std::optional<AuthUser>> AuthRepository::restoreSession() {
   try {
     refreshToken = co_await DesktopSessionStore::readRefreshToken();
     hvLog("Auth") << "restoreSession: refreshToken="
-                  << (refreshToken ? QStringLiteral("found(%1 chars)").arg(refreshToken->size()) : QStringLiteral("NULL"));
+                  << (refreshToken ? QStringLiteral("found(%1 chars)").arg(refreshToken->size())
+                                   : QStringLiteral("NULL"));
     if (!refreshToken) co_return std::nullopt;
     fields = co_await DesktopSessionStore::readUserFields();
     hvLog("Auth") << "restoreSession: uid=" << fields.uid.value_or(QStringLiteral("null"))
@@ -98,8 +100,8 @@ QCoro::Task<std::optional<AuthUser>> AuthRepository::restoreSession() {
 
   const QString text = authErrorText(failure);
   const bool authError = isAuthError(text);
-  hvLog("Auth") << "restoreSession: token refresh error: " << text
-                << " (isAuthError=" << (authError ? "true" : "false") << ")";
+  hvLog("Auth") << "restoreSession: token refresh error: " << text << " (isAuthError=" << (authError ? "true" : "false")
+                << ")";
   if (authError) {
     currentUser_.reset();
     try {
@@ -149,4 +151,3 @@ QCoro::Task<void> AuthRepository::signOut() {
 }
 
 }  // namespace hv
-

@@ -94,9 +94,7 @@ void DesktopGoogleAuthService::cancelSignIn() {
   if (waiting_) waiting_->close();
 }
 
-QString DesktopGoogleAuthService::_randomState() {
-  return QString::fromLatin1(secureRandomBytes(16).toHex());
-}
+QString DesktopGoogleAuthService::_randomState() { return QString::fromLatin1(secureRandomBytes(16).toHex()); }
 
 DesktopGoogleAuthService::Pkce DesktopGoogleAuthService::makePkce() {
   Pkce pkce;
@@ -127,7 +125,8 @@ DesktopGoogleAuthService::CallbackDecision DesktopGoogleAuthService::decideCallb
                                                                                     const QString& state) const {
   CallbackDecision decision;
   if (query.hasQueryItem(QStringLiteral("error"))) {
-    decision.failure = QStringLiteral("OAuth error: ") + query.queryItemValue(QStringLiteral("error"), QUrl::FullyDecoded);
+    decision.failure =
+        QStringLiteral("OAuth error: ") + query.queryItemValue(QStringLiteral("error"), QUrl::FullyDecoded);
     decision.pageMessage = QStringLiteral("Sign-in was cancelled or denied.");
     return decision;
   }
@@ -239,14 +238,14 @@ QCoro::Task<QString> DesktopGoogleAuthService::exchangeCode(QString code, QStrin
       {QStringLiteral("grant_type"), QStringLiteral("authorization_code")},
       {QStringLiteral("code_verifier"), codeVerifier},
   });
-  const HttpResponse response =
-      co_await post(QUrl(settings_.oauthTokenBase + QStringLiteral("/token")), "application/x-www-form-urlencoded", form);
+  const HttpResponse response = co_await post(QUrl(settings_.oauthTokenBase + QStringLiteral("/token")),
+                                              "application/x-www-form-urlencoded", form);
   const Json body = json::parse(response.body);
   if (response.status != 200) {
-    throw AuthException(QStringLiteral("Token exchange failed [%1]: %2 \u2014 %3\nredirect_uri used: %4")
-                            .arg(response.status)
-                            .arg(errorValue(member(body, "error")), errorValue(member(body, "error_description")),
-                                 redirectUri));
+    throw AuthException(
+        QStringLiteral("Token exchange failed [%1]: %2 \u2014 %3\nredirect_uri used: %4")
+            .arg(response.status)
+            .arg(errorValue(member(body, "error")), errorValue(member(body, "error_description")), redirectUri));
   }
   json::requireObject(body, "token answer");
   co_return json::requireText(body, "id_token");

@@ -48,8 +48,8 @@ QByteArray DesktopGoogleAuthService::resultPage(const QString& appName, const QS
   html += QStringLiteral("  <title>") + name + QStringLiteral(" \u2014 Sign-in</title>\n");
   html += QStringLiteral("  <style>") + QString::fromUtf8(kStyle) + QStringLiteral("  </style>\n</head>\n<body>\n");
   html += QStringLiteral("  <main class=\"card\">\n");
-  html += QStringLiteral("    <img class=\"logo\" src=\"") + logoUrl.toHtmlEscaped() + QStringLiteral("\" alt=\"") + name +
-          QStringLiteral("\">\n");
+  html += QStringLiteral("    <img class=\"logo\" src=\"") + logoUrl.toHtmlEscaped() + QStringLiteral("\" alt=\"") +
+          name + QStringLiteral("\">\n");
   html += QStringLiteral("    <div class=\"name\">") + name + QStringLiteral("</div>\n    ");
   html += QString::fromUtf8(success ? kSuccessIcon : kFailureIcon);
   html += QStringLiteral("\n    <p class=\"message\">") + message.toHtmlEscaped() + QStringLiteral("</p>\n");

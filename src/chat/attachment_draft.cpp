@@ -31,7 +31,8 @@ bool AttachmentDraft::isSupportedType(const QString& type) {
 
 QString AttachmentDraft::formatBytes(qint64 bytes) {
   constexpr double kMb = 1'048'576.0;
-  if (bytes < 1'048'576) return QString::number(static_cast<qint64>(std::round(bytes / 1024.0))) + QStringLiteral(" KB");
+  if (bytes < 1'048'576)
+    return QString::number(static_cast<qint64>(std::round(bytes / 1024.0))) + QStringLiteral(" KB");
   QString mb = QString::number(bytes / kMb, 'f', 1);
   if (mb.endsWith(QLatin1String(".0"))) mb.chop(2);
   return mb + QStringLiteral(" MB");

@@ -122,8 +122,8 @@ QCoro::Task<void> attachPickedFiles(QStringList paths, AttachmentSink sink, Imag
     try {
       QByteArray bytes = readWholeFile(path);
       const QString name = QFileInfo(path).fileName();
-      auto task = buildAttachmentDraft(name, std::move(bytes), mimeTypeForName(path, QStringLiteral("text/plain")),
-                                       normalize);
+      auto task =
+          buildAttachmentDraft(name, std::move(bytes), mimeTypeForName(path, QStringLiteral("text/plain")), normalize);
       const AttachmentDraft draft = co_await std::move(task);
       sink(draft);
     } catch (const std::exception& e) {
@@ -145,13 +145,12 @@ QCoro::Task<void> attachDroppedPaths(QStringList paths, AttachmentSink sink, Fol
       }
       QByteArray bytes = readWholeFile(path);
       const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-      auto task = buildAttachmentDraft(name, std::move(bytes), mimeTypeForName(path, QStringLiteral("text/plain")),
-                                       normalize);
+      auto task =
+          buildAttachmentDraft(name, std::move(bytes), mimeTypeForName(path, QStringLiteral("text/plain")), normalize);
       const AttachmentDraft draft = co_await std::move(task);
       sink(draft);
     } catch (const std::exception& e) {
-      hvLog(kTag) << "drop read error for " << path.mid(path.lastIndexOf(QLatin1Char('/')) + 1) << ": "
-                  << errorText(e);
+      hvLog(kTag) << "drop read error for " << path.mid(path.lastIndexOf(QLatin1Char('/')) + 1) << ": " << errorText(e);
     }
   }
 }

@@ -6,11 +6,11 @@
 #include "api/vi_ro_zedi_sessions.h"
 #include "chat/chat_bridge.h"
 #include "core/log.h"
+#include "platform/clock.h"
+#include "platform/preferences.h"
 #include "project/canvas_cubit.h"
 #include "project/home_cubit.h"
 #include "project/note_change_notifier.h"
-#include "platform/clock.h"
-#include "platform/preferences.h"
 #include "settings/settings_cubit.h"
 
 #include <algorithm>

@@ -13,9 +13,12 @@ namespace hv {
 namespace {
 QString capabilityName(DesktopCapability c) {
   switch (c) {
-    case DesktopCapability::read: return QStringLiteral("read");
-    case DesktopCapability::write: return QStringLiteral("write");
-    case DesktopCapability::exec: return QStringLiteral("exec");
+    case DesktopCapability::read:
+      return QStringLiteral("read");
+    case DesktopCapability::write:
+      return QStringLiteral("write");
+    case DesktopCapability::exec:
+      return QStringLiteral("exec");
   }
   return {};
 }

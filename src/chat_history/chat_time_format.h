@@ -14,7 +14,6 @@ namespace hv::chat_history {
 /// The clock label of `time` in local time: the time of day alone when it is less than
 /// two whole days before `now`, else the short date with month name and the time of day,
 /// both in the order and words of `locale`.
-[[nodiscard]] QString formatChatClock(const QDateTime& time, const QDateTime& now,
-                                      const QLocale& locale = QLocale());
+[[nodiscard]] QString formatChatClock(const QDateTime& time, const QDateTime& now, const QLocale& locale = QLocale());
 
 }  // namespace hv::chat_history

@@ -31,9 +31,9 @@ class CubitBase : public QObject {
 
 namespace detail {
 template <typename T>
-struct HasValueEquality : std::bool_constant<requires(const T& a, const T& b) {
+    struct HasValueEquality : std::bool_constant < requires(const T& a, const T& b) {
   { a == b } -> std::convertible_to<bool>;
-}> {};
+} > {};
 
 // std::variant declares operator== for every alternative list; it only compiles when
 // each alternative compares, so look inside.

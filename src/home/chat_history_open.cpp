@@ -12,8 +12,7 @@ void openHistorySession(ChatCubit& chat, HomeCubit& home, const QString& session
                         const QString& title) {
   // The chat shows its own loading state while the messages come, so the view switches
   // at once rather than after the load.
-  (void)chat.loadChatSession(sessionId, agentName.isEmpty() ? std::nullopt : std::optional<QString>(agentName),
-                             title);
+  (void)chat.loadChatSession(sessionId, agentName.isEmpty() ? std::nullopt : std::optional<QString>(agentName), title);
   home.chatWindow();
 }
 

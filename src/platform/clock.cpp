@@ -157,4 +157,3 @@ void ManualClock::advance(qint64 ms) {
 }
 
 }  // namespace hv
-

@@ -24,7 +24,9 @@ QString homeDir() {
 
 QString dataHome() { return envDir("XDG_DATA_HOME", QStringLiteral(".local/share")); }
 
-QString configDir() { return ensured(envDir("XDG_CONFIG_HOME", QStringLiteral(".config")) + QStringLiteral("/halvenor")); }
+QString configDir() {
+  return ensured(envDir("XDG_CONFIG_HOME", QStringLiteral(".config")) + QStringLiteral("/halvenor"));
+}
 
 QString appSupportDir() { return ensured(dataHome() + QStringLiteral("/halvenor")); }
 

@@ -10,7 +10,8 @@ NoteChangeNotifier& NoteChangeNotifier::instance() {
 }
 
 void NoteChangeNotifier::notify() {
-  QMetaObject::invokeMethod(this, [this] { emit onChanged(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this] { emit onChanged(); }, Qt::QueuedConnection);
 }
 
 }  // namespace hv

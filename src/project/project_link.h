@@ -29,8 +29,7 @@ class ProjectLinker {
 
   /// Links `folderPath` as a project on the service (under `projectId` when given), writes
   /// the marker file and opens the project. A failure is thrown to the caller.
-  virtual QCoro::Task<void> linkProject(QString folderPath, QString projectName,
-                                        std::optional<QString> projectId) = 0;
+  virtual QCoro::Task<void> linkProject(QString folderPath, QString projectName, std::optional<QString> projectId) = 0;
 
   /// The open project when the container's state is a loaded project detail, else none.
   [[nodiscard]] virtual std::optional<OpenProject> loadedProject() const = 0;

@@ -14,7 +14,7 @@ int advertiseScore(const QString& interfaceName, const QString& address) {
     score = 30;
   else if (privateClassB.match(address).hasMatch())
     score = 10;  // docker and other local bridges live here: below every other address
-  static const char* const kVirtual[] = {"vethernet", "wsl",      "docker",   "hyper-v", "vmware",
+  static const char* const kVirtual[] = {"vethernet",  "wsl",      "docker",    "hyper-v",  "vmware",
                                          "virtualbox", "loopback", "tailscale", "zerotier", "vpn"};
   const QString lower = interfaceName.toLower();
   for (const char* v : kVirtual) {

@@ -16,7 +16,8 @@ namespace {
 // coroutine frame ("array used as initializer").
 const QString kDocker = QStringLiteral("docker");
 const QStringList kInfoArgs{QStringLiteral("info"), QStringLiteral("--format"), QStringLiteral("{{.ServerVersion}}")};
-const QStringList kInspectArgs{QStringLiteral("inspect"), QStringLiteral("--format"), QStringLiteral("{{.State.Status}}"),
+const QStringList kInspectArgs{QStringLiteral("inspect"), QStringLiteral("--format"),
+                               QStringLiteral("{{.State.Status}}"),
                                QString::fromLatin1(DockerSandboxManager::kContainerName)};
 const QStringList kImageArgs{QStringLiteral("image"), QStringLiteral("inspect"),
                              QString::fromLatin1(DockerSandboxManager::kImageName)};
@@ -39,9 +40,7 @@ DockerSandboxManager& DockerSandboxManager::instance() {
   return *manager;
 }
 
-QString DockerSandboxManager::healthUrl() const {
-  return QStringLiteral("http://localhost:%1/health").arg(port_);
-}
+QString DockerSandboxManager::healthUrl() const { return QStringLiteral("http://localhost:%1/health").arg(port_); }
 
 QString DockerSandboxManager::hostFilesPath() {
   QString base;

@@ -37,7 +37,8 @@ void installIcon(const QString& source, const QString& target) {
   makeFolder(dst.path());
   if (dst.exists() && !QFile::remove(target)) fail(QStringLiteral("cannot replace ") + target);
   QFile in(source);
-  if (!in.copy(target)) fail(QStringLiteral("cannot copy the icon to ") + target + QStringLiteral(": ") + in.errorString());
+  if (!in.copy(target))
+    fail(QStringLiteral("cannot copy the icon to ") + target + QStringLiteral(": ") + in.errorString());
 }
 
 /// Writes through "<path>.tmp" and renames it over `path`, so a reader never sees half a file.
@@ -79,17 +80,19 @@ QString LinuxDesktopEntry::quotedExec(const QString& launcherPath) {
 }
 
 QString LinuxDesktopEntry::entryText(const QString& launcherPath, const QString& iconPath) {
-  return QStringLiteral("[Desktop Entry]\n"
-                        "Type=Application\n"
-                        "Name=Halvenor\n"
-                        "Comment=Your AI workspace\n"
-                        "Exec=") +
+  return QStringLiteral(
+             "[Desktop Entry]\n"
+             "Type=Application\n"
+             "Name=Halvenor\n"
+             "Comment=Your AI workspace\n"
+             "Exec=") +
          quotedExec(launcherPath) + QStringLiteral("\nIcon=") + iconPath +
-         QStringLiteral("\n"
-                        "Terminal=false\n"
-                        "Categories=Development;\n"
-                        "StartupWMClass=hv_chat\n"
-                        "StartupNotify=true\n");
+         QStringLiteral(
+             "\n"
+             "Terminal=false\n"
+             "Categories=Development;\n"
+             "StartupWMClass=hv_chat\n"
+             "StartupNotify=true\n");
 }
 
 QString LinuxDesktopEntry::dataHome() {

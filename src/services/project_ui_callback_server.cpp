@@ -1,8 +1,8 @@
 #include "services/project_ui_callback_server.h"
 
 #include "api/api_exception.h"
-#include "core/log.h"
 #include "api/project_api.h"
+#include "core/log.h"
 #include "services/mermaid_render_service.h"
 #include "services/vision_chat_callback_server.h"
 

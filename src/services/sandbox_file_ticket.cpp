@@ -104,9 +104,7 @@ QString sandboxRelativePath(const QString& path) {
 namespace {
 // Reserved characters stay as they are, except "?" and "#", which would cut the path
 // short of a file name that contains them.
-QString encodePath(const QString& path) {
-  return QString::fromLatin1(QUrl::toPercentEncoding(path, "!$&'()*+,;=:@/"));
-}
+QString encodePath(const QString& path) { return QString::fromLatin1(QUrl::toPercentEncoding(path, "!$&'()*+,;=:@/")); }
 }  // namespace
 
 QString sandboxFileUrl(const QString& path, const QString& sandboxMode, int localPort,

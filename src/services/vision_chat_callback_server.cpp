@@ -8,7 +8,8 @@ VisionChatCallbackServer& VisionChatCallbackServer::instance() {
 }
 
 void VisionChatCallbackServer::notify() {
-  QMetaObject::invokeMethod(&notifier_, [n = &notifier_] { n->notify(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      &notifier_, [n = &notifier_] { n->notify(); }, Qt::QueuedConnection);
 }
 
 }  // namespace hv

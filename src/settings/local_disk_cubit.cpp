@@ -79,8 +79,8 @@ QString humanBytes(qint64 bytes) {
     value /= 1024;
     ++divisions;
   }
-  const QString number = value < 10 && divisions > 0 ? QString::number(value, 'f', 1)
-                                                      : QString::number(std::llround(value));
+  const QString number =
+      value < 10 && divisions > 0 ? QString::number(value, 'f', 1) : QString::number(std::llround(value));
   return number + QLatin1Char(' ') + QLatin1String(units[divisions]);
 }
 

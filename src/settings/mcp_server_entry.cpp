@@ -4,29 +4,40 @@ namespace hv {
 
 QString toName(McpServerType type) {
   switch (type) {
-    case McpServerType::builtIn: return QStringLiteral("builtIn");
-    case McpServerType::ide: return QStringLiteral("ide");
-    case McpServerType::custom: return QStringLiteral("custom");
-    case McpServerType::desktop: return QStringLiteral("desktop");
+    case McpServerType::builtIn:
+      return QStringLiteral("builtIn");
+    case McpServerType::ide:
+      return QStringLiteral("ide");
+    case McpServerType::custom:
+      return QStringLiteral("custom");
+    case McpServerType::desktop:
+      return QStringLiteral("desktop");
   }
   return QStringLiteral("custom");
 }
 
 QString toName(DesktopCapability capability) {
   switch (capability) {
-    case DesktopCapability::read: return QStringLiteral("read");
-    case DesktopCapability::write: return QStringLiteral("write");
-    case DesktopCapability::exec: return QStringLiteral("exec");
+    case DesktopCapability::read:
+      return QStringLiteral("read");
+    case DesktopCapability::write:
+      return QStringLiteral("write");
+    case DesktopCapability::exec:
+      return QStringLiteral("exec");
   }
   return QStringLiteral("read");
 }
 
 QString toName(McpServerRoutingStatus status) {
   switch (status) {
-    case McpServerRoutingStatus::unregistered: return QStringLiteral("unregistered");
-    case McpServerRoutingStatus::routed: return QStringLiteral("routed");
-    case McpServerRoutingStatus::lowConfidence: return QStringLiteral("lowConfidence");
-    case McpServerRoutingStatus::failed: return QStringLiteral("failed");
+    case McpServerRoutingStatus::unregistered:
+      return QStringLiteral("unregistered");
+    case McpServerRoutingStatus::routed:
+      return QStringLiteral("routed");
+    case McpServerRoutingStatus::lowConfidence:
+      return QStringLiteral("lowConfidence");
+    case McpServerRoutingStatus::failed:
+      return QStringLiteral("failed");
   }
   return QStringLiteral("unregistered");
 }
@@ -148,8 +159,10 @@ McpServerEntry McpServerEntry::intellij() {
 }
 
 McpServerEntry McpServerEntry::vsCode() {
-  return McpServerEntry{
-      .id = QString::fromLatin1(kVsCodeId), .name = QStringLiteral("VS Code"), .enabled = false, .type = McpServerType::ide};
+  return McpServerEntry{.id = QString::fromLatin1(kVsCodeId),
+                        .name = QStringLiteral("VS Code"),
+                        .enabled = false,
+                        .type = McpServerType::ide};
 }
 
 McpServerEntry McpServerEntry::desktopFiles() {

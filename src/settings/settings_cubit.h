@@ -92,7 +92,8 @@ class SettingsCubit : public Cubit<SettingsState> {
 
   /// Writes a registration result into every entry named `serverName`. Only published:
   /// routing results live for the run.
-  void updateRoutingStatus(const QString& serverName, McpServerRoutingStatus status, const RoutingDetails& details = {});
+  void updateRoutingStatus(const QString& serverName, McpServerRoutingStatus status,
+                           const RoutingDetails& details = {});
 
  private:
   void persist(const QList<McpServerEntry>& list);

@@ -8,8 +8,8 @@ namespace hv {
 
 /// The app's widget style: Fusion underneath, with what a style sheet cannot say drawn
 /// here from the theme in force at each widget — underline tabs, rounded check boxes and
-/// radio buttons, the keyboard focus ring instead of focus rectangles, 20-pixel icons, the tool-tip delay, and translucent
-/// popups so that rounded menus keep their corners.
+/// radio buttons, the keyboard focus ring instead of focus rectangles, 20-pixel icons, the tool-tip delay, and
+/// translucent popups so that rounded menus keep their corners.
 class HvStyle : public QProxyStyle {
   Q_OBJECT
  public:

@@ -4,8 +4,8 @@
 #include "api/vi_ro_zedi.h"
 #include "async_test.h"
 #include "fake_backend.h"
-#include "project/home_cubit.h"
 #include "log_capture.h"
+#include "project/home_cubit.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -55,7 +55,8 @@ class AgentsCubitTest : public QObject {
         << QByteArray(R"([{"agentName":"research"},{"agentName":"chat-agent","displayName":"Service Chat"}])")
         << "code-agent(Halvenor Code Assistant),research(research),chat-agent(Service Chat)";
     QTest::newRow("service lists both built-ins")
-        << QByteArray(R"([{"agentName":"code-agent"},{"agentName":"chat-agent"}])") << "code-agent(code-agent),chat-agent(chat-agent)";
+        << QByteArray(R"([{"agentName":"code-agent"},{"agentName":"chat-agent"}])")
+        << "code-agent(code-agent),chat-agent(chat-agent)";
   }
   void merge() {
     QFETCH(QByteArray, reply);
@@ -80,7 +81,8 @@ class AgentsCubitTest : public QObject {
       QCOMPARE(a.serviceOwner, QStringLiteral("hv-chat-service"));
       QVERIFY(!a.projectId);
     }
-    QCOMPARE(builtins[0].description.value_or(""), QStringLiteral("General assistant — routes to specialists automatically"));
+    QCOMPARE(builtins[0].description.value_or(""),
+             QStringLiteral("General assistant — routes to specialists automatically"));
     QCOMPARE(builtins[1].description.value_or(""),
              QStringLiteral("Understands, writes, edits, builds and pushes project code"));
   }
@@ -89,9 +91,12 @@ class AgentsCubitTest : public QObject {
     QTest::addColumn<QString>("scenario");
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("requests");
-    QTest::newRow("token refresh fails: no request") << "token" << "Not signed in." << 0;
-    QTest::newRow("service refuses") << "500" << "ApiException: Failed to load agents (HTTP 500) (Status: 500)" << 1;
-    QTest::newRow("bad reply") << "bad" << "ApiException: Network error (Status: 0)" << 1;
+    QTest::newRow("token refresh fails: no request") << "token"
+                                                     << "Not signed in." << 0;
+    QTest::newRow("service refuses") << "500"
+                                     << "ApiException: Failed to load agents (HTTP 500) (Status: 500)" << 1;
+    QTest::newRow("bad reply") << "bad"
+                               << "ApiException: Network error (Status: 0)" << 1;
   }
   void failures() {
     QFETCH(QString, scenario);
@@ -100,7 +105,8 @@ class AgentsCubitTest : public QObject {
     server_->canned("GET", "/api/v1/agents",
                     scenario == "500" ? FakeResponse::text(500, "x") : FakeResponse::json(200, Json::object()));
     LogCapture logs;
-    AgentsCubit cubit(scenario == "token" ? AgentsCubit::IdTokenSource(failingToken) : AgentsCubit::IdTokenSource(freshToken));
+    AgentsCubit cubit(scenario == "token" ? AgentsCubit::IdTokenSource(failingToken)
+                                          : AgentsCubit::IdTokenSource(freshToken));
     await(cubit.init());
     const auto* error = std::get_if<AgentsError>(&cubit.state());
     QVERIFY(error);
@@ -134,16 +140,19 @@ class AgentsCubitTest : public QObject {
     QTest::addColumn<QString>("outcome");
     QTest::addColumn<int>("requests");  // service call plus reload
     QTest::newRow("clone reloads the target project") << "clone" << 200 << R"({"agentName":"copy"})" << 2;
-    QTest::newRow("clone refused: no reload") << "clone" << 409 << "ApiException: Failed to clone agent (HTTP 409) (Status: 409)" << 1;
+    QTest::newRow("clone refused: no reload")
+        << "clone" << 409 << "ApiException: Failed to clone agent (HTTP 409) (Status: 409)" << 1;
     QTest::newRow("delete reloads") << "delete" << 200 << "" << 2;
-    QTest::newRow("delete refused: no reload") << "delete" << 204 << "ApiException: Failed to delete agent (HTTP 204) (Status: 204)" << 1;
+    QTest::newRow("delete refused: no reload")
+        << "delete" << 204 << "ApiException: Failed to delete agent (HTTP 204) (Status: 204)" << 1;
   }
   void cloneAndDelete() {
     QFETCH(QString, op);
     QFETCH(int, status);
     QFETCH(QString, outcome);
     QFETCH(int, requests);
-    server_->canned("POST", "/api/v1/agents/user/{name}/clone", FakeResponse::json(status, Json{{"agentName", "copy"}}));
+    server_->canned("POST", "/api/v1/agents/user/{name}/clone",
+                    FakeResponse::json(status, Json{{"agentName", "copy"}}));
     server_->canned("DELETE", "/api/v1/agents/user/{name}", FakeResponse::json(status, Json::object()));
     server_->canned("GET", "/api/v1/agents", FakeResponse::json(200, Json::array({Json{{"agentName", "copy"}}})));
     ViRoZedi::setToken("tok-agents");
@@ -162,7 +171,8 @@ class AgentsCubitTest : public QObject {
     QCOMPARE(actual, outcome);
     QCOMPARE(server_->requests().size(), requests);
     if (requests == 2) {
-      QCOMPARE(server_->requests()[1].target, QByteArray(op == "clone" ? "/api/v1/agents?projectId=p2" : "/api/v1/agents?projectId=p3"));
+      QCOMPARE(server_->requests()[1].target,
+               QByteArray(op == "clone" ? "/api/v1/agents?projectId=p2" : "/api/v1/agents?projectId=p3"));
       QVERIFY(namesOf(cubit.state()).contains("copy"));
     } else {
       QVERIFY(std::holds_alternative<AgentsInitial>(cubit.state()));

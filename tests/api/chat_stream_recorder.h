@@ -56,7 +56,8 @@ struct StreamRecorder {
       if (onStreamIdHook) onStreamIdHook(id);
     };
     c.onAborted = [this] { events << "aborted"; };
-    if (withPlanConfirm) c.onPlanConfirm = [this](const Json& p) { events << "plan:" + QString::fromUtf8(json::dump(p)); };
+    if (withPlanConfirm)
+      c.onPlanConfirm = [this](const Json& p) { events << "plan:" + QString::fromUtf8(json::dump(p)); };
     c.onThinkingToken = [this](const QString& t) { events << "thinking:" + t; };
     return c;
   }
@@ -72,15 +73,19 @@ inline QByteArray everyLineKindBody() {
              "\n"
              "data: Héllo wörld 😀 \n"
              "data:  two-space\n"
-             R"({"summary":"S","sources":[{"title":"T","url":"https://e.example","snippet":"sn"}]})" "\n"
-             R"({"__type":"hv_ui","root":{"type":"text","text":"Ω"}})" "\n"
-             R"({"__type":"plan_execution_proposal","planId":"p1"})" "\n"
+             R"({"summary":"S","sources":[{"title":"T","url":"https://e.example","snippet":"sn"}]})"
+             "\n"
+             R"({"__type":"hv_ui","root":{"type":"text","text":"Ω"}})"
+             "\n"
+             R"({"__type":"plan_execution_proposal","planId":"p1"})"
+             "\n"
              "• Alpha report [Alpha](https://a.example)  • Beta  Source: beta.example\n"
              "[ERROR] upstream timeout\n"
              "[RESCUE_DELEGATION]\n"
              "data: line one\xE2\x80\xA8line two\n"
              "[ABORTED]\n"
-             R"([DONE] {"sessionId":"s1","contextUsed":5,"warnLevel":"ok"})" "\r\n") +
+             R"([DONE] {"sessionId":"s1","contextUsed":5,"warnLevel":"ok"})"
+             "\r\n") +
          QByteArray("tail without newline ✓");
 }
 

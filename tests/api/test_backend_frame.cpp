@@ -15,7 +15,6 @@
 using namespace hv;
 using namespace hv::test;
 
-
 class BackendFrameTest : public QObject {
   Q_OBJECT
   FakeBackend* server_ = nullptr;
@@ -127,18 +126,30 @@ class BackendFrameTest : public QObject {
     QTest::addColumn<QString>("code");  // "<none>" for none
     QTest::addColumn<bool>("planLocked");
     QTest::newRow("blank message, plan locked")
-        << "createPlan" << 409 << R"({"message":"  ","code":"PLAN_LOCKED_RUN_ACTIVE"})" << "createPlan failed (HTTP 409)"
+        << "createPlan" << 409 << R"({"message":"  ","code":"PLAN_LOCKED_RUN_ACTIVE"})"
+        << "createPlan failed (HTTP 409)"
         << "PLAN_LOCKED_RUN_ACTIVE" << true;
-    QTest::newRow("message wins, untrimmed") << "listProjects" << 500 << R"({"message":" Boom "})" << " Boom "
+    QTest::newRow("message wins, untrimmed") << "listProjects" << 500 << R"({"message":" Boom "})"
+                                             << " Boom "
                                              << "<none>" << false;
-    QTest::newRow("empty code is none") << "op" << 400 << R"({"message":"Bad","code":""})" << "Bad" << "<none>" << false;
-    QTest::newRow("code not text is none") << "op" << 400 << R"({"code":7})" << "op failed (HTTP 400)" << "<none>"
-                                           << false;
-    QTest::newRow("message not text") << "op" << 400 << R"({"message":5,"code":"X"})" << "op failed (HTTP 400)" << "X"
-                                      << false;
-    QTest::newRow("list body") << "op" << 502 << R"([{"message":"no"}])" << "op failed (HTTP 502)" << "<none>" << false;
-    QTest::newRow("not json") << "op" << 503 << "<html>down</html>" << "op failed (HTTP 503)" << "<none>" << false;
-    QTest::newRow("empty body") << "op" << 404 << "" << "op failed (HTTP 404)" << "<none>" << false;
+    QTest::newRow("empty code is none") << "op" << 400 << R"({"message":"Bad","code":""})"
+                                        << "Bad"
+                                        << "<none>" << false;
+    QTest::newRow("code not text is none") << "op" << 400 << R"({"code":7})"
+                                           << "op failed (HTTP 400)"
+                                           << "<none>" << false;
+    QTest::newRow("message not text") << "op" << 400 << R"({"message":5,"code":"X"})"
+                                      << "op failed (HTTP 400)"
+                                      << "X" << false;
+    QTest::newRow("list body") << "op" << 502 << R"([{"message":"no"}])"
+                               << "op failed (HTTP 502)"
+                               << "<none>" << false;
+    QTest::newRow("not json") << "op" << 503 << "<html>down</html>"
+                              << "op failed (HTTP 503)"
+                              << "<none>" << false;
+    QTest::newRow("empty body") << "op" << 404 << ""
+                                << "op failed (HTTP 404)"
+                                << "<none>" << false;
   }
   void fromResponse() {
     QFETCH(QString, operation);
@@ -175,7 +186,8 @@ class BackendFrameTest : public QObject {
     HttpResponse response;
     if (status >= 200) {
       // Over a real socket for the statuses a client can receive as final answers.
-      server_->canned("GET", "/api/v1/project", FakeResponse::text(status, "{\"message\":\"nope\"}", "application/json"));
+      server_->canned("GET", "/api/v1/project",
+                      FakeResponse::text(status, "{\"message\":\"nope\"}", "application/json"));
       response = await(Http::get(ViRoZedi::http(), ViRoZedi::apiUri("/project")));
     } else {
       response = HttpResponse{status, "{\"message\":\"nope\"}", {}};
@@ -241,12 +253,18 @@ class BackendFrameTest : public QObject {
   void pathSegments_data() {
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("encoded");
-    QTest::newRow("plain") << "abc-123" << "abc-123";
-    QTest::newRow("slash") << "a/b" << "a%2Fb";
-    QTest::newRow("space") << "my agent" << "my%20agent";
-    QTest::newRow("dot") << "." << "";
-    QTest::newRow("dotdot") << ".." << "";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("plain") << "abc-123"
+                           << "abc-123";
+    QTest::newRow("slash") << "a/b"
+                           << "a%2Fb";
+    QTest::newRow("space") << "my agent"
+                           << "my%20agent";
+    QTest::newRow("dot") << "."
+                         << "";
+    QTest::newRow("dotdot") << ".."
+                            << "";
+    QTest::newRow("empty") << ""
+                           << "";
   }
   void pathSegments() {
     QFETCH(QString, id);

@@ -69,9 +69,10 @@ class ChatStreamTest : public QObject {
     QCOMPARE(req.header("Accept"), QByteArray("text/event-stream"));
     QCOMPARE(req.header("Cache-Control"), QByteArray("no-cache"));
     QCOMPARE(QString::fromUtf8(req.body),
-             QStringLiteral(R"({"message":"Hi ☃","sessionId":"s1","clientContext":{"os":"linux"},"agentName":"chat-agent",)"
-                            R"("attachments":[{"fileName":"a.txt"}],"contextRefs":[{"type":"PLAN","id":"p1","title":"Plan"}],)"
-                            R"("projectId":"proj","modelName":"m","provider":"prov"})"));
+             QStringLiteral(
+                 R"({"message":"Hi ☃","sessionId":"s1","clientContext":{"os":"linux"},"agentName":"chat-agent",)"
+                 R"("attachments":[{"fileName":"a.txt"}],"contextRefs":[{"type":"PLAN","id":"p1","title":"Plan"}],)"
+                 R"("projectId":"proj","modelName":"m","provider":"prov"})"));
   }
 
   void bodyKeysFollowTheirConditions_data() {
@@ -98,18 +99,22 @@ class ChatStreamTest : public QObject {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("401 is Token expired, body unread")
-        << 401 << QByteArray(R"({"message":"nope"})") << QStringList{"error:ApiException: Token expired (Status: 401)|"};
+        << 401 << QByteArray(R"({"message":"nope"})")
+        << QStringList{"error:ApiException: Token expired (Status: 401)|"};
     QTest::newRow("400 without context") << 400 << QByteArray("bad request")
                                          << QStringList{"error:ApiException: Stream failed (Status: 400)|bad request"};
-    QTest::newRow("500") << 500 << QByteArray("boom ☃") << QStringList{"error:ApiException: Stream failed (Status: 500)|boom ☃"};
-    QTest::newRow("204 is not a stream") << 204 << QByteArray() << QStringList{"error:ApiException: Stream failed (Status: 204)|"};
+    QTest::newRow("500") << 500 << QByteArray("boom ☃")
+                         << QStringList{"error:ApiException: Stream failed (Status: 500)|boom ☃"};
+    QTest::newRow("204 is not a stream") << 204 << QByteArray()
+                                         << QStringList{"error:ApiException: Stream failed (Status: 204)|"};
     QTest::newRow("302 is not followed") << 302 << QByteArray("moved")
                                          << QStringList{"error:ApiException: Stream failed (Status: 302)|moved"};
   }
   void statusEndings() {
     QFETCH(int, status);
     QFETCH(QByteArray, body);
-    server_->canned("POST", "/api/v1/chat/stream", FakeResponse::text(status, body).withHeader("Location", "/elsewhere"));
+    server_->canned("POST", "/api/v1/chat/stream",
+                    FakeResponse::text(status, body).withHeader("Location", "/elsewhere"));
     StreamRecorder rec;
     QTEST(run(basicRequest(), rec), "expected");
     QCOMPARE(server_->requests().size(), 1);
@@ -179,8 +184,7 @@ class ChatStreamTest : public QObject {
     QFETCH(QString, awaitedEvent);
     QFETCH(QString, last);
     std::shared_ptr<StreamWriter> writer;
-    server_->canned("POST", "/api/v1/chat/stream",
-                    FakeResponse::manual(200, [&](std::shared_ptr<StreamWriter> w) {
+    server_->canned("POST", "/api/v1/chat/stream", FakeResponse::manual(200, [&](std::shared_ptr<StreamWriter> w) {
                       writer = w;
                       w->write(sent);
                     }));

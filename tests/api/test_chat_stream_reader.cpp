@@ -83,8 +83,8 @@ class ChatStreamReaderTest : public QObject {
     const QString done = kEmptyDone;
     QTest::newRow("data: alone and data: with one space are skipped")
         << QByteArray("data:\ndata: \n") << true << QStringList{done};
-    QTest::newRow("data: with two spaces keeps one") << QByteArray("data:  word\n") << true
-                                                     << QStringList{"chunk: word", done};
+    QTest::newRow("data: with two spaces keeps one")
+        << QByteArray("data:  word\n") << true << QStringList{"chunk: word", done};
     QTest::newRow("[DONE] without JSON gives the empty record") << QByteArray("[DONE]\n") << true << QStringList{done};
     QTest::newRow("second [DONE] wins")
         << QByteArray("[DONE]{\"sessionId\":\"a\"}\n[DONE] {\"sessionId\":\"b\",\"messageId\":\"m\"}\n") << true
@@ -94,30 +94,33 @@ class ChatStreamReaderTest : public QObject {
         << QStringList{R"(done:{"sessionId":"a"})"};
     QTest::newRow("[DONE] with a fraction and nothing earlier")
         << QByteArray("[DONE]{\"contextUsed\":2.0}\n") << true << QStringList{done};
-    QTest::newRow("[DONE] with a number for messageId") << QByteArray("[DONE]{\"messageId\":7}\n") << true
-                                                       << QStringList{done};
+    QTest::newRow("[DONE] with a number for messageId")
+        << QByteArray("[DONE]{\"messageId\":7}\n") << true << QStringList{done};
     QTest::newRow("[DONE] record read whole")
         << QByteArray(R"([DONE]{"sessionId":"s","newSessionId":"n","openProjectId":"p","openProjectName":"P",)"
                       R"("openProjectPlanner":true,"contextWindow":9,"canvasPayload":{"k":1},"openPlannerMessage":"x"})"
                       "\n")
         << true
-        << QStringList{R"(done:{"sessionId":"s","contextWindow":9,"newSessionId":"n","openProjectId":"p","openProjectName":"P","openProjectPlanner":true,"canvasPayload":{"k":1}})"};
+        << QStringList{
+               R"(done:{"sessionId":"s","contextWindow":9,"newSessionId":"n","openProjectId":"p","openProjectName":"P","openProjectPlanner":true,"canvasPayload":{"k":1}})"};
     QTest::newRow("[DONE] with openPlannerMessage not text is unreadable")
         << QByteArray("[DONE]{\"sessionId\":\"s\",\"openPlannerMessage\":1}\n") << true << QStringList{done};
-    QTest::newRow("[THINKING] glued to text is token text") << QByteArray("data: [THINKING]now\n") << true
-                                                           << QStringList{"chunk:[THINKING]now", done};
-    QTest::newRow("thinking without data: is dropped") << QByteArray("[THINKING] hidden\n") << true
-                                                      << QStringList{done};
-    QTest::newRow("thinking keeps its spaces and decodes U+2028")
-        << QByteArray("data: [THINKING]  a\xE2\x80\xA8" "b \n") << true << QStringList{"thinking: a\nb ", done};
-    QTest::newRow("U+2028 in a token becomes a line break") << QByteArray("x\xE2\x80\xA8y\n") << true
-                                                           << QStringList{"chunk:x\ny", done};
+    QTest::newRow("[THINKING] glued to text is token text")
+        << QByteArray("data: [THINKING]now\n") << true << QStringList{"chunk:[THINKING]now", done};
+    QTest::newRow("thinking without data: is dropped")
+        << QByteArray("[THINKING] hidden\n") << true << QStringList{done};
+    QTest::newRow("thinking keeps its spaces and decodes U+2028") << QByteArray(
+                                                                         "data: [THINKING]  a\xE2\x80\xA8"
+                                                                         "b \n")
+                                                                  << true << QStringList{"thinking: a\nb ", done};
+    QTest::newRow("U+2028 in a token becomes a line break")
+        << QByteArray("x\xE2\x80\xA8y\n") << true << QStringList{"chunk:x\ny", done};
     QTest::newRow("JSON without type or search is text, unchanged")
         << QByteArray("{\"a\":\"x\xE2\x80\xA8y\"}\n") << true << QStringList{"chunk:{\"a\":\"x\u2028y\"}", done};
-    QTest::newRow("JSON with only summary is text") << QByteArray("{\"summary\":\"s\"}\n") << true
-                                                   << QStringList{"chunk:{\"summary\":\"s\"}", done};
-    QTest::newRow("brace but not JSON is text") << QByteArray("  {not json\n") << true
-                                               << QStringList{"chunk:  {not json", done};
+    QTest::newRow("JSON with only summary is text")
+        << QByteArray("{\"summary\":\"s\"}\n") << true << QStringList{"chunk:{\"summary\":\"s\"}", done};
+    QTest::newRow("brace but not JSON is text")
+        << QByteArray("  {not json\n") << true << QStringList{"chunk:  {not json", done};
     QTest::newRow("JSON list is text") << QByteArray("[1,2]\n") << true << QStringList{"chunk:[1,2]", done};
     QTest::newRow("search with sources of a wrong type is text")
         << QByteArray("{\"summary\":\"s\",\"sources\":\"x\"}\n") << true
@@ -131,20 +134,21 @@ class ChatStreamReaderTest : public QObject {
         << QByteArray("{\"__type\":5}\n") << true << QStringList{"chunk:{\"__type\":5}", done};
     QTest::newRow("provider not configured")
         << QByteArray("[ERROR]  LLM_PROVIDER_NOT_CONFIGURED: add one \n") << true
-        << QStringList{"error:ApiException: LLM_PROVIDER_NOT_CONFIGURED (Status: 428)|LLM_PROVIDER_NOT_CONFIGURED: add one",
-                       done};
-    QTest::newRow("other provider error") << QByteArray("data: [ERROR] rate limited\n") << true
-                                          << QStringList{"error:ApiException: PROVIDER_ERROR_AUTHORED (Status: 502)|rate limited",
-                                                         done};
+        << QStringList{
+               "error:ApiException: LLM_PROVIDER_NOT_CONFIGURED (Status: 428)|LLM_PROVIDER_NOT_CONFIGURED: add one",
+               done};
+    QTest::newRow("other provider error")
+        << QByteArray("data: [ERROR] rate limited\n") << true
+        << QStringList{"error:ApiException: PROVIDER_ERROR_AUTHORED (Status: 502)|rate limited", done};
     QTest::newRow("stream id and status are trimmed")
         << QByteArray("[STREAM_ID]   abc  \n[STATUS]  busy \n") << true << QStringList{"id:abc", "status:busy", done};
-    QTest::newRow("rescue boundary only when exact") << QByteArray("[RESCUE_DELEGATION] \n") << true
-                                                    << QStringList{"chunk:[RESCUE_DELEGATION] ", done};
+    QTest::newRow("rescue boundary only when exact")
+        << QByteArray("[RESCUE_DELEGATION] \n") << true << QStringList{"chunk:[RESCUE_DELEGATION] ", done};
     QTest::newRow("other event-stream fields are classified whole")
         << QByteArray("event: message\nid: 4\n: comment\n") << true
         << QStringList{"chunk:event: message", "chunk:id: 4", "chunk:: comment", done};
-    QTest::newRow("carriage returns are removed anywhere") << QByteArray("a\rb\r\n\r\n") << true
-                                                          << QStringList{"chunk:ab", done};
+    QTest::newRow("carriage returns are removed anywhere")
+        << QByteArray("a\rb\r\n\r\n") << true << QStringList{"chunk:ab", done};
     QTest::newRow("last line without newline is classified before done")
         << QByteArray("[STATUS] s\ndata: last words") << true << QStringList{"status:s", "chunk:last words", done};
     QTest::newRow("last line without newline may be the closing record")
@@ -153,18 +157,21 @@ class ChatStreamReaderTest : public QObject {
     QTest::newRow("plain-text search: link and Source: parts")
         << QByteArray("  • First finding here [Doc One](https://one.example/a)   • Second title  Source: two.example\n")
         << true
-        << QStringList{R"(web:{"summary":"• Doc One\nhttps://one.example/a\n\n• Second title","sources":[{"title":"Doc One","url":"https://one.example/a","snippet":"First finding here"},{"title":"Second title","url":"","snippet":"two.example"}]})",
-                       done};
+        << QStringList{
+               R"(web:{"summary":"• Doc One\nhttps://one.example/a\n\n• Second title","sources":[{"title":"Doc One","url":"https://one.example/a","snippet":"First finding here"},{"title":"Second title","url":"","snippet":"two.example"}]})",
+               done};
     QTest::newRow("plain-text search: bare bullet entry is a title")
         << QByteArray("• Only [x](http://x.example)  • plain entry\n") << true
-        << QStringList{R"(web:{"summary":"• x\nhttp://x.example\n\n• plain entry","sources":[{"title":"x","url":"http://x.example","snippet":"Only"},{"title":"plain entry","url":"","snippet":""}]})",
-                       done};
+        << QStringList{
+               R"(web:{"summary":"• x\nhttp://x.example\n\n• plain entry","sources":[{"title":"x","url":"http://x.example","snippet":"Only"},{"title":"plain entry","url":"","snippet":""}]})",
+               done};
     QTest::newRow("plain-text search: Source: needs two spaces before it")
         << QByteArray("• A [a](https://a.example)  • Beta Source: beta\n") << true
-        << QStringList{R"(web:{"summary":"• a\nhttps://a.example\n\n• Beta Source: beta","sources":[{"title":"a","url":"https://a.example","snippet":"A"},{"title":"Beta Source: beta","url":"","snippet":""}]})",
-                       done};
-    QTest::newRow("bullet without source or link is text") << QByteArray("• just a list item\n") << true
-                                                          << QStringList{"chunk:• just a list item", done};
+        << QStringList{
+               R"(web:{"summary":"• a\nhttps://a.example\n\n• Beta Source: beta","sources":[{"title":"a","url":"https://a.example","snippet":"A"},{"title":"Beta Source: beta","url":"","snippet":""}]})",
+               done};
+    QTest::newRow("bullet without source or link is text")
+        << QByteArray("• just a list item\n") << true << QStringList{"chunk:• just a list item", done};
     QTest::newRow("malformed UTF-8 fails the stream at its line")
         << QByteArray("data: ok\nbad \xFF\xFE\ndata: never\n") << true
         << QStringList{"chunk:ok", "end-error:Malformed UTF-8 in the streamed answer"};

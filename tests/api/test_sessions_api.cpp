@@ -63,10 +63,10 @@ Shape shapeOf(const QString& op) {
   if (op == "list")
     return {"GET", "/api/v1/chat/session", "/api/v1/chat/session?page=2&size=20&projectId=p%201%2Fx", ""};
   if (op == "messages")
-    return {"GET", "/api/v1/chat/session/{id}/messages", "/api/v1/chat/session/s%201%2Fx/messages?page=0&size=100",
-            ""};
+    return {"GET", "/api/v1/chat/session/{id}/messages", "/api/v1/chat/session/s%201%2Fx/messages?page=0&size=100", ""};
   if (op == "delete") return {"DELETE", "/api/v1/chat/session/{id}", "/api/v1/chat/session/s%201%2Fx", ""};
-  if (op == "deleteMany") return {"DELETE", "/api/v1/chat/sessions", "/api/v1/chat/sessions", R"({"sessionIds":["a","b"]})"};
+  if (op == "deleteMany")
+    return {"DELETE", "/api/v1/chat/sessions", "/api/v1/chat/sessions", R"({"sessionIds":["a","b"]})"};
   if (op == "abort") return {"POST", "/api/v1/chat/stream/{id}/abort", "/api/v1/chat/stream/st%201/abort", ""};
   if (op == "preferred")
     return {"POST", "/api/v1/chat/session/{id}/preferred-agent", "/api/v1/chat/session/s%201%2Fx/preferred-agent",
@@ -161,8 +161,8 @@ class SessionsApiTest : public QObject {
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<QString>("page");
     QTest::newRow("no content: empty page, one page, not last") << QByteArray("{}") << "|last=false|pages=1|page=0";
-    QTest::newRow("last as text is not last") << QByteArray(R"({"content":null,"last":"true"})")
-                                              << "|last=false|pages=1|page=0";
+    QTest::newRow("last as text is not last")
+        << QByteArray(R"({"content":null,"last":"true"})") << "|last=false|pages=1|page=0";
     QTest::newRow("start time stands in for a missing end time")
         << QByteArray(R"({"content":[{"id":"a","title":"A","startTime":1,"endTime":10},)"
                       R"({"id":"b","title":"B","startTime":20},{"id":"c","title":"C","startTime":1,"endTime":30}]})")
@@ -198,8 +198,9 @@ class SessionsApiTest : public QObject {
   void dotIdentifiersNeverReachThePath() {
     QFETCH(QString, id);
     QVERIFY(!await(ViRoZedi::deleteChatSession(id)));
-    QVERIFY(outcomeOf([&] { return QString::fromUtf8(json::dump(await(ViRoZedi::getSessionMessages(id)))); })
-                .startsWith("plain:"));
+    QVERIFY(outcomeOf([&] {
+              return QString::fromUtf8(json::dump(await(ViRoZedi::getSessionMessages(id))));
+            }).startsWith("plain:"));
     QCOMPARE(outcomeOf([&] {
                await(ViRoZedi::setPreferredAgent(id, "a"));
                return QString();

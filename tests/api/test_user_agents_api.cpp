@@ -29,8 +29,9 @@ Shape shapeOf(const QString& op) {
   if (op == "tools") return {"GET", "/api/v1/agents/user/available-tools", "/api/v1/agents/user/available-tools", ""};
   if (op == "detail") return {"GET", "/api/v1/agents/user/{name}", "/api/v1/agents/user/my%20agent%2Fx", ""};
   if (op == "create")
-    return {"POST", "/api/v1/agents/user", "/api/v1/agents/user",
-            R"({"displayName":"Helper","description":"","instruction":"Be brief","contextScopes":["plans"],"toolNames":["web"],"projectId":"p1"})"};
+    return {
+        "POST", "/api/v1/agents/user", "/api/v1/agents/user",
+        R"({"displayName":"Helper","description":"","instruction":"Be brief","contextScopes":["plans"],"toolNames":["web"],"projectId":"p1"})"};
   if (op == "fromPrompt")
     return {"POST", "/api/v1/agents/user/from-prompt", "/api/v1/agents/user/from-prompt",
             R"({"prompt":"A tester","projectId":"p1","toolNames":["run"]})"};
@@ -39,7 +40,8 @@ Shape shapeOf(const QString& op) {
             R"({"instruction":"New","contextScopes":[],"toolNames":[]})"};
   if (op == "delete") return {"DELETE", "/api/v1/agents/user/{name}", "/api/v1/agents/user/my%20agent%2Fx", ""};
   if (op == "clone")
-    return {"POST", "/api/v1/agents/user/{name}/clone", "/api/v1/agents/user/my%20agent%2Fx/clone?targetProjectId=", ""};
+    return {"POST", "/api/v1/agents/user/{name}/clone",
+            "/api/v1/agents/user/my%20agent%2Fx/clone?targetProjectId=", ""};
   return {"POST", "/api/v1/agents/user/generate", "/api/v1/agents/user/generate",
           QString::fromUtf8(json::dump(Json{{"description", "make it kinder"}, {"existingDraft", kDraftText}}))};
 }
@@ -55,9 +57,12 @@ QString runOperation(const QString& op) {
     }
     if (op == "detail") return describe(await(ViRoZedi::getUserAgentDetail(name)));
     if (op == "create")
-      return QString::fromUtf8(json::dump(await(ViRoZedi::createUserAgent(
-          {.displayName = "Helper", .description = "", .instruction = "Be brief", .contextScopes = {"plans"},
-           .toolNames = {"web"}, .projectId = "p1"}))));
+      return QString::fromUtf8(json::dump(await(ViRoZedi::createUserAgent({.displayName = "Helper",
+                                                                           .description = "",
+                                                                           .instruction = "Be brief",
+                                                                           .contextScopes = {"plans"},
+                                                                           .toolNames = {"web"},
+                                                                           .projectId = "p1"}))));
     if (op == "fromPrompt")
       return QString::fromUtf8(json::dump(
           await(ViRoZedi::createUserAgentFromPrompt({.prompt = "A tester", .projectId = "p1", .toolNames = {"run"}}))));
@@ -101,8 +106,8 @@ class UserAgentsApiTest : public QObject {
     row("tools refused", "tools", 500, "x", "api:Failed to load available tools (HTTP 500)|500");
     row("tools available as text", "tools", 200, R"([{"available":"yes"}])", "api:Network error|0");
     row("tools unreachable", "tools", -1, "", "api:Network error|0");
-    row("detail ok", "detail", 200, R"({"name":"a","description":"d","instruction":"i","toolNames":["t"],"projectId":"p"})",
-        "value:a/d/i//t");
+    row("detail ok", "detail", 200,
+        R"({"name":"a","description":"d","instruction":"i","toolNames":["t"],"projectId":"p"})", "value:a/d/i//t");
     row("detail refused", "detail", 404, "{}", "api:Failed to load agent (HTTP 404)|404");
     row("detail projectId as number", "detail", 200, R"({"projectId":4})", "api:Network error|0");
     row("create ok", "create", 200, R"({"agentName":"helper"})", R"(value:{"agentName":"helper"})");
@@ -147,8 +152,8 @@ class UserAgentsApiTest : public QObject {
     QTest::addColumn<QString>("body");
     QTest::newRow("create without description leaves it out") << 0 << R"({"displayName":"H"})";
     QTest::newRow("from prompt with empty lists") << 1 << R"({"prompt":"P"})";
-    QTest::newRow("update with both texts and empty lists") << 2
-                                                            << R"({"description":"d","instruction":"i","contextScopes":[],"toolNames":[]})";
+    QTest::newRow("update with both texts and empty lists")
+        << 2 << R"({"description":"d","instruction":"i","contextScopes":[],"toolNames":[]})";
     QTest::newRow("generate without an existing draft") << 3 << R"({"description":"D"})";
   }
   void optionalKeys() {

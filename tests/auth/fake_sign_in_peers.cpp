@@ -21,7 +21,8 @@ FakeSignInPeers::FakeSignInPeers() {
                         {"refreshToken", "firebase-refresh-token-1"},
                         {"expiresIn", "3600"}};
   exchangeAnswer = Json{{"id_token", kGoogleIdToken}, {"access_token", "google-access"}, {"expires_in", 3599}};
-  refreshAnswer = Json{{"id_token", "firebase-id-token-r{serial}"}, {"refresh_token", "firebase-refresh-token-2"},
+  refreshAnswer = Json{{"id_token", "firebase-id-token-r{serial}"},
+                       {"refresh_token", "firebase-refresh-token-2"},
                        {"expires_in", "3600"}};
   QVERIFY(server.listen());
 
@@ -61,13 +62,15 @@ FakeSignInPeers::FakeSignInPeers() {
   });
 
   server.route("POST", "/v1/accounts:signInWithIdp", [this](const FakeRequest& r) {
-    if (r.queryValue("key") != QLatin1String(kApiKey)) return FakeResponse::json(400, Json{{"error", {{"message", "API_KEY_INVALID"}}}});
+    if (r.queryValue("key") != QLatin1String(kApiKey))
+      return FakeResponse::json(400, Json{{"error", {{"message", "API_KEY_INVALID"}}}});
     return FakeResponse::json(identityStatus, identityAnswer);
   });
 
   server.route("POST", "/v1/token", [this](const FakeRequest& r) {
     if (dropRefresh) return FakeResponse::drop();
-    if (r.queryValue("key") != QLatin1String(kApiKey)) return FakeResponse::json(400, Json{{"error", {{"message", "API_KEY_INVALID"}}}});
+    if (r.queryValue("key") != QLatin1String(kApiKey))
+      return FakeResponse::json(400, Json{{"error", {{"message", "API_KEY_INVALID"}}}});
     Json answer = refreshAnswer;
     if (answer.contains("id_token") && answer["id_token"].is_string()) {
       QString token = json::toQ(answer["id_token"].get<std::string>());
@@ -113,6 +116,8 @@ void TestBrowser::open(const QUrl& url) {
   });
 }
 
-bool TestBrowser::waitIdle() { return QTest::qWaitFor([this] { return idle(); }, 10000); }
+bool TestBrowser::waitIdle() {
+  return QTest::qWaitFor([this] { return idle(); }, 10000);
+}
 
 }  // namespace hv::test

@@ -170,7 +170,8 @@ class AuthCubitTest : public QObject {
 
   void tokensComeFromTheRepository() {
     FakeSignInPeers peers;
-    store_.values = {{DesktopSessionStore::kRefreshTokenKey, "stored-refresh"}, {DesktopSessionStore::kUidKey, "uid-42"}};
+    store_.values = {{DesktopSessionStore::kRefreshTokenKey, "stored-refresh"},
+                     {DesktopSessionStore::kUidKey, "uid-42"}};
     ManualClock clock;
     AuthRepository repository(peers.settings(), {.clock = &clock, .port = 0});
     AuthCubit cubit(repository);

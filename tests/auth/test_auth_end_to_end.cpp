@@ -115,9 +115,9 @@ class AuthEndToEndTest : public QObject {
     restoreHandler.dismiss();
     qInstallMessageHandler(previousHandler);
     QVERIFY(g_log.join('\n').contains("[Auth] signIn: session saved for uid=uid-42"));
-    for (const QString& secret :
-         {QString(FakeSignInPeers::kCode), QString(FakeSignInPeers::kGoogleIdToken), QString(FakeSignInPeers::kClientSecret),
-          QString(FakeSignInPeers::kApiKey), QStringLiteral("firebase-id-token"), QStringLiteral("firebase-refresh-token")}) {
+    for (const QString& secret : {QString(FakeSignInPeers::kCode), QString(FakeSignInPeers::kGoogleIdToken),
+                                  QString(FakeSignInPeers::kClientSecret), QString(FakeSignInPeers::kApiKey),
+                                  QStringLiteral("firebase-id-token"), QStringLiteral("firebase-refresh-token")}) {
       for (const QString& line : g_log) QVERIFY2(!line.contains(secret), qPrintable(line));
     }
     if (!realKeyring_) QSKIP("the real-keyring part needs HV_SECRET_SERVICE=1 (make test)");

@@ -24,7 +24,8 @@ const QString kName = DesktopSessionStore::kDisplayNameKey;
 const QString kPhoto = DesktopSessionStore::kPhotoUrlKey;
 
 StoreMap fullSession() {
-  return {{kToken, "stored-refresh"}, {kUid, "uid-7"}, {kEmail, "grace@example.invalid"}, {kName, "Grace"}, {kPhoto, "p"}};
+  return {
+      {kToken, "stored-refresh"}, {kUid, "uid-7"}, {kEmail, "grace@example.invalid"}, {kName, "Grace"}, {kPhoto, "p"}};
 }
 }  // namespace
 
@@ -54,19 +55,21 @@ class AuthRepositoryTest : public QObject {
     QTest::newRow("store unreadable") << fullSession() << true << 200 << ok << "signed-out" << fullSession();
     QTest::newRow("no refresh token") << StoreMap{{kUid, "uid-7"}} << false << 200 << ok << "signed-out"
                                       << StoreMap{{kUid, "uid-7"}};
-    QTest::newRow("refresh token but no uid") << StoreMap{{kToken, "r"}, {kEmail, "e"}} << false << 200 << ok
-                                              << "signed-out" << StoreMap{};
+    QTest::newRow("refresh token but no uid")
+        << StoreMap{{kToken, "r"}, {kEmail, "e"}} << false << 200 << ok << "signed-out" << StoreMap{};
     QTest::newRow("refresh OK") << fullSession() << false << 200 << ok << "fresh" << rotated;
     QTest::newRow("TOKEN_EXPIRED") << fullSession() << false << 400
-                                   << QByteArray(R"({"error":{"message":"TOKEN_EXPIRED"}})") << "signed-out" << StoreMap{};
+                                   << QByteArray(R"({"error":{"message":"TOKEN_EXPIRED"}})") << "signed-out"
+                                   << StoreMap{};
     QTest::newRow("token_expired in lower case")
         << fullSession() << false << 400 << QByteArray(R"({"error":{"message":"token_expired: gone"}})") << "signed-out"
         << StoreMap{};
-    QTest::newRow("INVALID_REFRESH_TOKEN") << fullSession() << false << 400
-                                           << QByteArray(R"({"error":{"message":"INVALID_REFRESH_TOKEN"}})")
-                                           << "signed-out" << StoreMap{};
+    QTest::newRow("INVALID_REFRESH_TOKEN")
+        << fullSession() << false << 400 << QByteArray(R"({"error":{"message":"INVALID_REFRESH_TOKEN"}})")
+        << "signed-out" << StoreMap{};
     QTest::newRow("USER_DISABLED") << fullSession() << false << 400
-                                   << QByteArray(R"({"error":{"message":"USER_DISABLED"}})") << "signed-out" << StoreMap{};
+                                   << QByteArray(R"({"error":{"message":"USER_DISABLED"}})") << "signed-out"
+                                   << StoreMap{};
     QTest::newRow("USER_NOT_FOUND") << fullSession() << false << 400
                                     << QByteArray(R"({"error":{"message":"USER_NOT_FOUND"}})") << "signed-out"
                                     << StoreMap{};

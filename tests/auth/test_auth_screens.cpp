@@ -9,12 +9,12 @@
 #include "auth/ui/awaiting_browser_screen.h"
 #include "auth/ui/login_screen.h"
 #include "fake_sign_in_peers.h"
+#include "platform/preferences.h"
 #include "platform/secure_store.h"
 #include "platform/url_launcher.h"
 #include "theme/app_fonts.h"
 #include "theme/app_theme.h"
 #include "theme/theme_cubit.h"
-#include "platform/preferences.h"
 
 #include <QAbstractAnimation>
 #include <QApplication>
@@ -120,7 +120,8 @@ class AuthScreensTest : public QObject {
     AuthRepository repository(peers.settings(), {.clock = &clock, .launcher = &launcher, .port = 0});
     AuthCubit cubit(repository);
     QVERIFY(QTest::qWaitFor([&] { return std::holds_alternative<AuthUnauthenticated>(cubit.state()); }, 10000));
-    AuthWidget widget(cubit, [] { return new QLabel("home"); }, AuthWidget::loginScreenBuilder(cubit));
+    AuthWidget widget(
+        cubit, [] { return new QLabel("home"); }, AuthWidget::loginScreenBuilder(cubit));
     widget.show();
 
     // "Continue with Google" opens the browser and the awaiting-browser screen.
@@ -230,7 +231,8 @@ class AuthScreensTest : public QObject {
     MemoryPreferences prefs;
     ThemeCubit themeCubit(prefs, [] { return false; });
     QCOMPARE(themeCubit.state().mode, ThemeMode::Dark);
-    AuthWidget widget(cubit, [] { return new QLabel("home"); }, AuthWidget::loginScreenBuilder(cubit, &themeCubit));
+    AuthWidget widget(
+        cubit, [] { return new QLabel("home"); }, AuthWidget::loginScreenBuilder(cubit, &themeCubit));
     widget.show();
     QVERIFY(QTest::qWaitFor([&] { return screenOf<LoginScreen>(widget) != nullptr; }, 10000));
     QTest::mouseClick(widget.currentScreen()->findChild<QToolButton*>("LoginThemeSwitch"), Qt::LeftButton);
@@ -289,8 +291,9 @@ class AuthScreensTest : public QObject {
       save(screen, "awaiting-browser-" + suffix);
     }
     {
-      AuthErrorScreen screen("Exception: Token exchange failed [400]: invalid_grant \u2014 Bad Request\n"
-                             "redirect_uri used: http://localhost:52533/auth/callback");
+      AuthErrorScreen screen(
+          "Exception: Token exchange failed [400]: invalid_grant \u2014 Bad Request\n"
+          "redirect_uri used: http://localhost:52533/auth/callback");
       theme(screen, dark);
       save(screen, "error-" + suffix);
     }

@@ -59,11 +59,10 @@ class DevServiceSignInTest : public QObject {
       return QUrlQuery(QUrl(QString::fromUtf8(r.header("Location")))).queryItemValue("code", QUrl::FullyDecoded);
     };
     auto exchange = [&](const QString& code, const QString& withVerifier) {
-      return await(Http::send(nam, "POST", QUrl(base_ + "/token"),
-                              {{"Content-Type", "application/x-www-form-urlencoded"}},
-                              Http::formEncode({{"code", code},
-                                                {"grant_type", "authorization_code"},
-                                                {"code_verifier", withVerifier}})))
+      return await(Http::send(
+                       nam, "POST", QUrl(base_ + "/token"), {{"Content-Type", "application/x-www-form-urlencoded"}},
+                       Http::formEncode(
+                           {{"code", code}, {"grant_type", "authorization_code"}, {"code_verifier", withVerifier}})))
           .status;
     };
     QCOMPARE(exchange(codeFor(), "not-the-verifier"), 400);

@@ -111,12 +111,14 @@ class GoogleAuthServiceTest : public QObject {
         << QStringList{"/auth/callback/extra?code={code}&state={state}"} << QList<int>{200} << QString() << ok;
     QTest::newRow("error wins over a code")
         << QStringList{"/auth/callback?error=access_denied&code={code}&state={state}"} << QList<int>{200}
-        << "Exception: OAuth error: access_denied" << "Sign-in was cancelled or denied.";
+        << "Exception: OAuth error: access_denied"
+        << "Sign-in was cancelled or denied.";
     QTest::newRow("wrong state") << QStringList{"/auth/callback?code={code}&state=0123456789abcdef0123456789abcdef"}
                                  << QList<int>{200} << "Exception: State mismatch or missing code."
                                  << "Invalid OAuth response.";
     QTest::newRow("missing code") << QStringList{"/auth/callback?state={state}"} << QList<int>{200}
-                                  << "Exception: State mismatch or missing code." << "Invalid OAuth response.";
+                                  << "Exception: State mismatch or missing code."
+                                  << "Invalid OAuth response.";
   }
 
   void callbackOutcomes() {
@@ -176,7 +178,8 @@ class GoogleAuthServiceTest : public QObject {
     ManualClock clock;
     DesktopGoogleAuthService service(peers.settings(), {.clock = &clock, .launcher = &launcher, .port = 0});
     auto outcome = start(service);
-    const quint16 port = QUrl(QUrlQuery(launcher.opened.first()).queryItemValue("redirect_uri", QUrl::FullyDecoded)).port();
+    const quint16 port =
+        QUrl(QUrlQuery(launcher.opened.first()).queryItemValue("redirect_uri", QUrl::FullyDecoded)).port();
     clock.advance(DesktopGoogleAuthService::kCallbackWaitMs - 1);
     QVERIFY(!outcome->done);
     QVERIFY(service.isWaitingForBrowser());
@@ -242,7 +245,8 @@ class GoogleAuthServiceTest : public QObject {
     const QUrlQuery auth(launcher.opened.first());
     const quint16 port = QUrl(auth.queryItemValue("redirect_uri", QUrl::FullyDecoded)).port();
     TestBrowser browser;
-    browser.open(QUrl(QStringLiteral("http://[::1]:%1/auth/callback?code=c&state=%2").arg(port).arg(auth.queryItemValue("state"))));
+    browser.open(QUrl(
+        QStringLiteral("http://[::1]:%1/auth/callback?code=c&state=%2").arg(port).arg(auth.queryItemValue("state"))));
     QVERIFY(browser.waitIdle());
     QCOMPARE(browser.lastStatus, 200);
     QVERIFY(QTest::qWaitFor([&] { return outcome->done; }, 10000));
@@ -275,12 +279,18 @@ class GoogleAuthServiceTest : public QObject {
     ManualClock clock;
     DesktopGoogleAuthService service(peers.settings(), {.clock = &clock, .launcher = &launcher, .port = 0});
     auto outcome = start(service);
-    const quint16 port = QUrl(QUrlQuery(launcher.opened.first()).queryItemValue("redirect_uri", QUrl::FullyDecoded)).port();
+    const quint16 port =
+        QUrl(QUrlQuery(launcher.opened.first()).queryItemValue("redirect_uri", QUrl::FullyDecoded)).port();
 
     QTcpSocket idle;
     idle.connectToHost(QHostAddress::LocalHost, port);
     QVERIFY(idle.waitForConnected(5000));
-    QVERIFY(QTest::qWaitFor([&] { QCoreApplication::processEvents(); return clock.pendingTimers() >= 2; }, 5000));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+          QCoreApplication::processEvents();
+          return clock.pendingTimers() >= 2;
+        },
+        5000));
     clock.advance(10'000);
     QVERIFY(idle.state() == QAbstractSocket::UnconnectedState || idle.waitForDisconnected(5000));
 
@@ -288,7 +298,8 @@ class GoogleAuthServiceTest : public QObject {
     flood.connectToHost(QHostAddress::LocalHost, port);
     QVERIFY(flood.waitForConnected(5000));
     flood.write("GET /auth/callback?" + QByteArray(20 * 1024, 'a'));
-    QVERIFY(QTest::qWaitFor([&] { return flood.bytesAvailable() > 0 || flood.state() == QAbstractSocket::UnconnectedState; }, 5000));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return flood.bytesAvailable() > 0 || flood.state() == QAbstractSocket::UnconnectedState; }, 5000));
     QVERIFY(flood.readAll().startsWith("HTTP/1.1 431"));
 
     QVERIFY(!outcome->done);  // neither ended the wait
@@ -306,7 +317,8 @@ class GoogleAuthServiceTest : public QObject {
     QVERIFY(outcome->done);
     QCOMPARE(outcome->failure, QStringLiteral("Exception: Could not open browser for Google Sign-In."));
     QVERIFY(!service.isWaitingForBrowser());
-    QVERIFY(portIsFree(QUrl(QUrlQuery(launcher.opened.first()).queryItemValue("redirect_uri", QUrl::FullyDecoded)).port()));
+    QVERIFY(
+        portIsFree(QUrl(QUrlQuery(launcher.opened.first()).queryItemValue("redirect_uri", QUrl::FullyDecoded)).port()));
   }
 
   void exchangeAndIdentityFailures_data() {
@@ -317,7 +329,8 @@ class GoogleAuthServiceTest : public QObject {
     QTest::addColumn<QString>("failure");  // "{redirect}" stands for the redirect URI
     const QByteArray okExchange = R"({"id_token":"g"})";
     const QByteArray okIdentity = R"({"localId":"u","idToken":"i","refreshToken":"r"})";
-    QTest::newRow("exchange refused") << 400 << QByteArray(R"({"error":"invalid_grant","error_description":"Bad Request"})")
+    QTest::newRow("exchange refused") << 400
+                                      << QByteArray(R"({"error":"invalid_grant","error_description":"Bad Request"})")
                                       << 200 << okIdentity
                                       << "Exception: Token exchange failed [400]: invalid_grant \u2014 Bad Request\n"
                                          "redirect_uri used: {redirect}";

@@ -8,10 +8,10 @@
 #include "chat/chat_bridge.h"
 #include "chat/chat_cubit.h"
 #include "fake_backend.h"
-#include "project/canvas_cubit.h"
-#include "project/home_cubit.h"
 #include "platform/clock.h"
 #include "platform/preferences.h"
+#include "project/canvas_cubit.h"
+#include "project/home_cubit.h"
 #include "services/mcp_server_control.h"
 #include "settings/settings_cubit.h"
 

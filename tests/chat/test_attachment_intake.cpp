@@ -73,14 +73,24 @@ class AttachmentIntakeTest : public QObject {
     QTest::addColumn<bool>("rejected");
     QTest::addColumn<QString>("reason");
     QTest::addColumn<QString>("encoding");
-    QTest::newRow("60,000 bytes of text") << "notes.txt" << "text/plain" << 60000 << true << "59 KB — over 50 KB limit"
+    QTest::newRow("60,000 bytes of text") << "notes.txt"
+                                          << "text/plain" << 60000 << true << "59 KB — over 50 KB limit"
                                           << "text";
-    QTest::newRow("60 KB log") << "app.log" << "text/x-log" << 61440 << true << "60 KB — over 50 KB limit" << "text";
-    QTest::newRow("40 KB json") << "data.json" << "application/json" << 40960 << false << "" << "text";
-    QTest::newRow("text at the limit") << "a.md" << "text/markdown" << 51200 << false << "" << "text";
-    QTest::newRow("6 MB video") << "clip.mp4" << "video/mp4" << 6 * 1048576 << true << "6 MB — over 4 MB limit"
+    QTest::newRow("60 KB log") << "app.log"
+                               << "text/x-log" << 61440 << true << "60 KB — over 50 KB limit"
+                               << "text";
+    QTest::newRow("40 KB json") << "data.json"
+                                << "application/json" << 40960 << false << ""
                                 << "text";
-    QTest::newRow("pdf") << "doc.pdf" << "application/pdf" << 3000 << false << "" << "base64";
+    QTest::newRow("text at the limit") << "a.md"
+                                       << "text/markdown" << 51200 << false << ""
+                                       << "text";
+    QTest::newRow("6 MB video") << "clip.mp4"
+                                << "video/mp4" << 6 * 1048576 << true << "6 MB — over 4 MB limit"
+                                << "text";
+    QTest::newRow("pdf") << "doc.pdf"
+                         << "application/pdf" << 3000 << false << ""
+                         << "base64";
   }
   void draftsByTypeAndSize() {
     QFETCH(QString, name);
@@ -109,7 +119,8 @@ class AttachmentIntakeTest : public QObject {
 
   void bmpIsRenamedAfterConversion() {
     const QByteArray bmp = encoded(gradientImage(260, 260), "bmp");
-    const AttachmentDraft draft = await(buildAttachmentDraft(QStringLiteral("scan.bmp"), bmp, QStringLiteral("image/bmp")));
+    const AttachmentDraft draft =
+        await(buildAttachmentDraft(QStringLiteral("scan.bmp"), bmp, QStringLiteral("image/bmp")));
     QCOMPARE(draft.fileName, QStringLiteral("scan.png"));
     QCOMPARE(draft.contentType, QStringLiteral("image/png"));
     QCOMPARE(draft.encoding, QStringLiteral("base64"));
@@ -119,7 +130,8 @@ class AttachmentIntakeTest : public QObject {
 
   void pngWithoutImageKeepsItsBytesAndType() {
     const QByteArray bytes("this is not really a picture at all");
-    const AttachmentDraft draft = await(buildAttachmentDraft(QStringLiteral("image.png"), bytes, QStringLiteral("image/png")));
+    const AttachmentDraft draft =
+        await(buildAttachmentDraft(QStringLiteral("image.png"), bytes, QStringLiteral("image/png")));
     QCOMPARE(draft.fileName, QStringLiteral("image.png"));
     QCOMPARE(draft.contentType, QStringLiteral("image/png"));
     QCOMPARE(QByteArray::fromBase64(draft.content.toLatin1()), bytes);
@@ -142,10 +154,14 @@ class AttachmentIntakeTest : public QObject {
   void withExtension_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("out");
-    QTest::newRow("replaced") << "photo.bmp" << "photo.png";
-    QTest::newRow("last dot") << "a.b.tiff" << "a.b.png";
-    QTest::newRow("leading dot kept") << ".hidden" << ".hidden.png";
-    QTest::newRow("no dot") << "scan" << "scan.png";
+    QTest::newRow("replaced") << "photo.bmp"
+                              << "photo.png";
+    QTest::newRow("last dot") << "a.b.tiff"
+                              << "a.b.png";
+    QTest::newRow("leading dot kept") << ".hidden"
+                                      << ".hidden.png";
+    QTest::newRow("no dot") << "scan"
+                            << "scan.png";
   }
   void withExtension() {
     QFETCH(QString, name);
@@ -185,8 +201,9 @@ class AttachmentIntakeTest : public QObject {
     QTest::addColumn<bool>("withImage");
     QTest::addColumn<QStringList>("expected");
     QTest::addColumn<QString>("logLine");
-    QTest::newRow("zip skipped, then the image") << QStringList{"archive.zip"} << true << QStringList{"pasted-image-42.png"}
-                                                 << "[ChatInputField] paste skipped unsupported type: application/zip (archive.zip)";
+    QTest::newRow("zip skipped, then the image")
+        << QStringList{"archive.zip"} << true << QStringList{"pasted-image-42.png"}
+        << "[ChatInputField] paste skipped unsupported type: application/zip (archive.zip)";
     QTest::newRow("file and image: only the file") << QStringList{"notes.md"} << true << QStringList{"notes.md"} << "";
     QTest::newRow("unreadable file, then the image")
         << QStringList{"missing.txt"} << true << QStringList{"pasted-image-42.png"}
@@ -204,7 +221,7 @@ class AttachmentIntakeTest : public QObject {
     ClipboardContents contents;
     for (const QString& name : files) {
       contents.filePaths << (name == QLatin1String("missing.txt") ? dir.filePath(name)
-                                                                    : writeFile(dir, name, QByteArray("content")));
+                                                                  : writeFile(dir, name, QByteArray("content")));
     }
     if (withImage) contents.imagePng = encoded(gradientImage(20, 10), "png");
     LogCapture log;
@@ -243,16 +260,22 @@ class AttachmentIntakeTest : public QObject {
     QTest::addColumn<QByteArray>("sharedMarker");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("id");
-    QTest::newRow("no marker") << QByteArray() << QByteArray() << "app" << "";
+    QTest::newRow("no marker") << QByteArray() << QByteArray() << "app"
+                               << "";
     QTest::newRow("shared marker") << QByteArray() << QByteArray(R"({"projectId":"p-7","name":"Lighthouse"})")
-                                   << "Lighthouse" << "p-7";
+                                   << "Lighthouse"
+                                   << "p-7";
     QTest::newRow("local marker wins") << QByteArray(R"({"projectId":"p-local"})")
                                        << QByteArray(R"({"projectId":"p-7","name":"Lighthouse"})") << "app"
                                        << "p-local";
-    QTest::newRow("empty id") << QByteArray() << QByteArray(R"({"projectId":"","name":"X"})") << "app" << "";
-    QTest::newRow("not an object") << QByteArray() << QByteArray("[1,2]") << "app" << "";
-    QTest::newRow("corrupt") << QByteArray() << QByteArray("{nope") << "app" << "";
-    QTest::newRow("id of wrong type") << QByteArray() << QByteArray(R"({"projectId":7,"name":"X"})") << "app" << "";
+    QTest::newRow("empty id") << QByteArray() << QByteArray(R"({"projectId":"","name":"X"})") << "app"
+                              << "";
+    QTest::newRow("not an object") << QByteArray() << QByteArray("[1,2]") << "app"
+                                   << "";
+    QTest::newRow("corrupt") << QByteArray() << QByteArray("{nope") << "app"
+                             << "";
+    QTest::newRow("id of wrong type") << QByteArray() << QByteArray(R"({"projectId":7,"name":"X"})") << "app"
+                                      << "";
   }
   void droppedFolderLinksAndPins() {
     QFETCH(QByteArray, localMarker);
@@ -301,7 +324,8 @@ class AttachmentIntakeTest : public QObject {
     const FolderDropTargets targets{&projects, &indexing, [&pinned](const QString& p) { pinned << p; }, {}};
     LogCapture log;
     Collected got;
-    await(attachDroppedPaths({folder, file}, got.sink(), [&targets](QString p) { return linkDroppedFolder(p, targets); }));
+    await(attachDroppedPaths({folder, file}, got.sink(),
+                             [&targets](QString p) { return linkDroppedFolder(p, targets); }));
     QVERIFY(pinned.isEmpty());
     QVERIFY(indexing.linked.isEmpty());
     QCOMPARE(got.drafts.size(), 1);

@@ -65,12 +65,17 @@ AttachmentDraft textDraft(const QString& name) {
 
 AttachmentDraft imageDraft(const QString& name) {
   const QByteArray png = encoded(gradientImage(48, 32), "png");
-  return {name, QStringLiteral("image/png"), QString::fromLatin1(png.toBase64()), QStringLiteral("base64"), false,
-          std::nullopt};
+  return {
+      name,        QStringLiteral("image/png"), QString::fromLatin1(png.toBase64()), QStringLiteral("base64"), false,
+      std::nullopt};
 }
 
 AttachmentDraft rejectedDraft() {
-  return {QStringLiteral("clip.mp4"), QStringLiteral("video/mp4"), QString(), QStringLiteral("text"), true,
+  return {QStringLiteral("clip.mp4"),
+          QStringLiteral("video/mp4"),
+          QString(),
+          QStringLiteral("text"),
+          true,
           QStringLiteral("6 MB — over 4 MB limit")};
 }
 
@@ -97,25 +102,26 @@ class ChatInputFieldTest : public QObject {
     QTest::addColumn<QStringList>("sent");
     QTest::addColumn<QString>("after");
     QTest::addColumn<int>("caretAfter");
-    QTest::newRow("enter sends trimmed") << "  hello \n" << 0 << false << QList<KeyStep>{{Qt::Key_Return}}
-                                         << QStringList{"hello"} << "" << 0;
+    QTest::newRow("enter sends trimmed") << "  hello \n"
+                                         << 0 << false << QList<KeyStep>{{Qt::Key_Return}} << QStringList{"hello"} << ""
+                                         << 0;
     QTest::newRow("spaces only: nothing, no line break")
         << "   " << 3 << false << QList<KeyStep>{{Qt::Key_Return}} << QStringList{} << "   " << 3;
     QTest::newRow("shift+enter mid-text appends at the end")
         << "abcd" << 2 << false << QList<KeyStep>{{Qt::Key_Return, Qt::ShiftModifier}} << QStringList{} << "abcd\n"
         << 5;
-    QTest::newRow("held enter sends once")
-        << "hi" << 2 << false
-        << QList<KeyStep>{{Qt::Key_Return}, {Qt::Key_Return, Qt::NoModifier, true}, {Qt::Key_Return, Qt::NoModifier, true}}
-        << QStringList{"hi"} << "" << 0;
-    QTest::newRow("enter while streaming sends") << "next" << 4 << true << QList<KeyStep>{{Qt::Key_Return}}
-                                                 << QStringList{"next"} << "" << 0;
-    QTest::newRow("control+enter sends too") << "x" << 1 << false
-                                             << QList<KeyStep>{{Qt::Key_Return, Qt::ControlModifier}}
-                                             << QStringList{"x"} << "" << 0;
-    QTest::newRow("keypad enter is a line break") << "x" << 1 << false
-                                                  << QList<KeyStep>{{Qt::Key_Enter, Qt::KeypadModifier}}
-                                                  << QStringList{} << "x\n" << 2;
+    QTest::newRow("held enter sends once") << "hi" << 2 << false
+                                           << QList<KeyStep>{{Qt::Key_Return},
+                                                             {Qt::Key_Return, Qt::NoModifier, true},
+                                                             {Qt::Key_Return, Qt::NoModifier, true}}
+                                           << QStringList{"hi"} << "" << 0;
+    QTest::newRow("enter while streaming sends")
+        << "next" << 4 << true << QList<KeyStep>{{Qt::Key_Return}} << QStringList{"next"} << "" << 0;
+    QTest::newRow("control+enter sends too")
+        << "x" << 1 << false << QList<KeyStep>{{Qt::Key_Return, Qt::ControlModifier}} << QStringList{"x"} << "" << 0;
+    QTest::newRow("keypad enter is a line break")
+        << "x" << 1 << false << QList<KeyStep>{{Qt::Key_Enter, Qt::KeypadModifier}} << QStringList{} << "x\n"
+        << 2;
   }
   void keys() {
     QFETCH(QString, text);
@@ -182,19 +188,45 @@ class ChatInputFieldTest : public QObject {
     QTest::addColumn<QString>("chatAgent");
     QTest::addColumn<QString>("listAgent");
     QTest::addColumn<QString>("hint");
-    QTest::newRow("none") << "" << "" << "Type a message…";
-    QTest::newRow("chat agent") << "chat-agent" << "" << "Type a message…";
-    QTest::newRow("planner") << "project-planner" << "" << "Ask the Project Planner…";
-    QTest::newRow("code") << "code-agent" << "" << "Ask the Code Agent…";
-    QTest::newRow("desktop") << "desktop-agent" << "" << "Ask the Desktop Agent…";
-    QTest::newRow("sandbox") << "sandbox-agent" << "" << "Ask the Sandbox Agent…";
-    QTest::newRow("search") << "search-specialist" << "" << "Ask Search Specialist…";
-    QTest::newRow("software") << "software-expert" << "" << "Ask Software Expert…";
-    QTest::newRow("course agent") << "tovrin" << "" << "Chat with Tovrin…";
-    QTest::newRow("general rule") << "data-analyst" << "" << "Chat with Data Analyst…";
-    QTest::newRow("empty pieces stay empty") << "a--b" << "" << "Chat with A  B…";
-    QTest::newRow("agents list when the chat has none") << "" << "code-agent" << "Ask the Code Agent…";
-    QTest::newRow("chat's agent wins") << "tovrin" << "code-agent" << "Chat with Tovrin…";
+    QTest::newRow("none") << ""
+                          << ""
+                          << "Type a message…";
+    QTest::newRow("chat agent") << "chat-agent"
+                                << ""
+                                << "Type a message…";
+    QTest::newRow("planner") << "project-planner"
+                             << ""
+                             << "Ask the Project Planner…";
+    QTest::newRow("code") << "code-agent"
+                          << ""
+                          << "Ask the Code Agent…";
+    QTest::newRow("desktop") << "desktop-agent"
+                             << ""
+                             << "Ask the Desktop Agent…";
+    QTest::newRow("sandbox") << "sandbox-agent"
+                             << ""
+                             << "Ask the Sandbox Agent…";
+    QTest::newRow("search") << "search-specialist"
+                            << ""
+                            << "Ask Search Specialist…";
+    QTest::newRow("software") << "software-expert"
+                              << ""
+                              << "Ask Software Expert…";
+    QTest::newRow("course agent") << "tovrin"
+                                  << ""
+                                  << "Chat with Tovrin…";
+    QTest::newRow("general rule") << "data-analyst"
+                                  << ""
+                                  << "Chat with Data Analyst…";
+    QTest::newRow("empty pieces stay empty") << "a--b"
+                                             << ""
+                                             << "Chat with A  B…";
+    QTest::newRow("agents list when the chat has none") << ""
+                                                        << "code-agent"
+                                                        << "Ask the Code Agent…";
+    QTest::newRow("chat's agent wins") << "tovrin"
+                                       << "code-agent"
+                                       << "Chat with Tovrin…";
   }
   void hints() {
     QFETCH(QString, chatAgent);
@@ -349,9 +381,12 @@ class ChatInputFieldTest : public QObject {
     QTest::addColumn<QString>("payload");
     QTest::addColumn<QString>("hint");
     QTest::addColumn<bool>("border");
-    QTest::newRow("desktop file") << "file" << "📁 Drop folder to pin path  |  📎 Drop file to attach" << true;
-    QTest::newRow("context reference") << "ref" << "📌 Drop to pin as context" << false;
-    QTest::newRow("attachment draft") << "draft" << "📎 Drop facet to add to Tovrin chat" << false;
+    QTest::newRow("desktop file") << "file"
+                                  << "📁 Drop folder to pin path  |  📎 Drop file to attach" << true;
+    QTest::newRow("context reference") << "ref"
+                                       << "📌 Drop to pin as context" << false;
+    QTest::newRow("attachment draft") << "draft"
+                                      << "📎 Drop facet to add to Tovrin chat" << false;
   }
   void dragHints() {
     QFETCH(QString, payload);
@@ -362,7 +397,8 @@ class ChatInputFieldTest : public QObject {
     field.show();
     QMimeData data;
     if (payload == QLatin1String("file")) data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/x.txt"))});
-    if (payload == QLatin1String("ref")) setContextRefPayload(data, {QStringLiteral("TASK"), QStringLiteral("t"), QStringLiteral("T")});
+    if (payload == QLatin1String("ref"))
+      setContextRefPayload(data, {QStringLiteral("TASK"), QStringLiteral("t"), QStringLiteral("T")});
     if (payload == QLatin1String("draft")) setAttachmentDraftPayload(data, textDraft(QStringLiteral("facet.md")));
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&field, &enter);
@@ -477,7 +513,8 @@ class ChatInputFieldTest : public QObject {
   void renders_data() {
     QTest::addColumn<QString>("scene");
     QTest::addColumn<bool>("dark");
-    for (const char* scene : {"empty", "text-and-chips", "rejected", "compact", "streaming", "setup-open", "floating"}) {
+    for (const char* scene :
+         {"empty", "text-and-chips", "rejected", "compact", "streaming", "setup-open", "floating"}) {
       QTest::addRow("%s-light", scene) << QString::fromLatin1(scene) << false;
       QTest::addRow("%s-dark", scene) << QString::fromLatin1(scene) << true;
     }

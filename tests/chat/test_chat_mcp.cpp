@@ -9,14 +9,31 @@ namespace {
 // Stored server lists: built-in file tools, desktop (read), an IDE and a custom server.
 QString list(bool builtIn, bool desktop, bool ide, bool custom, const QString& customUrl = "http://c.test/mcp") {
   Json l = Json::array();
-  l.push_back(Json{{"id", "__builtin_file_tools__"}, {"name", "File System"}, {"url", ""}, {"enabled", builtIn},
-                   {"isBuiltIn", true}, {"serverType", "builtIn"}});
-  l.push_back(Json{{"id", "__ide_vscode__"}, {"name", "VS Code"}, {"url", "http://127.0.0.1:3100/sse"}, {"enabled", ide},
-                   {"isBuiltIn", false}, {"serverType", "ide"}});
-  l.push_back(Json{{"id", "__desktop_files__"}, {"name", "Desktop"}, {"url", ""}, {"enabled", desktop},
-                   {"isBuiltIn", false}, {"serverType", "desktop"}, {"enabledCapabilities", desktop ? Json::array({"read"}) : Json::array()}});
-  l.push_back(Json{{"id", "c1"}, {"name", "Custom"}, {"url", customUrl.toStdString()}, {"enabled", custom},
-                   {"isBuiltIn", false}, {"serverType", "custom"}});
+  l.push_back(Json{{"id", "__builtin_file_tools__"},
+                   {"name", "File System"},
+                   {"url", ""},
+                   {"enabled", builtIn},
+                   {"isBuiltIn", true},
+                   {"serverType", "builtIn"}});
+  l.push_back(Json{{"id", "__ide_vscode__"},
+                   {"name", "VS Code"},
+                   {"url", "http://127.0.0.1:3100/sse"},
+                   {"enabled", ide},
+                   {"isBuiltIn", false},
+                   {"serverType", "ide"}});
+  l.push_back(Json{{"id", "__desktop_files__"},
+                   {"name", "Desktop"},
+                   {"url", ""},
+                   {"enabled", desktop},
+                   {"isBuiltIn", false},
+                   {"serverType", "desktop"},
+                   {"enabledCapabilities", desktop ? Json::array({"read"}) : Json::array()}});
+  l.push_back(Json{{"id", "c1"},
+                   {"name", "Custom"},
+                   {"url", customUrl.toStdString()},
+                   {"enabled", custom},
+                   {"isBuiltIn", false},
+                   {"serverType", "custom"}});
   return QString::fromUtf8(json::dump(l));
 }
 
@@ -41,13 +58,19 @@ class ChatMcpTest : public QObject {
     QTest::addColumn<bool>("reachable");
     QTest::addColumn<bool>("reverse");
     QTest::addColumn<QString>("expected");  // JSON of the mcpServers sent, or "" for no request
-    QTest::newRow("all, direct") << list(true, true, true, true) << true << false
-                                 << "[{\"name\":\"File System\",\"url\":\"http://192.168.1.5:4001/sse\"},{\"name\":\"VS Code\",\"url\":\"http://127.0.0.1:3100/sse\",\"mcpType\":\"ide\"},{\"name\":\"Desktop\",\"url\":\"http://192.168.1.5:4001/sse\",\"mcpType\":\"desktop\",\"mcpCapabilities\":\"read\"},{\"name\":\"Custom\",\"url\":\"http://c.test/mcp\"}]";
+    QTest::newRow("all, direct")
+        << list(true, true, true, true) << true << false
+        << "[{\"name\":\"File System\",\"url\":\"http://192.168.1.5:4001/sse\"},{\"name\":\"VS "
+           "Code\",\"url\":\"http://127.0.0.1:3100/sse\",\"mcpType\":\"ide\"},{\"name\":\"Desktop\",\"url\":\"http://"
+           "192.168.1.5:4001/"
+           "sse\",\"mcpType\":\"desktop\",\"mcpCapabilities\":\"read\"},{\"name\":\"Custom\",\"url\":\"http://c.test/"
+           "mcp\"}]";
     QTest::newRow("reverse mode") << list(true, false, false, false) << true << true
                                   << "[{\"name\":\"File System\",\"url\":\"ws-reverse://u1\"}]";
-    QTest::newRow("bridge down leaves out bridge entries") << list(true, true, false, true) << false << false
-                                                           << "[{\"name\":\"Custom\",\"url\":\"http://c.test/mcp\"}]";
-    QTest::newRow("only bridge entries, bridge down: nothing") << list(true, true, false, false) << false << false << "";
+    QTest::newRow("bridge down leaves out bridge entries")
+        << list(true, true, false, true) << false << false << "[{\"name\":\"Custom\",\"url\":\"http://c.test/mcp\"}]";
+    QTest::newRow("only bridge entries, bridge down: nothing")
+        << list(true, true, false, false) << false << false << "";
     QTest::newRow("custom without url: nothing") << list(false, false, false, true, "") << true << false << "";
   }
   void serverList() {
@@ -79,16 +102,17 @@ class ChatMcpTest : public QObject {
 
   void routingAnswerWrittenToSettings() {
     ChatFixture f(list(false, false, true, true));
-    f.server.canned("POST", "/api/v1/chat/session/{id}/tools/mcp",
-                    FakeResponse::json(200, Json{{"servers", Json::array({Json{{"serverName", "VS Code"},
-                                                                              {"confidence", "high"},
-                                                                              {"targetAgents", Json::array({"coder"})},
-                                                                              {"discoveredTools", Json::array({"a", "b"})}},
-                                                                         Json{{"serverName", "Custom"},
-                                                                              {"confidence", "medium"},
-                                                                              {"lowConfidenceReason", "few tools"}},
-                                                                         Json{{"serverName", "Nobody"}, {"confidence", "high"}}})},
-                                                 {"availableSpecialists", Json::array({"coder", "writer"})}}));
+    f.server.canned(
+        "POST", "/api/v1/chat/session/{id}/tools/mcp",
+        FakeResponse::json(200, Json{{"servers", Json::array({Json{{"serverName", "VS Code"},
+                                                                   {"confidence", "high"},
+                                                                   {"targetAgents", Json::array({"coder"})},
+                                                                   {"discoveredTools", Json::array({"a", "b"})}},
+                                                              Json{{"serverName", "Custom"},
+                                                                   {"confidence", "medium"},
+                                                                   {"lowConfidenceReason", "few tools"}},
+                                                              Json{{"serverName", "Nobody"}, {"confidence", "high"}}})},
+                                     {"availableSpecialists", Json::array({"coder", "writer"})}}));
     await(f.chat->_registerMcp("s1"));
     QMap<QString, McpServerEntry> byName;
     for (const auto& e : f.settings->state().mcpServers) byName[e.name] = e;
@@ -143,7 +167,8 @@ class ChatMcpTest : public QObject {
 
   void bridgeChangeDeregistersThenRegisters() {
     ChatFixture f(list(true, false, false, false));
-    f.server.canned("GET", "/api/v1/chat/session/{id}/messages", FakeResponse::json(200, Json{{"content", Json::array()}}));
+    f.server.canned("GET", "/api/v1/chat/session/{id}/messages",
+                    FakeResponse::json(200, Json{{"content", Json::array()}}));
     await(f.chat->loadChatSession("s1", std::nullopt, "T"));
     QTRY_COMPARE(namesSent(f.server).size(), 1);
     f.bridge.url = QStringLiteral("http://192.168.1.5:4002/sse");

@@ -8,10 +8,11 @@ using namespace hv::test;
 
 namespace {
 const QString kSep = QStringLiteral("\n<<<CONTENT_SEPARATOR>>>\n");
-const QString kSearchLine =
-    QStringLiteral("{\"summary\":\"S\",\"sources\":[{\"title\":\"T\",\"url\":\"https://x.test/a\",\"snippet\":\"sn\"}]}");
+const QString kSearchLine = QStringLiteral(
+    "{\"summary\":\"S\",\"sources\":[{\"title\":\"T\",\"url\":\"https://x.test/a\",\"snippet\":\"sn\"}]}");
 const QString kSearchRecord = QStringLiteral(
-    "{\"__type\":\"web_search\",\"summary\":\"S\",\"sources\":[{\"title\":\"T\",\"url\":\"https://x.test/a\",\"snippet\":\"sn\"}]}");
+    "{\"__type\":\"web_search\",\"summary\":\"S\",\"sources\":[{\"title\":\"T\",\"url\":\"https://x.test/"
+    "a\",\"snippet\":\"sn\"}]}");
 const QString kUi = QStringLiteral("{\"__type\":\"hv_ui\",\"root\":{\"type\":\"text\"}}");
 }  // namespace
 
@@ -25,19 +26,25 @@ class ChatSendTest : public QObject {
     QTest::addColumn<QString>("type");
     QTest::addColumn<int>("reloads");
     const QString done = QStringLiteral("[DONE]{\"sessionId\":\"s1\"}");
-    QTest::newRow("plain text") << QStringList{"Hello ", "world", done} << true << "Hello world" << "agent" << 1;
+    QTest::newRow("plain text") << QStringList{"Hello ", "world", done} << true << "Hello world"
+                                << "agent" << 1;
     QTest::newRow("search then chunk replaces the placeholder, keeps the prefix")
-        << QStringList{kSearchLine, "Answer", done} << true << kSearchRecord + kSep + "Answer" << "agent" << 1;
+        << QStringList{kSearchLine, "Answer", done} << true << kSearchRecord + kSep + "Answer"
+        << "agent" << 1;
     QTest::newRow("search placeholder without text")
-        << QStringList{kSearchLine, done} << true << kSearchRecord + kSep + "### Search Results\n\n**1. [T](https://x.test/a)**\nsn"
+        << QStringList{kSearchLine, done} << true
+        << kSearchRecord + kSep + "### Search Results\n\n**1. [T](https://x.test/a)**\nsn"
         << "agent" << 1;
     QTest::newRow("rescue delegation restarts the answer")
-        << QStringList{"first try", "[RESCUE_DELEGATION]", "second", done} << true << "second" << "agent" << 1;
-    QTest::newRow("ui payload ignored when canvas off") << QStringList{"Intro", kUi, done} << false << "Intro" << "agent" << 1;
+        << QStringList{"first try", "[RESCUE_DELEGATION]", "second", done} << true << "second"
+        << "agent" << 1;
+    QTest::newRow("ui payload ignored when canvas off") << QStringList{"Intro", kUi, done} << false << "Intro"
+                                                        << "agent" << 1;
     QTest::newRow("ui payload replaces content, no reload")
         << QStringList{"Intro", kUi, done} << true << "Intro\n" + kUi << "agent" << 0;
     QTest::newRow("error then end: error text, no reload")
-        << QStringList{"[ERROR]quota exceeded", done} << true << QString::fromUtf8("⚠️ quota exceeded") << "error" << 0;
+        << QStringList{"[ERROR]quota exceeded", done} << true << QString::fromUtf8("⚠️ quota exceeded") << "error"
+        << 0;
     QTest::newRow("provider not configured")
         << QStringList{"[ERROR]LLM_PROVIDER_NOT_CONFIGURED x", done} << true
         << QString::fromUtf8(
@@ -127,7 +134,8 @@ class ChatSendTest : public QObject {
     ChatFixture f;
     std::shared_ptr<StreamWriter> writer;
     f.server.route("POST", "/api/v1/chat/stream", [&](const FakeRequest&) {
-      return FakeResponse::manual(200, [&](std::shared_ptr<StreamWriter> w) { writer = w; }, "text/event-stream");
+      return FakeResponse::manual(
+          200, [&](std::shared_ptr<StreamWriter> w) { writer = w; }, "text/event-stream");
     });
     bool finished = false;
     auto send = [](ChatCubit* c, bool* done) -> QCoro::Task<void> {
@@ -146,10 +154,13 @@ class ChatSendTest : public QObject {
     ChatFixture f;
     std::shared_ptr<StreamWriter> writer;
     f.server.route("POST", "/api/v1/chat/stream", [&](const FakeRequest&) {
-      return FakeResponse::manual(200, [&](std::shared_ptr<StreamWriter> w) {
-        writer = w;
-        w->write("[STREAM_ID]st-9\n");
-      }, "text/event-stream");
+      return FakeResponse::manual(
+          200,
+          [&](std::shared_ptr<StreamWriter> w) {
+            writer = w;
+            w->write("[STREAM_ID]st-9\n");
+          },
+          "text/event-stream");
     });
     f.server.canned("POST", "/api/v1/chat/stream/{id}/abort", FakeResponse::json(200, Json::object()));
     auto send = f.chat->sendMessageToCloud("long");
@@ -165,10 +176,13 @@ class ChatSendTest : public QObject {
   void friendlyErrors_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("400") << "ApiException: Stream failed (Status: 400)"
-                         << "⚠️ The server couldn't process this request (400). Please check your input and try again.";
-    QTest::newRow("401") << "ApiException: Token expired (Status: 401)" << "⚠️ Authentication error. Please sign in again.";
-    QTest::newRow("403") << "x 403" << "⚠️ Authentication error. Please sign in again.";
+    QTest::newRow("400")
+        << "ApiException: Stream failed (Status: 400)"
+        << "⚠️ The server couldn't process this request (400). Please check your input and try again.";
+    QTest::newRow("401") << "ApiException: Token expired (Status: 401)"
+                         << "⚠️ Authentication error. Please sign in again.";
+    QTest::newRow("403") << "x 403"
+                         << "⚠️ Authentication error. Please sign in again.";
     QTest::newRow("404") << "ApiException: Stream failed (Status: 404)"
                          << "⚠️ Agent or session not found (404). Please start a new chat.";
     QTest::newRow("502") << "ApiException: PROVIDER_ERROR_AUTHORED (Status: 502)"
@@ -177,7 +191,8 @@ class ChatSendTest : public QObject {
                          << "⚠️ Server error. Please try again in a moment.";
     QTest::newRow("503") << "ApiException: Stream failed (Status: 503)"
                          << "⚠️ Server error. Please try again in a moment.";
-    QTest::newRow("refused") << "Connection refused" << "⚠️ Connection failed. Please check that the service is running.";
+    QTest::newRow("refused") << "Connection refused"
+                             << "⚠️ Connection failed. Please check that the service is running.";
     QTest::newRow("socket") << "SocketException: OS Error: Broken pipe"
                             << "⚠️ Connection failed. Please check that the service is running.";
     QTest::newRow("host lookup") << "Failed host lookup: 'api.example.com'"
@@ -185,8 +200,10 @@ class ChatSendTest : public QObject {
     QTest::newRow("transport, no status") << "ApiException: Network error (Status: 0)"
                                           << "⚠️ Something went wrong. Please try again.\n\nDetails: ApiException: "
                                              "Network error (Status: 0)";
-    QTest::newRow("timeout") << "TimeoutException after 0:00:30" << "⚠️ The request timed out. Please try again.";
-    QTest::newRow("other") << "boom" << "⚠️ Something went wrong. Please try again.\n\nDetails: boom";
+    QTest::newRow("timeout") << "TimeoutException after 0:00:30"
+                             << "⚠️ The request timed out. Please try again.";
+    QTest::newRow("other") << "boom"
+                           << "⚠️ Something went wrong. Please try again.\n\nDetails: boom";
   }
   void friendlyErrors() {
     QFETCH(QString, text);
@@ -328,9 +345,11 @@ class ChatSendTest : public QObject {
 
   void silentReloadReplacesTranscriptSorted() {
     ChatFixture f;
-    f.server.canned("GET", "/api/v1/chat/session/{id}/messages",
-                    FakeResponse::json(200, Json{{"content", Json::array({Json{{"id", "b"}, {"content", "answer"}, {"timestamp", "2000"}},
-                                                                          Json{{"id", "a"}, {"content", "question"}, {"timestamp", 1000}}})}}));
+    f.server.canned(
+        "GET", "/api/v1/chat/session/{id}/messages",
+        FakeResponse::json(
+            200, Json{{"content", Json::array({Json{{"id", "b"}, {"content", "answer"}, {"timestamp", "2000"}},
+                                               Json{{"id", "a"}, {"content", "question"}, {"timestamp", 1000}}})}}));
     f.answerWith({"ok", "[DONE]{\"sessionId\":\"s1\"}"});
     await(f.chat->sendMessageToCloud("question"));
     QTRY_COMPARE(f.chat->getStateRepo().messages->keys(), QStringList({"a", "b"}));
@@ -358,8 +377,10 @@ class ChatSendTest : public QObject {
 
   void limits() {
     ChatFixture f;
-    for (int i = 0; i < 3; ++i) f.chat->addAttachment(AttachmentDraft{QString("f%1").arg(i), "text/plain", "x", "text", false, {}});
-    f.chat->addAttachment(AttachmentDraft{"big.png", "image/png", "", "base64", true, QString("5 MB — over 4 MB limit")});
+    for (int i = 0; i < 3; ++i)
+      f.chat->addAttachment(AttachmentDraft{QString("f%1").arg(i), "text/plain", "x", "text", false, {}});
+    f.chat->addAttachment(
+        AttachmentDraft{"big.png", "image/png", "", "base64", true, QString("5 MB — over 4 MB limit")});
     f.chat->addAttachment(AttachmentDraft{"fifth", "text/plain", "x", "text", false, {}});
     QCOMPARE(f.chat->getStateRepo().attachments.size(), 4);
 

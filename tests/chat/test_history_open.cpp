@@ -2,10 +2,10 @@
 // into view.
 #include "../chat_history/fake_session_service.h"
 #include "chat_history/chat_history_cubit.h"
-#include "home/chat_history_open.h"
 #include "chat_history/ui/chat_history_list_model.h"
 #include "chat_history/ui/chat_history_widget.h"
 #include "chat_test_fixture.h"
+#include "home/chat_history_open.h"
 
 #include <QListView>
 #include <QTest>
@@ -21,7 +21,9 @@ class HistoryOpenTest : public QObject {
     FakeSessionService::install(f.server, FakeSessionService::make(3, QDateTime::currentDateTime()));
     f.server.route("GET", "/api/v1/chat/session/{id}/messages", [](const FakeRequest& r) {
       return FakeResponse::json(
-          200, Json{{"content", Json::array({Json{{"id", "m1"}, {"content", "hello from " + r.params.value("id").toStdString()}}})}});
+          200,
+          Json{{"content",
+                Json::array({Json{{"id", "m1"}, {"content", "hello from " + r.params.value("id").toStdString()}}})}});
     });
     ChatHistoryCubit history(f.home);
     ChatHistoryWidget widget(history, f.clock);

@@ -52,9 +52,8 @@ struct FakeSessionService {
       }
       return FakeResponse::empty(service->deleteOneStatus);
     });
-    server.route("DELETE", "/api/v1/chat/sessions", [service](const FakeRequest& r) {
-      return FakeResponse::empty(service->deleteManyStatus);
-    });
+    server.route("DELETE", "/api/v1/chat/sessions",
+                 [service](const FakeRequest& r) { return FakeResponse::empty(service->deleteManyStatus); });
   }
 };
 

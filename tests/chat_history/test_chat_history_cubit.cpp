@@ -105,10 +105,10 @@ class ChatHistoryCubitTest : public QObject {
   void sessionOnTwoPagesKeepsItsFirstPlaceWithTheLaterData() {
     server_->route("GET", "/api/v1/chat/session", [](const FakeRequest& r) {
       if (r.queryValue("page") == "0")
-        return FakeResponse::json(
-            200, page(Json::array({session("a", "A", 1000, 9000), session("b", "B old", 1000, 8000),
-                                   session("c", "C", 1000, 7000)}),
-                      false));
+        return FakeResponse::json(200,
+                                  page(Json::array({session("a", "A", 1000, 9000), session("b", "B old", 1000, 8000),
+                                                    session("c", "C", 1000, 7000)}),
+                                       false));
       return FakeResponse::json(
           200, page(Json::array({session("d", "D", 1000, 6000), session("b", "B new", 1000, 500)}), true));
     });
@@ -152,9 +152,9 @@ class ChatHistoryCubitTest : public QObject {
     FakeSessionService::install(*server_, FakeSessionService::make(3, QDateTime::currentDateTime()));
     int asked = 0;
     ChatHistoryCubit cubit(*home_, ChatHistoryBackend{.idToken = [&asked]() -> QCoro::Task<QString> {
-                             ++asked;
-                             co_return QStringLiteral("fresh-%1").arg(asked);
-                           }});
+      ++asked;
+      co_return QStringLiteral("fresh-%1").arg(asked);
+    }});
     await(cubit.initChatHistory());
     await(cubit.deleteChatSession(QStringLiteral("s1")));
     QCOMPARE(asked, 2);
@@ -255,9 +255,9 @@ class ChatHistoryCubitTest : public QObject {
     FakeSessionService::install(*server_, FakeSessionService::make(2, QDateTime::currentDateTime()));
     bool fail = false;
     ChatHistoryCubit cubit(*home_, ChatHistoryBackend{.idToken = [&fail]() -> QCoro::Task<QString> {
-                             if (fail) throw std::runtime_error("signed out");
-                             co_return QStringLiteral("t");
-                           }});
+      if (fail) throw std::runtime_error("signed out");
+      co_return QStringLiteral("t");
+    }});
     await(cubit.initChatHistory());
     fail = true;
     await(cubit.deleteChatSession(QStringLiteral("s0")));

@@ -47,8 +47,7 @@ class ChatHistoryListModelTest : public QObject {
     QTest::newRow("next page") << QStringList{"a", "b"} << QStringList{"a", "b", "c", "d"} << 1 << 0 << 0;
     QTest::newRow("same list") << QStringList{"a", "b"} << QStringList{"a", "b"} << 0 << 0 << 0;
     QTest::newRow("one deleted") << QStringList{"a", "b", "c"} << QStringList{"a", "c"} << 0 << 1 << 0;
-    QTest::newRow("two runs deleted")
-        << QStringList{"a", "b", "c", "d", "e"} << QStringList{"a", "d"} << 0 << 2 << 0;
+    QTest::newRow("two runs deleted") << QStringList{"a", "b", "c", "d", "e"} << QStringList{"a", "d"} << 0 << 2 << 0;
     QTest::newRow("all deleted") << QStringList{"a", "b"} << QStringList{} << 0 << 1 << 0;
     QTest::newRow("started over") << QStringList{"a", "b"} << QStringList{"x"} << 0 << 0 << 1;
   }

@@ -8,8 +8,8 @@
 #include "chat_history/ui/chat_history_widget.h"
 #include "fake_backend.h"
 #include "fake_session_service.h"
-#include "project/home_cubit.h"
 #include "platform/clock.h"
+#include "project/home_cubit.h"
 #include "theme/app_theme.h"
 
 #include <QDir>
@@ -214,7 +214,8 @@ class ChatHistoryWidgetTest : public QObject {
     loading.resize(460, 300);
     loading.setAutoFillBackground(true);
     loading.show();
-    QVERIFY(loading.grab().save(QStringLiteral("%1/chat_history_loading_%2.png").arg(shotDir(), dark ? "dark" : "light")));
+    QVERIFY(
+        loading.grab().save(QStringLiteral("%1/chat_history_loading_%2.png").arg(shotDir(), dark ? "dark" : "light")));
   }
 };
 

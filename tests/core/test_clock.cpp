@@ -36,7 +36,9 @@ class ClockTest : public QObject {
   void droppedHandleCancels() {
     ManualClock clock;
     bool fired = false;
-    { auto t = clock.singleShot(10, nullptr, [&] { fired = true; }); }
+    {
+      auto t = clock.singleShot(10, nullptr, [&] { fired = true; });
+    }
     clock.advance(100);
     QVERIFY(!fired);
   }

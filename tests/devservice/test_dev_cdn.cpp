@@ -9,8 +9,8 @@
 #include "services/update_service.h"
 
 #include <QCryptographicHash>
-#include <QNetworkAccessManager>
 #include <QFileInfo>
+#include <QNetworkAccessManager>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -36,7 +36,8 @@ class DevCdnTest : public QObject {
     QVERIFY(UpdateService::compareVersions(info->version) > 0);
     const auto archive = test::await(Http::get(nam_, QUrl(info->url)));
     QCOMPARE(archive.status, 200);
-    QCOMPARE(QString::fromLatin1(QCryptographicHash::hash(archive.body, QCryptographicHash::Sha256).toHex()), info->sha256);
+    QCOMPARE(QString::fromLatin1(QCryptographicHash::hash(archive.body, QCryptographicHash::Sha256).toHex()),
+             info->sha256);
     QCOMPARE(archive.body.size(), info->sizeBytes);
   }
 

@@ -51,7 +51,8 @@ class DevChatStreamTest : public QObject {
 
   void demoAnswerHasEveryLineKind() {
     const QStringList kinds = kindsOf("show me /demo please");
-    for (const char* kind : {"id", "thinking", "status", "web-2", "chunk", "chunk-with-break", "plan", "ui", "done-record"})
+    for (const char* kind :
+         {"id", "thinking", "status", "web-2", "chunk", "chunk-with-break", "plan", "ui", "done-record"})
       QVERIFY2(kinds.contains(kind), qPrintable(kind + QStringLiteral(" missing from ") + kinds.join(',')));
     QCOMPARE(kinds.last(), QStringLiteral("done-record"));
   }
@@ -59,8 +60,10 @@ class DevChatStreamTest : public QObject {
   void errorAnswers_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("error");
-    QTest::newRow("provider error") << "/demo-error" << "ApiException: PROVIDER_ERROR_AUTHORED (Status: 502)";
-    QTest::newRow("no provider") << "/demo-setup" << "ApiException: LLM_PROVIDER_NOT_CONFIGURED (Status: 428)";
+    QTest::newRow("provider error") << "/demo-error"
+                                    << "ApiException: PROVIDER_ERROR_AUTHORED (Status: 502)";
+    QTest::newRow("no provider") << "/demo-setup"
+                                 << "ApiException: LLM_PROVIDER_NOT_CONFIGURED (Status: 428)";
   }
   void errorAnswers() {
     QFETCH(QString, message);

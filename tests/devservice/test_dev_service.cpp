@@ -50,9 +50,9 @@ class DevServiceTest : public QObject {
     QCOMPARE(signIn.status, 200);
     const Json user = json::parse(signIn.body);
     QCOMPARE(user["localId"].get<std::string>(), std::string("dev-user"));
-    const auto refresh = test::await(Http::send(nam_, "POST", QUrl(base_ + "/v1/token?key=k"),
-                                                {{"Content-Type", "application/x-www-form-urlencoded"}},
-                                                Http::formEncode({{"grant_type", "refresh_token"}, {"refresh_token", "r"}})));
+    const auto refresh = test::await(Http::send(
+        nam_, "POST", QUrl(base_ + "/v1/token?key=k"), {{"Content-Type", "application/x-www-form-urlencoded"}},
+        Http::formEncode({{"grant_type", "refresh_token"}, {"refresh_token", "r"}})));
     QCOMPARE(refresh.status, 200);
     QVERIFY(json::parse(refresh.body)["id_token"].is_string());
   }

@@ -22,10 +22,17 @@ void walk(const HvUiNode& node, int depth, int& real) {
   ++real;
   const std::vector<hv::HvUiNodePtr>* children = nullptr;
   switch (node.kind()) {
-    case HvUiNode::Kind::Column: children = &hv::nodeAs<hv::ColumnNode>(node).children; break;
-    case HvUiNode::Kind::Row: children = &hv::nodeAs<hv::RowNode>(node).children; break;
-    case HvUiNode::Kind::Card: children = &hv::nodeAs<hv::CardNode>(node).children; break;
-    default: break;
+    case HvUiNode::Kind::Column:
+      children = &hv::nodeAs<hv::ColumnNode>(node).children;
+      break;
+    case HvUiNode::Kind::Row:
+      children = &hv::nodeAs<hv::RowNode>(node).children;
+      break;
+    case HvUiNode::Kind::Card:
+      children = &hv::nodeAs<hv::CardNode>(node).children;
+      break;
+    default:
+      break;
   }
   if (children) {
     for (const auto& child : *children) walk(*child, depth + 1, real);

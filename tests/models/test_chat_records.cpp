@@ -17,7 +17,9 @@ enum class Outcome { Ok, FormatError, RangeError };
 Json obj(const QByteArray& text) { return json::parseObject(text); }
 
 // The UTC instant of an ISO text with zone, for expectations.
-qint64 utcMs(const char* iso) { return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODateWithMs).toMSecsSinceEpoch(); }
+qint64 utcMs(const char* iso) {
+  return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODateWithMs).toMSecsSinceEpoch();
+}
 // The instant of a local wall-clock time.
 qint64 localMs(int y, int mo, int d, int h, int mi, int s, int ms) {
   return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), Qt::LocalTime).toMSecsSinceEpoch();
@@ -37,28 +39,27 @@ class ChatRecordsTest : public QObject {
     QTest::addColumn<qint64>("epochMs");
     QTest::addColumn<bool>("utc");
     QTest::newRow("integer") << QByteArray("1700000000123") << Outcome::Ok << qint64(1700000000123) << false;
-    QTest::newRow("numeric text, same instant") << QByteArray("\"1700000000123\"") << Outcome::Ok
-                                                << qint64(1700000000123) << false;
+    QTest::newRow("numeric text, same instant")
+        << QByteArray("\"1700000000123\"") << Outcome::Ok << qint64(1700000000123) << false;
     QTest::newRow("negative integer") << QByteArray("-1000") << Outcome::Ok << qint64(-1000) << false;
     QTest::newRow("iso with Z") << QByteArray("\"2026-03-04T05:06:07.890Z\"") << Outcome::Ok
                                 << utcMs("2026-03-04T05:06:07.890Z") << true;
-    QTest::newRow("iso with offset is kept in UTC") << QByteArray("\"2026-03-04T07:06:07+02:00\"") << Outcome::Ok
-                                                    << utcMs("2026-03-04T05:06:07Z") << true;
-    QTest::newRow("iso with microseconds") << QByteArray("\"2026-03-04T05:06:07.890123Z\"") << Outcome::Ok
-                                           << utcMs("2026-03-04T05:06:07.890Z") << true;
-    QTest::newRow("iso without zone is local") << QByteArray("\"2026-03-04T05:06:07.250\"") << Outcome::Ok
-                                               << localMs(2026, 3, 4, 5, 6, 7, 250) << false;
+    QTest::newRow("iso with offset is kept in UTC")
+        << QByteArray("\"2026-03-04T07:06:07+02:00\"") << Outcome::Ok << utcMs("2026-03-04T05:06:07Z") << true;
+    QTest::newRow("iso with microseconds")
+        << QByteArray("\"2026-03-04T05:06:07.890123Z\"") << Outcome::Ok << utcMs("2026-03-04T05:06:07.890Z") << true;
+    QTest::newRow("iso without zone is local")
+        << QByteArray("\"2026-03-04T05:06:07.250\"") << Outcome::Ok << localMs(2026, 3, 4, 5, 6, 7, 250) << false;
     QTest::newRow("1.0 fails though whole") << QByteArray("1.0") << Outcome::FormatError << qint64(0) << false;
     QTest::newRow("1e3 fails though whole") << QByteArray("1e3") << Outcome::FormatError << qint64(0) << false;
     QTest::newRow("fraction fails") << QByteArray("1700000000123.5") << Outcome::FormatError << qint64(0) << false;
     QTest::newRow("boolean fails") << QByteArray("true") << Outcome::FormatError << qint64(0) << false;
     QTest::newRow("list fails") << QByteArray("[1]") << Outcome::FormatError << qint64(0) << false;
     QTest::newRow("object fails") << QByteArray("{}") << Outcome::FormatError << qint64(0) << false;
-    QTest::newRow("unparsable text fails") << QByteArray("\"yesterday\"") << Outcome::FormatError << qint64(0)
-                                           << false;
+    QTest::newRow("unparsable text fails") << QByteArray("\"yesterday\"") << Outcome::FormatError << qint64(0) << false;
     QTest::newRow("out of range") << QByteArray("9000000000000000000") << Outcome::RangeError << qint64(0) << false;
-    QTest::newRow("out of range as text") << QByteArray("\"-9000000000000000\"") << Outcome::RangeError << qint64(0)
-                                          << false;
+    QTest::newRow("out of range as text")
+        << QByteArray("\"-9000000000000000\"") << Outcome::RangeError << qint64(0) << false;
   }
   void timestampRule() {
     QFETCH(QByteArray, value);
@@ -82,8 +83,10 @@ class ChatRecordsTest : public QObject {
           (void)Message::fromJson(message);
           QFAIL("expected a format error");
         } catch (const JsonFormatError& e) {
-          if (value.startsWith('"')) QVERIFY(QByteArray(e.what()).startsWith("Invalid date format"));
-          else QCOMPARE(QByteArray(e.what()), QByteArray("Invalid timestamp format"));
+          if (value.startsWith('"'))
+            QVERIFY(QByteArray(e.what()).startsWith("Invalid date format"));
+          else
+            QCOMPARE(QByteArray(e.what()), QByteArray("Invalid timestamp format"));
         }
         try {
           (void)ChatSession::fromJson(session);
@@ -121,22 +124,43 @@ class ChatRecordsTest : public QObject {
     QTest::addColumn<QString>("messageType");
     QTest::newRow("all given") << QByteArray(R"({"id":"m1","senderId":"u1","sessionId":"s1","content":"hi",)"
                                              R"("timestamp":1,"isRead":true,"messageType":"agent"})")
-                               << true << "m1" << "u1" << "s1" << "hi" << true << "agent";
-    QTest::newRow("defaults") << QByteArray("{}") << true << "" << "" << "" << "" << false << "text";
-    QTest::newRow("numeric messageId gives its decimal text")
-        << QByteArray(R"({"messageId":12345})") << true << "12345" << "" << "" << "" << false << "text";
-    QTest::newRow("null id falls back to messageId")
-        << QByteArray(R"({"id":null,"messageId":"m9"})") << true << "m9" << "" << "" << "" << false << "text";
+                               << true << "m1"
+                               << "u1"
+                               << "s1"
+                               << "hi" << true << "agent";
+    QTest::newRow("defaults") << QByteArray("{}") << true << ""
+                              << ""
+                              << ""
+                              << "" << false << "text";
+    QTest::newRow("numeric messageId gives its decimal text") << QByteArray(R"({"messageId":12345})") << true << "12345"
+                                                              << ""
+                                                              << ""
+                                                              << "" << false << "text";
+    QTest::newRow("null id falls back to messageId") << QByteArray(R"({"id":null,"messageId":"m9"})") << true << "m9"
+                                                     << ""
+                                                     << ""
+                                                     << "" << false << "text";
     QTest::newRow("chatId stands in for sessionId")
-        << QByteArray(R"({"id":7,"chatId":"c1","senderId":42})") << true << "7" << "42" << "c1" << "" << false
-        << "text";
-    QTest::newRow("content of another type fails") << QByteArray(R"({"content":5})") << false << "" << "" << ""
+        << QByteArray(R"({"id":7,"chatId":"c1","senderId":42})") << true << "7"
+        << "42"
+        << "c1"
+        << "" << false << "text";
+    QTest::newRow("content of another type fails") << QByteArray(R"({"content":5})") << false << ""
+                                                   << ""
+                                                   << ""
                                                    << "" << false << "";
-    QTest::newRow("isRead as text fails") << QByteArray(R"({"isRead":"yes"})") << false << "" << "" << "" << ""
-                                          << false << "";
-    QTest::newRow("messageType as number fails") << QByteArray(R"({"messageType":1})") << false << "" << "" << ""
+    QTest::newRow("isRead as text fails") << QByteArray(R"({"isRead":"yes"})") << false << ""
+                                          << ""
+                                          << ""
+                                          << "" << false << "";
+    QTest::newRow("messageType as number fails") << QByteArray(R"({"messageType":1})") << false << ""
+                                                 << ""
+                                                 << ""
                                                  << "" << false << "";
-    QTest::newRow("not an object fails") << QByteArray(R"([])") << false << "" << "" << "" << "" << false << "";
+    QTest::newRow("not an object fails") << QByteArray(R"([])") << false << ""
+                                         << ""
+                                         << ""
+                                         << "" << false << "";
   }
   void messageFields() {
     QFETCH(QByteArray, doc);
@@ -188,26 +212,47 @@ class ChatRecordsTest : public QObject {
     QTest::addColumn<qint64>("numTurns");  // -1 for none
     QTest::addColumn<QString>("agentName");
     QTest::addColumn<QString>("projectId");
-    QTest::newRow("no title is New Chat") << QByteArray(R"({"id":"s1"})") << true << "New Chat" << "s1" << ""
-                                          << qint64(-1) << "<none>" << "<none>";
+    QTest::newRow("no title is New Chat") << QByteArray(R"({"id":"s1"})") << true << "New Chat"
+                                          << "s1"
+                                          << "" << qint64(-1) << "<none>"
+                                          << "<none>";
     QTest::newRow("chatId stands in for id") << QByteArray(R"({"chatId":99,"userId":5,"title":"T"})") << true << "T"
-                                             << "99" << "5" << qint64(-1) << "<none>" << "<none>";
-    QTest::newRow("numTurns integer") << QByteArray(R"({"numTurns":4})") << true << "New Chat" << "" << ""
-                                      << qint64(4) << "<none>" << "<none>";
-    QTest::newRow("numTurns decimal text") << QByteArray(R"({"numTurns":"12"})") << true << "New Chat" << "" << ""
-                                           << qint64(12) << "<none>" << "<none>";
-    QTest::newRow("numTurns word is none") << QByteArray(R"({"numTurns":"twelve"})") << true << "New Chat" << ""
-                                           << "" << qint64(-1) << "<none>" << "<none>";
-    QTest::newRow("numTurns whole float is none") << QByteArray(R"({"numTurns":3.0})") << true << "New Chat" << ""
-                                                  << "" << qint64(-1) << "<none>" << "<none>";
+                                             << "99"
+                                             << "5" << qint64(-1) << "<none>"
+                                             << "<none>";
+    QTest::newRow("numTurns integer") << QByteArray(R"({"numTurns":4})") << true << "New Chat"
+                                      << ""
+                                      << "" << qint64(4) << "<none>"
+                                      << "<none>";
+    QTest::newRow("numTurns decimal text") << QByteArray(R"({"numTurns":"12"})") << true << "New Chat"
+                                           << ""
+                                           << "" << qint64(12) << "<none>"
+                                           << "<none>";
+    QTest::newRow("numTurns word is none") << QByteArray(R"({"numTurns":"twelve"})") << true << "New Chat"
+                                           << ""
+                                           << "" << qint64(-1) << "<none>"
+                                           << "<none>";
+    QTest::newRow("numTurns whole float is none") << QByteArray(R"({"numTurns":3.0})") << true << "New Chat"
+                                                  << ""
+                                                  << "" << qint64(-1) << "<none>"
+                                                  << "<none>";
     QTest::newRow("agent and project") << QByteArray(R"({"agentName":"chat-agent","projectId":"p1"})") << true
-                                       << "New Chat" << "" << "" << qint64(-1) << "chat-agent" << "p1";
-    QTest::newRow("title not text fails") << QByteArray(R"({"title":1})") << false << "" << "" << "" << qint64(-1)
-                                          << "" << "";
-    QTest::newRow("agentName not text fails") << QByteArray(R"({"agentName":true})") << false << "" << "" << ""
-                                              << qint64(-1) << "" << "";
-    QTest::newRow("projectId not text fails") << QByteArray(R"({"projectId":3})") << false << "" << "" << ""
-                                              << qint64(-1) << "" << "";
+                                       << "New Chat"
+                                       << ""
+                                       << "" << qint64(-1) << "chat-agent"
+                                       << "p1";
+    QTest::newRow("title not text fails") << QByteArray(R"({"title":1})") << false << ""
+                                          << ""
+                                          << "" << qint64(-1) << ""
+                                          << "";
+    QTest::newRow("agentName not text fails") << QByteArray(R"({"agentName":true})") << false << ""
+                                              << ""
+                                              << "" << qint64(-1) << ""
+                                              << "";
+    QTest::newRow("projectId not text fails") << QByteArray(R"({"projectId":3})") << false << ""
+                                              << ""
+                                              << "" << qint64(-1) << ""
+                                              << "";
   }
   void sessionFields() {
     QFETCH(QByteArray, doc);
@@ -252,27 +297,34 @@ class ChatRecordsTest : public QObject {
     QTest::addColumn<bool>("platform");
     QTest::addColumn<QString>("agentType");
     QTest::addColumn<QString>("serviceOwner");
-    QTest::newRow("defaults") << QByteArray(R"({"agentName":"a"})") << true << "a" << false << "LLM" << "";
-    QTest::newRow("display name wins") << QByteArray(R"({"agentName":"a","displayName":"Alpha"})") << true
-                                       << "Alpha" << false << "LLM" << "";
-    QTest::newRow("blank display name shows agentName") << QByteArray(R"({"agentName":"a","displayName":""})")
-                                                        << true << "a" << false << "LLM" << "";
+    QTest::newRow("defaults") << QByteArray(R"({"agentName":"a"})") << true << "a" << false << "LLM"
+                              << "";
+    QTest::newRow("display name wins") << QByteArray(R"({"agentName":"a","displayName":"Alpha"})") << true << "Alpha"
+                                       << false << "LLM"
+                                       << "";
+    QTest::newRow("blank display name shows agentName")
+        << QByteArray(R"({"agentName":"a","displayName":""})") << true << "a" << false << "LLM"
+        << "";
     QTest::newRow("agentType builtin is platform though builtin is false")
-        << QByteArray(R"({"agentName":"a","agentType":"builtin","builtin":false})") << true << "a" << true
-        << "builtin" << "";
+        << QByteArray(R"({"agentName":"a","agentType":"builtin","builtin":false})") << true << "a" << true << "builtin"
+        << "";
     QTest::newRow("builtin flag is platform")
-        << QByteArray(R"({"agentName":"a","builtin":true,"serviceOwner":"svc","editable":true})") << true << "a"
-        << true << "LLM" << "svc";
+        << QByteArray(R"({"agentName":"a","builtin":true,"serviceOwner":"svc","editable":true})") << true << "a" << true
+        << "LLM"
+        << "svc";
     QTest::newRow("missing agentName fails") << QByteArray(R"({"displayName":"x"})") << false << "" << false << ""
                                              << "";
     QTest::newRow("agentName not text fails") << QByteArray(R"({"agentName":1})") << false << "" << false << ""
                                               << "";
-    QTest::newRow("editable not boolean fails") << QByteArray(R"({"agentName":"a","editable":"true"})") << false
-                                                << "" << false << "" << "";
-    QTest::newRow("description not text fails") << QByteArray(R"({"agentName":"a","description":[]})") << false
-                                                 << "" << false << "" << "";
-    QTest::newRow("builtin not boolean fails") << QByteArray(R"({"agentName":"a","builtin":1})") << false << ""
-                                               << false << "" << "";
+    QTest::newRow("editable not boolean fails")
+        << QByteArray(R"({"agentName":"a","editable":"true"})") << false << "" << false << ""
+        << "";
+    QTest::newRow("description not text fails")
+        << QByteArray(R"({"agentName":"a","description":[]})") << false << "" << false << ""
+        << "";
+    QTest::newRow("builtin not boolean fails")
+        << QByteArray(R"({"agentName":"a","builtin":1})") << false << "" << false << ""
+        << "";
   }
   void agentFields() {
     QFETCH(QByteArray, doc);
@@ -309,23 +361,32 @@ class ChatRecordsTest : public QObject {
     QCOMPARE(a.icon(), lower.icon());
     QSet<ProjectContextRef> set{a, b, lower};
     QCOMPARE(set.size(), 2);
-    QCOMPARE(QString::fromUtf8(json::dump(b.toJson())), QStringLiteral(R"({"type":"PLAN","id":"p1","title":"Renamed"})"));
+    QCOMPARE(QString::fromUtf8(json::dump(b.toJson())),
+             QStringLiteral(R"({"type":"PLAN","id":"p1","title":"Renamed"})"));
   }
 
   void contextRefIcons_data() {
     QTest::addColumn<QString>("type");
     QTest::addColumn<int>("icon");
     const QList<QPair<QString, ContextRefIcon>> rows = {
-        {"LOG", ContextRefIcon::Receipt},          {"PLAN", ContextRefIcon::Map},
-        {"TASK", ContextRefIcon::CheckCircle},     {"DECISION", ContextRefIcon::LightbulbOutline},
-        {"NOTE", ContextRefIcon::StickyNote},      {"SESSION", ContextRefIcon::ChatBubble},
-        {"MEETING", ContextRefIcon::Forum},        {"VISION", ContextRefIcon::Lightbulb},
-        {"SCOPE", ContextRefIcon::Rule},           {"MILESTONE", ContextRefIcon::Flag},
-        {"BRAINSTORM", ContextRefIcon::BubbleChart}, {"FILE", ContextRefIcon::Document},
-        {"folder", ContextRefIcon::Folder},        {"Widget", ContextRefIcon::PaperClip},
+        {"LOG", ContextRefIcon::Receipt},
+        {"PLAN", ContextRefIcon::Map},
+        {"TASK", ContextRefIcon::CheckCircle},
+        {"DECISION", ContextRefIcon::LightbulbOutline},
+        {"NOTE", ContextRefIcon::StickyNote},
+        {"SESSION", ContextRefIcon::ChatBubble},
+        {"MEETING", ContextRefIcon::Forum},
+        {"VISION", ContextRefIcon::Lightbulb},
+        {"SCOPE", ContextRefIcon::Rule},
+        {"MILESTONE", ContextRefIcon::Flag},
+        {"BRAINSTORM", ContextRefIcon::BubbleChart},
+        {"FILE", ContextRefIcon::Document},
+        {"folder", ContextRefIcon::Folder},
+        {"Widget", ContextRefIcon::PaperClip},
         {"", ContextRefIcon::PaperClip},
     };
-    for (const auto& [type, icon] : rows) QTest::newRow(qPrintable(type.isEmpty() ? "empty" : type)) << type << int(icon);
+    for (const auto& [type, icon] : rows)
+      QTest::newRow(qPrintable(type.isEmpty() ? "empty" : type)) << type << int(icon);
   }
   void contextRefIcons() {
     QFETCH(QString, type);

@@ -74,9 +74,16 @@ class ClientContextTest : public QObject {
                .withPinnedHostPath(QStringLiteral("/w"))
         << R"({"projectId":"p1","projectName":"Demo","pinnedHostPath":"/w","planMode":"true","learnMode":"false","thinkingEnabled":"true"})";
     QTest::newRow("location with empty code")
-        << ClientContext{.city = "Lisbon", .country = "Portugal", .countryCode = "", .timezone = "UTC+00:00",
-                         .locale = "en-US", .latitude = "", .longitude = "", .platform = "linux",
-                         .appVersion = "0.7.32", .connectedTools = "File System, VS Code"}
+        << ClientContext{.city = "Lisbon",
+                         .country = "Portugal",
+                         .countryCode = "",
+                         .timezone = "UTC+00:00",
+                         .locale = "en-US",
+                         .latitude = "",
+                         .longitude = "",
+                         .platform = "linux",
+                         .appVersion = "0.7.32",
+                         .connectedTools = "File System, VS Code"}
         << R"({"city":"Lisbon","country":"Portugal","countryCode":"","timezone":"UTC+00:00","locale":"en-US","latitude":"","longitude":"","platform":"linux","appVersion":"0.7.32","connectedTools":"File System, VS Code"})";
   }
 
@@ -119,25 +126,34 @@ class ClientContextTest : public QObject {
     const int second = int(GeoAnswerForm::locText);
     const int third = int(GeoAnswerForm::countryName);
     QTest::newRow("first, four decimals")
-        << first << R"({"status":"success","country":"India","countryCode":"IN","city":"Bengaluru","lat":12.97,"lon":-0.5})"
+        << first
+        << R"({"status":"success","country":"India","countryCode":"IN","city":"Bengaluru","lat":12.97,"lon":-0.5})"
         << "Bengaluru|India|IN|12.9700|-0.5000";
     QTest::newRow("first, integer coordinates")
-        << first << R"({"status":"success","country":"X","city":"","lat":3,"lon":0})" << "|X||3.0000|0.0000";
+        << first << R"({"status":"success","country":"X","city":"","lat":3,"lon":0})"
+        << "|X||3.0000|0.0000";
     QTest::newRow("first, status fail with a city")
-        << first << R"({"status":"fail","city":"Bengaluru","country":"India"})" << "none";
-    QTest::newRow("first, no status") << first << R"({"city":"Bengaluru"})" << "none";
-    QTest::newRow("first, missing coordinates") << first << R"({"status":"success","city":"Rome"})" << "Rome||||";
+        << first << R"({"status":"fail","city":"Bengaluru","country":"India"})"
+        << "none";
+    QTest::newRow("first, no status") << first << R"({"city":"Bengaluru"})"
+                                      << "none";
+    QTest::newRow("first, missing coordinates") << first << R"({"status":"success","city":"Rome"})"
+                                                << "Rome||||";
     QTest::newRow("second, loc split and trimmed")
         << second << R"({"city":"Oslo","country":"NO","country_code":"NO","loc":" 59.91 , 10.75 "})"
         << "Oslo|NO|NO|59.91|10.75";
-    QTest::newRow("second, loc without comma")
-        << second << R"({"city":"Oslo","country":"NO","loc":"59.91"})" << "Oslo|NO|||";
-    QTest::newRow("second, loc with three parts") << second << R"({"country":"NO","loc":"1,2,3"})" << "|NO|||";
-    QTest::newRow("second, neither city nor country") << second << R"({"loc":"1,2","country_code":"NO"})" << "none";
+    QTest::newRow("second, loc without comma") << second << R"({"city":"Oslo","country":"NO","loc":"59.91"})"
+                                               << "Oslo|NO|||";
+    QTest::newRow("second, loc with three parts") << second << R"({"country":"NO","loc":"1,2,3"})"
+                                                  << "|NO|||";
+    QTest::newRow("second, neither city nor country") << second << R"({"loc":"1,2","country_code":"NO"})"
+                                                      << "none";
     QTest::newRow("third, country_name")
-        << third << R"({"city":"Lima","country_name":"Peru","country_code":"PE","latitude":-12.0464,"longitude":-77.04281})"
+        << third
+        << R"({"city":"Lima","country_name":"Peru","country_code":"PE","latitude":-12.0464,"longitude":-77.04281})"
         << "Lima|Peru|PE|-12.0464|-77.0428";
-    QTest::newRow("third, country key ignored") << third << R"({"country":"Peru"})" << "none";
+    QTest::newRow("third, country key ignored") << third << R"({"country":"Peru"})"
+                                                << "none";
   }
 
   void geolocationAnswerForms() {
@@ -181,15 +197,15 @@ class ClientContextTest : public QObject {
     const auto cOk = FakeResponse::json(200, Json{{"city", "C-town"}, {"country_name", "C"}});
     const auto noData = FakeResponse::json(200, Json{{"city", ""}, {"country", ""}});
     QTest::newRow("first accepted") << aOk << bOk << cOk << "A-town" << 1;
-    QTest::newRow("first says fail")
-        << FakeResponse::json(200, Json{{"status", "fail"}, {"city", "A-town"}}) << bOk << cOk << "B-town" << 2;
+    QTest::newRow("first says fail") << FakeResponse::json(200, Json{{"status", "fail"}, {"city", "A-town"}}) << bOk
+                                     << cOk << "B-town" << 2;
     QTest::newRow("first not JSON") << FakeResponse::text(200, "<html>") << bOk << cOk << "B-town" << 2;
     QTest::newRow("first an array") << FakeResponse::json(200, Json::array({1})) << bOk << cOk << "B-town" << 2;
     QTest::newRow("first status 429") << FakeResponse::json(429, Json{{"status", "success"}, {"city", "A"}}) << bOk
                                       << cOk << "B-town" << 2;
     QTest::newRow("first dropped, second empty") << FakeResponse::drop() << noData << cOk << "C-town" << 3;
-    QTest::newRow("wrong type in second") << noData << FakeResponse::json(200, Json{{"city", 1}}) << cOk << "C-town"
-                                          << 3;
+    QTest::newRow("wrong type in second")
+        << noData << FakeResponse::json(200, Json{{"city", 1}}) << cOk << "C-town" << 3;
     QTest::newRow("all fail") << noData << noData << FakeResponse::drop() << "none" << 3;
   }
 

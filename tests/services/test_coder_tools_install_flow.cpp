@@ -3,8 +3,8 @@
 // on, and "Not now".
 #include "dialog_driver.h"
 #include "fake_http_server.h"
-#include "platform/clock.h"
 #include "onboarding/ui/coder_tools_install_flow.h"
+#include "platform/clock.h"
 #include "theme/app_fonts.h"
 #include "theme/app_theme.h"
 

@@ -45,7 +45,9 @@ struct InstalledCopy {
     writeFile(root + "/start-halvenor.sh", "#!/usr/bin/env bash\n");
     writeFile(exeDir + "/data/icons/hicolor/512x512/apps/" + kAppId + ".png", QByteArray(600, 'i'));
   }
-  [[nodiscard]] LinuxDesktopEntry::Inputs inputs() const { return {.installRoot = root, .executableDir = exeDir, .appId = kAppId}; }
+  [[nodiscard]] LinuxDesktopEntry::Inputs inputs() const {
+    return {.installRoot = root, .executableDir = exeDir, .appId = kAppId};
+  }
 };
 
 class DesktopEntryTest : public QObject {
@@ -54,13 +56,20 @@ class DesktopEntryTest : public QObject {
   void installRootFromTheExecutablePath_data() {
     QTest::addColumn<QString>("exe");
     QTest::addColumn<QString>("root");
-    QTest::newRow("first flat install") << "/opt/hv/app/hv_chat" << "/opt/hv";
-    QTest::newRow("installed update") << "/opt/hv/versions/0.8.1/app/hv_chat" << "/opt/hv";
-    QTest::newRow("versions in capitals") << "/opt/hv/Versions/0.8.1/app/hv_chat" << "/opt/hv";
-    QTest::newRow("build tree") << "/home/u/halvenor/build/src/halvenor" << "/home/u/halvenor/build";
-    QTest::newRow("versions one level too close") << "/opt/hv/versions/app/hv_chat" << "/opt/hv/versions";
-    QTest::newRow("unclean path") << "/opt//hv/versions/1/app/./hv_chat" << "/opt/hv";
-    QTest::newRow("near the top") << "/hv_chat" << "/";
+    QTest::newRow("first flat install") << "/opt/hv/app/hv_chat"
+                                        << "/opt/hv";
+    QTest::newRow("installed update") << "/opt/hv/versions/0.8.1/app/hv_chat"
+                                      << "/opt/hv";
+    QTest::newRow("versions in capitals") << "/opt/hv/Versions/0.8.1/app/hv_chat"
+                                          << "/opt/hv";
+    QTest::newRow("build tree") << "/home/u/halvenor/build/src/halvenor"
+                                << "/home/u/halvenor/build";
+    QTest::newRow("versions one level too close") << "/opt/hv/versions/app/hv_chat"
+                                                  << "/opt/hv/versions";
+    QTest::newRow("unclean path") << "/opt//hv/versions/1/app/./hv_chat"
+                                  << "/opt/hv";
+    QTest::newRow("near the top") << "/hv_chat"
+                                  << "/";
   }
 
   void installRootFromTheExecutablePath() {
@@ -72,10 +81,14 @@ class DesktopEntryTest : public QObject {
   void execLineEscapesShellCharacters_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("exec");
-    QTest::newRow("plain") << "/opt/hv/start-halvenor.sh" << "\"/opt/hv/start-halvenor.sh\"";
-    QTest::newRow("space") << "/home/a b/hv/start-halvenor.sh" << "\"/home/a b/hv/start-halvenor.sh\"";
-    QTest::newRow("dollar") << "/home/$USER/start-halvenor.sh" << "\"/home/\\$USER/start-halvenor.sh\"";
-    QTest::newRow("double quote") << "/srv/my \"hv\"/start-halvenor.sh" << "\"/srv/my \\\"hv\\\"/start-halvenor.sh\"";
+    QTest::newRow("plain") << "/opt/hv/start-halvenor.sh"
+                           << "\"/opt/hv/start-halvenor.sh\"";
+    QTest::newRow("space") << "/home/a b/hv/start-halvenor.sh"
+                           << "\"/home/a b/hv/start-halvenor.sh\"";
+    QTest::newRow("dollar") << "/home/$USER/start-halvenor.sh"
+                            << "\"/home/\\$USER/start-halvenor.sh\"";
+    QTest::newRow("double quote") << "/srv/my \"hv\"/start-halvenor.sh"
+                                  << "\"/srv/my \\\"hv\\\"/start-halvenor.sh\"";
     QTest::newRow("back quote and backslash") << "/srv/`x`\\y/start-halvenor.sh"
                                               << "\"/srv/\\`x\\`\\\\y/start-halvenor.sh\"";
   }
@@ -90,7 +103,9 @@ class DesktopEntryTest : public QObject {
   void registersAnInstalledCopy() {
     TempHome home;
     InstalledCopy copy;
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^\\[DesktopEntry\\] registered .*/applications/dev\\.halvenor\\.Test\\.desktop$"));
+    QTest::ignoreMessage(
+        QtDebugMsg,
+        QRegularExpression("^\\[DesktopEntry\\] registered .*/applications/dev\\.halvenor\\.Test\\.desktop$"));
     LinuxDesktopEntry::ensure(copy.inputs());
     const QString icon = home.dataHome() + "/icons/hicolor/512x512/apps/" + kAppId + ".png";
     const QString entry = home.dataHome() + "/applications/" + kAppId + ".desktop";

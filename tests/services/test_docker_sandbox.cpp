@@ -52,8 +52,8 @@ class DockerSandboxTest : public QObject {
     QTest::addColumn<bool>("healthy");
     QTest::newRow("not installed") << false << QByteArray() << 200 << DockerStatus::notInstalled
                                    << SandboxStatus::unknown << false;
-    QTest::newRow("daemon down") << true << fakeDocker("exit 1", "exit 0", "exit 0") << 200
-                                 << DockerStatus::notRunning << SandboxStatus::unknown << false;
+    QTest::newRow("daemon down") << true << fakeDocker("exit 1", "exit 0", "exit 0") << 200 << DockerStatus::notRunning
+                                 << SandboxStatus::unknown << false;
     QTest::newRow("running, healthy") << true << fakeDocker("exit 0", "echo running; exit 0", "exit 0") << 200
                                       << DockerStatus::available << SandboxStatus::running << true;
     QTest::newRow("restarting, health 500") << true << fakeDocker("exit 0", "echo ' restarting '; exit 0", "exit 0")
@@ -65,8 +65,8 @@ class DockerSandboxTest : public QObject {
     QTest::newRow("odd state text") << true << fakeDocker("exit 0", "echo created; exit 0", "exit 0") << 200
                                     << DockerStatus::available << SandboxStatus::stopped << true;
     QTest::newRow("container missing, image present")
-        << true << fakeDocker("exit 0", "echo 'No such object' >&2; exit 1", "exit 0") << 200
-        << DockerStatus::available << SandboxStatus::notCreated << true;
+        << true << fakeDocker("exit 0", "echo 'No such object' >&2; exit 1", "exit 0") << 200 << DockerStatus::available
+        << SandboxStatus::notCreated << true;
     QTest::newRow("container and image missing") << true << fakeDocker("exit 0", "exit 1", "exit 1") << 500
                                                  << DockerStatus::available << SandboxStatus::imageNotFound << false;
   }
@@ -159,20 +159,34 @@ class DockerSandboxTest : public QObject {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("url");
     const QString cloud = QStringLiteral("https://api.example.test/api/v1/chat/files/");
-    QTest::newRow("shared folder") << "/halvenor-files/out/a.png" << "local" << "http://localhost:9191/files/out/a.png";
-    QTest::newRow("files route") << "/files/out/a.png" << "local" << "http://localhost:9191/files/out/a.png";
-    QTest::newRow("scheme and host") << "HTTPS://sandbox:8080/files/x y.png" << "local"
+    QTest::newRow("shared folder") << "/halvenor-files/out/a.png"
+                                   << "local"
+                                   << "http://localhost:9191/files/out/a.png";
+    QTest::newRow("files route") << "/files/out/a.png"
+                                 << "local"
+                                 << "http://localhost:9191/files/out/a.png";
+    QTest::newRow("scheme and host") << "HTTPS://sandbox:8080/files/x y.png"
+                                     << "local"
                                      << "http://localhost:9191/files/x%20y.png";
-    QTest::newRow("leading slashes") << "///abs/p.txt" << "local" << "http://localhost:9191/files/abs/p.txt";
-    QTest::newRow("relative") << "files/a.png" << "local" << "http://localhost:9191/files/files/a.png";
-    QTest::newRow("dot segments dropped") << "/files/../../etc/./passwd" << "local"
+    QTest::newRow("leading slashes") << "///abs/p.txt"
+                                     << "local"
+                                     << "http://localhost:9191/files/abs/p.txt";
+    QTest::newRow("relative") << "files/a.png"
+                              << "local"
+                              << "http://localhost:9191/files/files/a.png";
+    QTest::newRow("dot segments dropped") << "/files/../../etc/./passwd"
+                                          << "local"
                                           << "http://localhost:9191/files/etc/passwd";
-    QTest::newRow("reserved kept, hash encoded") << "/halvenor-files/a+b,c=d@e/#1?.png" << "local"
+    QTest::newRow("reserved kept, hash encoded") << "/halvenor-files/a+b,c=d@e/#1?.png"
+                                                 << "local"
                                                  << "http://localhost:9191/files/a+b,c=d@e/%231%3F.png";
-    QTest::newRow("unicode") << "/halvenor-files/résumé.pdf" << "local"
+    QTest::newRow("unicode") << "/halvenor-files/résumé.pdf"
+                             << "local"
                              << "http://localhost:9191/files/r%C3%A9sum%C3%A9.pdf";
-    QTest::newRow("cloud, signed") << "/halvenor-files/out/a.png" << "cloud" << cloud + "out/a.png|signed";
-    QTest::newRow("unknown mode is cloud") << "http://x/files/../b.txt" << "" << cloud + "b.txt|signed";
+    QTest::newRow("cloud, signed") << "/halvenor-files/out/a.png"
+                                   << "cloud" << cloud + "out/a.png|signed";
+    QTest::newRow("unknown mode is cloud") << "http://x/files/../b.txt"
+                                           << "" << cloud + "b.txt|signed";
   }
   void fileUrls() {
     QFETCH(QString, path);

@@ -49,10 +49,10 @@ class EngineSetupTest : public QObject {
   }
   // An installer whose answer to each argument is a shell snippet; every call is logged.
   void installer(const QByteArray& check, const QByteArray& yes = "exit 0", const QByteArray& userSetup = "exit 0") {
-    writeExecutable(root() + "/hv-install-engine.sh",
-                    "#!/usr/bin/env bash\necho \"installer $*\" >> '" + log().toUtf8() + "'\ncase \"$1\" in\n" +
-                        "  --check) " + check + " ;;\n  --yes) " + yes + " ;;\n  --user-setup) " + userSetup +
-                        " ;;\nesac\n");
+    writeExecutable(root() + "/hv-install-engine.sh", "#!/usr/bin/env bash\necho \"installer $*\" >> '" +
+                                                          log().toUtf8() + "'\ncase \"$1\" in\n" + "  --check) " +
+                                                          check + " ;;\n  --yes) " + yes + " ;;\n  --user-setup) " +
+                                                          userSetup + " ;;\nesac\n");
   }
   void provisioner(const QByteArray& body) {
     writeExecutable(root() + "/sandbox/hv-local-sandbox.sh", "#!/usr/bin/env bash\n" + body + "\n");
@@ -192,16 +192,15 @@ class EngineSetupTest : public QObject {
                                      << QByteArray("exit 0") << EngineState::engineMissing
                                      << "No password prompt could be shown (no desktop permission agent). Run the "
                                         "command below in a terminal instead.\n\nError: no agent";
-    QTest::newRow("unsupported") << QByteArray("exec \"$@\"")
-                                 << QByteArray("echo 'ERROR: not Debian' >&2; exit 5") << QByteArray("exit 0")
-                                 << EngineState::unsupported
+    QTest::newRow("unsupported") << QByteArray("exec \"$@\"") << QByteArray("echo 'ERROR: not Debian' >&2; exit 5")
+                                 << QByteArray("exit 0") << EngineState::unsupported
                                  << "This machine cannot run the container engine yet.\n\nERROR: not Debian";
     QTest::newRow("user setup fails") << QByteArray("exec \"$@\"") << QByteArray("exit 0")
                                       << QByteArray("echo 'pull error: denied'; exit 3") << EngineState::engineMissing
                                       << "Setup exited with code 3.\n\npull error: denied";
-    QTest::newRow("user setup unsupported") << QByteArray("exec \"$@\"") << QByteArray("exit 0")
-                                            << QByteArray("exit 5") << EngineState::unsupported
-                                            << "This machine cannot run the container engine yet.";
+    QTest::newRow("user setup unsupported")
+        << QByteArray("exec \"$@\"") << QByteArray("exit 0") << QByteArray("exit 5") << EngineState::unsupported
+        << "This machine cannot run the container engine yet.";
   }
   void installFailures() {
     QFETCH(QByteArray, pkexecBody);
@@ -229,15 +228,14 @@ class EngineSetupTest : public QObject {
                                          << "<none>";
     QTest::newRow("no number") << QByteArray("PROGRESS download") << QByteArray() << "" << 0 << "<none>";
     QTest::newRow("number as word") << QByteArray("PROGRESS download forty") << QByteArray() << "" << 0 << "<none>";
-    QTest::newRow("progress never sets errors") << QByteArray("PROGRESS error x") << QByteArray() << "" << 0
-                                                << "<none>";
-    QTest::newRow("indented is not progress") << QByteArray("  PROGRESS download 40") << QByteArray() << "" << 0
-                                              << "<none>";
+    QTest::newRow("progress never sets errors")
+        << QByteArray("PROGRESS error x") << QByteArray() << "" << 0 << "<none>";
+    QTest::newRow("indented is not progress")
+        << QByteArray("  PROGRESS download 40") << QByteArray() << "" << 0 << "<none>";
     QTest::newRow("lower-case word") << QByteArray("progress download 40") << QByteArray() << "" << 0 << "<none>";
     QTest::newRow("error line trimmed") << QByteArray("  Fatal error: disk full  ") << QByteArray() << "" << 0
                                         << "Fatal error: disk full";
-    QTest::newRow("upper-case ERROR") << QByteArray("ERROR: no space") << QByteArray() << "" << 0
-                                      << "ERROR: no space";
+    QTest::newRow("upper-case ERROR") << QByteArray("ERROR: no space") << QByteArray() << "" << 0 << "ERROR: no space";
     QTest::newRow("Errors: 0 is no error") << QByteArray("Errors: 0") << QByteArray() << "" << 0 << "<none>";
     QTest::newRow("stderr untrimmed") << QByteArray() << QByteArray("  warn  ") << "" << 0 << "  warn  ";
   }
@@ -271,12 +269,18 @@ class EngineSetupTest : public QObject {
   void labels_data() {
     QTest::addColumn<QString>("step");
     QTest::addColumn<QString>("label");
-    QTest::newRow("systemd") << "systemd" << "Configuring the engine";
-    QTest::newRow("nerdctl") << "nerdctl" << "Installing the container runtime";
-    QTest::newRow("download") << "download" << "Downloading the sandbox";
-    QTest::newRow("import") << "import" << "Installing the sandbox";
-    QTest::newRow("start") << "start" << "Starting the sandbox";
-    QTest::newRow("other") << "Download" << "Working";
+    QTest::newRow("systemd") << "systemd"
+                             << "Configuring the engine";
+    QTest::newRow("nerdctl") << "nerdctl"
+                             << "Installing the container runtime";
+    QTest::newRow("download") << "download"
+                              << "Downloading the sandbox";
+    QTest::newRow("import") << "import"
+                            << "Installing the sandbox";
+    QTest::newRow("start") << "start"
+                           << "Starting the sandbox";
+    QTest::newRow("other") << "Download"
+                           << "Working";
   }
   void labels() {
     QFETCH(QString, step);
@@ -320,14 +324,18 @@ class EngineSetupTest : public QObject {
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("detail");  // "<none>": no last error
     QTest::addColumn<QString>("text");
-    QTest::newRow("5") << 5 << "d" << "This machine cannot run the container engine yet.\n\nd";
-    QTest::newRow("6 without detail") << 6 << "<none>" << "The container engine is not installed yet.";
+    QTest::newRow("5") << 5 << "d"
+                       << "This machine cannot run the container engine yet.\n\nd";
+    QTest::newRow("6 without detail") << 6 << "<none>"
+                                      << "The container engine is not installed yet.";
     QTest::newRow("7 ignores detail")
         << 7 << "d"
         << "You already have a rootless containerd set up that is not running. Start it (systemctl --user start "
            "containerd) and try again — Halvenor will use it rather than replace it.";
-    QTest::newRow("126") << 126 << "d" << "The password prompt was closed, so nothing was installed.";
-    QTest::newRow("-1") << -1 << "spawn failed" << "Setup exited with code -1.\n\nspawn failed";
+    QTest::newRow("126") << 126 << "d"
+                         << "The password prompt was closed, so nothing was installed.";
+    QTest::newRow("-1") << -1 << "spawn failed"
+                        << "Setup exited with code -1.\n\nspawn failed";
   }
   void explanations() {
     QFETCH(int, code);

@@ -1,9 +1,9 @@
 // The share dialog with a real server on loopback, a scripted folder picker and address
 // list. Set HV_SCREENSHOT_DIR to keep PNGs of its states in light and dark.
 #include "core/notifier.h"
-#include "services/lan_share/lan_file_share_server.h"
 #include "home/ui/lan_file_share_dialog.h"
 #include "home/ui/qr_code_widget.h"
+#include "services/lan_share/lan_file_share_server.h"
 #include "shared/ui/snack_bar_host.h"
 #include "theme/app_theme.h"
 
@@ -114,7 +114,8 @@ class LanFileShareDialogTest : public QObject {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QStringList>("addresses");
     QTest::addColumn<QString>("error");
-    QTest::newRow("no address") << folder_.path() << QStringList() << "Could not find a LAN address. Are you connected to Wi-Fi?";
+    QTest::newRow("no address") << folder_.path() << QStringList()
+                                << "Could not find a LAN address. Are you connected to Wi-Fi?";
     QTest::newRow("folder deleted") << folder_.path() + "/gone" << QStringList{"10.0.0.7"}
                                     << "Folder does not exist: " + folder_.path() + "/gone";
   }

@@ -64,13 +64,15 @@ class LanFileShareServerTest : public QObject {
     u.setQuery(q);
     return u;
   }
-  HttpResponse get(const QString& path, const QList<QPair<QString, QString>>& query = {}, std::optional<QString> token = {}) {
+  HttpResponse get(const QString& path, const QList<QPair<QString, QString>>& query = {},
+                   std::optional<QString> token = {}) {
     return test::await(Http::get(nam_, url(path, query, token)));
   }
   HttpResponse upload(const QString& folder, const QList<QPair<QByteArray, QByteArray>>& files) {
     const QByteArray boundary = "----hvTestBoundary7MA4YWxkTrZu0gW";
     return test::await(Http::send(nam_, "POST", url("/upload", {{"path", folder}}),
-                                  {{"Content-Type", QString::fromLatin1("multipart/form-data; boundary=" + boundary)}}, multipart(boundary, files)));
+                                  {{"Content-Type", QString::fromLatin1("multipart/form-data; boundary=" + boundary)}},
+                                  multipart(boundary, files)));
   }
 
  private slots:
@@ -101,7 +103,8 @@ class LanFileShareServerTest : public QObject {
     const auto wrong = get(path, {{"path", "hello.txt"}}, QString("not-the-token"));
     QCOMPARE(wrong.status, 403);
     QCOMPARE(wrong.body, QByteArray("Forbidden"));
-    const auto none = test::await(Http::get(nam_, QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(server_.port()).arg(path))));
+    const auto none =
+        test::await(Http::get(nam_, QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(server_.port()).arg(path))));
     QCOMPARE(none.status, 403);
     QVERIFY(get(path, {{"path", "hello.txt"}}).status != 403);
   }
@@ -149,20 +152,34 @@ class LanFileShareServerTest : public QObject {
   void safeEntity_data() {
     QTest::addColumn<QString>("relative");
     QTest::addColumn<QString>("expected");  // relative to the root; "-" for refused
-    QTest::newRow("empty is the root") << "" << "";
-    QTest::newRow("plain") << "docs/a.md" << "docs/a.md";
-    QTest::newRow("parent") << "../x" << "-";
-    QTest::newRow("dot segment") << "a/./b" << "-";
-    QTest::newRow("empty segment") << "a//b" << "-";
-    QTest::newRow("drive letter") << "C:x" << "-";
-    QTest::newRow("backslash parent") << "a\\..\\b" << "-";
-    QTest::newRow("leading slashes") << "//docs/a.md" << "docs/a.md";
-    QTest::newRow("backslash separators") << "docs\\a.md" << "docs/a.md";
-    QTest::newRow("link to an outside folder") << "escape" << "-";
-    QTest::newRow("file through the link") << "escape/secret.txt" << "-";
-    QTest::newRow("new file under the link") << "escape/new.txt" << "-";
-    QTest::newRow("new file inside") << "docs/new.txt" << "docs/new.txt";
-    QTest::newRow("new file in a new folder") << "newdir/x.txt" << "newdir/x.txt";
+    QTest::newRow("empty is the root") << ""
+                                       << "";
+    QTest::newRow("plain") << "docs/a.md"
+                           << "docs/a.md";
+    QTest::newRow("parent") << "../x"
+                            << "-";
+    QTest::newRow("dot segment") << "a/./b"
+                                 << "-";
+    QTest::newRow("empty segment") << "a//b"
+                                   << "-";
+    QTest::newRow("drive letter") << "C:x"
+                                  << "-";
+    QTest::newRow("backslash parent") << "a\\..\\b"
+                                      << "-";
+    QTest::newRow("leading slashes") << "//docs/a.md"
+                                     << "docs/a.md";
+    QTest::newRow("backslash separators") << "docs\\a.md"
+                                          << "docs/a.md";
+    QTest::newRow("link to an outside folder") << "escape"
+                                               << "-";
+    QTest::newRow("file through the link") << "escape/secret.txt"
+                                           << "-";
+    QTest::newRow("new file under the link") << "escape/new.txt"
+                                             << "-";
+    QTest::newRow("new file inside") << "docs/new.txt"
+                                     << "docs/new.txt";
+    QTest::newRow("new file in a new folder") << "newdir/x.txt"
+                                              << "newdir/x.txt";
   }
   void safeEntity() {
     QFETCH(QString, relative);
@@ -223,7 +240,8 @@ class LanFileShareServerTest : public QObject {
     QCOMPARE(json::parse(r.body)["saved"].get<int>(), 1);
     QCOMPARE(readFile(shared_.path() + "/docs/photo.jpg"), QByteArray("second, longer"));
     // Nothing half-written is left behind.
-    QCOMPARE(QDir(shared_.path() + "/docs").entryList(QDir::Files | QDir::Hidden), QStringList({"a.md", "notes.txt", "photo.jpg"}));
+    QCOMPARE(QDir(shared_.path() + "/docs").entryList(QDir::Files | QDir::Hidden),
+             QStringList({"a.md", "notes.txt", "photo.jpg"}));
   }
 
   void uploadBinaryAcrossManyPieces() {
@@ -240,20 +258,24 @@ class LanFileShareServerTest : public QObject {
     QTest::addColumn<QByteArray>("contentType");
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("text");
-    QTest::newRow("into a link outside") << "escape" << QByteArray("multipart/form-data; boundary=b") << 403 << QByteArray("Forbidden");
+    QTest::newRow("into a link outside") << "escape" << QByteArray("multipart/form-data; boundary=b") << 403
+                                         << QByteArray("Forbidden");
     QTest::newRow("parent") << ".." << QByteArray("multipart/form-data; boundary=b") << 403 << QByteArray("Forbidden");
     QTest::newRow("missing folder") << "nope" << QByteArray("multipart/form-data; boundary=b") << 400
                                     << QByteArray("Upload target does not exist");
-    QTest::newRow("not multipart") << "" << QByteArray("application/json") << 400 << QByteArray("Expected multipart/form-data");
-    QTest::newRow("no boundary") << "" << QByteArray("multipart/form-data") << 400 << QByteArray("Expected multipart/form-data");
+    QTest::newRow("not multipart") << "" << QByteArray("application/json") << 400
+                                   << QByteArray("Expected multipart/form-data");
+    QTest::newRow("no boundary") << "" << QByteArray("multipart/form-data") << 400
+                                 << QByteArray("Expected multipart/form-data");
   }
   void uploadRefusals() {
     QFETCH(QString, folder);
     QFETCH(QByteArray, contentType);
     QFETCH(int, status);
     QFETCH(QByteArray, text);
-    const auto r = test::await(Http::send(nam_, "POST", url("/upload", {{"path", folder}}), {{"Content-Type", QString::fromLatin1(contentType)}},
-                                          multipart("b", {{"x.txt", "x"}})));
+    const auto r =
+        test::await(Http::send(nam_, "POST", url("/upload", {{"path", folder}}),
+                               {{"Content-Type", QString::fromLatin1(contentType)}}, multipart("b", {{"x.txt", "x"}})));
     QCOMPARE(r.status, status);
     QCOMPARE(r.body, text);
     QVERIFY(!QFileInfo::exists(outside_.path() + "/x.txt"));
@@ -274,10 +296,10 @@ class LanFileShareServerTest : public QObject {
     QSignalSpy changed(&watcher, &QFileSystemWatcher::directoryChanged);
     const QByteArray boundary = "cutBoundary";
     // A complete first part, then the part for keep.txt cut off in the middle.
-    const QByteArray body = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"first.txt\"\r\n\r\n" +
-                            "complete\r\n--" + boundary +
-                            "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"keep.txt\"\r\n\r\n" +
-                            QByteArray(100'000, 'n');
+    const QByteArray body =
+        "--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"first.txt\"\r\n\r\n" +
+        "complete\r\n--" + boundary +
+        "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"keep.txt\"\r\n\r\n" + QByteArray(100'000, 'n');
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, server_.port());
     QVERIFY(socket.waitForConnected(5000));
@@ -322,7 +344,8 @@ class LanFileShareServerTest : public QObject {
     sameOldLink.setPort(server_.port());
     QCOMPARE(test::await(Http::get(nam_, sameOldLink)).status, 403);
     QCOMPARE(get("/list", {{"path", ""}}).status, 200);
-    QCOMPARE(*server_.shareUrlFor("192.168.1.5"), QStringLiteral("http://192.168.1.5:%1/?t=%2").arg(server_.port()).arg(server_.token()));
+    QCOMPARE(*server_.shareUrlFor("192.168.1.5"),
+             QStringLiteral("http://192.168.1.5:%1/?t=%2").arg(server_.port()).arg(server_.token()));
   }
 
   void startOnMissingFolderFails() {

@@ -68,9 +68,7 @@ class MultipartReaderTest : public QObject {
     QCOMPARE((*parts)[2].bytes, QByteArray());
   }
 
-  void truncatedBodyIsNotComplete() {
-    QVERIFY(!readAll(kBody.left(kBody.indexOf("--XyZ--")), 10));
-  }
+  void truncatedBodyIsNotComplete() { QVERIFY(!readAll(kBody.left(kBody.indexOf("--XyZ--")), 10)); }
 
   void boundaryOf_data() {
     QTest::addColumn<QByteArray>("contentType");
@@ -96,7 +94,8 @@ class MultipartReaderTest : public QObject {
     QTest::newRow("unquoted") << QByteArray("form-data; filename=x.txt; size=3") << "x.txt";
     QTest::newRow("padded") << QByteArray("form-data; filename=\"  spaced.txt \"") << "spaced.txt";
     QTest::newRow("none") << QByteArray("form-data; name=\"file\"") << "";
-    QTest::newRow("utf-8") << QByteArray("form-data; filename=\"caf\xc3\xa9.txt\"") << QString::fromUtf8("caf\xc3\xa9.txt");
+    QTest::newRow("utf-8") << QByteArray("form-data; filename=\"caf\xc3\xa9.txt\"")
+                           << QString::fromUtf8("caf\xc3\xa9.txt");
   }
   void fileNameOf() {
     QFETCH(QByteArray, disposition);

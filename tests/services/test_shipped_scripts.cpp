@@ -53,11 +53,12 @@ class ShippedScriptsTest : public QObject {
     check.start("bash", {scripts().first(), "--check"});
     QVERIFY(check.waitForFinished(30000));
     const int code = check.exitCode();
-    qInfo().noquote() << "hv-install-engine.sh --check exited" << code << "saying:"
-                      << QString::fromUtf8(check.readAllStandardOutput()).trimmed();
+    qInfo().noquote() << "hv-install-engine.sh --check exited" << code
+                      << "saying:" << QString::fromUtf8(check.readAllStandardOutput()).trimmed();
     QVERIFY2(QList<int>({0, 1, 2, 5}).contains(code), qPrintable(QString::number(code)));
 
-    EngineSetupService service({.executablePath = QStringLiteral(HV_TEST_BINARY_DIR "/src/halvenor"), .developmentScriptsDir = {},
+    EngineSetupService service({.executablePath = QStringLiteral(HV_TEST_BINARY_DIR "/src/halvenor"),
+                                .developmentScriptsDir = {},
                                 .healthUrl = QStringLiteral("http://127.0.0.1:1/health")});
     const EngineState state = hv::test::await(service.check());
     qInfo() << "the service reads it as" << static_cast<int>(state);

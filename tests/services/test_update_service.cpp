@@ -148,7 +148,8 @@ struct InstallTree {
     writeFile(root() + "/current.txt", kRunning);
   }
   UpdateServiceOptions options(Clock& clock) const {
-    return UpdateServiceOptions{.clock = &clock, .installRoot = root(), .downloadDir = downloads.path(), .runningVersion = kRunning};
+    return UpdateServiceOptions{
+        .clock = &clock, .installRoot = root(), .downloadDir = downloads.path(), .runningVersion = kRunning};
   }
   QStringList versionFolders() const {
     return QDir(root() + "/versions").entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
@@ -203,7 +204,8 @@ class UpdateServiceTest : public QObject {
   void tryParse_data() {
     QTest::addColumn<QByteArray>("manifest");
     QTest::addColumn<QString>("outcome");  // "null", "throws", or "version|sha prefix|size|fileName"
-    QTest::newRow("complete") << js("{'version':' 1.2.3 ','url':' https://x/a.tgz ','sha256':'%SHA%','sizeBytes':10.9,'fileName':'a.tgz','published':'2026'}")
+    QTest::newRow("complete") << js("{'version':' 1.2.3 ','url':' https://x/a.tgz "
+                                    "','sha256':'%SHA%','sizeBytes':10.9,'fileName':'a.tgz','published':'2026'}")
                               << "1.2.3|aaaa|10|a.tgz";
     QTest::newRow("size absent") << js("{'version':'1','url':'u','sha256':'%SHA%'}") << "1|aaaa|0|";
     QTest::newRow("63-character digest") << js("{'version':'1','url':'u','sha256':'%SHA63%'}") << "null";
@@ -269,9 +271,11 @@ class UpdateServiceTest : public QObject {
   void manifestAddressUsesChannel() {
     Env::overrideForTesting("releaseCdnBase", "https://cdn.example.com/hv/");
     Env::overrideForTesting("updateChannel", "beta");
-    QCOMPARE(UpdateService::manifestUrl(), QString("https://cdn.example.com/hv/app/latest/beta/linux/app-manifest.json"));
+    QCOMPARE(UpdateService::manifestUrl(),
+             QString("https://cdn.example.com/hv/app/latest/beta/linux/app-manifest.json"));
     Env::overrideForTesting("updateChannel", "");
-    QCOMPARE(UpdateService::manifestUrl(), QString("https://cdn.example.com/hv/app/latest/cloud/linux/app-manifest.json"));
+    QCOMPARE(UpdateService::manifestUrl(),
+             QString("https://cdn.example.com/hv/app/latest/cloud/linux/app-manifest.json"));
     Env::overrideForTesting("releaseCdnBase", "");
   }
 
@@ -318,8 +322,9 @@ class UpdateServiceTest : public QObject {
     QProcess launcher;
     launcher.start("bash", {tree.root() + "/start-halvenor.sh", "one", "two words"});
     QVERIFY(launcher.waitForFinished(10000));
-    QCOMPARE(QString::fromUtf8(launcher.readAllStandardOutput()),
-             "started 0.7.40|" + QFileInfo(tree.root() + "/versions/0.7.40/app").canonicalFilePath() + "|one|two words");
+    QCOMPARE(
+        QString::fromUtf8(launcher.readAllStandardOutput()),
+        "started 0.7.40|" + QFileInfo(tree.root() + "/versions/0.7.40/app").canonicalFilePath() + "|one|two words");
 
     // Back to the running version by hand: the launcher follows current.txt.
     writeFile(tree.root() + "/current.txt", kRunning);
@@ -342,16 +347,18 @@ class UpdateServiceTest : public QObject {
     launcher.start("bash", {root.path() + "/start-halvenor.sh"});
     QVERIFY(launcher.waitForFinished(10000));
     QCOMPARE(launcher.exitCode(), 1);
-    QCOMPARE(launcher.readAllStandardError(), QByteArray("Could not find Halvenor. Re-extract the bundle and try again.\n"));
+    QCOMPARE(launcher.readAllStandardError(),
+             QByteArray("Could not find Halvenor. Re-extract the bundle and try again.\n"));
   }
 
   void rejectedInstallLeavesEverythingAsItWas_data() {
     QTest::addColumn<BundleSpec>("bundle");
     QTest::addColumn<bool>("tamperAfterDownload");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("no executable") << BundleSpec{.withExecutable = false} << false << "the archive did not contain app/hv_chat";
-    QTest::newRow("library one byte short") << BundleSpec{.librarySize = kMiB - 1} << false
-                                            << "app/lib/libapp.so is missing or implausibly small";
+    QTest::newRow("no executable") << BundleSpec{.withExecutable = false} << false
+                                   << "the archive did not contain app/hv_chat";
+    QTest::newRow("library one byte short")
+        << BundleSpec{.librarySize = kMiB - 1} << false << "app/lib/libapp.so is missing or implausibly small";
     QTest::newRow("archive changed on disk") << BundleSpec{} << true << "no longer matches its expected checksum";
   }
   void rejectedInstallLeavesEverythingAsItWas() {
@@ -371,7 +378,8 @@ class UpdateServiceTest : public QObject {
     }
     QVERIFY(!test::await(service.install()));
     QCOMPARE(service.status(), UpdateStatus::failed);
-    QVERIFY(service.message()->startsWith("The update could not be installed, so nothing was changed and the current version still works. "));
+    QVERIFY(service.message()->startsWith(
+        "The update could not be installed, so nothing was changed and the current version still works. "));
     QVERIFY2(service.message()->contains(reason), qPrintable(*service.message()));
     QCOMPARE(readFile(tree.root() + "/current.txt"), QByteArray(kRunning));
     QCOMPARE(tree.versionFolders(), QStringList({".cache", "0.7.10", "0.7.32"}));
@@ -388,7 +396,8 @@ class UpdateServiceTest : public QObject {
     test::await(service.check());
     QVERIFY(!test::await(service.download()));
     QCOMPARE(service.status(), UpdateStatus::failed);
-    QVERIFY(service.message()->startsWith("The downloaded file did not match its expected checksum, so it was deleted."));
+    QVERIFY(
+        service.message()->startsWith("The downloaded file did not match its expected checksum, so it was deleted."));
     QVERIFY(!service.downloadedPath());
     // Only what was there before: the file of the same name is not ours to delete.
     QCOMPARE(tree.downloadedFiles(), QStringList{"Halvenor-0.7.40-linux-x64.tar.gz"});
@@ -451,7 +460,8 @@ class UpdateServiceTest : public QObject {
     QTest::newRow("incomplete") << 200 << js("{'version':'1','url':'u','sha256':'%SHA63%'}")
                                 << "The update information was incomplete, so nothing was downloaded.";
     QTest::newRow("not json") << 200 << QByteArray("<html>") << "Could not reach the update server: ";
-    QTest::newRow("wrong type") << 200 << js("{'version':2,'url':'u','sha256':'%SHA%'}") << "Could not reach the update server: ";
+    QTest::newRow("wrong type") << 200 << js("{'version':2,'url':'u','sha256':'%SHA%'}")
+                                << "Could not reach the update server: ";
   }
   void checkFailures() {
     QFETCH(int, status);
@@ -459,7 +469,8 @@ class UpdateServiceTest : public QObject {
     QFETCH(QString, message);
     FakeHttpServer server;
     server.listen();
-    server.canned("GET", "/cdn/app/latest/cloud/linux/app-manifest.json", FakeResponse::text(status, body, "application/json"));
+    server.canned("GET", "/cdn/app/latest/cloud/linux/app-manifest.json",
+                  FakeResponse::text(status, body, "application/json"));
     Env::overrideForTesting("releaseCdnBase", server.baseUrl() + "/cdn");
     InstallTree tree;
     ManualClock clock;
@@ -501,7 +512,8 @@ class UpdateServiceTest : public QObject {
     QVERIFY(test::await(service.download()));
     QCOMPARE(steps.first(), 0.0);
     QCOMPARE(steps.last(), 1.0);
-    QVERIFY(!steps.contains(0.5) && std::all_of(steps.begin(), steps.end(), [](double p) { return p == 0.0 || p == 1.0; }));
+    QVERIFY(!steps.contains(0.5) &&
+            std::all_of(steps.begin(), steps.end(), [](double p) { return p == 0.0 || p == 1.0; }));
   }
 
   void autoCycleDownloadsButNeverInstalls() {
@@ -574,14 +586,17 @@ class UpdateServiceTest : public QObject {
       writeFile(root.path() + "/start-halvenor.sh", QByteArray(report).replace("\"$1\"", "launcher"), false);
     }
     ManualClock clock;
-    UpdateService service(UpdateServiceOptions{.clock = &clock, .installRoot = root.path(), .downloadDir = root.path(), .runningVersion = {}});
+    UpdateService service(UpdateServiceOptions{
+        .clock = &clock, .installRoot = root.path(), .downloadDir = root.path(), .runningVersion = {}});
     service.relaunch(root.path());
     QVERIFY(listener.waitForNewConnection(10000));
     QTcpSocket* socket = listener.nextPendingConnection();
     QByteArray got;
-    while (socket->state() == QAbstractSocket::ConnectedState && socket->waitForReadyRead(10000)) got += socket->readAll();
+    while (socket->state() == QAbstractSocket::ConnectedState && socket->waitForReadyRead(10000))
+      got += socket->readAll();
     got += socket->readAll();
-    const QString folder = withVersions ? QFileInfo(root.path() + "/versions/0.7.40/app").canonicalFilePath() : QString();
+    const QString folder =
+        withVersions ? QFileInfo(root.path() + "/versions/0.7.40/app").canonicalFilePath() : QString();
     if (withVersions)
       QCOMPARE(QString::fromUtf8(got), "version|" + folder);
     else

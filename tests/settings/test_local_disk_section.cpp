@@ -25,14 +25,18 @@ using namespace hv::test;
 
 namespace {
 Json sample() {
-  return Json{{"items", Json::array({{{"name", "hv-build-cache"}, {"kind", "volume"}, {"size", "1.2 GB"},
-                                      {"detail", "Build cache of 3 projects"},
-                                      {"reclaimCost", "the next build takes longer"}},
-                                     {{"name", "hv-preview-web"}, {"kind", "container"}, {"size", 310},
-                                      {"detail", "Stopped 2 days ago"}}})},
-              {"totalBytes", 1717986918.7},
-              {"ceilingBytes", 21474836480LL},
-              {"overCeiling", false}};
+  return Json{
+      {"items",
+       Json::array(
+           {{{"name", "hv-build-cache"},
+             {"kind", "volume"},
+             {"size", "1.2 GB"},
+             {"detail", "Build cache of 3 projects"},
+             {"reclaimCost", "the next build takes longer"}},
+            {{"name", "hv-preview-web"}, {"kind", "container"}, {"size", 310}, {"detail", "Stopped 2 days ago"}}})},
+      {"totalBytes", 1717986918.7},
+      {"ceilingBytes", 21474836480LL},
+      {"overCeiling", false}};
 }
 
 QStringList visibleTexts(QWidget* root) {
@@ -217,8 +221,9 @@ class LocalDiskSectionTest : public QObject {
     LocalDiskCubit cubit;
     await(cubit.refresh());
     // The fake service refuses names it does not hold: a non-2xx answer with a message.
-    server_->route("POST", "/api/v1/local/reclaim",
-                   [](const FakeRequest&) { return FakeResponse::json(409, Json{{"message", "In use"}}); });
+    server_->route("POST", "/api/v1/local/reclaim", [](const FakeRequest&) {
+      return FakeResponse::json(409, Json{{"message", "In use"}});
+    });
     const ReclaimOutcome outcome = await(cubit.reclaim(cubit.state().items.last()));
     QCOMPARE(outcome.ok, false);
     QCOMPARE(outcome.text, QStringLiteral("Could not remove ghost: In use"));

@@ -22,36 +22,47 @@ class McpServerEntryTest : public QObject {
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("caps");  // "none" or the names joined by ","
 
-    QTest::newRow("name and url only") << R"({"name":"Docs","url":"http://x/sse"})" << "Docs" << true << false
-                                       << "custom" << "none";
-    QTest::newRow("built-in wins over serverType")
-        << R"({"id":"a","name":"A","isBuiltIn":true,"serverType":"ide"})" << "a" << true << true << "builtIn" << "none";
-    QTest::newRow("unknown serverType") << R"({"name":"A","serverType":"quantum"})" << "A" << true << false << "custom"
+    QTest::newRow("name and url only") << R"({"name":"Docs","url":"http://x/sse"})"
+                                       << "Docs" << true << false << "custom"
+                                       << "none";
+    QTest::newRow("built-in wins over serverType") << R"({"id":"a","name":"A","isBuiltIn":true,"serverType":"ide"})"
+                                                   << "a" << true << true << "builtIn"
+                                                   << "none";
+    QTest::newRow("unknown serverType") << R"({"name":"A","serverType":"quantum"})"
+                                        << "A" << true << false << "custom"
                                         << "none";
-    QTest::newRow("serverType not text") << R"({"name":"A","serverType":3})" << "A" << true << false << "custom"
+    QTest::newRow("serverType not text") << R"({"name":"A","serverType":3})"
+                                         << "A" << true << false << "custom"
                                          << "none";
-    QTest::newRow("ide keeps its type") << R"({"id":"i","name":"I","serverType":"ide","enabled":false})" << "i"
-                                        << false << false << "ide" << "none";
-    QTest::newRow("desktop enabled, no caps")
-        << R"({"id":"d","name":"D","serverType":"desktop","enabled":true})" << "d" << true << false << "desktop"
-        << "read";
-    QTest::newRow("desktop disabled, no caps")
-        << R"({"id":"d","name":"D","serverType":"desktop","enabled":false})" << "d" << false << false << "desktop"
-        << "";
+    QTest::newRow("ide keeps its type") << R"({"id":"i","name":"I","serverType":"ide","enabled":false})"
+                                        << "i" << false << false << "ide"
+                                        << "none";
+    QTest::newRow("desktop enabled, no caps") << R"({"id":"d","name":"D","serverType":"desktop","enabled":true})"
+                                              << "d" << true << false << "desktop"
+                                              << "read";
+    QTest::newRow("desktop disabled, no caps") << R"({"id":"d","name":"D","serverType":"desktop","enabled":false})"
+                                               << "d" << false << false << "desktop"
+                                               << "";
     QTest::newRow("desktop caps decide enabled")
         << R"({"id":"d","name":"D","serverType":"desktop","enabled":false,"enabledCapabilities":["write","fly",7,"write"]})"
-        << "d" << true << false << "desktop" << "write";
+        << "d" << true << false << "desktop"
+        << "write";
     QTest::newRow("desktop empty caps disable")
-        << R"({"id":"d","name":"D","serverType":"desktop","enabled":true,"enabledCapabilities":[]})" << "d" << false
-        << false << "desktop" << "";
+        << R"({"id":"d","name":"D","serverType":"desktop","enabled":true,"enabledCapabilities":[]})"
+        << "d" << false << false << "desktop"
+        << "";
     QTest::newRow("caps keep stored order")
-        << R"({"id":"d","name":"D","serverType":"desktop","enabledCapabilities":["exec","read"]})" << "d" << true
-        << false << "desktop" << "exec,read";
-    QTest::newRow("caps not a list on custom") << R"({"name":"C","enabledCapabilities":"read"})" << "C" << true << false
-                                               << "custom" << "none";
-    QTest::newRow("caps list on custom kept") << R"({"name":"C","enabledCapabilities":["read"]})" << "C" << true
-                                              << false << "custom" << "read";
-    QTest::newRow("null id falls back to name") << R"({"id":null,"name":"N"})" << "N" << true << false << "custom"
+        << R"({"id":"d","name":"D","serverType":"desktop","enabledCapabilities":["exec","read"]})"
+        << "d" << true << false << "desktop"
+        << "exec,read";
+    QTest::newRow("caps not a list on custom") << R"({"name":"C","enabledCapabilities":"read"})"
+                                               << "C" << true << false << "custom"
+                                               << "none";
+    QTest::newRow("caps list on custom kept") << R"({"name":"C","enabledCapabilities":["read"]})"
+                                              << "C" << true << false << "custom"
+                                              << "read";
+    QTest::newRow("null id falls back to name") << R"({"id":null,"name":"N"})"
+                                                << "N" << true << false << "custom"
                                                 << "none";
   }
 
@@ -106,10 +117,12 @@ class McpServerEntryTest : public QObject {
   void toJsonWritesKeysInOrder_data() {
     QTest::addColumn<McpServerEntry>("entry");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("file tools") << McpServerEntry::builtinFileTools()
-                                << R"({"id":"__builtin_file_tools__","name":"File System","url":"","enabled":true,"isBuiltIn":true,"serverType":"builtIn"})";
-    QTest::newRow("desktop") << McpServerEntry::desktopFiles()
-                             << R"({"id":"__desktop_files__","name":"Desktop File Access","url":"","enabled":true,"isBuiltIn":false,"serverType":"desktop","enabledCapabilities":["read"]})";
+    QTest::newRow("file tools")
+        << McpServerEntry::builtinFileTools()
+        << R"({"id":"__builtin_file_tools__","name":"File System","url":"","enabled":true,"isBuiltIn":true,"serverType":"builtIn"})";
+    QTest::newRow("desktop")
+        << McpServerEntry::desktopFiles()
+        << R"({"id":"__desktop_files__","name":"Desktop File Access","url":"","enabled":true,"isBuiltIn":false,"serverType":"desktop","enabledCapabilities":["read"]})";
     QTest::newRow("empty caps still written")
         << McpServerEntry::desktopFiles().copyWith({.enabled = false, .enabledCapabilities = DesktopCapabilities{}})
         << R"({"id":"__desktop_files__","name":"Desktop File Access","url":"","enabled":false,"isBuiltIn":false,"serverType":"desktop","enabledCapabilities":[]})";
@@ -117,11 +130,14 @@ class McpServerEntryTest : public QObject {
     QTest::newRow("empty voice not written")
         << custom
         << R"({"id":"u1","name":"Mine","url":"http://h/sse","enabled":true,"isBuiltIn":false,"serverType":"custom"})";
-    QTest::newRow("voice last") << custom.copyWith({.voice = Json{{"speaker", "ava"}}})
-                                << R"({"id":"u1","name":"Mine","url":"http://h/sse","enabled":true,"isBuiltIn":false,"serverType":"custom","voice":{"speaker":"ava"}})";
+    QTest::newRow("voice last")
+        << custom.copyWith({.voice = Json{{"speaker", "ava"}}})
+        << R"({"id":"u1","name":"Mine","url":"http://h/sse","enabled":true,"isBuiltIn":false,"serverType":"custom","voice":{"speaker":"ava"}})";
     QTest::newRow("routing never written")
-        << custom.copyWith({.routingStatus = McpServerRoutingStatus::routed, .assignedAgents = QStringList{"a"},
-                            .discoveredToolCount = 3, .lowConfidenceReason = QStringLiteral("r")})
+        << custom.copyWith({.routingStatus = McpServerRoutingStatus::routed,
+                            .assignedAgents = QStringList{"a"},
+                            .discoveredToolCount = 3,
+                            .lowConfidenceReason = QStringLiteral("r")})
         << R"({"id":"u1","name":"Mine","url":"http://h/sse","enabled":true,"isBuiltIn":false,"serverType":"custom"})";
   }
 
@@ -134,14 +150,13 @@ class McpServerEntryTest : public QObject {
   void roundTripKeepsStoredFields_data() {
     QTest::addColumn<McpServerEntry>("entry");
     for (const auto& e : McpServerEntry::defaults()) QTest::newRow(qPrintable(e.id)) << e;
-    QTest::newRow("custom with voice") << McpServerEntry{.id = "c", .name = "C", .url = "u", .enabled = false,
-                                                         .voice = Json{{"language", "fr"}, {"rate", 1.5}}};
-    QTest::newRow("desktop all caps")
-        << McpServerEntry::desktopFiles().copyWith(
-               {.enabledCapabilities = DesktopCapabilities{DesktopCapability::exec, DesktopCapability::write,
-                                                           DesktopCapability::read}});
-    QTest::newRow("desktop no caps")
-        << McpServerEntry::desktopFiles().copyWith({.enabled = false, .enabledCapabilities = DesktopCapabilities{}});
+    QTest::newRow("custom with voice") << McpServerEntry{
+        .id = "c", .name = "C", .url = "u", .enabled = false, .voice = Json{{"language", "fr"}, {"rate", 1.5}}};
+    QTest::newRow("desktop all caps") << McpServerEntry::desktopFiles().copyWith(
+        {.enabledCapabilities =
+             DesktopCapabilities{DesktopCapability::exec, DesktopCapability::write, DesktopCapability::read}});
+    QTest::newRow("desktop no caps") << McpServerEntry::desktopFiles().copyWith(
+        {.enabled = false, .enabledCapabilities = DesktopCapabilities{}});
   }
 
   void roundTripKeepsStoredFields() {
@@ -158,17 +173,19 @@ class McpServerEntryTest : public QObject {
       summary << QStringLiteral("%1|%2|%3|%4|%5|%6")
                      .arg(e.id, e.name, toName(e.type), e.isBuiltIn ? "B" : "-", e.enabled ? "on" : "off",
                           e.url.isEmpty() && !e.voice ? "bare" : "extra");
-    QCOMPARE(summary, (QStringList{"__builtin_file_tools__|File System|builtIn|B|on|bare",
-                                   "__ide_intellij__|IntelliJ IDEA|ide|-|off|bare", "__ide_vscode__|VS Code|ide|-|off|bare",
-                                   "__desktop_files__|Desktop File Access|desktop|-|on|bare"}));
+    QCOMPARE(summary,
+             (QStringList{"__builtin_file_tools__|File System|builtIn|B|on|bare",
+                          "__ide_intellij__|IntelliJ IDEA|ide|-|off|bare", "__ide_vscode__|VS Code|ide|-|off|bare",
+                          "__desktop_files__|Desktop File Access|desktop|-|on|bare"}));
     QCOMPARE(*list[3].enabledCapabilities, DesktopCapabilities{DesktopCapability::read});
     for (int i = 0; i < 3; ++i) QVERIFY(!list[i].enabledCapabilities);
   }
 
   void copyWithKeepsWhatIsNotGiven() {
-    const McpServerEntry routed = McpServerEntry::builtinFileTools().copyWith(
-        {.routingStatus = McpServerRoutingStatus::routed, .assignedAgents = QStringList{"coder", "planner"},
-         .discoveredToolCount = 12});
+    const McpServerEntry routed =
+        McpServerEntry::builtinFileTools().copyWith({.routingStatus = McpServerRoutingStatus::routed,
+                                                     .assignedAgents = QStringList{"coder", "planner"},
+                                                     .discoveredToolCount = 12});
     const auto failed = routed.copyWith({.routingStatus = McpServerRoutingStatus::failed});
     QCOMPARE(failed.routingStatus, McpServerRoutingStatus::failed);
     QCOMPARE(*failed.assignedAgents, (QStringList{"coder", "planner"}));

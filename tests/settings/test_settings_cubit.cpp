@@ -167,9 +167,10 @@ class SettingsCubitTest : public QObject {
     prefs.setBool("showContextIndicator", false);
     prefs.setString("sandboxMode", "cloud");
     RecordingBridge bridge;
-    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(R"(^\[SettingsCubit\] could not load persisted settings \(.+\) )"
-                                                        R"(— falling back to defaults AND restoring Desktop )"
-                                                        R"(capabilities from the default entry\.$)"));
+    QTest::ignoreMessage(QtDebugMsg,
+                         QRegularExpression(R"(^\[SettingsCubit\] could not load persisted settings \(.+\) )"
+                                            R"(— falling back to defaults AND restoring Desktop )"
+                                            R"(capabilities from the default entry\.$)"));
     SettingsCubit cubit(prefs, bridge);
     QCOMPARE(cubit.state().mcpServers, McpServerEntry::defaults());
     QVERIFY(!cubit.state().showContextIndicator);  // the switches still apply
@@ -217,12 +218,24 @@ class SettingsCubitTest : public QObject {
     QTest::addColumn<QString>("requested");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<bool>("changes");
-    QTest::newRow("LOCAL means cloud") << "local" << "LOCAL" << "cloud" << true;
-    QTest::newRow("cloud to local") << "cloud" << "local" << "local" << true;
-    QTest::newRow("cloud again") << "cloud" << "cloud" << "cloud" << false;
-    QTest::newRow("local again") << "local" << "local" << "local" << false;
-    QTest::newRow("other text while cloud") << "cloud" << "remote" << "cloud" << false;
-    QTest::newRow("empty while local") << "local" << "" << "cloud" << true;
+    QTest::newRow("LOCAL means cloud") << "local"
+                                       << "LOCAL"
+                                       << "cloud" << true;
+    QTest::newRow("cloud to local") << "cloud"
+                                    << "local"
+                                    << "local" << true;
+    QTest::newRow("cloud again") << "cloud"
+                                 << "cloud"
+                                 << "cloud" << false;
+    QTest::newRow("local again") << "local"
+                                 << "local"
+                                 << "local" << false;
+    QTest::newRow("other text while cloud") << "cloud"
+                                            << "remote"
+                                            << "cloud" << false;
+    QTest::newRow("empty while local") << "local"
+                                       << ""
+                                       << "cloud" << true;
   }
 
   void setSandboxModeNormalisesAndSkipsNoChange() {

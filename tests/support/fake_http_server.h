@@ -24,9 +24,9 @@ using HeaderList = QList<QPair<QByteArray, QByteArray>>;
 /// One request as the fake server received it.
 struct FakeRequest {
   QByteArray method;
-  QByteArray target;  ///< raw request target, e.g. "/api/v1/x?a=b"
-  QString path;       ///< decoded path without the query
-  QByteArray rawPath; ///< path exactly as sent (still percent-encoded)
+  QByteArray target;   ///< raw request target, e.g. "/api/v1/x?a=b"
+  QString path;        ///< decoded path without the query
+  QByteArray rawPath;  ///< path exactly as sent (still percent-encoded)
   QUrlQuery query;
   HeaderList headers;
   QByteArray body;
@@ -34,9 +34,7 @@ struct FakeRequest {
 
   [[nodiscard]] QByteArray header(const QByteArray& name) const;
   [[nodiscard]] Json json() const { return json::parse(body); }
-  [[nodiscard]] QString queryValue(const QString& key) const {
-    return query.queryItemValue(key, QUrl::FullyDecoded);
-  }
+  [[nodiscard]] QString queryValue(const QString& key) const { return query.queryItemValue(key, QUrl::FullyDecoded); }
 };
 
 /// Writes a streamed body piece by piece, as the test chooses.
@@ -83,10 +81,12 @@ struct FakeResponse {
   std::function<void(std::shared_ptr<DeferredReply>)> onDeferred;
 
   static FakeResponse json(int status, const Json& value);
-  static FakeResponse text(int status, const QByteArray& body, const QByteArray& contentType = "text/plain; charset=utf-8");
+  static FakeResponse text(int status, const QByteArray& body,
+                           const QByteArray& contentType = "text/plain; charset=utf-8");
   static FakeResponse empty(int status) { return text(status, {}); }
   /// A streamed body sent piece by piece with the given pauses.
-  static FakeResponse scripted(int status, std::vector<StreamChunk> chunks, const QByteArray& contentType = "text/plain; charset=utf-8");
+  static FakeResponse scripted(int status, std::vector<StreamChunk> chunks,
+                               const QByteArray& contentType = "text/plain; charset=utf-8");
   /// Sends the head, then hands the test a writer for the body.
   static FakeResponse manual(int status, std::function<void(std::shared_ptr<StreamWriter>)> onStream,
                              const QByteArray& contentType = "text/plain; charset=utf-8");

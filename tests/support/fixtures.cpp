@@ -31,9 +31,7 @@ TempHome::TempHome()
       data_("XDG_DATA_HOME", sub(dir_, ".local/share")),
       cache_("XDG_CACHE_HOME", sub(dir_, ".cache")) {}
 
-FakeExecutables::FakeExecutables() {
-  path_.emplace("PATH", QFile::encodeName(dir_.path()) + ':' + qgetenv("PATH"));
-}
+FakeExecutables::FakeExecutables() { path_.emplace("PATH", QFile::encodeName(dir_.path()) + ':' + qgetenv("PATH")); }
 
 QString FakeExecutables::add(const QString& name, const QByteArray& body) {
   const QString path = dir_.path() + QLatin1Char('/') + name;

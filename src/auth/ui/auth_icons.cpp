@@ -78,10 +78,18 @@ QPixmap authIcon(AuthIcon icon, int size, const QColor& color, qreal devicePixel
   p.setRenderHint(QPainter::Antialiasing);
   const qreal s = size;
   switch (icon) {
-    case AuthIcon::ErrorOutline: drawError(p, s, color); break;
-    case AuthIcon::LightMode: drawSun(p, s, color); break;
-    case AuthIcon::DarkMode: drawMoon(p, s, color); break;
-    case AuthIcon::Bolt: drawBolt(p, s, color); break;
+    case AuthIcon::ErrorOutline:
+      drawError(p, s, color);
+      break;
+    case AuthIcon::LightMode:
+      drawSun(p, s, color);
+      break;
+    case AuthIcon::DarkMode:
+      drawMoon(p, s, color);
+      break;
+    case AuthIcon::Bolt:
+      drawBolt(p, s, color);
+      break;
     case AuthIcon::Google: {
       static const bool assetsReady = (initAuthAssets(), true);
       (void)assetsReady;

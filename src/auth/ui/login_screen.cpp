@@ -135,7 +135,8 @@ class LoginCard : public QWidget {
 /// The 68 px logo box: the product logo, or a lightning bolt when it cannot be loaded.
 class LoginLogoBox : public QWidget {
  public:
-  LoginLogoBox(const QString& logoUrl, QWidget* parent) : QWidget(parent), image_(new RemoteImage(QUrl(logoUrl), this)) {
+  LoginLogoBox(const QString& logoUrl, QWidget* parent)
+      : QWidget(parent), image_(new RemoteImage(QUrl(logoUrl), this)) {
     setObjectName(QStringLiteral("LoginLogoBox"));
     setFixedSize(68, 68);
     connect(image_, &RemoteImage::changed, this, qOverload<>(&QWidget::update));
@@ -365,7 +366,8 @@ void LoginScreen::applyColors() {
     line->setPalette(fill);
   }
   const bool dark = colors.dark;
-  themeSwitch_->setIcon(QIcon(authIcon(dark ? AuthIcon::LightMode : AuthIcon::DarkMode, 20, colors.muted, devicePixelRatioF())));
+  themeSwitch_->setIcon(
+      QIcon(authIcon(dark ? AuthIcon::LightMode : AuthIcon::DarkMode, 20, colors.muted, devicePixelRatioF())));
   themeSwitch_->setToolTip(dark ? QStringLiteral("Switch to light mode") : QStringLiteral("Switch to dark mode"));
   update();
 }
@@ -375,8 +377,8 @@ void LoginScreen::placeCard() {
   const QSize size = card_->sizeHint().expandedTo(card_->minimumSizeHint());
   card_->resize(card_->width(), size.height());
   const qreal t = controller_->currentValue().toReal();
-  const qreal slide = (1.0 - QEasingCurve(QEasingCurve::OutCubic).valueForProgress(t)) * 0.12 *
-                      card_->cardRect().height();
+  const qreal slide =
+      (1.0 - QEasingCurve(QEasingCurve::OutCubic).valueForProgress(t)) * 0.12 * card_->cardRect().height();
   card_->move((width() - card_->width()) / 2, (height() - card_->height()) / 2 + qRound(slide));
   themeSwitch_->move(width() - 16 - themeSwitch_->width(), 16);
 }

@@ -1,8 +1,8 @@
 #include "chat/ui/attachment_chips_row.h"
 
 #include "chat/ui/composer_chip.h"
-#include "shared/ui/composer_icons.h"
 #include "chat/ui/wrap_layout.h"
+#include "shared/ui/composer_icons.h"
 #include "theme/app_theme.h"
 
 #include <QEvent>

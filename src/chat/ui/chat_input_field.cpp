@@ -3,11 +3,11 @@
 #include "chat/ui/attachment_chips_row.h"
 #include "chat/ui/chat_modes.h"
 #include "chat/ui/composer_drag.h"
-#include "shared/ui/composer_icons.h"
 #include "chat/ui/composer_setup_panel.h"
 #include "chat/ui/composer_text_box.h"
 #include "chat/ui/pinned_path_bar.h"
 #include "core/log.h"
+#include "shared/ui/composer_icons.h"
 #include "theme/app_theme.h"
 
 #include <QApplication>
@@ -21,8 +21,8 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QToolButton>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <stdexcept>
 
@@ -290,8 +290,9 @@ void ChatInputField::render() {
   const bool dark = AppTheme::isDark(this);
   const bool streaming = isStreaming();
 
-  const std::optional<QString> agent =
-      view_.selectedAgentName && !view_.selectedAgentName->isEmpty() ? view_.selectedAgentName : view_.agentsSelectedName;
+  const std::optional<QString> agent = view_.selectedAgentName && !view_.selectedAgentName->isEmpty()
+                                           ? view_.selectedAgentName
+                                           : view_.agentsSelectedName;
   textBox_->setPlaceholderText(agentHint(agent));
 
   const bool pinned = view_.pinnedHostPath.has_value();
@@ -303,8 +304,8 @@ void ChatInputField::render() {
   const QColor buttonColor = streaming ? AppTheme::danger(dark) : AppTheme::primary(dark);
   const int buttonSize = compact_ ? 34 : 38;
   sendButton_->setToolTip(streaming ? QStringLiteral("Stop") : QStringLiteral("Send"));
-  sendButton_->setIcon(composerIcon(streaming ? ComposerIcon::Stop : ComposerIcon::Send, compact_ ? 18 : 20,
-                                    QColor(Qt::white)));
+  sendButton_->setIcon(
+      composerIcon(streaming ? ComposerIcon::Stop : ComposerIcon::Send, compact_ ? 18 : 20, QColor(Qt::white)));
   sendButton_->setIconSize(compact_ ? QSize(18, 18) : QSize(20, 20));
   sendButton_->setFixedSize(buttonSize, buttonSize);
   sendButton_->setStyleSheet(QStringLiteral("QToolButton { background-color: %1; border-radius: %2px; padding: 0; }"
@@ -324,7 +325,8 @@ void ChatInputField::render() {
       modeBadge_->setText(info.label);
       modeBadge_->setFont(AppTheme::ui(color, 12.5, {.fontWeight = 600}).font(font()));
       modeBadge_->setStyleSheet(
-          QStringLiteral("QToolButton { color: %1; background-color: %2; border-radius: 8px; padding: 2px 8px 2px 6px; }")
+          QStringLiteral(
+              "QToolButton { color: %1; background-color: %2; border-radius: 8px; padding: 2px 8px 2px 6px; }")
               .arg(color.name(), AppTheme::statusContainer(color, dark).name(QColor::HexArgb)));
       modeBadge_->setProperty("hvMode", mode);
     }
@@ -350,12 +352,17 @@ void ChatInputField::render() {
 
   dropHint_->setVisible(hover_ != Hover::None);
   switch (hover_) {
-    case Hover::Draft: dropHint_->setText(QStringLiteral("📎 Drop facet to add to Tovrin chat")); break;
-    case Hover::Ref: dropHint_->setText(QStringLiteral("📌 Drop to pin as context")); break;
+    case Hover::Draft:
+      dropHint_->setText(QStringLiteral("📎 Drop facet to add to Tovrin chat"));
+      break;
+    case Hover::Ref:
+      dropHint_->setText(QStringLiteral("📌 Drop to pin as context"));
+      break;
     case Hover::Files:
       dropHint_->setText(QStringLiteral("📁 Drop folder to pin path  |  📎 Drop file to attach"));
       break;
-    case Hover::None: break;
+    case Hover::None:
+      break;
   }
 }
 

@@ -63,7 +63,6 @@ void ModeMenuButton::setMode(const QString& value) {
   restyle();
 }
 
-
 void ModeMenuButton::restyle() {
   const bool dark = AppTheme::isDark(this);
   const ChatModeInfo& info = chatModeInfo(mode_);
@@ -71,11 +70,12 @@ void ModeMenuButton::restyle() {
   const QColor color = tinted ? chatModeColor(mode_, dark) : AppTheme::muted(dark);
   setIcon(composerIcon(info.icon, 16, color));
   setText(info.label + QStringLiteral(" \u25BE"));
-  setStyleSheet(QStringLiteral("QToolButton { color: %1; background-color: %2; border: 1px solid %3; "
-                               "border-radius: 8px; padding: 3px 8px; font-weight: 600; }")
-                    .arg(color.name(), withOpacity(tinted ? color : AppTheme::border(dark), tinted ? 0.12 : 0.0)
-                                           .name(QColor::HexArgb),
-                         (tinted ? withOpacity(color, 0.4) : AppTheme::border(dark)).name(QColor::HexArgb)));
+  setStyleSheet(
+      QStringLiteral("QToolButton { color: %1; background-color: %2; border: 1px solid %3; "
+                     "border-radius: 8px; padding: 3px 8px; font-weight: 600; }")
+          .arg(color.name(),
+               withOpacity(tinted ? color : AppTheme::border(dark), tinted ? 0.12 : 0.0).name(QColor::HexArgb),
+               (tinted ? withOpacity(color, 0.4) : AppTheme::border(dark)).name(QColor::HexArgb)));
 }
 
 QMenu* ModeMenuButton::buildMenu() {

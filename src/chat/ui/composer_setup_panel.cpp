@@ -5,9 +5,9 @@
 #include "shared/ui/switch_button.h"
 #include "theme/app_theme.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QAccessible>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>

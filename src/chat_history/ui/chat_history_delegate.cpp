@@ -15,8 +15,8 @@ namespace {
 
 constexpr int kPadX = 16;
 constexpr int kPadY = 10;
-constexpr int kLineGap = 4;     // between the title and the time line
-constexpr int kTimeGap = 8;     // between the relative time and the clock label
+constexpr int kLineGap = 4;  // between the title and the time line
+constexpr int kTimeGap = 8;  // between the relative time and the clock label
 constexpr int kIconSize = 18;
 constexpr int kButtonSize = 32;  // the delete button's hit area around its icon
 constexpr double kTimeSize = 12;
@@ -80,13 +80,12 @@ QRect ChatHistoryDelegate::deleteButtonRect(const QRect& rowRect) {
 
 QSize ChatHistoryDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
   const RowLook look = lookFor(option.widget);
-  const int height = kPadY + QFontMetrics(look.titleFont).height() + kLineGap + QFontMetrics(look.timeFont).height() +
-                     kPadY + 1;
+  const int height =
+      kPadY + QFontMetrics(look.titleFont).height() + kLineGap + QFontMetrics(look.timeFont).height() + kPadY + 1;
   return {option.rect.width() > 0 ? option.rect.width() : 320, std::max(height, kButtonSize + 2 * kPadY)};
 }
 
-void ChatHistoryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                                const QModelIndex& index) const {
+void ChatHistoryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const RowLook look = lookFor(option.widget);
   const QRect row = option.rect;
   painter->save();
@@ -134,8 +133,8 @@ void ChatHistoryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
   painter->setPen(hairline);
   painter->drawLine(QPointF(row.left() + kPadX, row.bottom() + 0.5), QPointF(textRight, row.bottom() + 0.5));
 
-  const QRectF icon(button.center().x() - kIconSize / 2.0 + 0.5, button.center().y() - kIconSize / 2.0 + 0.5,
-                    kIconSize, kIconSize);
+  const QRectF icon(button.center().x() - kIconSize / 2.0 + 0.5, button.center().y() - kIconSize / 2.0 + 0.5, kIconSize,
+                    kIconSize);
   paintDeleteIcon(*painter, icon, look.danger);
   painter->restore();
 }

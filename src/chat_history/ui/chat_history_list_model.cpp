@@ -5,8 +5,7 @@
 
 namespace hv {
 
-ChatHistoryListModel::ChatHistoryListModel(Clock& clock, QObject* parent)
-    : QAbstractListModel(parent), clock_(clock) {}
+ChatHistoryListModel::ChatHistoryListModel(Clock& clock, QObject* parent) : QAbstractListModel(parent), clock_(clock) {}
 
 int ChatHistoryListModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(sessions_.size());
@@ -19,9 +18,9 @@ QVariant ChatHistoryListModel::data(const QModelIndex& index, int role) const {
     case Qt::AccessibleTextRole: {
       // What a screen reader reads for the row: the title, then when.
       const QString clock = data(index, ClockRole).toString();
-      return QStringLiteral("%1, %2%3").arg(data(index, Qt::DisplayRole).toString(),
-                                            data(index, RelativeTimeRole).toString(),
-                                            clock.isEmpty() ? QString() : QStringLiteral(", ") + clock);
+      return QStringLiteral("%1, %2%3")
+          .arg(data(index, Qt::DisplayRole).toString(), data(index, RelativeTimeRole).toString(),
+               clock.isEmpty() ? QString() : QStringLiteral(", ") + clock);
     }
     case Qt::DisplayRole:
       return s.title.isEmpty() ? QStringLiteral("No Title") : s.title;
@@ -53,10 +52,9 @@ QHash<int, QByteArray> ChatHistoryListModel::roleNames() const {
 void ChatHistoryListModel::setSessions(const std::vector<ChatSession>& next) {
   const size_t held = sessions_.size();
   // Same ids in front (pages appended, rows updated in place)?
-  const bool prefix = next.size() >= held && std::equal(sessions_.begin(), sessions_.end(), next.begin(),
-                                                        [](const ChatSession& a, const ChatSession& b) {
-                                                          return a.id == b.id;
-                                                        });
+  const bool prefix =
+      next.size() >= held && std::equal(sessions_.begin(), sessions_.end(), next.begin(),
+                                        [](const ChatSession& a, const ChatSession& b) { return a.id == b.id; });
   if (prefix) {
     for (size_t i = 0; i < held; ++i) {
       if (sessions_[i] == next[i]) continue;

@@ -85,8 +85,8 @@ ChatHistoryWidget::ChatHistoryWidget(ChatHistoryCubit& cubit, Clock& clock, QWid
   list_->viewport()->setAutoFillBackground(false);
   listLayout->addWidget(list_, 1);
 
-  for (QWidget* page : {loadingPage_, static_cast<QWidget*>(errorLabel_), static_cast<QWidget*>(emptyLabel_),
-                        listPage_})
+  for (QWidget* page :
+       {loadingPage_, static_cast<QWidget*>(errorLabel_), static_cast<QWidget*>(emptyLabel_), listPage_})
     stack_->addWidget(page);
 
   connect(list_->verticalScrollBar(), &QScrollBar::valueChanged, this, &ChatHistoryWidget::onScrolled);
@@ -134,8 +134,8 @@ void ChatHistoryWidget::restyle() {
   const QColor onSurface = theme.colorScheme.onSurface;
   styleLabel(loadingLabel_, theme.textTheme[TextRole::BodyMedium].merged(TextStyle{.color = onSurface}));
   styleLabel(errorLabel_, theme.textTheme[TextRole::BodyMedium].merged(TextStyle{.color = theme.colorScheme.error}));
-  styleLabel(emptyLabel_, theme.textTheme[TextRole::BodyMedium].merged(
-                              TextStyle{.size = 16, .color = theme.palette.muted}));
+  styleLabel(emptyLabel_,
+             theme.textTheme[TextRole::BodyMedium].merged(TextStyle{.size = 16, .color = theme.palette.muted}));
   styleLabel(heading_, theme.textTheme[TextRole::HeadlineMedium].merged(TextStyle{.color = onSurface}));
   // The light blue accent track of the loading bar.
   const QColor accent = AppTheme::info(dark);

@@ -18,16 +18,16 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QListView>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QStyledItemDelegate>
 #include <QTextDocument>
-#include <QKeySequence>
-#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 

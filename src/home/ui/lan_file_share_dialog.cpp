@@ -1,7 +1,7 @@
 #include "home/ui/lan_file_share_dialog.h"
 
-#include "services/lan_share/lan_file_share_server.h"
 #include "home/ui/qr_code_widget.h"
+#include "services/lan_share/lan_file_share_server.h"
 #include "shared/ui/snack_bar_host.h"
 #include "theme/app_theme.h"
 
@@ -105,10 +105,11 @@ LanFileShareDialog::LanFileShareDialog(LanFileShareDialogOptions options, QWidge
   auto* idle = new QVBoxLayout(idleView_);
   idle->setContentsMargins(0, 0, 0, 0);
   idle->setSpacing(14);
-  auto* intro = new QLabel(QStringLiteral("Pick a folder, then scan the QR with your phone (same Wi-Fi). You can download "
-                                          "files from this computer and upload files back into the folder — straight from "
-                                          "the phone browser, no app needed."),
-                           idleView_);
+  auto* intro =
+      new QLabel(QStringLiteral("Pick a folder, then scan the QR with your phone (same Wi-Fi). You can download "
+                                "files from this computer and upload files back into the folder — straight from "
+                                "the phone browser, no app needed."),
+                 idleView_);
   intro->setProperty("hvText", QStringLiteral("bodyMedium"));
   intro->setWordWrap(true);
   startButton_ = new QPushButton(idleView_);

@@ -44,7 +44,8 @@ void QrCodeWidget::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing, false);
   for (int y = 0; y < modules_.height(); ++y)
     for (int x = 0; x < modules_.width(); ++x)
-      if (modules_.pixelIndex(x, y) == 1) p.fillRect(origin.x() + x * cell, origin.y() + y * cell, cell, cell, Qt::black);
+      if (modules_.pixelIndex(x, y) == 1)
+        p.fillRect(origin.x() + x * cell, origin.y() + y * cell, cell, cell, Qt::black);
 }
 
 }  // namespace hv

@@ -159,8 +159,9 @@ void LocalDiskSection::render() {
   summaryCard_->setVisible(!s.loading && !s.error);
   if (s.overCeiling) {
     summaryIcon_->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(22, 22));
-    summaryLabel_->setText(QStringLiteral("Halvenor is using ") + humanBytes(s.totalBytes) + QStringLiteral(" — above the ") +
-                           humanBytes(s.ceilingBytes) + QStringLiteral(" ceiling. Remove what you no longer need."));
+    summaryLabel_->setText(QStringLiteral("Halvenor is using ") + humanBytes(s.totalBytes) +
+                           QStringLiteral(" — above the ") + humanBytes(s.ceilingBytes) +
+                           QStringLiteral(" ceiling. Remove what you no longer need."));
   } else {
     summaryIcon_->setPixmap(style()->standardIcon(QStyle::SP_DriveHDIcon).pixmap(22, 22));
     summaryLabel_->setText(QStringLiteral("Halvenor is using ") + humanBytes(s.totalBytes) + QStringLiteral(" of ") +

@@ -33,8 +33,9 @@ QString body(ComposerIcon icon) {
       return QStringLiteral(R"(<path class="s" d="M12 3l10 18H2z"/><path class="s" d="M12 10v5"/>)"
                             R"(<circle class="f" cx="12" cy="18" r="1.1"/>)");
     case ComposerIcon::Image:
-      return QStringLiteral(R"(<rect class="s" x="3" y="4" width="18" height="16" rx="2"/>)"
-                            R"(<path class="s" d="M3 17l5-5 4 4 3-3 6 6"/><circle class="s" cx="15.5" cy="8.5" r="1.5"/>)");
+      return QStringLiteral(
+          R"(<rect class="s" x="3" y="4" width="18" height="16" rx="2"/>)"
+          R"(<path class="s" d="M3 17l5-5 4 4 3-3 6 6"/><circle class="s" cx="15.5" cy="8.5" r="1.5"/>)");
     case ComposerIcon::Videocam:
       return QStringLiteral(R"(<rect class="s" x="2.5" y="6" width="13" height="12" rx="2"/>)"
                             R"(<path class="s" d="M15.5 10.5l6-3.5v10l-6-3.5"/>)");
@@ -45,7 +46,8 @@ QString body(ComposerIcon icon) {
       return QStringLiteral(R"(<path class="s" d="M6 2.5h8l5 5V21.5H6z M14 2.5v5h5"/>)"
                             R"(<path class="s" d="M9 17v-4h1.5a1.2 1.2 0 0 1 0 2.5H9M13.5 17v-4h1a2 2 0 0 1 0 4z"/>)");
     case ComposerIcon::Document:
-      return QStringLiteral(R"(<path class="s" d="M6 2.5h8l5 5V21.5H6z M14 2.5v5h5"/><path class="s" d="M9 13h7M9 17h7"/>)");
+      return QStringLiteral(
+          R"(<path class="s" d="M6 2.5h8l5 5V21.5H6z M14 2.5v5h5"/><path class="s" d="M9 13h7M9 17h7"/>)");
     case ComposerIcon::Send:
       return QStringLiteral(R"(<path class="s" d="M12 19V5M6 11l6-6 6 6"/>)");
     case ComposerIcon::Stop:
@@ -76,8 +78,9 @@ QString body(ComposerIcon icon) {
     case ComposerIcon::Flag:
       return QStringLiteral(R"(<path class="s" d="M5 21V4M5 4h12l-2 4 2 4H5"/>)");
     case ComposerIcon::BubbleChart:
-      return QStringLiteral(R"(<circle class="s" cx="8" cy="14" r="4.5"/><circle class="s" cx="16.5" cy="7.5" r="3.5"/>)"
-                            R"(<circle class="s" cx="17" cy="17" r="2.2"/>)");
+      return QStringLiteral(
+          R"(<circle class="s" cx="8" cy="14" r="4.5"/><circle class="s" cx="16.5" cy="7.5" r="3.5"/>)"
+          R"(<circle class="s" cx="17" cy="17" r="2.2"/>)");
     case ComposerIcon::Cloud:
       return QStringLiteral(
           R"(<path class="s" d="M7 18.5h10.5a4 4 0 0 0 .6-7.95A6 6 0 0 0 6.6 9.1 4.7 4.7 0 0 0 7 18.5z"/>)");
@@ -135,20 +138,34 @@ QIcon composerIcon(ComposerIcon icon, int size, const QColor& color) { return li
 
 ComposerIcon iconForContextRef(ContextRefIcon icon) {
   switch (icon) {
-    case ContextRefIcon::Receipt: return ComposerIcon::Receipt;
-    case ContextRefIcon::Map: return ComposerIcon::Map;
-    case ContextRefIcon::CheckCircle: return ComposerIcon::CheckCircle;
-    case ContextRefIcon::LightbulbOutline: return ComposerIcon::Lightbulb;
-    case ContextRefIcon::StickyNote: return ComposerIcon::StickyNote;
-    case ContextRefIcon::ChatBubble: return ComposerIcon::ChatBubble;
-    case ContextRefIcon::Forum: return ComposerIcon::Forum;
-    case ContextRefIcon::Lightbulb: return ComposerIcon::Lightbulb;
-    case ContextRefIcon::Rule: return ComposerIcon::Rule;
-    case ContextRefIcon::Flag: return ComposerIcon::Flag;
-    case ContextRefIcon::BubbleChart: return ComposerIcon::BubbleChart;
-    case ContextRefIcon::Document: return ComposerIcon::Document;
-    case ContextRefIcon::Folder: return ComposerIcon::Folder;
-    case ContextRefIcon::PaperClip: return ComposerIcon::AttachFile;
+    case ContextRefIcon::Receipt:
+      return ComposerIcon::Receipt;
+    case ContextRefIcon::Map:
+      return ComposerIcon::Map;
+    case ContextRefIcon::CheckCircle:
+      return ComposerIcon::CheckCircle;
+    case ContextRefIcon::LightbulbOutline:
+      return ComposerIcon::Lightbulb;
+    case ContextRefIcon::StickyNote:
+      return ComposerIcon::StickyNote;
+    case ContextRefIcon::ChatBubble:
+      return ComposerIcon::ChatBubble;
+    case ContextRefIcon::Forum:
+      return ComposerIcon::Forum;
+    case ContextRefIcon::Lightbulb:
+      return ComposerIcon::Lightbulb;
+    case ContextRefIcon::Rule:
+      return ComposerIcon::Rule;
+    case ContextRefIcon::Flag:
+      return ComposerIcon::Flag;
+    case ContextRefIcon::BubbleChart:
+      return ComposerIcon::BubbleChart;
+    case ContextRefIcon::Document:
+      return ComposerIcon::Document;
+    case ContextRefIcon::Folder:
+      return ComposerIcon::Folder;
+    case ContextRefIcon::PaperClip:
+      return ComposerIcon::AttachFile;
   }
   return ComposerIcon::AttachFile;
 }

@@ -99,7 +99,8 @@ void SnackBarHost::relayout() {
   const QRect box = anchor_ ? QRect(anchor_->mapTo(p, QPoint(0, 0)), anchor_->size()) : p->rect();
   const int maxWidth = std::min(560, box.width() - 32);
   const int width = std::max(120, maxWidth);
-  const int height = std::max(48, layout()->heightForWidth(width) > 0 ? layout()->heightForWidth(width) : sizeHint().height());
+  const int height =
+      std::max(48, layout()->heightForWidth(width) > 0 ? layout()->heightForWidth(width) : sizeHint().height());
   setGeometry(box.x() + (box.width() - width) / 2, box.y() + box.height() - height - 24, width, height);
 }
 
