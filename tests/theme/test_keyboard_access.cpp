@@ -124,6 +124,7 @@ class KeyboardAccessTest : public QObject {
     QFETCH(bool, dark);
     AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
     QWidget* w = inWindow(kind);
+    neighbour_->clearFocus();  // the window gave it focus on activation
     neighbour_->setFocus(Qt::MouseFocusReason);
     QVERIFY(!KeyboardAccess::ringTarget());
     const QImage before = window_->grab().toImage();
