@@ -51,7 +51,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   hv::dev::DevContext ctx{server, server.baseUrl()};
-  for (auto& [name, install] : hv::dev::modules()) install(ctx);
+  // The autopilot's scripted run answers the CEO-loop writes that the projects area also
+  // serves; later routes win, so it goes last.
+  for (auto& [name, install] : hv::dev::modules())
+    if (name != "autopilot") install(ctx);
+  if (auto it = hv::dev::modules().find("autopilot"); it != hv::dev::modules().end()) it->second(ctx);
   QObject::connect(&server, &hv::test::FakeHttpServer::requestReceived, [](const hv::test::FakeRequest& r) {
     std::fprintf(stderr, "[devservice] %s %s\n", r.method.constData(), qPrintable(r.path));
   });

@@ -575,7 +575,7 @@ void install(DevContext& ctx) {
     return ok();
   });
   onRun(s, "POST", canvas + "/ceo/milestones/{m}/accept", [](Run&, const FakeRequest&) { return ok(); });
-  onRun(s, "POST", canvas + "/ceo/plans/{plan}/regenerate", [](Run&, const FakeRequest&) { return ok(); });
+  // A plan's regeneration is answered by the projects area, which keeps the plans.
   onRun(s, "POST", canvas + "/ceo/asks", [](Run&, const FakeRequest& r) {
     const auto body = json::tryParse(r.body);
     if (!body || !body->is_object() || !body->contains("ask"))

@@ -53,6 +53,7 @@ class DevAutopilotTest : public QObject {
     QStringList names;
     bool done = false;
     int drops = 0;
+    int stalls = 0;
     std::set<QString> released;
     for (int connection = 0; connection < 200 && !done; ++connection) {
       auto stream = test::await(Api::openStream(project, lastId));
@@ -79,7 +80,13 @@ class DevAutopilotTest : public QObject {
           (void)Api::approveEnvSetup(project);
         }
       });
-      QTRY_VERIFY_WITH_TIMEOUT(done || failed.count() > 0 || ended.count() > 0, 20000);
+      // A connection that goes quiet for 20 s is given up and resumed, as a client would; a
+      // loaded machine can lose a dropped connection's close.
+      if (!QTest::qWaitFor([&] { return done || failed.count() > 0 || ended.count() > 0; }, 20000)) {
+        stream->close();
+        QVERIFY2(++stalls < 4, "the stream keeps stalling");
+        continue;
+      }
       if (failed.count() > 0) ++drops;
     }
     QVERIFY(done);

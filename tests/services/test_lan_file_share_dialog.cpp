@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -60,7 +61,9 @@ class LanFileShareDialogTest : public QObject {
     QCOMPARE(start->text().replace("&&", "&"), QString("Choose folder & share"));
     QVERIFY(start->isVisibleTo(&dialog));
     QVERIFY(!dialog.findChild<QLineEdit*>("link")->isVisibleTo(&dialog));
-    QVERIFY(dialog.sizeHint().width() <= 380);
+    // The card is at most 380 wide; the window around it may add a see-through shadow margin.
+    const QMargins shadow = dialog.layout()->contentsMargins();
+    QVERIFY(dialog.sizeHint().width() - shadow.left() - shadow.right() <= 380);
     shoot(&dialog, "idle");
   }
 

@@ -254,6 +254,17 @@ LoginScreen::LoginScreen(const QString& logoUrl, QWidget* parent)
   // it puts back the colours this screen set for the old one: set them again after it.
   connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &LoginScreen::applyColors);
 
+  // Reading order: the switch in the top corner, then the card's button. Widgets join the
+  // focus chain in the order they are made, so the switch is made before the card's content.
+  themeSwitch_ = new QToolButton(this);
+  themeSwitch_->setObjectName(QStringLiteral("LoginThemeSwitch"));
+  themeSwitch_->setAccessibleName(QStringLiteral("Light or dark look"));
+  themeSwitch_->setAutoRaise(true);
+  themeSwitch_->setIconSize(QSize(20, 20));
+  themeSwitch_->setFixedSize(40, 40);
+  themeSwitch_->setCursor(Qt::PointingHandCursor);
+  connect(themeSwitch_, &QToolButton::clicked, this, &LoginScreen::themeToggleRequested);
+
   auto* column = new QVBoxLayout(card_);
   const QMargins shadow = LoginCard::shadowMargins();
   column->setContentsMargins(shadow.left() + 40, shadow.top() + 48, shadow.right() + 40, shadow.bottom() + 48);
@@ -309,17 +320,6 @@ LoginScreen::LoginScreen(const QString& logoUrl, QWidget* parent)
   column->addWidget(busyHint_);
 
   card_->setFixedWidth(kCardWidth + shadow.left() + shadow.right());
-
-  themeSwitch_ = new QToolButton(this);
-  themeSwitch_->setObjectName(QStringLiteral("LoginThemeSwitch"));
-  themeSwitch_->setAccessibleName(QStringLiteral("Light or dark look"));
-  themeSwitch_->setAutoRaise(true);
-  themeSwitch_->setIconSize(QSize(20, 20));
-  themeSwitch_->setFixedSize(40, 40);
-  themeSwitch_->setCursor(Qt::PointingHandCursor);
-  connect(themeSwitch_, &QToolButton::clicked, this, &LoginScreen::themeToggleRequested);
-  // Reading order: the switch in the top corner, then the card's button.
-  QWidget::setTabOrder(themeSwitch_, button_);
 
   connect(button_, &SignInButton::clicked, this, &LoginScreen::_handleSignIn);
 

@@ -301,7 +301,10 @@ QCoro::Task<std::optional<QList<LiveRun>>> liveRuns() {
   try {
     const HttpResponse response =
         co_await get(QUrl(Env::baseUrl() + QStringLiteral("/api/v1/projects/live-autopilots")));
-    if (response.status != 200) co_return std::nullopt;
+    if (response.status != 200) {
+      hvLog(kTag) << "AutopilotCanvasApi.liveRuns answered " << response.status;
+      co_return std::nullopt;
+    }
     co_return parseLiveRuns(response.body);
   } catch (const std::exception& e) {
     hvLog(kTag) << "AutopilotCanvasApi.liveRuns failed: " << errorTextOf(e);
