@@ -523,6 +523,20 @@ void install(DevContext& ctx) {
                           {"needsYou", status == "awaiting_approval" || status == "blocked" || status == "failed"},
                           {"iterationNumber", snap.value("iterationNumber", 0)}});
     }
+    // Under `make run` two runs on other projects keep the bell busy before any demo
+    // autopilot is started: one waits for the user, one is building.
+    if (qEnvironmentVariableIntValue("HV_DEV_DEMO_LIVE_RUNS") == 1) {
+      list.push_back(Json{{"projectId", "proj-atlas"},
+                          {"projectName", "Atlas CRM"},
+                          {"status", "awaiting_approval"},
+                          {"needsYou", true},
+                          {"iterationNumber", 3}});
+      list.push_back(Json{{"projectId", "proj-harbor"},
+                          {"projectName", "Harbor Docs"},
+                          {"status", "BUILDING"},
+                          {"needsYou", false},
+                          {"iterationNumber", 7}});
+    }
     return ok(Json{{"runs", list}});
   });
   // Lets the bell's "couldn't check" notice be tried by hand while the app runs.
