@@ -1,8 +1,8 @@
 #include "chat/ui/attachment_chips_row.h"
 
 #include "chat/ui/composer_chip.h"
-#include "chat/ui/wrap_layout.h"
 #include "shared/ui/composer_icons.h"
+#include "shared/ui/flow_layout.h"
 #include "theme/app_theme.h"
 
 #include <QEvent>
@@ -27,7 +27,7 @@ ComposerIcon iconForType(const QString& type) {
 }  // namespace
 
 AttachmentChipsRow::AttachmentChipsRow(QWidget* parent) : QWidget(parent) {
-  layout_ = new WrapLayout(this, 6);
+  layout_ = new FlowLayout(this, 6, 6);
   layout_->setContentsMargins(0, 0, 0, 0);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   setVisible(false);

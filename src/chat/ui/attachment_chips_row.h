@@ -10,7 +10,7 @@
 namespace hv {
 
 class ComposerChip;
-class WrapLayout;
+class FlowLayout;
 
 /// The context references and attachment drafts that go with the next message, as
 /// removable chips: references first, then drafts, each in list order, wrapping onto
@@ -48,7 +48,7 @@ class AttachmentChipsRow : public QWidget {
   QList<ProjectContextRef> refs_;
   QList<AttachmentDraft> attachments_;
   QList<ComposerChip*> chips_;
-  WrapLayout* layout_ = nullptr;
+  FlowLayout* layout_ = nullptr;
 };
 
 }  // namespace hv
