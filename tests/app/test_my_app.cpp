@@ -148,6 +148,36 @@ class MyAppTest : public QObject {
     QCOMPARE(containers.created(), created);
   }
 
+  // Deleting the chat that is open in history starts a new chat, whichever of the two
+  // containers came first; deleting another chat leaves the open one alone.
+  void deletingTheOpenChatStartsANewOne_data() {
+    QTest::addColumn<bool>("historyFirst");
+    QTest::addColumn<QStringList>("deleted");
+    QTest::addColumn<bool>("startsNew");
+    QTest::newRow("chat first, open deleted") << false << QStringList{"other", "s-open"} << true;
+    QTest::newRow("history first, open deleted") << true << QStringList{"s-open"} << true;
+    QTest::newRow("another deleted") << false << QStringList{"other"} << false;
+  }
+  void deletingTheOpenChatStartsANewOne() {
+    QFETCH(bool, historyFirst);
+    QFETCH(QStringList, deleted);
+    QFETCH(bool, startsNew);
+    AppRig rig;
+    AppContainers containers(rig.services());
+    if (historyFirst) (void)containers.chatHistory();
+    ChatCubit& chat = containers.chat();
+    ChatHistoryCubit& history = containers.chatHistory();
+    ChatRepository open;
+    open.sessionId = QStringLiteral("s-open");
+    Message m;
+    m.id = QStringLiteral("m1");
+    m.content = QStringLiteral("kept until deleted");
+    chat.replaceRecord(open.withMessage(m));
+    emit history.sessionsDeleted(deleted);
+    QCOMPARE(chat.getStateRepo().sessionId.value_or(QString()), startsNew ? QString() : QStringLiteral("s-open"));
+    QCOMPARE(chat.getStateRepo().messages->size(), startsNew ? 0 : 1);
+  }
+
   void theRootReadsOnlyThemeAndSignInUntilTheHomeShows() {
     AppRig rig;
     rig.storeSession();
