@@ -35,27 +35,6 @@ using namespace hv::test;
 
 namespace {
 
-/// A secure store whose reads wait until release() (a session restore in progress).
-class HeldSecureStore : public QObject, public SecureStore {
-  Q_OBJECT
- public:
-  QCoro::Task<std::optional<QString>> read(QString) override {
-    if (!released_) co_await qCoro(this, &HeldSecureStore::releasedSignal);
-    co_return std::optional<QString>();
-  }
-  QCoro::Task<void> write(QString, QString) override { co_return; }
-  QCoro::Task<void> remove(QString) override { co_return; }
-  void release() {
-    released_ = true;
-    emit releasedSignal();
-  }
- signals:
-  void releasedSignal();
-
- private:
-  bool released_ = false;
-};
-
 /// Stand-ins for the setup gates: named frames, the provider gate around the engine gate.
 QWidget* fakeGates(QWidget* home, int* builds) {
   ++*builds;
