@@ -334,7 +334,16 @@ void installFixedPaths(test::FakeHttpServer& server) {
     DevProject& p = *store().find(QString::fromStdString(id));
     p.project["hostProjectPath"] = (*body)["hostProjectPath"];
     if (body->contains("name") && (*body)["name"].is_string()) p.project["name"] = (*body)["name"];
-    return ok(Json{{"project", p.project}});
+    // The marker the client writes into the folder's ".hv", so a later drop of the same
+    // folder re-links this project.
+    Json marker = Json::object();
+    marker["projectId"] = id;
+    marker["name"] = p.project["name"];
+    marker["hostProjectPath"] = (*body)["hostProjectPath"];
+    Json reply = Json::object();
+    reply["project"] = p.project;
+    reply["localHvFileContent"] = marker;
+    return ok(reply);
   });
   server.route("POST", "/api/v1/chat/project/ai-create", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
