@@ -539,29 +539,27 @@ QCoro::Task<std::optional<Json>> AutopilotCanvasCubit::_act(Action action) {
 
 QCoro::Task<void> AutopilotCanvasCubit::act(Action action) { co_await _act(std::move(action)); }
 
-QCoro::Task<void> AutopilotCanvasCubit::start() {
+QCoro::Task<void> AutopilotCanvasCubit::runAction(QCoro::Task<Json> (*call)(QString projectId)) {
   const QString id = state().projectId;
-  return act([id] { return AutopilotCanvasApi::start(id); });
+  return act([id, call] { return call(id); });
 }
 
-QCoro::Task<void> AutopilotCanvasCubit::approve() {
-  const QString id = state().projectId;
-  return act([id] { return AutopilotCanvasApi::approve(id); });
+QCoro::Task<bool> AutopilotCanvasCubit::actThenResync(Action action) {
+  const QPointer<AutopilotCanvasCubit> self(this);
+  const std::optional<Json> reply = co_await _act(std::move(action));
+  if (!self || disposed_ || !reply) co_return false;
+  co_await _resync();
+  co_return self && !disposed_;
 }
+
+QCoro::Task<void> AutopilotCanvasCubit::start() { return runAction(&AutopilotCanvasApi::start); }
+QCoro::Task<void> AutopilotCanvasCubit::approve() { return runAction(&AutopilotCanvasApi::approve); }
+QCoro::Task<void> AutopilotCanvasCubit::retry() { return runAction(&AutopilotCanvasApi::retry); }
+QCoro::Task<void> AutopilotCanvasCubit::approveEnvSetup() { return runAction(&AutopilotCanvasApi::approveEnvSetup); }
 
 QCoro::Task<void> AutopilotCanvasCubit::reject(QString notes) {
   const QString id = state().projectId;
   return act([id, notes] { return AutopilotCanvasApi::reject(id, notes); });
-}
-
-QCoro::Task<void> AutopilotCanvasCubit::retry() {
-  const QString id = state().projectId;
-  return act([id] { return AutopilotCanvasApi::retry(id); });
-}
-
-QCoro::Task<void> AutopilotCanvasCubit::approveEnvSetup() {
-  const QString id = state().projectId;
-  return act([id] { return AutopilotCanvasApi::approveEnvSetup(id); });
 }
 
 QCoro::Task<void> AutopilotCanvasCubit::acceptCurrentMilestone() {
@@ -582,31 +580,21 @@ QCoro::Task<void> AutopilotCanvasCubit::openAsk(QString text) {
   const QString ask = text.trimmed();
   if (ask.isEmpty()) co_return;
   const QString id = state().projectId;
-  const QPointer<AutopilotCanvasCubit> self(this);
   Action action = [id, ask] { return AutopilotCanvasApi::openAsk(id, ask); };
-  const std::optional<Json> reply = co_await _act(std::move(action));
-  if (!self || !reply) co_return;
-  co_await _resync();
+  co_await actThenResync(std::move(action));
 }
 
 QCoro::Task<void> AutopilotCanvasCubit::setUnattended(bool on) {
   const QString id = state().projectId;
-  const QPointer<AutopilotCanvasCubit> self(this);
   Action action = [id, on] { return AutopilotCanvasApi::setUnattended(id, on); };
-  const std::optional<Json> reply = co_await _act(std::move(action));
-  if (!self || !reply) co_return;
-  co_await _resync();
+  co_await actThenResync(std::move(action));
 }
 
 QCoro::Task<void> AutopilotCanvasCubit::freezeSpine(bool andContinue) {
   const QString id = state().projectId;
-  const QPointer<AutopilotCanvasCubit> self(this);
   Action action = [id] { return AutopilotCanvasApi::freezeSpine(id); };
-  const std::optional<Json> reply = co_await _act(std::move(action));
-  if (!self || !reply) co_return;
-  co_await _resync();
-  if (!self || disposed_ || !andContinue) co_return;
-  co_await approve();
+  const bool frozen = co_await actThenResync(std::move(action));
+  if (frozen && andContinue) co_await approve();
 }
 
 QCoro::Task<void> AutopilotCanvasCubit::toggleChecklistItem(QString milestoneId, QString itemId, bool done) {

@@ -174,6 +174,10 @@ class AutopilotCanvasCubit : public Cubit<AutopilotCanvasState> {
   /// Runs one action: clears the error first, keeps the failure; the reply on success.
   QCoro::Task<std::optional<Json>> _act(Action action);
   QCoro::Task<void> act(Action action);
+  /// An action that takes only the project id.
+  QCoro::Task<void> runAction(QCoro::Task<Json> (*call)(QString projectId));
+  /// Runs the action, then resyncs after a success; true when both ran to the end.
+  QCoro::Task<bool> actThenResync(Action action);
   QCoro::Task<void> meetingAction(std::function<QCoro::Task<Json>(QString, QString)> control);
 
   void scheduleReconnect();
