@@ -18,6 +18,7 @@
 #include "services/docker_sandbox_manager.h"
 #include "services/linux_desktop_entry.h"
 #include "services/mcp_server_service.h"
+#include "services/mermaid/linux_mermaid_backend.h"
 #include "services/project_ui_callback_server.h"
 #include "services/qt_lifecycle_shell.h"
 #include "services/tls_trust.h"
@@ -187,9 +188,8 @@ void AppStartup::wireLifecycle() {
     if (bridge) bridge->dispose();
     return nothing();
   });
-  // The headless diagram browser comes with the transcript's renderer; until then there
-  // is none to shut down.
-  lifecycle->setMermaidBackend([]() -> MermaidBackendControl* { return nullptr; });
+  // The headless diagram browser, closed on the way out (the lifecycle waits at most 2 s).
+  lifecycle->setMermaidBackend([]() -> MermaidBackendControl* { return &LinuxMermaidBackend::instance(); });
   if (window_) {
     // Ctrl+Q runs the same quit sequence as the tray's Quit, from anywhere in the app.
     auto* quit = new QShortcut(QKeySequence::Quit, window_);
