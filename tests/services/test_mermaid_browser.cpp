@@ -45,7 +45,10 @@ QList<qint64> processesWith(const QByteArray& argument) {
     const qint64 pid = name.toLongLong(&ok);
     if (!ok) continue;
     QFile f("/proc/" + name + "/cmdline");
-    if (f.open(QIODevice::ReadOnly) && f.readAll().split('\0').contains(argument)) pids << pid;
+    if (!f.open(QIODevice::ReadOnly)) continue;
+    // A browser may rewrite its command line into one space-separated title.
+    const QByteArray line = f.readAll();
+    if (line.contains(argument + '\0') || line.contains(argument + ' ') || line.endsWith(argument)) pids << pid;
   }
   return pids;
 }

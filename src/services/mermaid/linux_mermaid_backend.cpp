@@ -308,7 +308,11 @@ void LinuxMermaidBackend::reapStrays(const QString& root, const QString& mine) {
     if (::stat(QFile::encodeName(proc.filePath(name)).constData(), &st) != 0 || st.st_uid != me) continue;
     QFile cmdline(proc.filePath(name) + QStringLiteral("/cmdline"));
     if (!cmdline.open(QIODevice::ReadOnly)) continue;
-    const QList<QByteArray> args = cmdline.readAll().split('\0');
+    // A browser may rewrite its command line into one space-separated title, so the
+    // words of each argument count too.
+    QList<QByteArray> args = cmdline.readAll().split('\0');
+    for (qsizetype i = 0, n = args.size(); i < n; ++i)
+      if (args[i].contains(' ')) args += args[i].split(' ');
     bool ours = false;
     bool current = false;
     for (const QByteArray& arg : args) {
