@@ -6,6 +6,7 @@
 #include "home/ui/inline_agent_picker.h"
 #include "home/ui/interim_chat_widget.h"
 #include "home/ui/meeting_stand_ins.h"
+#include "home/ui/panel_header.h"
 #include "models/agent_display_name.h"
 #include "project/board_meeting_cubit.h"
 #include "project/project_cubit.h"
@@ -90,12 +91,8 @@ ChatSurfacePanel::ChatSurfacePanel(ChatPanelContainers containers, bool floating
   auto* column = new QVBoxLayout(normal_);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  auto* header = new QFrame(normal_);
+  QFrame* header = panelHeaderBar(normal_);
   header->setObjectName(QStringLiteral("chatHeader"));
-  header->setAutoFillBackground(true);
-  QPalette headerPalette = header->palette();
-  headerPalette.setColor(QPalette::Window, AppTheme::panelBg(dark));
-  header->setPalette(headerPalette);
   auto* row = new QHBoxLayout(header);
   row->setContentsMargins(8, 6, 8, 6);
   row->setSpacing(6);
@@ -110,9 +107,7 @@ ChatSurfacePanel::ChatSurfacePanel(ChatPanelContainers containers, bool floating
   row->addWidget(robot);
   title_ = new ElidedTitle(header);
   title_->setProperty("hvText", QStringLiteral("titleSmall"));
-  QPalette titlePalette = title_->palette();
-  titlePalette.setColor(QPalette::WindowText, AppTheme::primary(dark));
-  title_->setPalette(titlePalette);
+  title_->setProperty("hvTone", QStringLiteral("primary"));
   title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   row->addWidget(title_, 1);
   switchAgent_ = headerAction(ComposerIcon::ManageAccounts, tr("Switch Agent"), header);
@@ -120,13 +115,7 @@ ChatSurfacePanel::ChatSurfacePanel(ChatPanelContainers containers, bool floating
   row->addWidget(switchAgent_);
   row->addWidget(newChat_);
   column->addWidget(header);
-  auto* line = new QFrame(normal_);
-  line->setFixedHeight(1);
-  line->setAutoFillBackground(true);
-  QPalette linePalette = line->palette();
-  linePalette.setColor(QPalette::Window, dark ? withOpacity(Qt::white, 0.07) : withOpacity(Qt::black, 0.08));
-  line->setPalette(linePalette);
-  column->addWidget(line);
+  column->addWidget(panelHeaderDivider(normal_));
   chatWidget_ = new InterimChatWidget(
       {.chat = c_.chat, .agents = c_.agents, .settings = c_.settings, .userId = c_.userId}, floating, normal_);
   column->addWidget(chatWidget_, 1);

@@ -2,6 +2,7 @@
 
 #include "agents/agents_cubit.h"
 #include "chat/chat_cubit.h"
+#include "home/ui/panel_header.h"
 #include "shared/ui/composer_icons.h"
 #include "theme/app_theme.h"
 #include "theme/keyboard_access.h"
@@ -147,12 +148,8 @@ InlineAgentPicker::InlineAgentPicker(AgentsCubit& agents, ChatCubit& chat, HomeC
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
 
-  auto* header = new QFrame(this);
+  QFrame* header = panelHeaderBar(this);
   header->setObjectName(QStringLiteral("pickerHeader"));
-  header->setAutoFillBackground(true);
-  QPalette headerPalette = header->palette();
-  headerPalette.setColor(QPalette::Window, AppTheme::panelBg(dark));
-  header->setPalette(headerPalette);
   auto* headerRow = new QHBoxLayout(header);
   headerRow->setContentsMargins(12, 8, 8, 8);
   auto* icon = new QLabel(header);
@@ -160,9 +157,7 @@ InlineAgentPicker::InlineAgentPicker(AgentsCubit& agents, ChatCubit& chat, HomeC
   headerRow->addWidget(icon);
   auto* title = new QLabel(tr("Switch Agent"), header);
   title->setProperty("hvText", QStringLiteral("titleSmall"));
-  QPalette titlePalette = title->palette();
-  titlePalette.setColor(QPalette::WindowText, AppTheme::primary(dark));
-  title->setPalette(titlePalette);
+  title->setProperty("hvTone", QStringLiteral("primary"));
   headerRow->addWidget(title, 1);
   auto* close = new QToolButton(header);
   close->setIcon(composerIcon(ComposerIcon::Close, 16, AppTheme::muted(dark)));
@@ -170,10 +165,7 @@ InlineAgentPicker::InlineAgentPicker(AgentsCubit& agents, ChatCubit& chat, HomeC
   close->setAutoRaise(true);
   headerRow->addWidget(close);
   layout->addWidget(header);
-  auto* line = new QFrame(this);
-  line->setFrameShape(QFrame::HLine);
-  line->setFixedHeight(1);
-  layout->addWidget(line);
+  layout->addWidget(panelHeaderDivider(this));
 
   search_->setPlaceholderText(tr("Search agents…"));
   search_->setAccessibleName(tr("Search agents"));
