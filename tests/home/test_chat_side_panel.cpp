@@ -68,6 +68,14 @@ BoardMeetingDeps quietMeetings(ManualClock* clock) {
   d.getMeeting = [](QString, QString meetingId) -> QCoro::Task<BoardMeeting> {
     BoardMeeting m;
     m.meetingId = meetingId;
+    m.groupName = QStringLiteral("Shop board");
+    m.topic = QStringLiteral("Spring pricing");
+    BoardMessage turn;
+    turn.role = QStringLiteral("finance-lead");
+    turn.roleLabel = QStringLiteral("Finance lead");
+    turn.round = 1;
+    turn.content = QStringLiteral("Start with a **two-week pilot**:\n\n- a budget ceiling\n- one channel");
+    m.transcript = {turn};
     co_return m;
   };
   d.clock = clock;
@@ -625,6 +633,10 @@ class ChatSidePanelTest : public QObject {
 
     p.meeting.selectGroup(board());
     QVERIFY(saveRender(&panel, "side-panel-gallery", "meeting-pending" + suffix));
+    test::await(p.meeting.startFromPending(QStringLiteral("Spring pricing")));
+    p.meetingClock.advance(BoardMeetingCubit::kPollMs);
+    QTRY_VERIFY(std::holds_alternative<BoardMeetingRunning>(p.meeting.state()));
+    QVERIFY(saveRender(&panel, "side-panel-gallery", "meeting-running" + suffix));
   }
 };
 

@@ -14,6 +14,7 @@
 #include "shared/ui/glyph_icons.h"
 #include "theme/app_theme.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -203,7 +204,21 @@ QString ChatSurfacePanel::shownSurface() const {
 }
 
 void ChatSurfacePanel::renderSurface() {
-  const BoardMeetingState& state = c_.meeting.state();
+  // Keyboard focus inside the page that goes away moves to the page that comes.
+  QWidget* focused = QApplication::focusWidget();
+  const bool hadFocus = focused && isAncestorOf(focused);
+  showPageFor(c_.meeting.state());
+  QWidget* page = stack_->currentWidget();
+  if (!hadFocus || !page || (focused && page->isAncestorOf(focused))) return;
+  for (QWidget* child : page->findChildren<QWidget*>()) {
+    if ((child->focusPolicy() & Qt::TabFocus) && child->isVisibleTo(page) && child->isEnabled()) {
+      child->setFocus(Qt::OtherFocusReason);
+      break;
+    }
+  }
+}
+
+void ChatSurfacePanel::showPageFor(const BoardMeetingState& state) {
   if (const auto* pending = std::get_if<BoardMeetingGroupPending>(&state)) {
     // Each pick gets its own start view.
     if (pending_) pending_->deleteLater();

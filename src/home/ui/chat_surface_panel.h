@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/project_models.h"
+#include "project/board_meeting_cubit.h"
 
 #include <QPointer>
 #include <QString>
@@ -16,7 +17,6 @@ class QToolButton;
 namespace hv {
 
 class AgentsCubit;
-class BoardMeetingCubit;
 class ChatCubit;
 class FocusNav;
 class GroupChatWidget;
@@ -83,6 +83,7 @@ class ChatSurfacePanel : public QWidget {
   void maybeOpenPicker();
   void renderHeader();
   void renderSurface();
+  void showPageFor(const BoardMeetingState& state);
   [[nodiscard]] QString currentAgent() const;
 
   ChatPanelContainers c_;
