@@ -15,8 +15,10 @@
 #include "settings/ui/settings_page.h"
 #include "shared/ui/snack_bar_host.h"
 #include "theme/app_theme.h"
+#include "theme/keyboard_access.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
@@ -121,6 +123,34 @@ class TranscriptListView : public QListView {
     QListView::dataChanged(topLeft, bottomRight, roles);
     scheduleDelayedItemsLayout();
   }
+
+  // The messages have no current row to show focus by: the theme's ring goes around the
+  // view while Tab or Shift+Tab put focus here.
+  void focusInEvent(QFocusEvent* event) override {
+    ringShown_ = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason ||
+                 event->reason() == Qt::ShortcutFocusReason || event->reason() == Qt::OtherFocusReason;
+    QListView::focusInEvent(event);
+    viewport()->update();
+  }
+  void focusOutEvent(QFocusEvent* event) override {
+    ringShown_ = false;
+    QListView::focusOutEvent(event);
+    viewport()->update();
+  }
+  void paintEvent(QPaintEvent* event) override {
+    QListView::paintEvent(event);
+    if (!ringShown_ || !hasFocus()) return;
+    const FocusRingLook ring = focusRingFor(this);
+    QPainter p(viewport());
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(ring.color, ring.width));
+    p.setBrush(Qt::NoBrush);
+    const double inset = ring.width / 2;
+    p.drawRoundedRect(QRectF(viewport()->rect()).adjusted(inset, inset, -inset, -inset), ring.radius, ring.radius);
+  }
+
+ private:
+  bool ringShown_ = false;
 };
 
 // The content column never grows wider than this, so lines stay readable on wide screens.
@@ -158,14 +188,18 @@ InterimHomeWidget::InterimHomeWidget(InterimHomeContainers containers, QWidget* 
     : QWidget(parent),
       c_(containers),
       model_(new TranscriptModel(this)),
-      list_(new TranscriptListView(this)),
-      title_(new ElidedLabel(this)),
-      status_(new QLabel(this)),
-      context_(new ContextIndicatorWidget(this)),
-      composer_(new ChatInputField(ChatInputOptions{}, this)),
-      historyHolder_(new QWidget(this)),
+      // Controls are made in reading order, which Tab follows: the bar, the messages,
+      // then the composer.
       historyButton_(barButton(tr("History"), tr("Past chats"), this)),
-      signOutButton_(barButton(tr("Sign out"), tr("Sign out of Halvenor"), this)) {
+      title_(new ElidedLabel(this)),
+      context_(new ContextIndicatorWidget(this)),
+      newChat_(barButton(tr("New chat"), tr("Start a new chat"), this)),
+      share_(barButton(tr("Share to phone"), tr("Share a folder with a phone on this network"), this)),
+      signOutButton_(barButton(tr("Sign out"), tr("Sign out of Halvenor"), this)),
+      list_(new TranscriptListView(this)),
+      status_(new QLabel(this)),
+      composer_(new ChatInputField(ChatInputOptions{}, this)),
+      historyHolder_(new QWidget(this)) {
   setObjectName(QStringLiteral("InterimHome"));
   auto* outer = new QHBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -196,8 +230,8 @@ InterimHomeWidget::InterimHomeWidget(InterimHomeContainers containers, QWidget* 
   bar->addSpacing(12);
   bar->addWidget(context_);
   bar->addSpacing(8);
-  auto* newChat = barButton(tr("New chat"), tr("Start a new chat"), this);
-  auto* share = barButton(tr("Share to phone"), tr("Share a folder with a phone on this network"), this);
+  QToolButton* newChat = newChat_;
+  QToolButton* share = share_;
   bar->addWidget(newChat);
   if (c_.notifications) {
     // Until the title bar exists: runs say where their canvas will be; updates open the
@@ -230,6 +264,7 @@ InterimHomeWidget::InterimHomeWidget(InterimHomeContainers containers, QWidget* 
   list_->setUniformItemSizes(false);
   list_->setWordWrap(true);
   list_->setResizeMode(QListView::Adjust);
+  list_->setAccessibleName(tr("Messages"));
   layout->addWidget(list_, 1);
 
   status_->setProperty("hvText", QStringLiteral("bodySmall"));
@@ -263,6 +298,11 @@ InterimHomeWidget::InterimHomeWidget(InterimHomeContainers containers, QWidget* 
   };
   shortcut(QKeySequence::New, newChat);
   shortcut(QKeySequence(Qt::CTRL | Qt::Key_H), historyButton_);
+  if (bell_) {
+    // Made after the bar's other buttons: placed in Tab order where it sits.
+    QWidget::setTabOrder(newChat, bell_);
+    QWidget::setTabOrder(bell_, share);
+  }
   connect(&c_.chat, &CubitBase::changed, this, &InterimHomeWidget::render);
   (void)c_.chat.initChat();
   render();

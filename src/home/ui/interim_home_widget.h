@@ -79,16 +79,19 @@ class InterimHomeWidget : public QWidget {
 
   InterimHomeContainers c_;
   TranscriptModel* model_;
-  QListView* list_;
+  // In the order they are made (reading order).
+  QToolButton* historyButton_;
   QLabel* title_;
-  QLabel* status_;
   ContextIndicatorWidget* context_;
+  QToolButton* newChat_;
+  QToolButton* share_;
+  QToolButton* signOutButton_;
+  QListView* list_;
+  QLabel* status_;
   ChatInputField* composer_;
   FloatingInputSwitch* floatingSwitch_ = nullptr;
   QWidget* historyHolder_;
   QPointer<ChatHistoryWidget> history_;
-  QToolButton* historyButton_;
-  QToolButton* signOutButton_;
   NotificationBell* bell_ = nullptr;
   QPointer<SettingsPage> settingsPage_;
 };
