@@ -126,11 +126,7 @@ QWidget* byName(QWidget* root, const QString& name) {
 }
 
 void shoot(QWidget* w, const QString& name) {
-  const QString dir = qEnvironmentVariable("HV_SCREENSHOT_DIR");
-  if (dir.isEmpty()) return;
-  QDir().mkpath(dir);
-  QApplication::processEvents();
-  w->window()->grab().save(dir + QLatin1Char('/') + name + (AppTheme::current().isDark ? "_dark" : "_light") + ".png");
+  saveScreenshot(w, name + (AppTheme::current().isDark ? "_dark" : "_light"));
 }
 
 }  // namespace
@@ -166,11 +162,8 @@ class HomeKeyboardTest : public QObject {
     AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
     const Screen screen = make();
     showActive(screen.widget);
-    QStringList names;
-    for (QWidget* w : tabOrder(screen.widget)) names << accessibleName(w);
-    QVERIFY2(names.mid(0, order.size()) == order, qPrintable(names.join(" | ")));
-    const QList<KeyboardFinding> findings = auditKeyboard(screen.widget);
-    QVERIFY2(findings.isEmpty(), qPrintable(report(findings)));
+    const QString problems = screenProblems(screen.widget, order);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
     if (!order.isEmpty()) {
       QWidget* first = byName(screen.widget, order.value(1, order.first()));
       first->setFocus(Qt::TabFocusReason);
