@@ -205,6 +205,7 @@ void ChatInputField::buildLayout() {
   textRow->setSpacing(8);
   if (options_.leadingChip != nullptr) textRow->addWidget(options_.leadingChip, 0, Qt::AlignBottom);
   textBox_ = new ComposerTextBox(this);
+  textBox_->setAccessibleName(tr("Message"));
   textRow->addWidget(textBox_, 1, Qt::AlignBottom);
   sendButton_ = new QToolButton(this);
   sendButton_->setCursor(Qt::PointingHandCursor);
