@@ -67,6 +67,8 @@ class InterimHomeWidget : public QWidget {
   [[nodiscard]] NotificationBell* bell() const { return bell_; }
   /// The settings page opened over the home (by the bell's update events), if open.
   [[nodiscard]] SettingsPage* settingsPage() const;
+  /// Opens the settings page over the home at `section` (the first when empty).
+  void openSettings(const QString& section);
 
  signals:
   /// The user asked to sign out.
@@ -80,7 +82,6 @@ class InterimHomeWidget : public QWidget {
   void setCollapsed(bool collapsed);
   void fillMeetingsMenu();
   void openShareDialog();
-  void openSettings(const QString& section);
   void resizeEvent(QResizeEvent* event) override;
 
   InterimHomeContainers c_;
