@@ -9,9 +9,13 @@
 #include "chat_history/chat_history_cubit.h"
 #include "chat_history/ui/chat_history_widget.h"
 #include "home/chat_history_open.h"
+#include "home/ui/interim_projects_page.h"
 #include "home/ui/lan_file_share_dialog.h"
 #include "home/ui/transcript_model.h"
 #include "notifications/ui/notification_bell.h"
+#include "project/project_cubit.h"
+#include "project/project_indexing_cubit.h"
+#include "project/project_reindex_watcher.h"
 #include "settings/ui/settings_page.h"
 #include "shared/ui/snack_bar_host.h"
 #include "theme/app_theme.h"
@@ -165,7 +169,11 @@ InterimHomeWidget::InterimHomeWidget(InterimHomeContainers containers, QWidget* 
       composer_(new ChatInputField(ChatInputOptions{}, this)),
       historyHolder_(new QWidget(this)),
       historyButton_(barButton(tr("History"), tr("Past chats"), this)),
-      signOutButton_(barButton(tr("Sign out"), tr("Sign out of Halvenor"), this)) {
+      signOutButton_(barButton(tr("Sign out"), tr("Sign out of Halvenor"), this)),
+      projects_(new ProjectCubit(nullptr, this)),
+      indexing_(new ProjectIndexingCubit(nullptr, {}, this)),
+      watcher_(new ProjectReindexWatcher({}, this)),
+      projectsButton_(barButton(tr("Projects"), tr("Your projects"), this)) {
   setObjectName(QStringLiteral("InterimHome"));
   auto* outer = new QHBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -199,6 +207,7 @@ InterimHomeWidget::InterimHomeWidget(InterimHomeContainers containers, QWidget* 
   auto* newChat = barButton(tr("New chat"), tr("Start a new chat"), this);
   auto* share = barButton(tr("Share to phone"), tr("Share a folder with a phone on this network"), this);
   bar->addWidget(newChat);
+  bar->addWidget(projectsButton_);
   if (c_.notifications) {
     // Until the title bar exists: runs say where their canvas will be; updates open the
     // settings at "updates".
@@ -236,7 +245,9 @@ InterimHomeWidget::InterimHomeWidget(InterimHomeContainers containers, QWidget* 
   status_->setProperty("hvTone", QStringLiteral("muted"));
   layout->addWidget(status_);
   layout->addWidget(composer_);
-  new ChatInputBinding(*composer_, c_.chat, c_.agents, {.takesPrefill = true});
+  // A folder dropped on the composer is linked as a project and its index followed.
+  new ChatInputBinding(*composer_, c_.chat, c_.agents,
+                       {.projects = projects_, .indexing = indexing_, .takesPrefill = true});
   if (c_.settings) {
     // In floating-input mode the docked composer gives way to the card over the messages.
     floatingSwitch_ =
@@ -253,6 +264,9 @@ InterimHomeWidget::InterimHomeWidget(InterimHomeContainers containers, QWidget* 
   connect(historyButton_, &QToolButton::clicked, this, &InterimHomeWidget::toggleHistory);
   connect(newChat, &QToolButton::clicked, this, [this] { c_.chat.newChat(); });
   connect(share, &QToolButton::clicked, this, &InterimHomeWidget::openShareDialog);
+  connect(projectsButton_, &QToolButton::clicked, this, &InterimHomeWidget::openProjects);
+  connect(projects_, &CubitBase::changed, this,
+          [this] { followedProjectId_ = followOpenProject(*projects_, *indexing_, *watcher_, followedProjectId_); });
   connect(signOutButton_, &QToolButton::clicked, this, &InterimHomeWidget::signOutRequested);
   // The desktop's keys for the bar's actions.
   auto shortcut = [this](const QKeySequence& keys, QToolButton* button) {
@@ -293,6 +307,25 @@ void InterimHomeWidget::toggleHistory() {
 
 SettingsPage* InterimHomeWidget::settingsPage() const { return settingsPage_; }
 
+InterimProjectsPage* InterimHomeWidget::projectsPage() const { return projectsPage_; }
+
+void InterimHomeWidget::openProjects() {
+  if (!projectsStarted_) {
+    projectsStarted_ = true;
+    (void)projects_->startupInit();
+  } else if (std::holds_alternative<ProjectsError>(projects_->state())) {
+    (void)projects_->loadProjects();
+  }
+  if (projectsPage_) projectsPage_->deleteLater();
+  auto* page = new InterimProjectsPage(*projects_, *indexing_, *watcher_, this);
+  page->setGeometry(rect());
+  connect(page, &InterimProjectsPage::closed, page, &QObject::deleteLater);
+  projectsPage_ = page;
+  page->show();
+  page->raise();
+  page->setFocus();
+}
+
 void InterimHomeWidget::openSettings(const QString& section) {
   if (settingsPage_) settingsPage_->deleteLater();
   auto* page = new SettingsPage(SettingsPageOptions{.initialSection = section}, this);
@@ -308,6 +341,7 @@ void InterimHomeWidget::openSettings(const QString& section) {
 void InterimHomeWidget::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (settingsPage_) settingsPage_->setGeometry(rect());
+  if (projectsPage_) projectsPage_->setGeometry(rect());
 }
 
 void InterimHomeWidget::openShareDialog() {

@@ -20,6 +20,10 @@ class ChatInputField;
 class ContextIndicatorWidget;
 class FloatingInputSwitch;
 class HomeCubit;
+class InterimProjectsPage;
+class ProjectCubit;
+class ProjectIndexingCubit;
+class ProjectReindexWatcher;
 class NotificationBell;
 class NotificationsCubit;
 class SettingsCubit;
@@ -62,6 +66,11 @@ class InterimHomeWidget : public QWidget {
   [[nodiscard]] NotificationBell* bell() const { return bell_; }
   /// The settings page opened over the home (by the bell's update events), if open.
   [[nodiscard]] SettingsPage* settingsPage() const;
+  [[nodiscard]] QToolButton* projectsButton() const { return projectsButton_; }
+  /// The project screens opened over the home, if open.
+  [[nodiscard]] InterimProjectsPage* projectsPage() const;
+  /// The window's project container (the main window will own it).
+  [[nodiscard]] ProjectCubit& projects() const { return *projects_; }
 
  signals:
   /// The user asked to sign out.
@@ -75,6 +84,7 @@ class InterimHomeWidget : public QWidget {
   void toggleHistory();
   void openShareDialog();
   void openSettings(const QString& section);
+  void openProjects();
   void resizeEvent(QResizeEvent* event) override;
 
   InterimHomeContainers c_;
@@ -91,6 +101,15 @@ class InterimHomeWidget : public QWidget {
   QToolButton* signOutButton_;
   NotificationBell* bell_ = nullptr;
   QPointer<SettingsPage> settingsPage_;
+  // The project state the main window will own: the container, the code-index follower
+  // and the re-index watcher, pointed at the open project on every switch.
+  ProjectCubit* projects_;
+  ProjectIndexingCubit* indexing_;
+  ProjectReindexWatcher* watcher_;
+  QString followedProjectId_;
+  bool projectsStarted_ = false;
+  QToolButton* projectsButton_;
+  QPointer<InterimProjectsPage> projectsPage_;
 };
 
 }  // namespace hv

@@ -110,7 +110,7 @@ QCoro::Task<void> ProjectEmbeddingSelector::apply() {
         .blocks = {DialogBlock{.text = chosen.confirmText()}},
         .choices = {
             DialogChoice{.label = tr("Cancel"), .answer = false},
-            DialogChoice{.label = tr("Apply & re-index"), .answer = true, .kind = CardDialog::ActionKind::Primary}}};
+            DialogChoice{.label = tr("Apply && re-index"), .answer = true, .kind = CardDialog::ActionKind::Primary}}};
     const std::optional<bool> answer = co_await askChoice(this, std::move(spec));
     yes = answer.value_or(false);
   }
