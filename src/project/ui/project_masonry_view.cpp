@@ -89,6 +89,7 @@ void ProjectMasonryView::setHighlighted(const QString& projectId) {
 
 void ProjectMasonryView::setDark(bool isDark) {
   isDark_ = isDark;
+  iconCache_.clear();
   viewport()->update();
 }
 
@@ -171,8 +172,7 @@ void ProjectMasonryView::paintEvent(QPaintEvent* event) {
       const QColor iconColor = mix(ownBorder, primary, emphasis);
       const int iconY =
           static_cast<int>(card.top()) + (item.description.isEmpty() ? (r.height() - kIcon) / 2 : kPadding);
-      p.drawPixmap(QRect(static_cast<int>(card.left()) + kPadding, iconY, kIcon, kIcon),
-                   glyphPixmap(GlyphIcon::Folder, kIcon, iconColor, devicePixelRatioF()));
+      p.drawPixmap(QRect(static_cast<int>(card.left()) + kPadding, iconY, kIcon, kIcon), folderIcon(iconColor));
 
       const int textLeft = static_cast<int>(card.left()) + kPadding + kIcon + 10;
       const int textRight = static_cast<int>(card.right()) - kPadding - kDot - 8;
@@ -205,6 +205,16 @@ void ProjectMasonryView::paintEvent(QPaintEvent* event) {
       }
     }
   }
+}
+
+QPixmap ProjectMasonryView::folderIcon(const QColor& color) const {
+  // One folder per colour: the cards share eight note colours, so a frame draws from a
+  // handful of pixmaps instead of rendering an icon per card.
+  const QRgb key = color.rgba();
+  auto it = iconCache_.constFind(key);
+  if (it != iconCache_.constEnd()) return *it;
+  if (iconCache_.size() > 64) iconCache_.clear();  // highlight fades pass through many
+  return *iconCache_.insert(key, glyphPixmap(GlyphIcon::Folder, kIcon, color, devicePixelRatioF()));
 }
 
 int ProjectMasonryView::indexAt(const QPoint& viewportPoint) const {

@@ -2,7 +2,9 @@
 
 #include <QAbstractScrollArea>
 #include <QColor>
+#include <QHash>
 #include <QList>
+#include <QPixmap>
 #include <QRect>
 #include <QString>
 
@@ -76,6 +78,7 @@ class ProjectMasonryView : public QAbstractScrollArea {
   [[nodiscard]] int indexAt(const QPoint& viewportPoint) const;
   void ensureVisible(int index);
   void announceCurrent();
+  [[nodiscard]] QPixmap folderIcon(const QColor& color) const;
 
   bool isDark_;
   QList<ProjectCardItem> items_;
@@ -96,6 +99,7 @@ class ProjectMasonryView : public QAbstractScrollArea {
   int pressed_ = -1;
   int current_ = -1;
   bool keyboardFocus_ = false;
+  mutable QHash<QRgb, QPixmap> iconCache_;
 };
 
 }  // namespace hv

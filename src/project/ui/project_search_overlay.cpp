@@ -1,6 +1,7 @@
 #include "project/ui/project_search_overlay.h"
 
 #include "project/project_search_cubit.h"
+#include "project/ui/centred_page.h"
 #include "shared/ui/glyph_icons.h"
 #include "shared/ui/progress_ring.h"
 #include "shared/ui/ws_filter_chip.h"
@@ -38,8 +39,6 @@ GlyphIcon iconFor(const QString& type) {
 }
 
 bool isDarkTheme(const QWidget* w) { return AppTheme::isDark(w); }
-
-QWidget* centredColumn(QWidget* parent, const std::function<void(QVBoxLayout*)>& fill);
 
 /// A dense result row: type icon, title, preview (two lines at most), type badge and date.
 class SearchResultDelegate : public QStyledItemDelegate {
@@ -138,15 +137,6 @@ class SearchResultDelegate : public QStyledItemDelegate {
     return out;
   }
 };
-
-QWidget* centredColumn(QWidget* parent, const std::function<void(QVBoxLayout*)>& fill) {
-  auto* page = new QWidget(parent);
-  auto* column = new QVBoxLayout(page);
-  column->addStretch(1);
-  fill(column);
-  column->addStretch(1);
-  return page;
-}
 
 }  // namespace
 
@@ -247,13 +237,11 @@ ProjectSearchDialog::ProjectSearchDialog(QString projectId, std::function<void(c
   idle_ = new QLabel(tr("Type to search across your project"), area);
   idle_->setAlignment(Qt::AlignCenter);
   idle_->setProperty("hvTone", QStringLiteral("muted"));
-  loading_ = centredColumn(area, [&](QVBoxLayout* c) { c->addWidget(new ProgressRing(area, 24), 0, Qt::AlignCenter); });
+  loading_ = centredPage(area, [&](QVBoxLayout* c) { c->addWidget(new ProgressRing(area, 24), 0, Qt::AlignCenter); });
   retry_ = new QPushButton(tr("Retry"), area);
   retry_->setFlat(true);
-  error_ = centredColumn(area, [&](QVBoxLayout* c) {
-    auto* icon = new QLabel(area);
-    icon->setPixmap(glyphPixmap(GlyphIcon::ErrorOutline, 32, AppTheme::danger(dark), devicePixelRatioF()));
-    icon->setAlignment(Qt::AlignCenter);
+  error_ = centredPage(area, [&](QVBoxLayout* c) {
+    auto* icon = glyphLabel(GlyphIcon::ErrorOutline, 32, AppTheme::danger(dark), area);
     auto* text = new QLabel(tr("Search failed — check your connection"), area);
     text->setAlignment(Qt::AlignCenter);
     c->addWidget(icon);
@@ -270,10 +258,8 @@ ProjectSearchDialog::ProjectSearchDialog(QString projectId, std::function<void(c
   list_->setUniformItemSizes(false);
   list_->setAccessibleName(tr("Search results"));
   emptyText_ = new QLabel(area);
-  empty_ = centredColumn(area, [&](QVBoxLayout* c) {
-    auto* icon = new QLabel(area);
-    icon->setPixmap(glyphPixmap(GlyphIcon::SearchOff, 48, AppTheme::faint(dark), devicePixelRatioF()));
-    icon->setAlignment(Qt::AlignCenter);
+  empty_ = centredPage(area, [&](QVBoxLayout* c) {
+    auto* icon = glyphLabel(GlyphIcon::SearchOff, 48, AppTheme::faint(dark), area);
     emptyText_->setAlignment(Qt::AlignCenter);
     emptyText_->setProperty("hvTone", QStringLiteral("muted"));
     c->addWidget(icon);

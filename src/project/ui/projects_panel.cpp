@@ -3,6 +3,7 @@
 #include "api/project_api.h"
 #include "core/error_text.h"
 #include "project/project_cubit.h"
+#include "project/ui/centred_page.h"
 #include "project/ui/claim_dialog.h"
 #include "project/ui/project_masonry_view.h"
 #include "shared/ui/choice_dialog.h"
@@ -24,22 +25,6 @@
 namespace hv {
 
 namespace {
-
-QLabel* iconLabel(GlyphIcon icon, int size, const QColor& color, QWidget* parent) {
-  auto* label = new QLabel(parent);
-  label->setPixmap(glyphPixmap(icon, size, color, parent->devicePixelRatioF()));
-  label->setAlignment(Qt::AlignCenter);
-  return label;
-}
-
-QWidget* centred(QWidget* parent, const std::function<void(QVBoxLayout*)>& fill) {
-  auto* page = new QWidget(parent);
-  auto* column = new QVBoxLayout(page);
-  column->addStretch(1);
-  fill(column);
-  column->addStretch(1);
-  return page;
-}
 
 std::optional<QString> openProjectIdOf(const ProjectState& state) {
   if (const auto* s = std::get_if<ProjectDetailLoading>(&state)) return s->projectId;
@@ -92,7 +77,7 @@ ProjectsPanel::ProjectsPanel(ProjectCubit& projects, ProjectsPanelOptions option
   stack_ = new QStackedLayout(body_);
   outer->addWidget(body_, 1);
 
-  spinnerPage_ = centred(body_, [&](QVBoxLayout* column) {
+  spinnerPage_ = centredPage(body_, [&](QVBoxLayout* column) {
     auto* ring = new ProgressRing(body_, 20);
     column->addWidget(ring, 0, Qt::AlignCenter);
   });
@@ -100,8 +85,8 @@ ProjectsPanel::ProjectsPanel(ProjectCubit& projects, ProjectsPanelOptions option
   errorMessage_ = new QLabel;
   retry_ = new QPushButton(glyphIcon(GlyphIcon::Refresh, 16, AppTheme::primary(dark)), tr("Retry"));
   retry_->setFlat(true);
-  errorPage_ = centred(body_, [&](QVBoxLayout* column) {
-    column->addWidget(iconLabel(GlyphIcon::ErrorOutline, 32, AppTheme::warning(dark), body_), 0, Qt::AlignCenter);
+  errorPage_ = centredPage(body_, [&](QVBoxLayout* column) {
+    column->addWidget(glyphLabel(GlyphIcon::ErrorOutline, 32, AppTheme::warning(dark), body_), 0, Qt::AlignCenter);
     errorMessage_->setAlignment(Qt::AlignCenter);
     errorMessage_->setWordWrap(true);
     errorMessage_->setMaximumHeight(errorMessage_->fontMetrics().lineSpacing() * 3 + 4);
@@ -123,8 +108,8 @@ ProjectsPanel::ProjectsPanel(ProjectCubit& projects, ProjectsPanelOptions option
   connect(list_, &ProjectMasonryView::projectActivated, this,
           [this](const QString& id) { (void)projects_.selectProject(id); });
 
-  emptyPage_ = centred(body_, [&](QVBoxLayout* column) {
-    column->addWidget(iconLabel(GlyphIcon::FolderOpen, 38, AppTheme::faint(dark), body_), 0, Qt::AlignCenter);
+  emptyPage_ = centredPage(body_, [&](QVBoxLayout* column) {
+    column->addWidget(glyphLabel(GlyphIcon::FolderOpen, 38, AppTheme::faint(dark), body_), 0, Qt::AlignCenter);
     auto* title = new QLabel(tr("No projects yet"), body_);
     title->setAlignment(Qt::AlignCenter);
     auto* hint = new QLabel(tr("Tap + to create one"), body_);
