@@ -235,6 +235,12 @@ void seedDemo(Store& s) {
   // Indexing when first opened, so the footer's progress can be watched.
   notes.indexPollsLeft = kIndexJobPolls;
 
+  // Made by another local user (a headless autopilot run): claimable, not listed.
+  auto& nightly = s.add(projectJson("demo-nightly-run", "Nightly dependency audit",
+                                    "A headless autopilot run that checks dependencies every night.",
+                                    Json::array({"Flag outdated packages"}), t - 2 * kDay));
+  nightly.project["userId"] = "nightly-builder";
+
   auto& budget = s.add(projectJson("demo-budget", "Household budget", "Spreadsheet import and monthly reports.",
                                    Json::array({"Import bank CSV files"}), t - 60 * kDay));
   budget.plans = {plan("plan-import", "Bank import", "completed", "MEDIUM", t - 50 * kDay)};
@@ -329,11 +335,38 @@ Json contextDoc(const DevProject& p) {
   return doc;
 }
 
+/// Projects of another local user (a headless run) are claimable, not listed.
+bool ownedByUser(const DevProject& p) { return p.project.value("userId", std::string(kDevUserId)) == kDevUserId; }
+
+/// The embedding choices offered to every project: two presets, one that needs the
+/// address of the user's own server and one that needs a typed model name.
+Json embeddingOptions() {
+  Json options = Json::array();
+  auto option = [&](const char* id, const char* label, const char* api, const char* model) -> Json& {
+    Json o = Json::object();
+    o["id"] = id;
+    o["label"] = label;
+    o["api"] = api;
+    if (*model) o["model"] = model;
+    options.push_back(o);
+    return options.back();
+  };
+  option("openai-small", "OpenAI text-embedding-3-small", "openai", "text-embedding-3-small");
+  option("openai-large", "OpenAI text-embedding-3-large", "openai", "text-embedding-3-large")["note"] =
+      "Better recall on large code bases; three times the vector size.";
+  Json& local = option("ollama", "Local Ollama server", "ollama", "nomic-embed-text");
+  local["needsUrl"] = true;
+  local["note"] = "Runs on your own machine; nothing leaves your network.";
+  option("custom", "Custom OpenAI-compatible model", "openai", "")["needsModel"] = true;
+  return options;
+}
+
 void installFixedPaths(test::FakeHttpServer& server) {
   server.route("GET", "/api/v1/project", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
     Json list = Json::array();
-    for (const auto& id : store().order) list.push_back(store().projects[id].project);
+    for (const auto& id : store().order)
+      if (ownedByUser(store().projects[id])) list.push_back(store().projects[id].project);
     return ok(list);
   });
   server.route("POST", "/api/v1/project/ensure-default", [](const FakeRequest& r) {
@@ -346,7 +379,10 @@ void installFixedPaths(test::FakeHttpServer& server) {
   });
   server.route("GET", "/api/v1/project/claimable", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
-    return ok(Json::array());
+    Json list = Json::array();
+    for (const auto& id : store().order)
+      if (!ownedByUser(store().projects[id])) list.push_back(store().projects[id].project);
+    return ok(list);
   });
   server.route("POST", "/api/v1/project/link", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
@@ -419,8 +455,10 @@ void installProjects(test::FakeHttpServer& server) {
     store().remove(p.project["projectId"].get<std::string>());
     return FakeResponse::empty(204);
   });
-  projectRoute(server, "POST", "/api/v1/project/{id}/claim",
-               [](DevProject& p, const FakeRequest&) { return ok(p.project); });
+  projectRoute(server, "POST", "/api/v1/project/{id}/claim", [](DevProject& p, const FakeRequest&) {
+    p.project["userId"] = kDevUserId;
+    return ok(p.project);
+  });
 
   // Plans.
   projectRoute(server, "GET", "/api/v1/project/{id}/plans",
@@ -561,7 +599,15 @@ void installProjects(test::FakeHttpServer& server) {
                });
   projectRoute(server, "GET", "/api/v1/project/{id}/embedding-config", [](DevProject& p, const FakeRequest&) {
     Json reply = {{"global", store().globalEmbedding}, {"override", p.embedding ? *p.embedding : Json(nullptr)}};
-    reply["effective"] = p.embedding ? *p.embedding : store().globalEmbedding;
+    const Json effective = p.embedding ? *p.embedding : store().globalEmbedding;
+    reply["effective"] = effective;
+    // What the project's embedding selector reads.
+    reply["source"] = p.embedding ? "project" : "default";
+    reply["api"] = effective.value("api", std::string());
+    reply["model"] = effective.value("model", std::string());
+    if (effective.contains("url")) reply["url"] = effective["url"];
+    reply["dim"] = effective.value("model", std::string()) == "text-embedding-3-large" ? 3072 : 1536;
+    reply["options"] = embeddingOptions();
     return ok(reply);
   });
   projectRoute(server, "POST", "/api/v1/project/{id}/embedding-config", [](DevProject& p, const FakeRequest& r) {

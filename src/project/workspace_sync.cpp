@@ -36,7 +36,7 @@ LocalWorkspaceSyncStrategy::LocalWorkspaceSyncStrategy(QString projectsRoot) : p
 
 QString LocalWorkspaceSyncStrategy::folderFor(const QString& projectId) const {
   const QString root =
-      projectsRoot_.isEmpty() ? StandardDirs::appSupportDir() + QStringLiteral("/halvenor/projects") : projectsRoot_;
+      projectsRoot_.isEmpty() ? StandardDirs::appSupportDir() + QStringLiteral("/projects") : projectsRoot_;
   return root + QLatin1Char('/') + projectId;
 }
 

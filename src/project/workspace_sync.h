@@ -15,8 +15,8 @@ namespace hv {
 /// in the app reads them back.
 class LocalWorkspaceSyncStrategy {
  public:
-  /// `projectsRoot` holds one folder per project; empty: the application-support
-  /// folder's "halvenor/projects".
+  /// `projectsRoot` holds one folder per project; empty: "projects" in the app's
+  /// application-support folder ("~/.local/share/halvenor/projects").
   explicit LocalWorkspaceSyncStrategy(QString projectsRoot = {});
 
   /// Writes the five files, each whole before the next (a failed write leaves that

@@ -13,7 +13,7 @@
 namespace hv {
 
 InterimHomeFrame::InterimHomeFrame(InterimHomeContainers containers, ThemeCubit* theme, QWidget* parent)
-    : QWidget(parent), projects_(std::make_unique<ProjectCubit>()) {
+    : QWidget(parent) {
   setObjectName(QStringLiteral("InterimHomeFrame"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -21,9 +21,11 @@ InterimHomeFrame::InterimHomeFrame(InterimHomeContainers containers, ThemeCubit*
 
   NotificationsCubit* notifications = containers.notifications;
   containers.notifications = nullptr;  // the bell lives in the title bar
-  bar_ = new TitleBar({.projects = *projects_, .theme = theme, .notifications = notifications}, this);
-  column->addWidget(bar_);
+  // The home holds the project container the main window will own; the bar shares it.
   home_ = new InterimHomeWidget(containers, this);
+  ProjectCubit* projects = &home_->projects();
+  bar_ = new TitleBar({.projects = *projects, .theme = theme, .notifications = notifications}, this);
+  column->addWidget(bar_);
   column->addWidget(home_, 1);
   connect(home_, &InterimHomeWidget::signOutRequested, this, &InterimHomeFrame::signOutRequested);
 
@@ -36,9 +38,9 @@ InterimHomeFrame::InterimHomeFrame(InterimHomeContainers containers, ThemeCubit*
   connect(bar_, &TitleBar::openFileRequested, this, notYet);
   connect(bar_, &TitleBar::openFolderRequested, this, notYet);
   ChatCubit* chat = &containers.chat;
-  connect(bar_, &TitleBar::cloneRequested, this, [this, chat] {
+  connect(bar_, &TitleBar::cloneRequested, this, [this, chat, projects] {
     QPointer<ChatCubit> chatGuard(chat);
-    QCoro::connect(cloneFromUrl(this, {.clone = cloneWith(*projects_),
+    QCoro::connect(cloneFromUrl(this, {.clone = cloneWith(*projects),
                                        .pinHostPath =
                                            [chatGuard](const QString& path) {
                                              if (chatGuard) chatGuard->setPinnedHostPath(path);
@@ -49,20 +51,21 @@ InterimHomeFrame::InterimHomeFrame(InterimHomeContainers containers, ThemeCubit*
   // Until the main window switches projects itself, the bar's tint follows the open project.
   if (theme) {
     QPointer<ThemeCubit> themeGuard(theme);
-    connect(projects_.get(), &CubitBase::changed, this, [this, themeGuard] {
-      const bool real = ProjectSwitcher::_activeRealProject(projects_->state()).has_value();
+    connect(projects, &CubitBase::changed, this, [projects, themeGuard] {
+      const bool real = ProjectSwitcher::_activeRealProject(projects->state()).has_value();
       if (themeGuard && themeGuard->state().isProjectMode != real) themeGuard->setProjectMode(real);
     });
   }
-  QCoro::connect(projects_->startupInit(), this, [] {});
+  QCoro::connect(projects->startupInit(), this, [] {});
 }
 
 InterimHomeFrame::~InterimHomeFrame() {
   // The views read the container: they go first.
   delete bar_;
   delete home_;
-  projects_->close();
 }
+
+ProjectCubit& InterimHomeFrame::projects() const { return home_->projects(); }
 
 void InterimHomeFrame::showNotYet(const QString& text) {
   SnackBarHost* host = SnackBarHost::of(this);

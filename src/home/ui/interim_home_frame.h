@@ -24,7 +24,7 @@ class InterimHomeFrame : public QWidget {
 
   [[nodiscard]] TitleBar* titleBar() const { return bar_; }
   [[nodiscard]] InterimHomeWidget* home() const { return home_; }
-  [[nodiscard]] ProjectCubit& projects() const { return *projects_; }
+  [[nodiscard]] ProjectCubit& projects() const;
 
  signals:
   void signOutRequested();
@@ -32,7 +32,6 @@ class InterimHomeFrame : public QWidget {
  private:
   void showNotYet(const QString& text);
 
-  std::unique_ptr<ProjectCubit> projects_;
   TitleBar* bar_;
   InterimHomeWidget* home_;
 };

@@ -9,10 +9,14 @@
 #include "home/ui/chat_agents_panel.h"
 #include "home/ui/chat_history_surface.h"
 #include "home/ui/interim_chat_widget.h"
+#include "home/ui/interim_projects_page.h"
 #include "home/ui/lan_file_share_dialog.h"
 #include "notifications/ui/notification_bell.h"
 #include "project/agent_group_api.h"
 #include "project/board_meeting_cubit.h"
+#include "project/project_cubit.h"
+#include "project/project_indexing_cubit.h"
+#include "project/project_reindex_watcher.h"
 #include "settings/ui/settings_page.h"
 #include "shared/ui/snack_bar_host.h"
 #include "theme/app_theme.h"
@@ -65,7 +69,11 @@ InterimHomeWidget::InterimHomeWidget(InterimHomeContainers containers, QWidget* 
       expand_(barButton(tr("Show chat"), tr("Show the chat panel"), this)),
       meetingsMenu_(new QMenu(this)),
       historyButton_(barButton(tr("History"), tr("Past chats"), this)),
-      signOutButton_(barButton(tr("Sign out"), tr("Sign out of Halvenor"), this)) {
+      signOutButton_(barButton(tr("Sign out"), tr("Sign out of Halvenor"), this)),
+      projects_(new ProjectCubit(nullptr, this)),
+      indexing_(new ProjectIndexingCubit(nullptr, {}, this)),
+      watcher_(new ProjectReindexWatcher({}, this)),
+      projectsButton_(barButton(tr("Projects"), tr("Your projects"), this)) {
   setObjectName(QStringLiteral("InterimHome"));
   auto* outer = new QHBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -91,6 +99,7 @@ InterimHomeWidget::InterimHomeWidget(InterimHomeContainers containers, QWidget* 
   auto* share = barButton(tr("Share to phone"), tr("Share a folder with a phone on this network"), this);
   bar->addWidget(newChat);
   bar->addWidget(meetings);
+  bar->addWidget(projectsButton_);
   if (c_.notifications) {
     // Until the title bar exists: runs say where their canvas will be; updates open the
     // settings at "updates".
@@ -121,7 +130,7 @@ InterimHomeWidget::InterimHomeWidget(InterimHomeContainers containers, QWidget* 
        .agents = c_.agents,
        .home = c_.home,
        .meeting = *meeting_,
-       .project = nullptr,
+       .project = projects_,
        .settings = c_.settings,
        .userId = c_.userId,
        .focusNav = nullptr},
@@ -133,6 +142,9 @@ InterimHomeWidget::InterimHomeWidget(InterimHomeContainers containers, QWidget* 
   connect(expand_, &QToolButton::clicked, this, [this] { setCollapsed(false); });
   connect(meetingsMenu_, &QMenu::aboutToShow, this, &InterimHomeWidget::fillMeetingsMenu);
   connect(share, &QToolButton::clicked, this, &InterimHomeWidget::openShareDialog);
+  connect(projectsButton_, &QToolButton::clicked, this, &InterimHomeWidget::openProjects);
+  connect(projects_, &CubitBase::changed, this,
+          [this] { followedProjectId_ = followOpenProject(*projects_, *indexing_, *watcher_, followedProjectId_); });
   connect(signOutButton_, &QToolButton::clicked, this, &InterimHomeWidget::signOutRequested);
   // The desktop's keys for the bar's actions.
   auto shortcut = [this](const QKeySequence& keys, QToolButton* button) {
@@ -192,6 +204,25 @@ void InterimHomeWidget::fillMeetingsMenu() {
 
 SettingsPage* InterimHomeWidget::settingsPage() const { return settingsPage_; }
 
+InterimProjectsPage* InterimHomeWidget::projectsPage() const { return projectsPage_; }
+
+void InterimHomeWidget::openProjects() {
+  if (!projectsStarted_) {
+    projectsStarted_ = true;
+    (void)projects_->startupInit();
+  } else if (std::holds_alternative<ProjectsError>(projects_->state())) {
+    (void)projects_->loadProjects();
+  }
+  if (projectsPage_) projectsPage_->deleteLater();
+  auto* page = new InterimProjectsPage(*projects_, *indexing_, *watcher_, this);
+  page->setGeometry(rect());
+  connect(page, &InterimProjectsPage::closed, page, &QObject::deleteLater);
+  projectsPage_ = page;
+  page->show();
+  page->raise();
+  page->setFocus();
+}
+
 void InterimHomeWidget::openSettings(const QString& section) {
   if (settingsPage_) settingsPage_->deleteLater();
   auto* page = new SettingsPage(SettingsPageOptions{.initialSection = section}, this);
@@ -207,6 +238,7 @@ void InterimHomeWidget::openSettings(const QString& section) {
 void InterimHomeWidget::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (settingsPage_) settingsPage_->setGeometry(rect());
+  if (projectsPage_) projectsPage_->setGeometry(rect());
 }
 
 void InterimHomeWidget::openShareDialog() {

@@ -21,6 +21,10 @@ class ChatHistorySurface;
 class ChatInputField;
 class FloatingInputSwitch;
 class HomeCubit;
+class InterimProjectsPage;
+class ProjectCubit;
+class ProjectIndexingCubit;
+class ProjectReindexWatcher;
 class NotificationBell;
 class NotificationsCubit;
 class SettingsCubit;
@@ -69,6 +73,11 @@ class InterimHomeWidget : public QWidget {
   [[nodiscard]] SettingsPage* settingsPage() const;
   /// Opens the settings page over the home at `section` (the first when empty).
   void openSettings(const QString& section);
+  [[nodiscard]] QToolButton* projectsButton() const { return projectsButton_; }
+  /// The project screens opened over the home, if open.
+  [[nodiscard]] InterimProjectsPage* projectsPage() const;
+  /// The window's project container (the main window will own it).
+  [[nodiscard]] ProjectCubit& projects() const { return *projects_; }
 
  signals:
   /// The user asked to sign out.
@@ -82,6 +91,7 @@ class InterimHomeWidget : public QWidget {
   void setCollapsed(bool collapsed);
   void fillMeetingsMenu();
   void openShareDialog();
+  void openProjects();
   void resizeEvent(QResizeEvent* event) override;
 
   InterimHomeContainers c_;
@@ -93,6 +103,15 @@ class InterimHomeWidget : public QWidget {
   QToolButton* signOutButton_;
   NotificationBell* bell_ = nullptr;
   QPointer<SettingsPage> settingsPage_;
+  // The project state the main window will own: the container, the code-index follower
+  // and the re-index watcher, pointed at the open project on every switch.
+  ProjectCubit* projects_;
+  ProjectIndexingCubit* indexing_;
+  ProjectReindexWatcher* watcher_;
+  QString followedProjectId_;
+  bool projectsStarted_ = false;
+  QToolButton* projectsButton_;
+  QPointer<InterimProjectsPage> projectsPage_;
 };
 
 }  // namespace hv

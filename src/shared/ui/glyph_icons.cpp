@@ -81,6 +81,32 @@ QString body(GlyphIcon icon) {
           R"(<path class="s" d="M3 3l18 18"/>)");
     case GlyphIcon::Search:
       return QStringLiteral(R"(<circle class="s" cx="10.5" cy="10.5" r="6.5"/><path class="s" d="M15.5 15.5L20 20"/>)");
+    case GlyphIcon::Folder:
+      return QStringLiteral(
+          R"(<path class="s" d="M3 18V6.5A1.5 1.5 0 0 1 4.5 5h4l2 2.5h9A1.5 1.5 0 0 1 21 9v9a1.5 1.5 0 0 1-1.5 1.5h-15A1.5 1.5 0 0 1 3 18z"/>)");
+    case GlyphIcon::Download:
+      return QStringLiteral(R"(<path class="s" d="M12 4v11M7 10.5l5 5 5-5M5 19.5h14"/>)");
+    case GlyphIcon::Refresh:
+      return QStringLiteral(R"(<path class="s" d="M19 12a7 7 0 1 1-2.1-5"/><path class="s" d="M19 4v4.5h-4.5"/>)");
+    case GlyphIcon::Receipt:
+      return QStringLiteral(R"(<path class="s" d="M6 3h12v18l-2-1.5-2 1.5-2-1.5-2 1.5-2-1.5-2 1.5z"/>)"
+                            R"(<path class="s" d="M9 8h6M9 12h6M9 16h4"/>)");
+    case GlyphIcon::Map:
+      return QStringLiteral(
+          R"(<path class="s" d="M3 6l6-2 6 2 6-2v14l-6 2-6-2-6 2z"/><path class="s" d="M9 4v14M15 6v14"/>)");
+    case GlyphIcon::Lightbulb:
+      return QStringLiteral(
+          R"(<path class="s" d="M9 17.5h6M10 21h4M9 17.5c0-2.5-3-3.8-3-7.5a6 6 0 0 1 12 0c0 3.7-3 5-3 7.5"/>)");
+    case GlyphIcon::StickyNote:
+      return QStringLiteral(
+          R"(<path class="s" d="M4 5.5A1.5 1.5 0 0 1 5.5 4h13A1.5 1.5 0 0 1 20 5.5V14l-6 6H5.5A1.5 1.5 0 0 1 4 18.5z"/>)"
+          R"(<path class="s" d="M14 20v-6h6M8 9h8M8 12.5h4"/>)");
+    case GlyphIcon::Article:
+      return QStringLiteral(
+          R"(<rect class="s" x="4.5" y="3.5" width="15" height="17" rx="1.5"/><path class="s" d="M8 8h8M8 12h8M8 16h5"/>)");
+    case GlyphIcon::SearchOff:
+      return QStringLiteral(
+          R"(<circle class="s" cx="10.5" cy="10.5" r="6.5"/><path class="s" d="M15.5 15.5L20 20M3 3l18 18"/>)");
   }
   return {};
 }

@@ -32,6 +32,15 @@ enum class GlyphIcon {
   CheckCircle,
   Info,
   CloudOff,
+  Folder,
+  Download,
+  Refresh,
+  Receipt,
+  Map,
+  Lightbulb,
+  StickyNote,
+  Article,
+  SearchOff,
 };
 
 /// `icon` drawn `size` logical pixels square in `color`.
