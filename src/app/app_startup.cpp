@@ -5,6 +5,9 @@
 
 #include "app/shell_window.h"
 #include "app/startup_trace.h"
+#include "auth/auth_cubit.h"
+#include "app/app_containers.h"
+#include "app/my_app.h"
 #include "config/env.h"
 #include "core/first_frame.h"
 #include "platform/app_assets.h"
@@ -38,7 +41,8 @@ namespace hv {
 namespace {
 
 // The probes held for the first frame start at the latest this long after the root view
-// is attached, should the window not paint (minimised, or no screen to paint on).
+// is attached, should the window not paint (minimised, or no screen to paint on) or the
+// stored session take long to restore.
 constexpr int kFirstFrameFallbackMs = 2000;
 
 QCoro::Task<void> nothing() { co_return; }
@@ -216,8 +220,11 @@ bool AppStartup::eventFilter(QObject* watched, QEvent* event) {
       firstFrameSeen_ = true;
       StartupTrace::mark("window shown");
     }
-    // The paint under way is the root view's first; what was held starts after it.
-    if (root_ && !rootFrameSeen_) QTimer::singleShot(0, this, &AppStartup::rootFramePainted);
+    // What was held starts after the first paint of the page the root view settles on:
+    // the signed-in home, or the sign-in screen. While a stored session is restored
+    // (the spinner) the probes would compete with building the home.
+    if (root_ && !rootFrameSeen_ && !std::holds_alternative<AuthInitial>(root_->containers().auth().state()))
+      QTimer::singleShot(0, this, &AppStartup::rootFramePainted);
   }
   return QObject::eventFilter(watched, event);
 }

@@ -9,6 +9,7 @@
 #include "chat_history/chat_history_cubit.h"
 #include "chat_history/ui/chat_history_widget.h"
 #include "home/chat_history_open.h"
+#include "home/ui/bubble_layout.h"
 #include "home/ui/lan_file_share_dialog.h"
 #include "home/ui/transcript_model.h"
 #include "notifications/ui/notification_bell.h"
@@ -16,7 +17,6 @@
 #include "shared/ui/snack_bar_host.h"
 #include "theme/app_theme.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
@@ -27,11 +27,11 @@
 #include <QShortcut>
 #include <QShowEvent>
 #include <QStyledItemDelegate>
-#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <QHash>
+#include <cmath>
 #include <memory>
 
 namespace hv {
@@ -47,40 +47,39 @@ class BubbleDelegate : public QStyledItemDelegate {
   static constexpr int kGap = 8;
 
   /// The laid-out text of a row, kept per message revision and width: re-laying out the
-  /// list after one row changed costs one layout, not one per message.
-  std::shared_ptr<QTextDocument> layoutFor(const QModelIndex& index, int width) const {
+  /// list after one row changed costs one layout, not one per message, and a streamed
+  /// answer re-lays out only its last block.
+  std::shared_ptr<BubbleLayout> layoutFor(const QModelIndex& index, int width) const {
     const QString id = index.data(TranscriptModel::IdRole).toString();
     const auto revision = index.data(TranscriptModel::RevisionRole).value<quint64>();
-    if (const auto it = cache_.constFind(id); it != cache_.cend() && it->revision == revision && it->width == width)
-      return it->doc;
-    auto doc = std::make_shared<QTextDocument>();
-    doc->setDefaultFont(font_);
+    auto it = cache_.find(id);
+    if (it != cache_.end() && it->revision == revision && it->width == width) return it->layout;
     const QString type = index.data(TranscriptModel::TypeRole).toString();
     const QString text = index.data(Qt::DisplayRole).toString();
-    if (type == QLatin1String("agent") && !text.isEmpty())
-      doc->setMarkdown(text);
-    else
-      doc->setPlainText(text.isEmpty() ? QStringLiteral("…") : text);
-    doc->setTextWidth(width);
+    const bool markdown = type == QLatin1String("agent") && !text.isEmpty();
+    std::shared_ptr<BubbleLayout> layout;
+    if (it != cache_.end() && it->markdown == markdown) layout = it->layout;
+    if (!layout) layout = std::make_shared<BubbleLayout>(font_, markdown);
+    layout->update(text.isEmpty() ? QStringLiteral("…") : text, width);
     // Rows of chats left behind go once the cache is well past the transcript's size.
     if (cache_.size() > 2 * index.model()->rowCount() + 64) cache_.clear();
-    cache_.insert(id, {revision, width, doc});
-    return doc;
+    cache_.insert(id, {revision, width, markdown, layout});
+    return layout;
   }
 
   int bubbleWidth(int viewWidth) const { return std::max(160, int(viewWidth * 0.72)); }
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    const auto doc = layoutFor(index, bubbleWidth(option.rect.width()) - 2 * kPad);
-    return {option.rect.width(), int(doc->size().height()) + 2 * kPad + kGap};
+    const auto layout = layoutFor(index, bubbleWidth(option.rect.width()) - 2 * kPad);
+    return {option.rect.width(), int(std::ceil(layout->size().height())) + 2 * kPad + kGap};
   }
 
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const bool mine = index.data(TranscriptModel::TypeRole).toString() == QLatin1String("user");
     const bool error = index.data(TranscriptModel::TypeRole).toString() == QLatin1String("error");
     const int width = bubbleWidth(option.rect.width());
-    const auto doc = layoutFor(index, width - 2 * kPad);
-    const int w = std::min(width, int(doc->idealWidth()) + 2 * kPad + 2);
+    const auto layout = layoutFor(index, width - 2 * kPad);
+    const int w = std::min(width, int(layout->idealWidth()) + 2 * kPad + 2);
     const QRect bubble(mine ? option.rect.right() - w - 16 : option.rect.left() + 16, option.rect.top() + kGap / 2, w,
                        option.rect.height() - kGap);
     const bool dark = AppTheme::isDark(option.widget);
@@ -92,10 +91,11 @@ class BubbleDelegate : public QStyledItemDelegate {
     QPainterPath path;
     path.addRoundedRect(QRectF(bubble), 14, 14);
     p->fillPath(path, fill);
-    p->translate(bubble.topLeft() + QPoint(kPad, kPad));
-    QAbstractTextDocumentLayout::PaintContext ctx;
-    ctx.palette.setColor(QPalette::Text, text);
-    doc->documentLayout()->draw(p, ctx);
+    const QPoint origin = bubble.topLeft() + QPoint(kPad, kPad);
+    p->translate(origin);
+    // The list paints the rows inside its viewport; of a long answer only that part shows.
+    const QRect viewport = option.widget ? option.widget->rect() : option.rect;
+    layout->draw(p, text, QRectF(viewport.translated(-origin)));
     p->restore();
   }
 
@@ -105,7 +105,8 @@ class BubbleDelegate : public QStyledItemDelegate {
   struct Layout {
     quint64 revision = 0;
     int width = 0;
-    std::shared_ptr<QTextDocument> doc;
+    bool markdown = false;
+    std::shared_ptr<BubbleLayout> layout;
   };
   mutable QHash<QString, Layout> cache_;
 };
