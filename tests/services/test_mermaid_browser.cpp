@@ -45,7 +45,11 @@ QList<qint64> processesWith(const QByteArray& argument) {
     const qint64 pid = name.toLongLong(&ok);
     if (!ok) continue;
     QFile f("/proc/" + name + "/cmdline");
-    if (f.open(QIODevice::ReadOnly) && f.readAll().split('\0').contains(argument)) pids << pid;
+    if (!f.open(QIODevice::ReadOnly)) continue;
+    // Chromium retitles its processes into one line of blank-separated text.
+    QByteArray text = f.readAll();
+    text.replace('\0', ' ');
+    if ((' ' + text + ' ').contains(' ' + argument + ' ')) pids << pid;
   }
   return pids;
 }

@@ -308,13 +308,13 @@ void LinuxMermaidBackend::reapStrays(const QString& root, const QString& mine) {
     if (::stat(QFile::encodeName(proc.filePath(name)).constData(), &st) != 0 || st.st_uid != me) continue;
     QFile cmdline(proc.filePath(name) + QStringLiteral("/cmdline"));
     if (!cmdline.open(QIODevice::ReadOnly)) continue;
-    const QList<QByteArray> args = cmdline.readAll().split('\0');
-    bool ours = false;
-    bool current = false;
-    for (const QByteArray& arg : args) {
-      if (arg == ourArgument) current = true;
-      if (arg.startsWith(oursPrefix)) ours = true;
-    }
+    // Arguments are NUL-separated, but Chromium retitles its processes into one line of
+    // blank-separated text; either way an argument starts after a separator.
+    QByteArray text = cmdline.readAll();
+    text.replace('\0', ' ');
+    text = ' ' + text + ' ';
+    const bool ours = text.contains(' ' + oursPrefix);
+    const bool current = text.contains(' ' + ourArgument + ' ');
     if (ours && !current) deps_.terminate(pid);
   }
   QDir rootDir(root);
