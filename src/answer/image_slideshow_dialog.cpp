@@ -34,8 +34,8 @@ QColor white(double alpha) {
 
 bool browsable(const QUrl& url) {
   const QString scheme = url.scheme().toLower();
-  return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
-                           scheme == QLatin1String("mailto"));
+  return url.isValid() &&
+         (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto"));
 }
 
 /// One page: a ring while the image loads, the picture in a zoom view, or a broken icon.
@@ -223,9 +223,9 @@ void _ImageSlideshowDialog::layoutContent() {
   const QRect area = rect().adjusted(16, 16, -16, -16);
   const QSize size(int(width() * 0.92), int(height() * 0.88));
   const QSize bounded = size.boundedTo(area.size());
-  content_->setGeometry(QRect(QPoint(area.x() + (area.width() - bounded.width()) / 2,
-                                     area.y() + (area.height() - bounded.height()) / 2),
-                              bounded));
+  content_->setGeometry(
+      QRect(QPoint(area.x() + (area.width() - bounded.width()) / 2, area.y() + (area.height() - bounded.height()) / 2),
+            bounded));
   content_->layout()->activate();
   placeStrip(position_);
 }

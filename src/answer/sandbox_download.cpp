@@ -12,8 +12,8 @@
 #include <qcoro/qcoronetworkreply.h>
 
 #include <cstdio>
-#include <string>
 #include <memory>
+#include <string>
 
 namespace hv {
 
@@ -72,10 +72,12 @@ QCoro::Task<QString> downloadSandboxFile(QNetworkAccessManager* network, QUrl ur
   const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   if (timedOut) throw SandboxDownloadError("Exception: no answer within " + std::to_string(timeoutMs / 1000) + " s");
   if (writeFailed) throw SandboxDownloadError(("Could not write " + target).toStdString());
-  if (status != 0 && status != 200) throw SandboxDownloadError(("Exception: HTTP " + QString::number(status)).toStdString());
+  if (status != 0 && status != 200)
+    throw SandboxDownloadError(("Exception: HTTP " + QString::number(status)).toStdString());
   if (raw->error() != QNetworkReply::NoError) throw SandboxDownloadError(raw->errorString().toStdString());
   const QByteArray rest = raw->readAll();
-  if (!rest.isEmpty() && file->write(rest) != rest.size()) throw SandboxDownloadError(("Could not write " + target).toStdString());
+  if (!rest.isEmpty() && file->write(rest) != rest.size())
+    throw SandboxDownloadError(("Could not write " + target).toStdString());
   const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
   if (length.isValid() && file->size() != length.toLongLong()) {
     throw SandboxDownloadError("Exception: Connection closed before full body was received");

@@ -36,8 +36,8 @@ const std::vector<Kind>& kinds() {
       {{"pdf"}, "PDF", AnswerIcon::PdfDocument, QColor::fromRgba(0xFFEF9A9A)},
       {{"docx", "doc", "xlsx", "xls", "pptx", "ppt"}, {}, AnswerIcon::Document, std::nullopt},
       {{"zip", "tar", "gz", "bz2", "7z", "rar"}, "Archive", AnswerIcon::ZippedFolder, QColor::fromRgba(0xFFFFB74D)},
-      {{"py",   "js",   "ts",  "sh",   "bash", "json", "yaml", "yml", "toml", "xml", "html",
-        "css",  "java", "cpp", "c",    "go",   "rs",   "rb",   "kt",  "swift"},
+      {{"py",   "js",  "ts",   "sh",  "bash", "json", "yaml", "yml", "toml", "xml",
+        "html", "css", "java", "cpp", "c",    "go",   "rs",   "rb",  "kt",   "swift"},
        {},
        AnswerIcon::Code,
        QColor::fromRgba(0xFF80CBC4)},
@@ -77,8 +77,8 @@ std::optional<QColor> _colorFor(const QString& ext) {
 
 bool openAnswerLink(const QUrl& url) {
   const QString scheme = url.scheme().toLower();
-  if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https") &&
-                         scheme != QLatin1String("mailto"))) {
+  if (!url.isValid() ||
+      (scheme != QLatin1String("http") && scheme != QLatin1String("https") && scheme != QLatin1String("mailto"))) {
     hvLog("Answer") << "Not opening a link of scheme \"" << scheme << "\"";
     return false;
   }

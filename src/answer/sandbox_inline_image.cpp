@@ -81,8 +81,8 @@ _SandboxInlineImage::_SandboxInlineImage(QString filePath, QString url, bool isD
   fallback_ = new QLabel(this);
   fallback_->setWordWrap(true);
   fallback_->setContentsMargins(0, 6, 0, 6);
-  fallback_->setStyleSheet(QStringLiteral("color: %1; font-size: 13px; text-decoration: underline;")
-                               .arg(AppTheme::primary(isDark_).name()));
+  fallback_->setStyleSheet(
+      QStringLiteral("color: %1; font-size: 13px; text-decoration: underline;").arg(AppTheme::primary(isDark_).name()));
   fallback_->setText(fallbackText());
   fallback_->hide();
   onOpenFile_ = [this](const QString& path) {
@@ -97,12 +97,12 @@ QString _SandboxInlineImage::fallbackText() const {
 
 QString _SandboxInlineImage::progressText() const {
   if (total_ <= 0) return QStringLiteral("Loading\u2026");
-  return QStringLiteral("%1 / %2 KB").arg(std::lround(double(received_) / 1024)).arg(std::lround(double(total_) / 1024));
+  return QStringLiteral("%1 / %2 KB")
+      .arg(std::lround(double(received_) / 1024))
+      .arg(std::lround(double(total_) / 1024));
 }
 
-QUrl _SandboxInlineImage::_openUri() const {
-  return filePath_.isEmpty() ? QUrl(url_) : QUrl::fromLocalFile(filePath_);
-}
+QUrl _SandboxInlineImage::_openUri() const { return filePath_.isEmpty() ? QUrl(url_) : QUrl::fromLocalFile(filePath_); }
 
 void _SandboxInlineImage::start() {
   caption_->setText(progressText());
@@ -168,7 +168,8 @@ int _SandboxInlineImage::heightForWidth(int width) const {
       break;
   }
   if (image_.isNull() || image_.width() == 0) return kLoadingHeight + 2 * kMargin;
-  const double scaled = std::min<double>(kMaxHeight, std::min<double>(image_.height(), double(width) * image_.height() / image_.width()));
+  const double scaled =
+      std::min<double>(kMaxHeight, std::min<double>(image_.height(), double(width) * image_.height() / image_.width()));
   return int(std::ceil(scaled)) + 2 * kMargin;
 }
 
@@ -195,7 +196,8 @@ void _SandboxInlineImage::paintEvent(QPaintEvent*) {
   if (status_ == Status::Loaded && !image_.isNull()) {
     // The frame hugs the fitted picture.
     const QSizeF fitted = QSizeF(image_.size()).scaled(frame.size(), Qt::KeepAspectRatio);
-    const QSizeF shown(std::min(fitted.width(), double(image_.width())), std::min(fitted.height(), double(image_.height())));
+    const QSizeF shown(std::min(fitted.width(), double(image_.width())),
+                       std::min(fitted.height(), double(image_.height())));
     frame = QRectF(frame.topLeft(), shown);
   }
   // Shadow: a few widening, fading rounded rectangles 2 px down.

@@ -3,11 +3,11 @@
 #include "onboarding/engine_setup_gate.h"
 #include "onboarding/llm_provider_gate.h"
 
+#include "app/app_containers.h"
+#include "app/my_app.h"
 #include "app/shell_window.h"
 #include "app/startup_trace.h"
 #include "auth/auth_cubit.h"
-#include "app/app_containers.h"
-#include "app/my_app.h"
 #include "config/env.h"
 #include "core/first_frame.h"
 #include "platform/app_assets.h"

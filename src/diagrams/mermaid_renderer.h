@@ -24,8 +24,8 @@ class ZoomView;
 /// Where the view gets its pictures: LinuxMermaidBackend::renderPng in the program (no
 /// maximum aspect); tests pass a fake. Throws MermaidBackendUnavailable,
 /// MermaidBackendRenderError or another std::exception.
-using MermaidPngSource =
-    std::function<QCoro::Task<QByteArray>(QString backgroundCss, QString cssVarsJson, QString code, QString themeVarsJson)>;
+using MermaidPngSource = std::function<QCoro::Task<QByteArray>(QString backgroundCss, QString cssVarsJson, QString code,
+                                                               QString themeVarsJson)>;
 
 /// Shows mermaid source as a picture drawn by the headless browser, in the colours of a
 /// light or dark surface: a progress ring while it renders, then the picture in a

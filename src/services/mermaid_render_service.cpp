@@ -34,7 +34,8 @@ QCoro::Task<void> forwardSvg(QCoro::Task<QString> work, Deferred<QString> outcom
 
 }  // namespace
 
-MermaidRenderService::MermaidRenderService(Backend backend, Clock& clock) : backend_(std::move(backend)), clock_(clock) {}
+MermaidRenderService::MermaidRenderService(Backend backend, Clock& clock)
+    : backend_(std::move(backend)), clock_(clock) {}
 
 MermaidRenderService::~MermaidRenderService() = default;
 
@@ -58,9 +59,7 @@ MermaidRenderService& MermaidRenderService::instance() {
 
 QCoro::Task<QString> MermaidRenderService::renderSvg(QString diagram) { return render(std::move(diagram), false); }
 
-QCoro::Task<QString> MermaidRenderService::renderPngBase64(QString diagram) {
-  return render(std::move(diagram), true);
-}
+QCoro::Task<QString> MermaidRenderService::renderPngBase64(QString diagram) { return render(std::move(diagram), true); }
 
 QCoro::Task<QString> MermaidRenderService::render(QString diagram, bool png) {
   SerialQueue::Ticket ticket = queue_.enqueue();
@@ -79,9 +78,8 @@ QCoro::Task<QString> MermaidRenderService::render(QString diagram, bool png) {
         css, diagram, QStringLiteral("{\"htmlLabels\":false,\"flowchart\":{\"htmlLabels\":false}}"), theme);
     (void)forwardSvg(std::move(work), outcome);
   }
-  TimerHandle limit = clock_.singleShot(kTimeoutMs, &timers_, [outcome]() mutable {
-    outcome.reject(std::make_exception_ptr(RenderTimedOut()));
-  });
+  TimerHandle limit = clock_.singleShot(
+      kTimeoutMs, &timers_, [outcome]() mutable { outcome.reject(std::make_exception_ptr(RenderTimedOut())); });
   QString failure;
   bool timedOut = false;
   try {

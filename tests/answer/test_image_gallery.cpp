@@ -27,7 +27,8 @@ class TestImageGallery : public QObject {
   std::vector<_ImageRef> images(int n, int failing = -1) {
     std::vector<_ImageRef> out;
     for (int i = 0; i < n; ++i) {
-      out.push_back({server_.baseUrl() + (i == failing ? QStringLiteral("/missing.png") : QStringLiteral("/img/%1.png").arg(i))});
+      out.push_back(
+          {server_.baseUrl() + (i == failing ? QStringLiteral("/missing.png") : QStringLiteral("/img/%1.png").arg(i))});
     }
     return out;
   }

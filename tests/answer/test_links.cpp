@@ -29,8 +29,8 @@ class TestAnswerLinks : public QObject {
     QTest::newRow("short form of 2 characters: only the full term")
         << Entries{{"AI (Artificial intelligence)", "d"}} << "AI, AI (Artificial intelligence)"
         << QStringList{"AI (Artificial intelligence)"};
-    QTest::newRow("terms of 2 characters or fewer never link") << Entries{{"Go", "d"}, {"C", "d"}} << "Go C"
-                                                                << QStringList{};
+    QTest::newRow("terms of 2 characters or fewer never link")
+        << Entries{{"Go", "d"}, {"C", "d"}} << "Go C" << QStringList{};
     QTest::newRow("whole words only") << Entries{{"token", "d"}} << "tokens token tokenizer" << QStringList{"token"};
     QTest::newRow("longest wins") << Entries{{"vector", "d"}, {"vector store", "d"}} << "a vector store and a vector"
                                   << QStringList{"vector store", "vector"};
@@ -64,8 +64,8 @@ class TestAnswerLinks : public QObject {
     const int nothing = int(AnswerLinkAction::Kind::Nothing);
     const int glossary = int(AnswerLinkAction::Kind::ShowGlossary);
     const int open = int(AnswerLinkAction::Kind::Open);
-    QTest::newRow("hvgloss with a glossary") << "hvgloss:Vector%20store" << true << "local" << glossary
-                                             << "Vector store";
+    QTest::newRow("hvgloss with a glossary")
+        << "hvgloss:Vector%20store" << true << "local" << glossary << "Vector store";
     QTest::newRow("hvgloss of an unknown term") << "hvgloss:nope" << true << "local" << nothing << "";
     QTest::newRow("hvgloss without a glossary") << "hvgloss:Vector%20store" << false << "local" << nothing << "";
     QTest::newRow("sandbox path, local") << "/files/out/report.csv" << false << "local" << open
@@ -85,16 +85,15 @@ class TestAnswerLinks : public QObject {
     QFETCH(int, kind);
     QFETCH(QString, target);
     const auto glossary = AnswerGlossary::build({{"Vector store", "Where embeddings live."}});
-    const SandboxLinks links{.mode = mode,
-                             .sign = [](const QString& url) { return url + "?t=tk"; },
-                             .backendHost = "api.example.com"};
+    const SandboxLinks links{
+        .mode = mode, .sign = [](const QString& url) { return url + "?t=tk"; }, .backendHost = "api.example.com"};
     test::LogCapture logs;
-    const AnswerLinkAction action =
-        routeAnswerLink(href, withGlossary ? &*glossary : nullptr, 9090, links);
+    const AnswerLinkAction action = routeAnswerLink(href, withGlossary ? &*glossary : nullptr, 9090, links);
     QCOMPARE(int(action.kind), kind);
     if (action.kind == AnswerLinkAction::Kind::Open) {
       if (mode == "cloud") {
-        QVERIFY2(action.url.toString().endsWith("/api/v1/chat/files/out/report.csv?t=tk"), qPrintable(action.url.toString()));
+        QVERIFY2(action.url.toString().endsWith("/api/v1/chat/files/out/report.csv?t=tk"),
+                 qPrintable(action.url.toString()));
       } else {
         QCOMPARE(action.url.toString(), target);
       }
@@ -115,13 +114,19 @@ class TestAnswerLinks : public QObject {
     const int mermaid = int(CodeElementKind::Mermaid);
     const int block = int(CodeElementKind::Block);
     const int chip = int(CodeElementKind::Chip);
-    QTest::newRow("mermaid") << "graph TD\nA-->B" << "language-mermaid" << mermaid;
-    QTest::newRow("Mermaid in capitals") << "graph TD" << "language-MERMAID" << mermaid;
-    QTest::newRow("a language tag") << "x = 1" << "language-python" << block;
+    QTest::newRow("mermaid") << "graph TD\nA-->B"
+                             << "language-mermaid" << mermaid;
+    QTest::newRow("Mermaid in capitals") << "graph TD"
+                                         << "language-MERMAID" << mermaid;
+    QTest::newRow("a language tag") << "x = 1"
+                                    << "language-python" << block;
     QTest::newRow("inline over 80 characters") << QString(81, 'x') << "" << block;
-    QTest::newRow("exactly 80, trailing blanks dropped") << QString(80, 'x') + "  \n" << "" << chip;
-    QTest::newRow("untagged three lines") << "a\nb\nc\n" << "" << block;
-    QTest::newRow("short single line") << "npm test" << "" << chip;
+    QTest::newRow("exactly 80, trailing blanks dropped") << QString(80, 'x') + "  \n"
+                                                         << "" << chip;
+    QTest::newRow("untagged three lines") << "a\nb\nc\n"
+                                          << "" << block;
+    QTest::newRow("short single line") << "npm test"
+                                       << "" << chip;
   }
   void codeElements() {
     QFETCH(QString, content);

@@ -14,9 +14,9 @@
 #include <QDir>
 #include <QFile>
 #include <QNetworkAccessManager>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -93,12 +93,18 @@ class TestSandboxFileCard : public QObject {
     QTest::addColumn<QString>("label");
     QTest::addColumn<int>("icon");
     QTest::addColumn<QColor>("colour");  // invalid: the theme's primary
-    QTest::newRow("report.pdf") << "report.pdf" << "PDF" << int(AnswerIcon::PdfDocument) << QColor(0xEF, 0x9A, 0x9A);
-    QTest::newRow("data.xlsx") << "data.xlsx" << "XLSX" << int(AnswerIcon::Document) << QColor();
-    QTest::newRow("main.py") << "main.py" << "PY" << int(AnswerIcon::Code) << QColor(0x80, 0xCB, 0xC4);
-    QTest::newRow("no extension") << "Makefile" << "File" << int(AnswerIcon::GenericFile) << QColor();
-    QTest::newRow("unknown") << "model.onnx" << "ONNX" << int(AnswerIcon::GenericFile) << QColor();
-    QTest::newRow("video") << "clip.webm" << "Video" << int(AnswerIcon::Video) << QColor(0xE5, 0x73, 0x73);
+    QTest::newRow("report.pdf") << "report.pdf"
+                                << "PDF" << int(AnswerIcon::PdfDocument) << QColor(0xEF, 0x9A, 0x9A);
+    QTest::newRow("data.xlsx") << "data.xlsx"
+                               << "XLSX" << int(AnswerIcon::Document) << QColor();
+    QTest::newRow("main.py") << "main.py"
+                             << "PY" << int(AnswerIcon::Code) << QColor(0x80, 0xCB, 0xC4);
+    QTest::newRow("no extension") << "Makefile"
+                                  << "File" << int(AnswerIcon::GenericFile) << QColor();
+    QTest::newRow("unknown") << "model.onnx"
+                             << "ONNX" << int(AnswerIcon::GenericFile) << QColor();
+    QTest::newRow("video") << "clip.webm"
+                           << "Video" << int(AnswerIcon::Video) << QColor(0xE5, 0x73, 0x73);
   }
   void theKindTable() {
     QFETCH(QString, name);
@@ -120,9 +126,12 @@ class TestSandboxFileCard : public QObject {
     QTest::addColumn<bool>("readable");
     QTest::addColumn<QString>("setting");
     QTest::addColumn<QString>("expected");  // "<home>" stands for HOME
-    QTest::newRow("the setting") << true << "/data/saves" << "/data/saves";
-    QTest::newRow("empty setting") << true << "" << "<home>/Downloads";
-    QTest::newRow("setting unreadable") << false << "" << "<home>/Downloads";
+    QTest::newRow("the setting") << true << "/data/saves"
+                                 << "/data/saves";
+    QTest::newRow("empty setting") << true << ""
+                                   << "<home>/Downloads";
+    QTest::newRow("setting unreadable") << false << ""
+                                        << "<home>/Downloads";
   }
   void theTargetFolder() {
     QFETCH(bool, readable);
@@ -140,10 +149,9 @@ class TestSandboxFileCard : public QObject {
     QNetworkAccessManager network;
     QWidget window;
     new SnackBarHost(&window);
-    auto* card = new _SandboxFileCard(_SandboxArtifact{server_.baseUrl() + "/files/report.pdf", "report.pdf", "pdf"},
-                                      false, {.downloadFolderSetting = [] { return std::optional<QString>(""); },
-                                              .network = &network},
-                                      &window);
+    auto* card = new _SandboxFileCard(
+        _SandboxArtifact{server_.baseUrl() + "/files/report.pdf", "report.pdf", "pdf"}, false,
+        {.downloadFolderSetting = [] { return std::optional<QString>(""); }, .network = &network}, &window);
     QSignalSpy done(card, &_SandboxFileCard::downloadFinished);
     card->_download();
     QVERIFY(done.wait(10000));
@@ -182,8 +190,10 @@ class TestSandboxFileCard : public QObject {
   void failuresLeaveTheOldFile_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("failure");
-    QTest::newRow("404") << "/files/gone.txt" << "Exception: HTTP 404";
-    QTest::newRow("body cut off") << "/files/cut.txt" << "*";
+    QTest::newRow("404") << "/files/gone.txt"
+                         << "Exception: HTTP 404";
+    QTest::newRow("body cut off") << "/files/cut.txt"
+                                  << "*";
   }
   void failuresLeaveTheOldFile() {
     QFETCH(QString, path);
@@ -221,11 +231,16 @@ class TestSandboxFileCard : public QObject {
   void theSavedNameIsOneFileInTheFolder_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("saved");  // empty: refused
-    QTest::newRow("plain") << "a.txt" << "a.txt";
-    QTest::newRow("a path") << "../../etc/a.txt" << "a.txt";
-    QTest::newRow("dot dot") << ".." << "";
-    QTest::newRow("dot") << "." << "";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("plain") << "a.txt"
+                           << "a.txt";
+    QTest::newRow("a path") << "../../etc/a.txt"
+                            << "a.txt";
+    QTest::newRow("dot dot") << ".."
+                             << "";
+    QTest::newRow("dot") << "."
+                         << "";
+    QTest::newRow("empty") << ""
+                           << "";
   }
   void theSavedNameIsOneFileInTheFolder() {
     QFETCH(QString, name);
@@ -271,8 +286,8 @@ class TestSandboxFileCard : public QObject {
   void inlineImageStates() {
     NetworkImageLoader loader;
     auto* loaded = _SandboxInlineImage::network(server_.baseUrl() + "/img/1.png", false, nullptr, &loader);
-    auto* failed = _SandboxInlineImage::network(server_.baseUrl() + "/broken.png?t=secret-ticket&x=1", false, nullptr,
-                                                &loader);
+    auto* failed =
+        _SandboxInlineImage::network(server_.baseUrl() + "/broken.png?t=secret-ticket&x=1", false, nullptr, &loader);
     auto* waiting = _SandboxInlineImage::network(server_.baseUrl() + "/nolength.png", false, nullptr, &loader);
     std::unique_ptr<QWidget> owned[] = {std::unique_ptr<QWidget>(loaded), std::unique_ptr<QWidget>(failed),
                                         std::unique_ptr<QWidget>(waiting)};
@@ -325,9 +340,11 @@ class TestSandboxFileCard : public QObject {
       auto* column = new QVBoxLayout(&page);
       for (const QString& name : {"report.pdf", "data.xlsx", "main.py", "archive.zip", "Makefile"}) {
         const QString ext = name.contains('.') ? name.section('.', -1) : QString();
-        column->addWidget(new _SandboxFileCard(_SandboxArtifact{server_.baseUrl() + "/files/" + name, name, ext}, dark));
+        column->addWidget(
+            new _SandboxFileCard(_SandboxArtifact{server_.baseUrl() + "/files/" + name, name, ext}, dark));
       }
-      auto* busy = new _SandboxFileCard(_SandboxArtifact{server_.baseUrl() + "/files/slow.txt", "slow.txt", "txt"}, dark);
+      auto* busy =
+          new _SandboxFileCard(_SandboxArtifact{server_.baseUrl() + "/files/slow.txt", "slow.txt", "txt"}, dark);
       column->addWidget(busy);
       busy->_download();
       auto* loaded = _SandboxInlineImage::network(server_.baseUrl() + "/img/2.png", dark, nullptr, &loader);

@@ -154,7 +154,8 @@ class TestMermaidRenderer : public QObject {
       source.calls[0].result.reject(std::make_exception_ptr(std::runtime_error("Browser did not start")));
     }
     QTRY_COMPARE(view.phase(), MermaidRenderer::Phase::Failed);
-    QCOMPARE(view.errorText(), renderError ? QString("Mermaid produced no diagram.") : QString("Browser did not start"));
+    QCOMPARE(view.errorText(),
+             renderError ? QString("Mermaid produced no diagram.") : QString("Browser did not start"));
     QCOMPARE(reported, renderError ? QStringList{"Mermaid produced no diagram."} : QStringList{});
   }
 

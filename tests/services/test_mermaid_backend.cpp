@@ -24,7 +24,7 @@ struct World {
   int renders = 0;
   int active = 0;
   int maxActive = 0;
-  int pageCrashes = 0;  ///< the next n renders fail as a crashed page would
+  int pageCrashes = 0;   ///< the next n renders fail as a crashed page would
   int waitTimeouts = 0;  ///< the next n waits for the report run out
   QStringList codes;
   QStringList userDataDirs;
@@ -68,7 +68,8 @@ class FakePage final : public BrowserPage {
       co_return QJsonValue();
     }
     if (fn.contains(QLatin1String("JSON.stringify(window.__hvEvents"))) {
-      if (code_.contains(QLatin1String("bad"))) co_return QJsonValue(QStringLiteral("[false,\"Parse error on line 2\"]"));
+      if (code_.contains(QLatin1String("bad")))
+        co_return QJsonValue(QStringLiteral("[false,\"Parse error on line 2\"]"));
       if (code_.contains(QLatin1String("silent"))) co_return QJsonValue(QStringLiteral("[false]"));
       co_return QJsonValue(QStringLiteral("[true]"));
     }
@@ -178,8 +179,8 @@ class TestMermaidBackend : public QObject {
     QTest::newRow("name order wins over PATH order")
         << QStringList{"0/chromium", "1/google-chrome"} << "1/google-chrome";
     QTest::newRow("PATH order within one name") << QStringList{"1/chromium", "2/chromium"} << "1/chromium";
-    QTest::newRow("a folder of that name is no browser") << QStringList{"0/vivaldi/", "2/brave-browser"}
-                                                         << "2/brave-browser";
+    QTest::newRow("a folder of that name is no browser")
+        << QStringList{"0/vivaldi/", "2/brave-browser"} << "2/brave-browser";
     QTest::newRow("fixed paths after PATH, in order") << QStringList{"fixed1", "fixed0"} << "fixed0";
     QTest::newRow("PATH before fixed paths") << QStringList{"fixed0", "2/vivaldi"} << "2/vivaldi";
     QTest::newRow("nothing") << QStringList{} << "";
@@ -214,12 +215,14 @@ class TestMermaidBackend : public QObject {
   void noBrowserIsFinalForTheProcess() {
     Rig rig;
     QFile::remove(rig.bin.filePath("chromium"));
-    QCOMPARE(failureOf(rig.backend->renderPng("transparent", "{}", "graph TD\nA-->B", "{}")),
-             QStringLiteral("Diagrams on Linux are drawn with a Chrome or Chromium-family browser, and none was found."));
+    QCOMPARE(
+        failureOf(rig.backend->renderPng("transparent", "{}", "graph TD\nA-->B", "{}")),
+        QStringLiteral("Diagrams on Linux are drawn with a Chrome or Chromium-family browser, and none was found."));
     QFile later(rig.bin.filePath("chromium"));
     QVERIFY(later.open(QIODevice::WriteOnly));
-    QCOMPARE(failureOf(rig.backend->renderSvg("{}", "graph TD\nA-->B", "null", "{}")),
-             QStringLiteral("Diagrams on Linux are drawn with a Chrome or Chromium-family browser, and none was found."));
+    QCOMPARE(
+        failureOf(rig.backend->renderSvg("{}", "graph TD\nA-->B", "null", "{}")),
+        QStringLiteral("Diagrams on Linux are drawn with a Chrome or Chromium-family browser, and none was found."));
     QCOMPARE(rig.world.launches, 0);
   }
 
@@ -306,14 +309,34 @@ class TestMermaidBackend : public QObject {
     QTest::addColumn<QString>("theme");
     QTest::addColumn<double>("aspect");  // 0: none
     QTest::addColumn<int>("renders");
-    QTest::newRow("same inputs: cached") << "transparent" << "{}" << "graph A" << "{}" << 0.0 << 1;
-    QTest::newRow("background") << "rgb(1,2,3)" << "{}" << "graph A" << "{}" << 0.0 << 2;
-    QTest::newRow("css variables") << "transparent" << "{\"a\":1}" << "graph A" << "{}" << 0.0 << 2;
-    QTest::newRow("code") << "transparent" << "{}" << "graph B" << "{}" << 0.0 << 2;
-    QTest::newRow("theme variables") << "transparent" << "{}" << "graph A" << "{\"x\":1}" << 0.0 << 2;
-    QTest::newRow("maximum aspect") << "transparent" << "{}" << "graph A" << "{}" << 3.0 << 2;
-    QTest::newRow("inputs that join to the same text")
-        << "transparent" << "{}" << "graph A\u0000{}" << "" << 0.0 << 2;
+    QTest::newRow("same inputs: cached") << "transparent"
+                                         << "{}"
+                                         << "graph A"
+                                         << "{}" << 0.0 << 1;
+    QTest::newRow("background") << "rgb(1,2,3)"
+                                << "{}"
+                                << "graph A"
+                                << "{}" << 0.0 << 2;
+    QTest::newRow("css variables") << "transparent"
+                                   << "{\"a\":1}"
+                                   << "graph A"
+                                   << "{}" << 0.0 << 2;
+    QTest::newRow("code") << "transparent"
+                          << "{}"
+                          << "graph B"
+                          << "{}" << 0.0 << 2;
+    QTest::newRow("theme variables") << "transparent"
+                                     << "{}"
+                                     << "graph A"
+                                     << "{\"x\":1}" << 0.0 << 2;
+    QTest::newRow("maximum aspect") << "transparent"
+                                    << "{}"
+                                    << "graph A"
+                                    << "{}" << 3.0 << 2;
+    QTest::newRow("inputs that join to the same text") << "transparent"
+                                                       << "{}"
+                                                       << "graph A\u0000{}"
+                                                       << "" << 0.0 << 2;
   }
   void theCacheKeyCoversEveryInput() {
     QFETCH(QString, bg);
@@ -324,8 +347,8 @@ class TestMermaidBackend : public QObject {
     QFETCH(int, renders);
     Rig rig;
     rig.png("graph A");
-    const QByteArray second = test::await(rig.backend->renderPng(
-        bg, css, code, theme, aspect > 0 ? std::optional<double>(aspect) : std::nullopt));
+    const QByteArray second = test::await(
+        rig.backend->renderPng(bg, css, code, theme, aspect > 0 ? std::optional<double>(aspect) : std::nullopt));
     QCOMPARE(rig.world.renders, renders);
     QCOMPARE(second, ("PNG:" + code).toUtf8());
   }
@@ -353,12 +376,12 @@ class TestMermaidBackend : public QObject {
       f.write(args.join('\0') + '\0');
     };
     const QByteArray r = QFile::encodeName(root);
-    fakeProcess("101", {"chromium", "--user-data-dir=" + r + "/777", "--headless"});       // an earlier run
-    fakeProcess("102", {"chromium", "--user-data-dir=" + r + "-other/1"});                // another root
-    fakeProcess("103", {"sh", "--note=--user-data-dir=" + r + "/777"});                   // inside a longer argument
-    fakeProcess("104", {"chromium", "--user-data-dir=" + QFile::encodeName(mine)});      // this run's own browser
-    fakeProcess("4242", {"halvenor", "--user-data-dir=" + r + "/1"});                     // this process
-    fakeProcess("105", {"chromium", "--user-data-dir=" + r});                             // the root itself, no slash
+    fakeProcess("101", {"chromium", "--user-data-dir=" + r + "/777", "--headless"});  // an earlier run
+    fakeProcess("102", {"chromium", "--user-data-dir=" + r + "-other/1"});            // another root
+    fakeProcess("103", {"sh", "--note=--user-data-dir=" + r + "/777"});               // inside a longer argument
+    fakeProcess("104", {"chromium", "--user-data-dir=" + QFile::encodeName(mine)});   // this run's own browser
+    fakeProcess("4242", {"halvenor", "--user-data-dir=" + r + "/1"});                 // this process
+    fakeProcess("105", {"chromium", "--user-data-dir=" + r});                         // the root itself, no slash
     fakeProcess("108", {"chromium --type=renderer --user-data-dir=" + r + "/778 --lang=en"});  // retitled
     QDir().mkpath(procDir.filePath("self"));
     QDir().mkpath(procDir.filePath("106"));  // no command line to read

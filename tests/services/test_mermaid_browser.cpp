@@ -31,8 +31,9 @@ window.__hvRender = function (code, theme, bg, css, config) {
 </script></body></html>)";
 
 QString svgOf(int w, int h) {
-  return QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 %1 %2\" style=\"max-width:%1px\">"
-                        "<rect width=\"%1\" height=\"%2\" fill=\"#3b82f6\"/></svg>")
+  return QStringLiteral(
+             "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 %1 %2\" style=\"max-width:%1px\">"
+             "<rect width=\"%1\" height=\"%2\" fill=\"#3b82f6\"/></svg>")
       .arg(w)
       .arg(h);
 }
@@ -108,18 +109,19 @@ class TestMermaidBrowser : public QObject {
 
   void aFlowchartRendersTransparentOrOnItsBackground() {
     const QString code = QStringLiteral("graph TD\n  A[Start] --> B{Ready?}\n  B -->|yes| C[Ship]\n  B -->|no| A");
-    const QImage clear = QImage::fromData(test::await(backend_->renderPng("transparent", MermaidTheme::cssVarsJson(true),
-                                                                          code, MermaidTheme::themeVarsJson(true))),
-                                          "PNG");
+    const QImage clear =
+        QImage::fromData(test::await(backend_->renderPng("transparent", MermaidTheme::cssVarsJson(true), code,
+                                                         MermaidTheme::themeVarsJson(true))),
+                         "PNG");
     QVERIFY(clear.width() > 100 && clear.height() > 100);
     QCOMPARE(clear.pixelColor(2, 2).alpha(), 0);
     QImage::fromData(test::await(backend_->renderPng("rgb(255,255,255)", MermaidTheme::cssVarsJson(false), code,
                                                      MermaidTheme::themeVarsJson(false))),
                      "PNG")
         .save(QDir::temp().filePath("hv_mermaid_flowchart.png"));
-    const QString svg = test::await(backend_->renderSvg(
-        MermaidTheme::cssVarsJson(false), code, "{\"htmlLabels\":false,\"flowchart\":{\"htmlLabels\":false}}",
-        MermaidTheme::themeVarsJson(false)));
+    const QString svg = test::await(backend_->renderSvg(MermaidTheme::cssVarsJson(false), code,
+                                                        "{\"htmlLabels\":false,\"flowchart\":{\"htmlLabels\":false}}",
+                                                        MermaidTheme::themeVarsJson(false)));
     QVERIFY2(svg.startsWith("<svg"), qPrintable(svg.left(80)));
     QVERIFY(svg.contains("xmlns=\"http://www.w3.org/2000/svg\""));
     QVERIFY(svg.contains("Ship"));
@@ -138,9 +140,8 @@ class TestMermaidBrowser : public QObject {
 
   void aBrowserKilledBetweenRendersIsRelaunchedWithoutARetry() {
     QVERIFY(!test::await(backend_->renderPng("transparent", "{}", "graph LR\n  K1 --> K2", "{}")).isEmpty());
-    const QByteArray argument =
-        "--user-data-dir=" + QFile::encodeName(LinuxMermaidBackend::profileRoot()) + '/' +
-        QByteArray::number(QCoreApplication::applicationPid());
+    const QByteArray argument = "--user-data-dir=" + QFile::encodeName(LinuxMermaidBackend::profileRoot()) + '/' +
+                                QByteArray::number(QCoreApplication::applicationPid());
     const QList<qint64> browsers = processesWith(argument);
     QVERIFY(!browsers.isEmpty());
     for (qint64 pid : browsers) ::kill(pid_t(pid), SIGKILL);

@@ -12,10 +12,10 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
-#include <cerrno>
 #include <fcntl.h>
-#include <map>
 #include <unistd.h>
+#include <cerrno>
+#include <map>
 
 namespace hv {
 
@@ -153,7 +153,8 @@ class Connection : public QObject {
       Deferred<QJsonObject> reply = it->second;
       pending_.erase(it);
       if (message.contains(QLatin1String("error"))) {
-        const QString text = message.value(QLatin1String("error")).toObject().value(QLatin1String("message")).toString();
+        const QString text =
+            message.value(QLatin1String("error")).toObject().value(QLatin1String("message")).toString();
         reply.reject(std::make_exception_ptr(std::runtime_error(("DevTools: " + text).toStdString())));
       } else {
         reply.resolve(message.value(QLatin1String("result")).toObject());
@@ -202,9 +203,9 @@ class DevToolsPage final : public BrowserPage {
     params.insert(QStringLiteral("html"), html);
     co_await command(QStringLiteral("Page.setDocumentContent"), params);
     // The document is written in one piece; its load event follows once it is parsed.
-    co_await evaluate(QStringLiteral(
-        "() => new Promise(r => document.readyState === 'complete' ? r(true)"
-        " : window.addEventListener('load', () => r(true), {once: true}))"));
+    co_await evaluate(
+        QStringLiteral("() => new Promise(r => document.readyState === 'complete' ? r(true)"
+                       " : window.addEventListener('load', () => r(true), {once: true}))"));
   }
 
   QCoro::Task<QJsonValue> evaluate(QString function) override {
@@ -250,8 +251,8 @@ class DevToolsPage final : public BrowserPage {
 
   QCoro::Task<QByteArray> screenshot(QRectF clip, bool omitBackground) override {
     if (omitBackground) {
-      QJsonObject color{{QStringLiteral("r"), 0}, {QStringLiteral("g"), 0}, {QStringLiteral("b"), 0},
-                        {QStringLiteral("a"), 0}};
+      QJsonObject color{
+          {QStringLiteral("r"), 0}, {QStringLiteral("g"), 0}, {QStringLiteral("b"), 0}, {QStringLiteral("a"), 0}};
       QJsonObject params;
       params.insert(QStringLiteral("color"), color);
       co_await command(QStringLiteral("Emulation.setDefaultBackgroundColorOverride"), params);

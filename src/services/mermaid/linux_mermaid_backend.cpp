@@ -12,10 +12,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <cmath>
-#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cmath>
+#include <csignal>
 
 namespace hv {
 
@@ -27,7 +27,7 @@ constexpr int kViewportHeight = 1200;
 constexpr double kScale = 2;
 constexpr std::size_t kCacheLimit = 65;
 
-const char* const kBrowserNames[] = {"google-chrome",  "google-chrome-stable", "chromium",      "chromium-browser",
+const char* const kBrowserNames[] = {"google-chrome",  "google-chrome-stable",  "chromium",      "chromium-browser",
                                      "microsoft-edge", "microsoft-edge-stable", "brave-browser", "vivaldi"};
 
 /// `text` as a JSON string literal, which is also a script string literal.
@@ -160,16 +160,17 @@ void LinuxMermaidBackend::remember(const QString& key, const QByteArray& png) {
 
 QCoro::Task<QString> LinuxMermaidBackend::svgAttempt(RenderInput input) {
   std::shared_ptr<BrowserPage> page = co_await render(std::move(input));
-  const QJsonValue markup = co_await page->evaluate(QStringLiteral(
-      "() => {"
-      " const svg = document.querySelector('#d svg');"
-      " if (!svg) return '';"
-      " svg.style.transform = '';"
-      " const vb = svg.viewBox && svg.viewBox.baseVal;"
-      " if (vb && vb.width && vb.height) { svg.setAttribute('width', vb.width); svg.setAttribute('height', vb.height); }"
-      " if (!svg.getAttribute('xmlns')) svg.setAttribute('xmlns', 'http://www.w3.org/2000/svg');"
-      " return svg.outerHTML;"
-      "}"));
+  const QJsonValue markup = co_await page->evaluate(
+      QStringLiteral("() => {"
+                     " const svg = document.querySelector('#d svg');"
+                     " if (!svg) return '';"
+                     " svg.style.transform = '';"
+                     " const vb = svg.viewBox && svg.viewBox.baseVal;"
+                     " if (vb && vb.width && vb.height) { svg.setAttribute('width', vb.width); "
+                     "svg.setAttribute('height', vb.height); }"
+                     " if (!svg.getAttribute('xmlns')) svg.setAttribute('xmlns', 'http://www.w3.org/2000/svg');"
+                     " return svg.outerHTML;"
+                     "}"));
   const QString text = markup.toString();
   if (text.trimmed().isEmpty()) throw MermaidBackendRenderError(QStringLiteral("Mermaid produced no SVG."));
   co_return text;
@@ -228,11 +229,11 @@ QCoro::Task<std::shared_ptr<BrowserPage>> LinuxMermaidBackend::ensurePage() {
   try {
     page = co_await browser->newPage();
     co_await page->setContent(*html);
-    co_await page->evaluate(QStringLiteral(
-        "() => { window.__hvEvents = [];"
-        " window.hostBridge = { callHandler: (name, ...args) => {"
-        "  window.__hvEvents.push({n: name, a: args}); return Promise.resolve(null); } };"
-        " return null; }"));
+    co_await page->evaluate(
+        QStringLiteral("() => { window.__hvEvents = [];"
+                       " window.hostBridge = { callHandler: (name, ...args) => {"
+                       "  window.__hvEvents.push({n: name, a: args}); return Promise.resolve(null); } };"
+                       " return null; }"));
     co_await page->waitForFunction(QStringLiteral("typeof window.__hvRender === 'function'"), kWaitMs);
   } catch (...) {
     failure = std::current_exception();

@@ -36,7 +36,8 @@ class MermaidBackendRenderError : public std::runtime_error {
 /// The host page could not be had; its text is "Bad state: " and the message.
 class MermaidBackendStateError : public std::runtime_error {
  public:
-  explicit MermaidBackendStateError(const QString& message) : std::runtime_error(("Bad state: " + message).toStdString()) {}
+  explicit MermaidBackendStateError(const QString& message)
+      : std::runtime_error(("Bad state: " + message).toStdString()) {}
 };
 
 /// Draws mermaid diagrams with a headless Chromium-family browser. One browser and one
@@ -59,7 +60,8 @@ class LinuxMermaidBackend final : public MermaidBackendControl {
     /// Sends SIGTERM to a process.
     std::function<void(qint64 pid)> terminate;
     /// Looked at after PATH, in order.
-    QStringList fixedBrowserPaths = {QStringLiteral("/snap/bin/chromium"), QStringLiteral("/usr/lib/chromium/chromium")};
+    QStringList fixedBrowserPaths = {QStringLiteral("/snap/bin/chromium"),
+                                     QStringLiteral("/usr/lib/chromium/chromium")};
     /// This process's id.
     qint64 pid = 0;
   };

@@ -10,9 +10,9 @@
 #include <QStringDecoder>
 #include <QUrl>
 
-#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <stdexcept>
 
 namespace hv::MermaidAssets {
 
