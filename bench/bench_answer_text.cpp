@@ -22,7 +22,9 @@ QString tokenAt(int t) {
   return QStringLiteral(" word");
 }
 
-hv::SandboxLinks links() { return hv::SandboxLinks{.mode = QStringLiteral("local"), .backendHost = QStringLiteral("api.test")}; }
+hv::SandboxLinks links() {
+  return hv::SandboxLinks{.mode = QStringLiteral("local"), .backendHost = QStringLiteral("api.test")};
+}
 
 /// `makePrepare` gives, for each streamed answer, what prepares its text on each frame.
 template <typename MakePrepare>

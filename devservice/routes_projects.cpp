@@ -387,7 +387,9 @@ void installFixedPaths(test::FakeHttpServer& server) {
   });
   server.route("GET", "/api/v1/project/agent-service-template/can-create", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
-    return ok(Json{{"canCreate", true}});
+    // The template right is granted per user; the demo account lacks it unless
+    // HV_DEV_AGENT_TEMPLATES=1 asks for it.
+    return ok(Json{{"canCreate", qEnvironmentVariableIntValue("HV_DEV_AGENT_TEMPLATES") == 1}});
   });
   server.route("POST", "/api/v1/project/agent-service-template", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();

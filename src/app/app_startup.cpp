@@ -203,6 +203,14 @@ void AppStartup::attachRoot() {
   auto* root = new MyApp(MyApp::Options{.services = services_.root, .gates = services_.gates, .home = services_.home});
   window_->setContent(root);
   root_ = root;
+  // The signed-in home draws its own title bar (project switcher, bell, window buttons);
+  // the shell's plain one serves the screens before it.
+  QPointer<ShellWindow> shell(window_);
+  const auto followPage = [shell, root] {
+    if (shell) shell->setTitleBarVisible(!root->showsHome());
+  };
+  connect(root, &MyApp::pageChanged, window_, followPage);
+  followPage();
   StartupTrace::mark("root view attached");
   // Should the window never paint, the held probes start anyway.
   QTimer::singleShot(kFirstFrameFallbackMs, this, &AppStartup::rootFramePainted);

@@ -152,8 +152,7 @@ PreparedAnswer StreamedAnswerText::update(const QString& text) {
     if (!a.isImage()) out.fileCards.push_back(std::move(a));
 
   // The source list at the end: only the pieces before it stay, the last perhaps in part.
-  const QString joined =
-      stable_.empty() ? open.local.text : stableJoined_ + QLatin1String("\n\n") + open.local.text;
+  const QString joined = stable_.empty() ? open.local.text : stableJoined_ + QLatin1String("\n\n") + open.local.text;
   const SourcesTail tail = sourcesTail(joined);
   if (const quint64 key = keyOf(tail.sources); key != sourcesKey_) {
     finishedStable_.clear();
@@ -169,10 +168,12 @@ PreparedAnswer StreamedAnswerText::update(const QString& text) {
     const QString& local = i < stable_.size() ? stable_[i].local.text : open.local.text;
     const qsizetype end = start + local.size();
     if (i < stable_.size() && (!cutTail || end <= tail.keep)) {
-      while (finishedStable_.size() <= i) finishedStable_.push_back(finish(stable_[finishedStable_.size()].local.text, tail.sources));
+      while (finishedStable_.size() <= i)
+        finishedStable_.push_back(finish(stable_[finishedStable_.size()].local.text, tail.sources));
       done.push_back(&finishedStable_[i]);
     } else {
-      fresh.push_back(finish(!cutTail || end <= tail.keep ? local : joined.mid(start, tail.keep - start), tail.sources));
+      fresh.push_back(
+          finish(!cutTail || end <= tail.keep ? local : joined.mid(start, tail.keep - start), tail.sources));
       done.push_back(&fresh.back());
     }
     start = end + 2;

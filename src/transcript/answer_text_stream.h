@@ -51,10 +51,10 @@ class StreamedAnswerText {
 
   int port_;
   SandboxLinks links_;
-  QString stableRaw_;          ///< the text up to the end of the last cut (a copy of its own)
-  qsizetype stableEnd_ = 0;    ///< its length: the pieces before it stay
-  std::vector<Piece> stable_;  ///< the pieces before the last cut
-  QString stableJoined_;       ///< their rewritten texts, joined as in the answer
+  QString stableRaw_;                     ///< the text up to the end of the last cut (a copy of its own)
+  qsizetype stableEnd_ = 0;               ///< its length: the pieces before it stay
+  std::vector<Piece> stable_;             ///< the pieces before the last cut
+  QString stableJoined_;                  ///< their rewritten texts, joined as in the answer
   std::vector<Finished> finishedStable_;  ///< their finished forms for `sourcesKey_`
   quint64 sourcesKey_ = 0;
   int piecesPrepared_ = 0;

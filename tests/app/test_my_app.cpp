@@ -12,6 +12,7 @@
 #include "auth/ui/login_screen.h"
 #include "chat/chat_cubit.h"
 #include "chat_history/chat_history_cubit.h"
+#include "home/ui/interim_home_frame.h"
 #include "home/ui/interim_home_widget.h"
 #include "log_capture.h"
 #include "project/canvas_cubit.h"
@@ -238,7 +239,11 @@ class MyAppTest : public QObject {
     QCOMPARE(app.currentPage()->objectName(), QStringLiteral("LlmProviderGate"));
     auto* engine = app.currentPage()->findChild<QWidget*>("EngineSetupGate");
     QVERIFY(engine);
-    QCOMPARE(homeOf(app)->parentWidget(), engine);
+    // The home sits under its title bar, whose setup button needs the engine gate above it.
+    auto* frame = app.currentPage()->findChild<InterimHomeFrame*>();
+    QVERIFY(frame);
+    QCOMPARE(frame->parentWidget(), engine);
+    QCOMPARE(homeOf(app)->parentWidget(), frame);
   }
 
   void aTokenFailureOnSignInOnlyLogs() {

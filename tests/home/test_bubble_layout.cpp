@@ -21,18 +21,17 @@ class TestBubbleLayout : public QObject {
     QTest::newRow("two paragraphs") << "First.\n\nSecond." << QStringList{"First.", "Second."};
     QTest::newRow("several blank lines") << "First.\n\n\n\nSecond." << QStringList{"First.", "Second."};
     QTest::newRow("soft break stays") << "One\ntwo\n\nThree" << QStringList{"One\ntwo", "Three"};
-    QTest::newRow("heading starts a block") << "Intro\n\n# Title\n\nBody"
-                                            << QStringList{"Intro", "# Title", "Body"};
+    QTest::newRow("heading starts a block") << "Intro\n\n# Title\n\nBody" << QStringList{"Intro", "# Title", "Body"};
     QTest::newRow("blank line inside a fence")
         << "Code:\n\n```\na\n\nb\n```\n\nAfter" << QStringList{"Code:", "```\na\n\nb\n```", "After"};
-    QTest::newRow("open fence while streaming") << "Code:\n\n```py\nx = 1\n\nNot a block"
-                                                << QStringList{"Code:", "```py\nx = 1\n\nNot a block"};
-    QTest::newRow("loose list stays one block") << "- a\n\n- b\n\n1. c\n\n2) d"
-                                                << QStringList{"- a\n\n- b\n\n1. c\n\n2) d"};
-    QTest::newRow("indented continuation") << "- item\n\n    more of it\n\nNext"
-                                           << QStringList{"- item\n\n    more of it", "Next"};
-    QTest::newRow("quote and table continue") << "> a\n\n> b\n\n| x |\n\n| y |"
-                                              << QStringList{"> a\n\n> b\n\n| x |\n\n| y |"};
+    QTest::newRow("open fence while streaming")
+        << "Code:\n\n```py\nx = 1\n\nNot a block" << QStringList{"Code:", "```py\nx = 1\n\nNot a block"};
+    QTest::newRow("loose list stays one block")
+        << "- a\n\n- b\n\n1. c\n\n2) d" << QStringList{"- a\n\n- b\n\n1. c\n\n2) d"};
+    QTest::newRow("indented continuation")
+        << "- item\n\n    more of it\n\nNext" << QStringList{"- item\n\n    more of it", "Next"};
+    QTest::newRow("quote and table continue")
+        << "> a\n\n> b\n\n| x |\n\n| y |" << QStringList{"> a\n\n> b\n\n| x |\n\n| y |"};
     QTest::newRow("trailing blank lines") << "Only\n\n\n" << QStringList{"Only"};
     QTest::newRow("empty") << "" << QStringList{""};
   }
@@ -57,8 +56,7 @@ class TestBubbleLayout : public QObject {
       ++updates;
     }
     QCOMPARE(layout.blockCount(), 15);
-    QVERIFY2(layout.layoutsMade() <= updates + layout.blockCount(),
-             qPrintable(QString::number(layout.layoutsMade())));
+    QVERIFY2(layout.layoutsMade() <= updates + layout.blockCount(), qPrintable(QString::number(layout.layoutsMade())));
     // A new width lays out every block again.
     const int before = layout.layoutsMade();
     layout.update(text, 300);
@@ -68,8 +66,9 @@ class TestBubbleLayout : public QObject {
   // The stacked blocks take about the height of the same text in one document, and
   // painting draws text (not an empty bubble).
   void stackedBlocksMeasureAndPaint() {
-    const QString text = QStringLiteral("# Title\n\nA paragraph of text that wraps across a line or two at this width.\n\n"
-                                        "- one\n- two\n\n```\ncode\n```");
+    const QString text = QStringLiteral(
+        "# Title\n\nA paragraph of text that wraps across a line or two at this width.\n\n"
+        "- one\n- two\n\n```\ncode\n```");
     BubbleLayout layout(QApplication::font(), true);
     layout.update(text, 240);
     // The list may continue the paragraph above it, so the two stay one block.

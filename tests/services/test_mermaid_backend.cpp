@@ -403,7 +403,7 @@ class TestMermaidBackend : public QObject {
     QCOMPARE(rig.world.userDataDirs, QStringList{mine});
 
     // Only once per process.
-    fakeProcess("107", {"chromium", "--user-data-dir=" + r + "/779"});
+    fakeProcess("107", {"chromium", "--user-data-dir=" + r + "/778"});
     rig.world.disconnectAll = true;
     auto task = rig.backend->renderPng("transparent", "{}", "graph B", "{}");
     rig.world.disconnectAll = false;

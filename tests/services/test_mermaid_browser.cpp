@@ -47,10 +47,9 @@ QList<qint64> processesWith(const QByteArray& argument) {
     if (!ok) continue;
     QFile f("/proc/" + name + "/cmdline");
     if (!f.open(QIODevice::ReadOnly)) continue;
-    // Chromium retitles its processes into one line of blank-separated text.
-    QByteArray text = f.readAll();
-    text.replace('\0', ' ');
-    if ((' ' + text + ' ').contains(' ' + argument + ' ')) pids << pid;
+    // A browser may rewrite its command line into one space-separated title.
+    const QByteArray line = f.readAll();
+    if (line.contains(argument + '\0') || line.contains(argument + ' ') || line.endsWith(argument)) pids << pid;
   }
   return pids;
 }

@@ -63,9 +63,9 @@ class TestAnswerTextStream : public QObject {
 
   void agreesWithTheWholeTextChainOnEveryPrefix_data() {
     QTest::addColumn<QString>("answer");
-    QTest::newRow("paragraphs and code")
-        << "Here is the plan.\n\n## Steps\n\n1. Read the file\n2. Fix **the bug**\n\n```python\nprint(1)\n\nprint(2)\n```"
-           "\n\nDone with `code`.";
+    QTest::newRow("paragraphs and code") << "Here is the plan.\n\n## Steps\n\n1. Read the file\n2. Fix **the "
+                                            "bug**\n\n```python\nprint(1)\n\nprint(2)\n```"
+                                            "\n\nDone with `code`.";
     QTest::newRow("sandbox files and images")
         << "I wrote /files/report.pdf and a chart:\n\n![chart](/files/out/chart.png)\n\nSee "
            "[the data](http://localhost:9090/files/data.csv) and http://sandbox/files/log.txt.\n\n"
@@ -93,12 +93,36 @@ class TestAnswerTextStream : public QObject {
   // Random answers put together from the pieces the rewrites react to, each checked on
   // every prefix: the cut rule must hold whatever the order.
   void agreesOnRandomAnswers() {
-    const QStringList parts = {"\n\n", "\n", " word", "[", "]", "(", ")", "](", "<", ">", "<|", "|>",
-                               "/files/a.png", "/files/b.txt", "http://localhost:9090/files/c.csv",
-                               "https://img.example/d.png", "![x](https://img.example/e.png)",
-                               "\u3010Source 1\u3011", "\u3010", "Sources:", "1. https://s.example", "```", "**",
-                               "`", "<img src='/files/f.png'>", "[Image: g.png]", "propose_ui(", "inline=true)",
-                               "[DIR]", "  "};
+    const QStringList parts = {"\n\n",
+                               "\n",
+                               " word",
+                               "[",
+                               "]",
+                               "(",
+                               ")",
+                               "](",
+                               "<",
+                               ">",
+                               "<|",
+                               "|>",
+                               "/files/a.png",
+                               "/files/b.txt",
+                               "http://localhost:9090/files/c.csv",
+                               "https://img.example/d.png",
+                               "![x](https://img.example/e.png)",
+                               "\u3010Source 1\u3011",
+                               "\u3010",
+                               "Sources:",
+                               "1. https://s.example",
+                               "```",
+                               "**",
+                               "`",
+                               "<img src='/files/f.png'>",
+                               "[Image: g.png]",
+                               "propose_ui(",
+                               "inline=true)",
+                               "[DIR]",
+                               "  "};
     QRandomGenerator random(20261215);
     for (int round = 0; round < 60; ++round) {
       QString text;

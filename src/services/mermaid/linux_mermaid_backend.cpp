@@ -309,13 +309,17 @@ void LinuxMermaidBackend::reapStrays(const QString& root, const QString& mine) {
     if (::stat(QFile::encodeName(proc.filePath(name)).constData(), &st) != 0 || st.st_uid != me) continue;
     QFile cmdline(proc.filePath(name) + QStringLiteral("/cmdline"));
     if (!cmdline.open(QIODevice::ReadOnly)) continue;
-    // Arguments are NUL-separated, but Chromium retitles its processes into one line of
-    // blank-separated text; either way an argument starts after a separator.
-    QByteArray text = cmdline.readAll();
-    text.replace('\0', ' ');
-    text = ' ' + text + ' ';
-    const bool ours = text.contains(' ' + oursPrefix);
-    const bool current = text.contains(' ' + ourArgument + ' ');
+    // A browser may rewrite its command line into one space-separated title, so the
+    // words of each argument count too.
+    QList<QByteArray> args = cmdline.readAll().split('\0');
+    for (qsizetype i = 0, n = args.size(); i < n; ++i)
+      if (args[i].contains(' ')) args += args[i].split(' ');
+    bool ours = false;
+    bool current = false;
+    for (const QByteArray& arg : args) {
+      if (arg == ourArgument) current = true;
+      if (arg.startsWith(oursPrefix)) ours = true;
+    }
     if (ours && !current) deps_.terminate(pid);
   }
   QDir rootDir(root);
