@@ -9,6 +9,7 @@
 //   "/demo-error"  some text, then a provider error line and the closing record
 //   "/demo-setup"  the "no LLM provider configured" error line
 //   "/demo-ui"     some text and a UI block with every kind of node and real images
+//   "/demo-files"  sandbox charts, files and a mermaid diagram (cloud sandbox mode serves them)
 //   "/demo-slow"   a long answer, one word every 150 ms (to try Stop: an abort ends it
 //                  with "[ABORTED]" and the closing record)
 
@@ -152,6 +153,23 @@ void install(DevContext& ctx) {
            {"data: Starting the answer…\n", 200},
            {"[ERROR] The model provider timed out (demo)\n", 50},
            {"[DONE]" + json::dump(Json{{"sessionId", sessionId.toStdString()}}) + "\n", 0}},
+          "text/event-stream");
+    }
+    if (message.contains(QLatin1String("/demo-files"))) {
+      // Sandbox files as an agent names them: three charts on lines of their own (a
+      // gallery), two files (cards) and a diagram. In cloud sandbox mode they are served by
+      // routes_sandbox_files.cpp.
+      const QString text = QStringLiteral(
+          "Here are the charts I made:\n\n![Chart 1](/files/charts/chart-1.png)\n\n"
+          "![Chart 2](/files/charts/chart-2.png)\n\n![Chart 3](/files/charts/chart-3.png)\n\n"
+          "The numbers are in /files/report.csv and my notes in /files/notes.md.\n\n"
+          "```mermaid\ngraph LR\n  Data --> Chart --> Report\n```\n");
+      DevChatStore::instance().recordExchange(sessionId, message, text, json::text(*body, "agentName"),
+                                              json::text(*body, "projectId"));
+      const Json done = {
+          {"sessionId", sessionId.toStdString()}, {"messageId", "m-user"}, {"agentMessageId", "m-agent"}};
+      return test::FakeResponse::scripted(
+          200, {{"[STREAM_ID]dev-files\n", 30}, {encodeLine(text), 40}, {"[DONE]" + json::dump(done) + '\n', 0}},
           "text/event-stream");
     }
     if (message.contains(QLatin1String("/demo-ui"))) {

@@ -158,24 +158,24 @@ void MermaidRenderer::render() {
   const int generation = ++generation_;
   picture_ = QImage();
   error_.clear();
-  if (!unavailable_) show(Phase::Rendering);
+  if (!unavailable_) showPhase(Phase::Rendering);
   QCoro::connect(fetch(options_.source, bg, css, options_.code, theme), this, [this, generation](Outcome outcome) {
     if (generation != generation_) return;  // a newer render owns the view
     switch (outcome.kind) {
       case Outcome::Ok:
         picture_ = QImage::fromData(outcome.png, "PNG");
         zoom_->setImage(picture_);
-        show(Phase::Showing);
+        showPhase(Phase::Showing);
         if (options_.onRendered) options_.onRendered();
         return;
       case Outcome::Unavailable:
         unavailable_ = true;
-        show(Phase::Unavailable);
+        showPhase(Phase::Unavailable);
         return;
       case Outcome::RenderError:
       case Outcome::OtherError:
         error_ = outcome.text;
-        show(Phase::Failed);
+        showPhase(Phase::Failed);
         if (outcome.kind == Outcome::RenderError && options_.onError) options_.onError(outcome.text);
         return;
     }
@@ -200,7 +200,7 @@ QCoro::Task<MermaidRenderer::Outcome> MermaidRenderer::fetch(MermaidPngSource so
   co_return outcome;
 }
 
-void MermaidRenderer::show(Phase phase) {
+void MermaidRenderer::showPhase(Phase phase) {
   if (unavailable_) phase = Phase::Unavailable;
   phase_ = phase;
   switch (phase) {
@@ -242,18 +242,12 @@ void MermaidRenderer::applyColours() {
                                          "QToolButton { color: %2; font-size: 18px; }")
                               .arg(bar.name(QColor::HexArgb), AppTheme::onBg(dark).name()));
   errorLabel_->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(errorInk().name()));
-  QFont italic = noticeText_->font();
-  italic.setItalic(true);
-  italic.setPointSizeF(std::max(8.0, italic.pointSizeF() * 0.9));
-  noticeText_->setFont(italic);
-  QPalette textPalette = noticeText_->palette();
-  textPalette.setColor(QPalette::WindowText, AppTheme::muted(dark));
-  noticeText_->setPalette(textPalette);
-  noticeSource_->setFont(AppTheme::mono(12).font());
-  QPalette sourcePalette = noticeSource_->palette();
-  sourcePalette.setColor(QPalette::Base, bg);
-  sourcePalette.setColor(QPalette::Text, AppTheme::onBg(dark));
-  noticeSource_->setPalette(sourcePalette);
+  // Style sheets, as the app's own sheet styles labels and text fields.
+  noticeText_->setStyleSheet(
+      QStringLiteral("color: %1; font-style: italic; font-size: 12px;").arg(AppTheme::muted(dark).name()));
+  noticeSource_->setStyleSheet(QStringLiteral("QTextEdit { background: transparent; border: none; color: %1;"
+                                              " font-family: \"%2\"; font-size: 12px; }")
+                                   .arg(AppTheme::onBg(dark).name(), AppTheme::monoFamily()));
   noticePage_->viewport()->setAutoFillBackground(false);
   noticePage_->widget()->setAutoFillBackground(false);
   noticePage_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));

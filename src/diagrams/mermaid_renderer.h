@@ -100,7 +100,7 @@ class MermaidRenderer : public QWidget {
   static QCoro::Task<Outcome> fetch(MermaidPngSource source, QString bg, QString css, QString code, QString theme);
 
   void render();
-  void show(Phase phase);
+  void showPhase(Phase phase);
   void applyColours();
   void placeToolbar();
 

@@ -2,14 +2,17 @@
 // the background's CSS text, the final no-browser notice, error callbacks and zoom; and
 // its states grabbed in light and dark.
 #include "diagrams/mermaid_renderer.h"
+#include "keyboard_audit.h"
 #include "services/mermaid/linux_mermaid_backend.h"
 #include "shared/ui/zoom_view.h"
 #include "theme/app_theme.h"
+#include "theme/keyboard_access.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QPainter>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace hv;
 
@@ -169,6 +172,33 @@ class TestMermaidRenderer : public QObject {
     QVERIFY(qAbs(view.zoomView()->scale() - 1.953125) < 1e-9);
     view.resetZoom();
     QCOMPARE(view.zoomView()->scale(), 1.0);
+  }
+
+  void theKeyboardReachesThePictureAndEveryZoomButton() {
+    KeyboardAccess::install(*qApp);
+    AppTheme::apply(AppTheme::light());
+    Source source;
+    QWidget screen;
+    auto* layout = new QVBoxLayout(&screen);
+    layout->setContentsMargins(12, 12, 12, 12);
+    auto* view = new MermaidRenderer(options(source), &screen);
+    layout->addWidget(view);
+    screen.resize(424, 264);
+    source.calls[0].result.resolve(pngOf(Qt::blue));
+    QTRY_COMPARE(view->phase(), MermaidRenderer::Phase::Showing);
+    screen.show();
+    screen.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&screen));
+    QStringList names;
+    for (QWidget* w : test::tabOrder(&screen)) names << test::accessibleName(w);
+    QCOMPARE(names, (QStringList{"Diagram", "Zoom out", "Reset", "Zoom in"}));
+    const QList<test::KeyboardFinding> findings = test::auditKeyboard(&screen);
+    QVERIFY2(findings.isEmpty(), qPrintable(test::report(findings)));
+    // Space on "Zoom in" zooms.
+    QWidget* zoomIn = test::tabOrder(&screen).last();
+    zoomIn->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(zoomIn, Qt::Key_Space);
+    QCOMPARE(view->zoomView()->scale(), 1.25);
   }
 
   void statesInLightAndDark() {

@@ -382,6 +382,7 @@ class TestMermaidBackend : public QObject {
     fakeProcess("104", {"chromium", "--user-data-dir=" + QFile::encodeName(mine)});   // this run's own browser
     fakeProcess("4242", {"halvenor", "--user-data-dir=" + r + "/1"});                 // this process
     fakeProcess("105", {"chromium", "--user-data-dir=" + r});                         // the root itself, no slash
+    fakeProcess("108", {"chromium --type=renderer --user-data-dir=" + r + "/778 --lang=en"});  // retitled
     QDir().mkpath(procDir.filePath("self"));
     QDir().mkpath(procDir.filePath("106"));  // no command line to read
 
@@ -395,7 +396,7 @@ class TestMermaidBackend : public QObject {
     QFile(root + "/loose-file").open(QIODevice::WriteOnly);
 
     rig.png("graph A");
-    QCOMPARE(rig.terminated, (QList<qint64>{101}));
+    QCOMPARE(rig.terminated, (QList<qint64>{101, 108}));
     QCOMPARE(QDir(root).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
              QStringList{"4242"});
     QVERIFY(QFile::exists(outside.filePath("kept.txt")));
@@ -408,7 +409,7 @@ class TestMermaidBackend : public QObject {
     rig.world.disconnectAll = false;
     test::await(std::move(task));
     QCOMPARE(rig.world.launches, 2);
-    QCOMPARE(rig.terminated, (QList<qint64>{101}));
+    QCOMPARE(rig.terminated, (QList<qint64>{101, 108}));
   }
 
   void aFailedReapIsLoggedAndTheLaunchGoesOn() {

@@ -382,6 +382,10 @@ QCoro::Task<std::shared_ptr<HeadlessBrowser>> launchDevToolsBrowser(BrowserLaunc
     qDebug().noquote() << "LinuxMermaidBackend: running as root, starting the browser without its sandbox";
     args << QStringLiteral("--no-sandbox");
   }
+  // A page created over the protocol counts as a background tab; unthrottled, its
+  // animation frames (which the waits poll on) and timers run at full speed.
+  args << QStringLiteral("--disable-background-timer-throttling") << QStringLiteral("--disable-renderer-backgrounding")
+       << QStringLiteral("--disable-backgrounding-occluded-windows");
   args << launch.arguments;
   args << QStringLiteral("--window-size=%1,%2").arg(launch.viewportWidth).arg(launch.viewportHeight)
        << QStringLiteral("about:blank");

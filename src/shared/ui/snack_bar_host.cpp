@@ -46,8 +46,9 @@ SnackBarHost* SnackBarHost::of(QWidget* widget) {
   return nullptr;
 }
 
-void SnackBarHost::showMessage(const QString& text, int durationMs) {
+void SnackBarHost::showMessage(const QString& text, int durationMs, std::optional<QColor> fill) {
   onAction_ = nullptr;
+  fill_ = fill;
   action_->hide();
   present(text, durationMs);
 }
@@ -55,6 +56,7 @@ void SnackBarHost::showMessage(const QString& text, int durationMs) {
 void SnackBarHost::showAction(const QString& text, const QString& actionLabel, std::function<void()> onAction,
                               int durationMs) {
   onAction_ = std::move(onAction);
+  fill_.reset();
   action_->setText(actionLabel);
   action_->show();
   present(text, durationMs);
@@ -65,7 +67,11 @@ void SnackBarHost::present(const QString& text, int durationMs) {
   relayout();
   show();
   raise();
-  timer_->start(durationMs);
+  if (durationMs > 0) {
+    timer_->start(durationMs);
+  } else {
+    timer_->stop();
+  }
   emit messageShown(text);
 }
 
@@ -110,7 +116,7 @@ void SnackBarHost::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   QPainterPath path;
   path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), look.radius, look.radius);
-  painter.fillPath(path, look.fill);
+  painter.fillPath(path, fill_.value_or(look.fill));
   if (look.outline.alpha() > 0) {
     painter.setPen(QPen(look.outline, 1));
     painter.drawPath(path);

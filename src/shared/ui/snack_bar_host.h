@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QColor>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -28,11 +30,15 @@ class SnackBarHost : public QWidget {
   /// The nearest host above `widget` (its own, or one installed on an ancestor).
   [[nodiscard]] static SnackBarHost* of(QWidget* widget);
 
-  /// Shows `text`, closing by itself after `durationMs`.
-  void showMessage(const QString& text, int durationMs = kDefaultDurationMs);
+  /// Shows `text`, closing by itself after `durationMs` (0: when dismissed), on `fill`
+  /// instead of the theme's snack-bar colour when one is given (the danger colour of a failure).
+  void showMessage(const QString& text, int durationMs = kDefaultDurationMs, std::optional<QColor> fill = {});
   /// Shows `text` with an action button; pressing it closes the snack bar, then calls `onAction`.
+  /// `durationMs` 0 keeps it until it is dismissed.
   void showAction(const QString& text, const QString& actionLabel, std::function<void()> onAction,
                   int durationMs = kDefaultDurationMs);
+  /// The fill of the message on show, when it is not the theme's.
+  [[nodiscard]] std::optional<QColor> fill() const { return fill_; }
   void hideMessage();
 
   /// Shows messages over the bottom of `area` (a widget inside the parent) instead of the
@@ -57,6 +63,7 @@ class SnackBarHost : public QWidget {
   QTimer* timer_;
   QPointer<QWidget> anchor_;
   std::function<void()> onAction_;
+  std::optional<QColor> fill_;
 };
 
 /// Shows an ApiException's message in the nearest snack-bar host above `context`.

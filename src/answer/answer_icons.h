@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QPixmap>
+
+namespace hv {
+
+/// Line icons of answer attachments (file kinds, download, open, slideshow controls).
+enum class AnswerIcon {
+  Video,
+  MusicNote,
+  PdfDocument,
+  Document,
+  ZippedFolder,
+  Code,
+  TableChart,
+  Article,
+  GenericFile,
+  Download,
+  OpenInNew,
+  Close,
+  ChevronLeft,
+  ChevronRight,
+  ZoomIn,
+};
+
+[[nodiscard]] QPixmap answerIconPixmap(AnswerIcon icon, int size, const QColor& color);
+[[nodiscard]] QIcon answerIcon(AnswerIcon icon, int size, const QColor& color);
+
+}  // namespace hv
