@@ -4,9 +4,8 @@
 # plain suite. Any report fails its test: undefined behaviour aborts, memory errors abort,
 # and leaks are checked at exit, where only the third-party leaks in
 # tests/sanitizer/lsan.supp are let through. The tests named in
-# tests/sanitizer/in-flight-at-exit.txt still end with requests or waits of their own in
-# flight, whose coroutine frames are never freed; they run with every check but the leak
-# check until they wind their work down.
+# tests/sanitizer/no-leak-check.txt run with every check but the leak check (the file
+# says why for each).
 #   scripts/run-sanitizers.sh [build-dir] [jobs]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,10 +21,10 @@ export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressi
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 # "<area>.<name>" per line; "#" starts a comment.
-mapfile -t in_flight < <(sed -e 's/#.*//' -e 's/[[:space:]]//g' tests/sanitizer/in-flight-at-exit.txt | grep -v '^$' || true)
+mapfile -t no_leak_check < <(sed -e 's/#.*//' -e 's/[[:space:]]//g' tests/sanitizer/no-leak-check.txt | grep -v '^$' || true)
 status=0
-if ((${#in_flight[@]})); then
-  regex="^($(IFS='|'; echo "${in_flight[*]//./\\.}"))\$"
+if ((${#no_leak_check[@]})); then
+  regex="^($(IFS='|'; echo "${no_leak_check[*]//./\\.}"))\$"
   ASAN_OPTIONS="detect_leaks=1:$asan" HV_CTEST_ARGS="-E $regex" bash scripts/run-tests.sh "$BUILD_DIR" "$JOBS" || status=1
   ASAN_OPTIONS="detect_leaks=0:$asan" HV_CTEST_ARGS="-R $regex" bash scripts/run-tests.sh "$BUILD_DIR" "$JOBS" || status=1
 else
