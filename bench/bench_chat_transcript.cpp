@@ -6,8 +6,8 @@
 //
 // BM_WholeAnswer: answers of 1,000 to 8,000 tokens arriving at 5,000 tokens per second.
 // The container gathers tokens and publishes once per frame (16 ms, about 80 tokens), so
-// an answer costs one publish and one re-layout of the answer's row per frame; "cpu/token"
-// shows how the cost per token moves with the answer's length.
+// an answer costs one publish per frame, one layout of the answer's last block and a paint
+// of the part that shows; "cpu/token" should stay about level as the answer grows.
 #include "agents/agents_cubit.h"
 #include "chat/chat_cubit.h"
 #include "chat_history/chat_history_cubit.h"
@@ -101,7 +101,7 @@ void BM_WholeAnswer(benchmark::State& state) {
     hv::ChatRepository record = seeded;
     QString text;
     for (int t = 1; t <= tokens; ++t) {
-      text += t % 97 == 0 ? QStringLiteral("\n\n") : QStringLiteral(" word");
+      text += t % 97 == 0 ? QStringLiteral("\n\n") : t % 97 == 1 ? QStringLiteral("Word") : QStringLiteral(" word");
       if (t % kTokensPerFrame == 0 || t == tokens) record = w.publishAnswer(record, text);
     }
   }

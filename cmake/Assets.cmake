@@ -22,3 +22,12 @@ endif()
 
 configure_file(${CMAKE_SOURCE_DIR}/assets/icons/hv_logo_512.png
                ${_hv_assets_out}/data/icons/hicolor/512x512/apps/${HV_APP_ID}.png COPYONLY)
+
+# The diagram library that the host page (assets/js/mermaid_learn.html) inlines when the
+# program first draws a diagram; from the npm package installed by scripts/install-deps.d/web.sh.
+set(_hv_mermaid_js "${HV_WEB_MODULES}/mermaid/dist/mermaid.min.js")
+if(EXISTS "${_hv_mermaid_js}")
+  configure_file("${_hv_mermaid_js}" ${_hv_assets_out}/assets/js/mermaid.min.js COPYONLY)
+else()
+  message(WARNING "The mermaid package is missing (run make deps): diagrams show as an error")
+endif()

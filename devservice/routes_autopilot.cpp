@@ -9,6 +9,7 @@
 // (700 ms; 0 in tests), and HV_DEV_AUTOPILOT_DROP_EVERY, which drops a stream
 // connection in the middle of every Nth event it sends (0: never).
 
+#include "dev_group_meetings.h"
 #include "dev_service.h"
 
 #include <QDateTime>
@@ -86,6 +87,11 @@ class Run : public QObject {
   [[nodiscard]] const Json& snapshot() const { return snapshot_; }
   [[nodiscard]] const std::string& name() const { return name_; }
   [[nodiscard]] Json meetings() const { return meetings_; }
+  [[nodiscard]] bool holdsMeeting(const std::string& meetingId) const {
+    for (const Json& m : meetings_)
+      if (m.value("meetingId", "") == meetingId) return true;
+    return false;
+  }
   [[nodiscard]] Json decisions() const { return decisions_; }
   [[nodiscard]] bool frozen() const { return frozen_; }
   void markFrozen() { frozen_ = true; }
@@ -547,7 +553,15 @@ void install(DevContext& ctx) {
     liveRunsFailing() = (*body)["fail"].get<bool>();
     return FakeResponse::json(200, Json{{"fail", liveRunsFailing()}});
   });
-  onRun(s, "GET", project + "/board-meetings", [](Run& run, const FakeRequest&) { return ok(run.meetings()); });
+  // The project's board meetings: the run's own, then those of the project's groups.
+  s.route("GET", project + "/board-meetings", [](const FakeRequest& r) {
+    if (!authorised(r)) return unauthorised();
+    Run* run = runOf(r);
+    Json list = run ? run->meetings() : Json::array();
+    for (Json& m : group_meetings::list(json::toStd(r.params.value(QStringLiteral("id")))))
+      list.push_back(std::move(m));
+    return ok(std::move(list));
+  });
   onRun(s, "GET", project + "/plans/{plan}/logs", [](Run& run, const FakeRequest& r) {
     Json logs = Json::array();
     for (const Json& log : run.snapshot()["recentLogs"])
@@ -603,13 +617,21 @@ void install(DevContext& ctx) {
     return ok(Json{{"frozen", true}});
   });
   for (const char* action : {"message", "finalize-now", "stop", "pause", "resume"}) {
-    onRun(s, "POST", project + "/board-meetings/{m}/" + QLatin1String(action),
-          [action](Run& run, const FakeRequest& r) {
-            const auto body = json::tryParse(r.body);
-            const QString message = body && body->is_object() ? json::toQ(body->value("message", "")) : QString();
-            run.meetingControl(json::toStd(r.params.value(QStringLiteral("m"))), action, message);
-            return ok();
-          });
+    s.route("POST", project + "/board-meetings/{m}/" + QLatin1String(action), [action](const FakeRequest& r) {
+      if (!authorised(r)) return unauthorised();
+      const std::string meetingId = json::toStd(r.params.value(QStringLiteral("m")));
+      Run* run = runOf(r);
+      if (!run || !run->holdsMeeting(meetingId)) {
+        // Not a run's meeting: perhaps one of the project's groups.
+        auto answer = group_meetings::control(json::toStd(r.params.value(QStringLiteral("id"))), meetingId, action);
+        if (answer) return *answer;
+        if (!run) return notFound();
+      }
+      const auto body = json::tryParse(r.body);
+      const QString message = body && body->is_object() ? json::toQ(body->value("message", "")) : QString();
+      run->meetingControl(meetingId, action, message);
+      return ok();
+    });
   }
   onRun(s, "PUT", project + "/milestones/{m}", [](Run& run, const FakeRequest& r) {
     const auto body = json::tryParse(r.body);

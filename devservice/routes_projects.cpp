@@ -42,7 +42,33 @@ struct DevProject {
   std::optional<Json> taskPlan;
   std::vector<Json> tasks;
   Json indexStatus = Json{{"status", "FRESH"}};
+  /// Polls left of a running index job (each poll advances it a step); 0: not indexing.
+  int indexPollsLeft = 0;
 };
+
+/// Polls an index job takes in the development service: about 16 s at the client's 2 s.
+constexpr int kIndexJobPolls = 8;
+constexpr int kIndexJobFiles = 240;
+
+/// The index status, advancing a running job by one step.
+Json nextIndexStatus(DevProject& p) {
+  if (p.indexPollsLeft <= 0) return p.indexStatus;
+  const int done = kIndexJobPolls - p.indexPollsLeft;
+  --p.indexPollsLeft;
+  if (p.indexPollsLeft == 0) p.indexStatus = Json{{"status", "FRESH"}, {"filesIndexed", kIndexJobFiles}};
+  const double percent = 100.0 * done / kIndexJobPolls;
+  Json progress = Json::object();
+  progress["percent"] = percent;
+  progress["etaSeconds"] = 2 * (kIndexJobPolls - done);
+  progress["filesDone"] = kIndexJobFiles * done / kIndexJobPolls;
+  progress["filesTotal"] = kIndexJobFiles;
+  Json status = Json::object();
+  status["indexing"] = true;
+  status["status"] = "INDEXING";
+  status["projectName"] = p.project["name"];
+  status["progress"] = progress;
+  return status;
+}
 
 struct Store {
   std::vector<std::string> order;  // listing order
@@ -206,6 +232,8 @@ void seedDemo(Store& s) {
   notes.repos = {Json{{"repoId", "repo-notes"}, {"name", "field-notes"}, {"isDefault", true}}};
   notes.project["codeRepos"] = Json(notes.repos);
   notes.indexStatus = Json{{"status", "FRESH"}, {"filesIndexed", 412}};
+  // Indexing when first opened, so the footer's progress can be watched.
+  notes.indexPollsLeft = kIndexJobPolls;
 
   auto& budget = s.add(projectJson("demo-budget", "Household budget", "Spreadsheet import and monthly reports.",
                                    Json::array({"Import bank CSV files"}), t - 60 * kDay));
@@ -333,8 +361,18 @@ void installFixedPaths(test::FakeHttpServer& server) {
     }
     DevProject& p = *store().find(QString::fromStdString(id));
     p.project["hostProjectPath"] = (*body)["hostProjectPath"];
+    p.indexPollsLeft = kIndexJobPolls;  // a linked folder gets indexed
     if (body->contains("name") && (*body)["name"].is_string()) p.project["name"] = (*body)["name"];
-    return ok(Json{{"project", p.project}});
+    // The marker the client writes into the folder's ".hv", so a later drop of the same
+    // folder re-links this project.
+    Json marker = Json::object();
+    marker["projectId"] = id;
+    marker["name"] = p.project["name"];
+    marker["hostProjectPath"] = (*body)["hostProjectPath"];
+    Json reply = Json::object();
+    reply["project"] = p.project;
+    reply["localHvFileContent"] = marker;
+    return ok(reply);
   });
   server.route("POST", "/api/v1/chat/project/ai-create", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
@@ -349,7 +387,9 @@ void installFixedPaths(test::FakeHttpServer& server) {
   });
   server.route("GET", "/api/v1/project/agent-service-template/can-create", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
-    return ok(Json{{"canCreate", true}});
+    // The template right is granted per user; the demo account lacks it unless
+    // HV_DEV_AGENT_TEMPLATES=1 asks for it.
+    return ok(Json{{"canCreate", qEnvironmentVariableIntValue("HV_DEV_AGENT_TEMPLATES") == 1}});
   });
   server.route("POST", "/api/v1/project/agent-service-template", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
@@ -504,11 +544,11 @@ void installProjects(test::FakeHttpServer& server) {
   projectRoute(server, "GET", "/api/v1/project/{id}/repos",
                [](DevProject& p, const FakeRequest&) { return ok(Json(p.repos)); });
   projectRoute(server, "POST", "/api/v1/project/{id}/reindex", [](DevProject& p, const FakeRequest&) {
-    p.indexStatus = Json{{"status", "FRESH"}};
+    p.indexPollsLeft = kIndexJobPolls;
     return ok(Json{{"status", "queued"}});
   });
   projectRoute(server, "GET", "/api/v1/project/{id}/index-status",
-               [](DevProject& p, const FakeRequest&) { return ok(p.indexStatus); });
+               [](DevProject& p, const FakeRequest&) { return ok(nextIndexStatus(p)); });
   projectRoute(server, "POST", "/api/v1/project/{id}/reset-index", [](DevProject& p, const FakeRequest&) {
     p.indexStatus = Json{{"status", "FRESH"}};
     return ok(Json{{"status", "reset"}});

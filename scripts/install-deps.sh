@@ -30,6 +30,8 @@ PACKAGES=(
   shellcheck curl
   # on-device dictation (US-English model) and the spoken samples its tests hear
   libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us espeak-ng
+  # linking a folder (git init) and cloning a repository into one
+  git
 )
 
 missing=()

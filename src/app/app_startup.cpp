@@ -3,8 +3,11 @@
 #include "onboarding/engine_setup_gate.h"
 #include "onboarding/llm_provider_gate.h"
 
+#include "app/app_containers.h"
+#include "app/my_app.h"
 #include "app/shell_window.h"
 #include "app/startup_trace.h"
+#include "auth/auth_cubit.h"
 #include "config/env.h"
 #include "core/first_frame.h"
 #include "platform/app_assets.h"
@@ -15,6 +18,7 @@
 #include "services/docker_sandbox_manager.h"
 #include "services/linux_desktop_entry.h"
 #include "services/mcp_server_service.h"
+#include "services/mermaid/linux_mermaid_backend.h"
 #include "services/project_ui_callback_server.h"
 #include "services/qt_lifecycle_shell.h"
 #include "services/tls_trust.h"
@@ -37,7 +41,8 @@ namespace hv {
 namespace {
 
 // The probes held for the first frame start at the latest this long after the root view
-// is attached, should the window not paint (minimised, or no screen to paint on).
+// is attached, should the window not paint (minimised, or no screen to paint on) or the
+// stored session take long to restore.
 constexpr int kFirstFrameFallbackMs = 2000;
 
 QCoro::Task<void> nothing() { co_return; }
@@ -183,9 +188,8 @@ void AppStartup::wireLifecycle() {
     if (bridge) bridge->dispose();
     return nothing();
   });
-  // The headless diagram browser comes with the transcript's renderer; until then there
-  // is none to shut down.
-  lifecycle->setMermaidBackend([]() -> MermaidBackendControl* { return nullptr; });
+  // The headless diagram browser, closed on the way out (the lifecycle waits at most 2 s).
+  lifecycle->setMermaidBackend([]() -> MermaidBackendControl* { return &LinuxMermaidBackend::instance(); });
   if (window_) {
     // Ctrl+Q runs the same quit sequence as the tray's Quit, from anywhere in the app.
     auto* quit = new QShortcut(QKeySequence::Quit, window_);
@@ -199,6 +203,14 @@ void AppStartup::attachRoot() {
   auto* root = new MyApp(MyApp::Options{.services = services_.root, .gates = services_.gates, .home = services_.home});
   window_->setContent(root);
   root_ = root;
+  // The signed-in home draws its own title bar (project switcher, bell, window buttons);
+  // the shell's plain one serves the screens before it.
+  QPointer<ShellWindow> shell(window_);
+  const auto followPage = [shell, root] {
+    if (shell) shell->setTitleBarVisible(!root->showsHome());
+  };
+  connect(root, &MyApp::pageChanged, window_, followPage);
+  followPage();
   StartupTrace::mark("root view attached");
   // Should the window never paint, the held probes start anyway.
   QTimer::singleShot(kFirstFrameFallbackMs, this, &AppStartup::rootFramePainted);
@@ -218,8 +230,11 @@ bool AppStartup::eventFilter(QObject* watched, QEvent* event) {
       firstFrameSeen_ = true;
       StartupTrace::mark("window shown");
     }
-    // The paint under way is the root view's first; what was held starts after it.
-    if (root_ && !rootFrameSeen_) QTimer::singleShot(0, this, &AppStartup::rootFramePainted);
+    // What was held starts after the first paint of the page the root view settles on:
+    // the signed-in home, or the sign-in screen. While a stored session is restored
+    // (the spinner) the probes would compete with building the home.
+    if (root_ && !rootFrameSeen_ && !std::holds_alternative<AuthInitial>(root_->containers().auth().state()))
+      QTimer::singleShot(0, this, &AppStartup::rootFramePainted);
   }
   return QObject::eventFilter(watched, event);
 }

@@ -6,7 +6,7 @@
 #include "chat/chat_cubit.h"
 #include "core/error_text.h"
 #include "core/log.h"
-#include "home/ui/interim_home_widget.h"
+#include "home/ui/interim_home_frame.h"
 #include "platform/system_color_scheme.h"
 #include "theme/app_theme.h"
 #include "theme/app_theme_binding.h"
@@ -92,18 +92,19 @@ MyApp::~MyApp() {
 
 QWidget* MyApp::interimHome(AppContainers& containers) {
   const QPointer<AuthCubit> auth(&containers.auth());
-  auto* home = new InterimHomeWidget({.chat = containers.chat(),
-                                      .agents = containers.agents(),
-                                      .history = containers.chatHistory(),
-                                      .home = containers.home(),
-                                      .settings = &containers.settings(),
-                                      .userId = [auth]() -> QString {
-                                        if (!auth) return {};
-                                        const auto user = auth->currentUser();
-                                        return user ? user->uid : QString();
-                                      },
-                                      .notifications = &containers.notifications()});
-  connect(home, &InterimHomeWidget::signOutRequested, auth, [auth] { signOut(auth); });
+  auto* home = new InterimHomeFrame({.chat = containers.chat(),
+                                     .agents = containers.agents(),
+                                     .history = containers.chatHistory(),
+                                     .home = containers.home(),
+                                     .settings = &containers.settings(),
+                                     .userId = [auth]() -> QString {
+                                       if (!auth) return {};
+                                       const auto user = auth->currentUser();
+                                       return user ? user->uid : QString();
+                                     },
+                                     .notifications = &containers.notifications()},
+                                    &containers.theme());
+  connect(home, &InterimHomeFrame::signOutRequested, auth, [auth] { signOut(auth); });
   return home;
 }
 

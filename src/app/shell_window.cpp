@@ -61,6 +61,8 @@ ShellWindow::ShellWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Fra
   snacks_ = new SnackBarHost(this);
 }
 
+void ShellWindow::setTitleBarVisible(bool visible) { titleBar_->setVisible(visible); }
+
 void ShellWindow::setContent(QWidget* content) {
   if (content_) {
     layout_->removeWidget(content_);

@@ -20,6 +20,8 @@ class ShellWindow : public QWidget {
 
   /// Replaces the content below the title bar (the window takes ownership).
   void setContent(QWidget* content);
+  /// Shows or hides the plain title bar (hidden while the content draws its own).
+  void setTitleBarVisible(bool visible);
   [[nodiscard]] QWidget* content() const { return content_; }
   [[nodiscard]] SnackBarHost* snackBarHost() const { return snacks_; }
 

@@ -7,8 +7,9 @@
 namespace hv {
 
 /// Work that must not compete with the first frame of the window: probes of the desktop
-/// and the machine that only prepare later work. Start-up holds them until the root view
-/// has been painted once; without start-up (tests, tools) nothing is held.
+/// and the machine that only prepare later work. Start-up holds them until the page the
+/// root view settles on (the home, or the sign-in screen) has been painted once; without
+/// start-up (tests, tools) nothing is held.
 class FirstFrame {
  public:
   /// Holds `after` work until release().

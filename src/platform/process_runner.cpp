@@ -1,5 +1,6 @@
 #include "platform/process_runner.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -59,9 +60,22 @@ QCoro::Task<ProcessOutcome> runProcess(ProcessSpec spec) {
     co_return outcome;
   }
 
+  // QProcess reports a missing working folder only once its start wait has run out.
+  if (!spec.workingDirectory.isEmpty() && !QFileInfo(spec.workingDirectory).isDir()) {
+    outcome.errorText = QStringLiteral("%1: no such folder").arg(spec.workingDirectory);
+    co_return outcome;
+  }
+
   auto process = std::make_unique<QProcess>();
   process->setProgram(program);
   process->setArguments(spec.arguments);
+  if (!spec.workingDirectory.isEmpty()) process->setWorkingDirectory(spec.workingDirectory);
+  if (!spec.extraEnvironment.isEmpty()) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (auto it = spec.extraEnvironment.cbegin(); it != spec.extraEnvironment.cend(); ++it)
+      env.insert(it.key(), it.value());
+    process->setProcessEnvironment(env);
+  }
   LineSplitter out(spec.onStdoutLine);
   LineSplitter err(spec.onStderrLine);
   switch (spec.output) {
@@ -70,7 +84,6 @@ QCoro::Task<ProcessOutcome> runProcess(ProcessSpec spec) {
       process->setStandardErrorFile(QProcess::nullDevice());
       break;
     case ProcessSpec::Output::Capture:
-      process->setStandardErrorFile(QProcess::nullDevice());
       break;
     case ProcessSpec::Output::Lines:
       QObject::connect(process.get(), &QProcess::readyReadStandardOutput, process.get(),
@@ -95,6 +108,8 @@ QCoro::Task<ProcessOutcome> runProcess(ProcessSpec spec) {
     co_return outcome;
   }
   outcome.started = true;
+  if (!spec.standardInput.isEmpty()) process->write(spec.standardInput);
+  process->closeWriteChannel();
 
   TimerHandle deadline;
   if (spec.timeoutMs > 0) {
@@ -114,6 +129,7 @@ QCoro::Task<ProcessOutcome> runProcess(ProcessSpec spec) {
     err.finish();
   } else if (spec.output == ProcessSpec::Output::Capture) {
     outcome.standardOutput = process->readAllStandardOutput();
+    outcome.standardError = process->readAllStandardError();
   }
 
   if (process->exitStatus() == QProcess::CrashExit) {

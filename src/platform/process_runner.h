@@ -3,6 +3,7 @@
 #include "platform/clock.h"
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +26,8 @@ struct ProcessOutcome {
   QString errorText;
   /// Standard output, when `Output::Capture` was asked for.
   QByteArray standardOutput;
+  /// Standard error, when `Output::Capture` was asked for.
+  QByteArray standardError;
 
   /// Started and exited on its own with this code.
   [[nodiscard]] bool exitedWith(int code) const { return started && !crashed && !timedOut && exitCode == code; }
@@ -47,6 +50,14 @@ struct ProcessSpec {
   /// run's task ends.
   std::function<void(const QString&)> onStdoutLine;
   std::function<void(const QString&)> onStderrLine;
+  /// The folder the process starts in; empty: this process's own.
+  QString workingDirectory;
+  /// Added to (or replacing in) this process's environment for the child only. Never
+  /// logged: it may carry a secret that must stay off the command line.
+  QMap<QString, QString> extraEnvironment;
+  /// Written to the child's standard input, which is then closed. Without it the child
+  /// reads end-of-file at once.
+  QByteArray standardInput;
 };
 
 /// The absolute path of `name` on PATH, or empty when it is not there.

@@ -252,8 +252,6 @@ void ProjectCubit::setProcessing(bool value) {
     publish(detail->copyWith({.isProcessing = value}));
 }
 
-QCoro::Task<void> ProjectCubit::prepareCreatedProject(const Project&) { co_return; }
-
 QCoro::Task<void> ProjectCubit::createProjectWithAi(QString prompt) {
   QPointer<ProjectCubit> self(this);
   if (std::holds_alternative<ProjectsLoaded>(state())) setProcessing(true);
@@ -334,18 +332,6 @@ QCoro::Task<void> ProjectCubit::approveAutopilotIteration(QString projectId) {
 }
 QCoro::Task<void> ProjectCubit::rejectAutopilotIteration(QString projectId, QString notes) {
   return afterCommand(projectId, [=] { return discardResult(ProjectApi::rejectAutopilotIteration(projectId, notes)); });
-}
-
-QCoro::Task<void> ProjectCubit::linkProject(QString folderPath, QString projectName, std::optional<QString> projectId) {
-  QPointer<ProjectCubit> self(this);
-  const Json reply = co_await ProjectApi::linkProject(folderPath, projectName, projectId);
-  const Json* project = json::optObject(reply, "project");
-  if (!project) throw JsonFormatError("linkProject: the reply has no \"project\"");
-  const Project linked = Project::fromJson(*project);
-  if (!self || isClosed()) co_return;
-  projects_.removeIf([&](const Project& p) { return p.projectId == linked.projectId; });
-  projects_.prepend(linked);
-  co_await selectProject(linked.projectId);
 }
 
 }  // namespace hv

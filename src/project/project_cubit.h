@@ -69,14 +69,37 @@ class ProjectCubit : public Cubit<ProjectState>, public ProjectLinker {
 
   // ProjectLinker
   [[nodiscard]] std::optional<OpenProject> loadedProject() const override;
+  /// Links the folder on the service, writes the folder's marker (".hv/project.local.json"
+  /// or ".hv/project.json", as the reply says), makes the folder a git repository when
+  /// that is on, puts the project first in the list and opens it. Service and file
+  /// failures go to the caller once `isProcessing` is reset; the git step never fails.
   QCoro::Task<void> linkProject(QString folderPath, QString projectName, std::optional<QString> projectId) override;
+
+  /// Clones `remoteUrl` with git into a new folder under `parentPath` (named after the
+  /// repository), then links it. Yields the new folder. Fails with a message for the user.
+  QCoro::Task<QString> cloneFromUrl(QString remoteUrl, QString parentPath,
+                                    std::optional<QString> branch = std::nullopt);
+
+  // Folder and repository helpers; they use no container state.
+
+  /// Runs `git init` in the folder (created when missing) unless the preference
+  /// "gitInitEnabled" is stored as false, the folder already holds ".git", or the folder
+  /// is "/", the home folder or above it. Never fails; problems are logged.
+  static QCoro::Task<void> maybeAutoGitInit(std::optional<QString> folderPath);
+  /// True when `git init` in the folder exited with 0.
+  static QCoro::Task<bool> initGitRepo(QString folderPath);
+  /// True when the folder holds a ".git" directory.
+  [[nodiscard]] static bool isGitRepo(const QString& folderPath);
+  /// The project's local folder: its `hostProjectPath` as given, else its sandbox path
+  /// mapped under "$HOME/halvenor-files"; none when there is no home folder or the
+  /// sandbox path lies outside "/halvenor-files".
+  [[nodiscard]] static std::optional<QString> hostWorkspacePathFor(const Project& project);
 
   /// Ends pending token waits; nothing is emitted afterwards.
   void close() override;
 
  protected:
-  /// Prepares the new project's local folder (git) before it is opened. Does nothing
-  /// here; the linking layer provides it.
+  /// Prepares the new project's local folder (git init) before it is opened.
   virtual QCoro::Task<void> prepareCreatedProject(const Project& project);
 
  private:

@@ -136,6 +136,8 @@ QToolButton:hover { background-color: {hover}; color: {onBg}; }
 QToolButton:pressed, QToolButton:checked { background-color: {primary@0.12}; color: {onBg}; }
 QToolButton:disabled { color: {faint}; }
 QToolButton::menu-indicator { image: none; width: 0; }
+QToolButton[hvRole="tint"] { background-color: {primary@0.08}; border-radius: 6px; padding: 4px; }
+QToolButton[hvRole="tint"]:hover { background-color: {primary@0.16}; }
 
 QLineEdit, QTextEdit, QPlainTextEdit, QAbstractSpinBox, QComboBox { background-color: {inputFill}; color: {onBg};
   border: 1px solid {border}; border-radius: 10px; padding: 11px 13px; font-size: {pt:15};

@@ -195,8 +195,7 @@ QString _extOf(const QString& s) {
   return extAfterLastDot(seg);
 }
 
-std::pair<QString, std::vector<_SandboxArtifact>> _extractSandboxArtifacts(const QString& text, int port,
-                                                                           const SandboxLinks& links) {
+SandboxArtifactPasses sandboxArtifactPasses(const QString& text, int port, const SandboxLinks& links) {
   const auto url = [&](const QString& p) { return _sandboxHttpUrl(p, port, links); };
   const auto hostAllowed = [&](const QString& u) { return isSandboxHost(hostOf(u), links.backendHost); };
 
@@ -244,13 +243,7 @@ std::pair<QString, std::vector<_SandboxArtifact>> _extractSandboxArtifacts(const
     });
   }
 
-  std::vector<_SandboxArtifact> artifacts;
-  QSet<QString> seen;
-  const auto collect = [&](const QString& u, const QString& n, const QString& ext) {
-    if (seen.contains(u)) return;
-    seen.insert(u);
-    artifacts.push_back({u, n, ext});
-  };
+  SandboxArtifactPasses out;
 
   // c: image markdown at a sandbox host's "/files/": images stay (and are collected, without a
   // card); anything else becomes the bare URL for pass b.
@@ -261,7 +254,7 @@ std::pair<QString, std::vector<_SandboxArtifact>> _extractSandboxArtifacts(const
     const QString n = lastSegment(_clean(m.captured(2)));
     const QString ext = extAfterLastDot(n);
     if (isSandboxImageExt(ext)) {
-      if (!n.isEmpty() && !onlyDots(n)) collect(url(_clean(m.captured(1))), n, ext);
+      if (!n.isEmpty() && !onlyDots(n)) out.images.push_back({url(_clean(m.captured(1))), n, ext});
       return m.captured(0);
     }
     return url(_clean(m.captured(1)));
@@ -275,38 +268,73 @@ std::pair<QString, std::vector<_SandboxArtifact>> _extractSandboxArtifacts(const
     if (n.isEmpty() || onlyDots(n)) return m.captured(0);
     const QString u = url(_clean(m.captured(0)));
     const QString ext = extAfterLastDot(n);
-    collect(u, n, ext);
+    out.bareUrls.push_back({u, n, ext});
     return isSandboxImageExt(ext) ? QStringLiteral("![%1](%2)").arg(n, u) : u;
   });
-  return {t, artifacts};
+  out.text = std::move(t);
+  return out;
+}
+
+std::vector<_SandboxArtifact> collectArtifacts(const std::vector<const SandboxArtifactPasses*>& pieces) {
+  std::vector<_SandboxArtifact> artifacts;
+  QSet<QString> seen;
+  const auto collect = [&](const _SandboxArtifact& a) {
+    if (seen.contains(a.url)) return;
+    seen.insert(a.url);
+    artifacts.push_back(a);
+  };
+  for (const SandboxArtifactPasses* p : pieces)
+    for (const auto& a : p->images) collect(a);
+  for (const SandboxArtifactPasses* p : pieces)
+    for (const auto& a : p->bareUrls) collect(a);
+  return artifacts;
+}
+
+std::pair<QString, std::vector<_SandboxArtifact>> _extractSandboxArtifacts(const QString& text, int port,
+                                                                           const SandboxLinks& links) {
+  SandboxArtifactPasses passes = sandboxArtifactPasses(text, port, links);
+  return {std::move(passes.text), collectArtifacts({&passes})};
+}
+
+SourcesTail sourcesTail(QStringView text) {
+  static const RE item(QStringLiteral("^(\\d+)\\.\\s+(?:\\[.*?\\]\\((https?://[^\\s)]+)\\)|(https?://\\S+))"));
+  static const RE heading(QStringLiteral("^(sources?|references?|links?):?\\s*$"), CI);
+  SourcesTail tail;
+  qsizetype cut = text.size();  // where the kept text ends: the start of the first line dropped
+  // The lines from the last one up, as far as they are list items or blank.
+  for (qsizetype end = text.size();;) {
+    const qsizetype newline = end > 0 ? text.lastIndexOf(u'\n', end - 1) : -1;
+    const qsizetype start = newline + 1;
+    const QString line = text.mid(start, end - start).trimmed().toString();
+    if (!line.isEmpty()) {
+      const auto m = item.match(line);
+      if (!m.hasMatch()) {
+        if (heading.match(line).hasMatch()) cut = start;
+        break;
+      }
+      bool ok = false;
+      const int number = m.captured(1).toInt(&ok);
+      if (!ok) break;  // a number past the integer range ends the list here
+      tail.sources[number] = m.hasCaptured(2) ? m.captured(2) : m.hasCaptured(3) ? m.captured(3) : QString();
+      cut = start;
+    }
+    if (newline < 0) break;
+    end = newline;
+  }
+  if (tail.sources.isEmpty()) {
+    tail.keep = text.size();
+    return tail;
+  }
+  qsizetype keep = cut;
+  while (keep > 0 && text.at(keep - 1).isSpace()) --keep;
+  tail.keep = keep;
+  return tail;
 }
 
 std::pair<QString, QMap<int, QString>> _extractSourcesFromText(const QString& text) {
-  static const RE item(QStringLiteral("^(\\d+)\\.\\s+(?:\\[.*?\\]\\((https?://[^\\s)]+)\\)|(https?://\\S+))"));
-  static const RE heading(QStringLiteral("^(sources?|references?|links?):?\\s*$"), CI);
-  const QStringList lines = text.split(u'\n');
-  qsizetype cut = lines.size();
-  QMap<int, QString> sources;
-  for (qsizetype i = lines.size(); i-- > 0;) {
-    const QString line = lines[i].trimmed();
-    if (line.isEmpty()) continue;
-    const auto m = item.match(line);
-    if (!m.hasMatch()) {
-      if (heading.match(line).hasMatch()) cut = i;
-      break;
-    }
-    bool ok = false;
-    const int number = m.captured(1).toInt(&ok);
-    if (!ok) break;  // a number past the integer range ends the list here
-    sources[number] = m.hasCaptured(2) ? m.captured(2) : m.hasCaptured(3) ? m.captured(3) : QString();
-    cut = i;
-  }
-  if (sources.isEmpty()) return {text, sources};
-  QString out = lines.mid(0, cut).join(u'\n');
-  qsizetype end = out.size();
-  while (end > 0 && out.at(end - 1).isSpace()) --end;
-  out.truncate(end);
-  return {out, sources};
+  SourcesTail tail = sourcesTail(text);
+  if (tail.sources.isEmpty()) return {text, tail.sources};
+  return {text.left(tail.keep), std::move(tail.sources)};
 }
 
 QString _injectCitationLinks(const QString& text, const QMap<int, QString>& sources) {

@@ -2,6 +2,7 @@
 
 #include <QMap>
 #include <QString>
+#include <QStringView>
 
 #include <functional>
 #include <utility>
@@ -58,6 +59,25 @@ struct SandboxLinks {
 [[nodiscard]] QString _extOf(const QString& s);
 [[nodiscard]] std::pair<QString, std::vector<_SandboxArtifact>> _extractSandboxArtifacts(
     const QString& text, int port, const SandboxLinks& links = SandboxLinks::current());
+/// The sandbox-artifact passes' text and what each collecting pass found, in text order
+/// and not yet de-duplicated: sandbox images at a sandbox host, then bare sandbox URLs.
+struct SandboxArtifactPasses {
+  QString text;
+  std::vector<_SandboxArtifact> images;
+  std::vector<_SandboxArtifact> bareUrls;
+};
+[[nodiscard]] SandboxArtifactPasses sandboxArtifactPasses(const QString& text, int port, const SandboxLinks& links);
+/// The artifacts of consecutive pieces of one text, as the passes over the whole text
+/// collect them: every image first, then every bare URL, each URL once.
+[[nodiscard]] std::vector<_SandboxArtifact> collectArtifacts(const std::vector<const SandboxArtifactPasses*>& pieces);
+/// The numbered source list at the end of a text (with its heading), read from the last
+/// line up: the sources by number and how much of the text comes before the list (all
+/// of it when there is none). Its cost is the list's length, not the text's.
+struct SourcesTail {
+  QMap<int, QString> sources;
+  qsizetype keep = 0;
+};
+[[nodiscard]] SourcesTail sourcesTail(QStringView text);
 [[nodiscard]] std::pair<QString, QMap<int, QString>> _extractSourcesFromText(const QString& text);
 [[nodiscard]] QString _injectCitationLinks(const QString& text, const QMap<int, QString>& sources);
 [[nodiscard]] std::pair<QString, std::vector<_ImageRef>> _extractStandaloneImages(const QString& text);

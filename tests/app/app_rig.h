@@ -13,9 +13,33 @@
 #include "platform/url_launcher.h"
 #include "services/mcp_server_control.h"
 
+#include <QObject>
 #include <QStringList>
 
+#include <qcoro/qcorosignal.h>
+
 namespace hv::test {
+
+/// A secure store whose reads wait until release() (a session restore in progress).
+class HeldSecureStore : public QObject, public SecureStore {
+  Q_OBJECT
+ public:
+  QCoro::Task<std::optional<QString>> read(QString) override {
+    if (!released_) co_await qCoro(this, &HeldSecureStore::releasedSignal);
+    co_return std::optional<QString>();
+  }
+  QCoro::Task<void> write(QString, QString) override { co_return; }
+  QCoro::Task<void> remove(QString) override { co_return; }
+  void release() {
+    released_ = true;
+    emit releasedSignal();
+  }
+ signals:
+  void releasedSignal();
+
+ private:
+  bool released_ = false;
+};
 
 class NullBridgeControl final : public McpServerControl {
  public:

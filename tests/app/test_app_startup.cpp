@@ -2,13 +2,15 @@
 // waiting for the location (the context fills in when the lookup ends, at most 10 s
 // later), the window shows first, the bridge is spawned with the callback server's port
 // and secret, the sandbox check and the update cycle start after the first frame, and
-// the desktop entry and certificate roots are set up. A desktop portal that answers late
+// the desktop entry and certificate roots are set up. Work held for the first frame waits
+// while a stored session is restored. A desktop portal that answers late
 // holds neither the window nor the root view; its answer cross-fades the look.
 #include "app/app_startup.h"
 #include "app/shell_window.h"
 #include "app_rig.h"
 #include "async_test.h"
 #include "config/env.h"
+#include "core/first_frame.h"
 #include "fake_http_server.h"
 #include "fixtures.h"
 #include "log_capture.h"
@@ -225,6 +227,46 @@ class AppStartupTest : public QObject {
     QCOMPARE(bridge.processId(), qint64(0));
     QVERIFY(logs.contains("[McpServerService] Stopped"));
     QTRY_VERIFY_WITH_TIMEOUT(::kill(static_cast<pid_t>(pid), 0) != 0, 10000);
+  }
+
+  // Work held for the first frame waits while a stored session is restored (the spinner
+  // shows) and starts after the page the root settles on has painted.
+  void heldProbesWaitForTheSettledPage() {
+    HeldSecureStore held;
+    SecureStore::setInstance(&held);
+    ManualClock clock;
+    MemoryPreferences prefs;
+    NullBridgeControl control;
+    AppStartup startup(StartupServices{
+        .lifecycle = nullptr,
+        .clientContext = nullptr,
+        .callbackServer = nullptr,
+        .bridge = nullptr,
+        .sandbox = nullptr,
+        .updates = nullptr,
+        .ensureDesktopEntry = {},
+        .installTlsTrust = {},
+        .windowEndsProgram = false,
+        .root = RootServices{.preferences = &prefs, .bridgeControl = &control},
+        .gates = {},
+        .home = {},
+    });
+    QSignalSpy attached(&startup, &AppStartup::rootAttached);
+    auto run = runStartupSequence(startup.steps());
+    QVERIFY(attached.count() == 1 || attached.wait(5000));
+    bool ran = false;
+    FirstFrame::after(this, [&ran] { ran = true; });
+    // The restoring spinner paints, and paints again; nothing held starts.
+    for (int i = 0; i < 3; ++i) {
+      startup.window()->repaint();
+      QCoreApplication::processEvents();
+    }
+    QVERIFY(FirstFrame::isHeld());
+    QVERIFY(!ran);
+    // No stored session after all: the sign-in screen paints, then the held work runs.
+    held.release();
+    QTRY_VERIFY(ran);
+    QVERIFY(!FirstFrame::isHeld());
   }
 
   void aLatePortalAndALateLocationHoldNeitherTheWindowNorTheRootView() {

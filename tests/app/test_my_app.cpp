@@ -12,6 +12,7 @@
 #include "auth/ui/login_screen.h"
 #include "chat/chat_cubit.h"
 #include "chat_history/chat_history_cubit.h"
+#include "home/ui/interim_home_frame.h"
 #include "home/ui/interim_home_widget.h"
 #include "log_capture.h"
 #include "project/canvas_cubit.h"
@@ -34,27 +35,6 @@ using namespace hv;
 using namespace hv::test;
 
 namespace {
-
-/// A secure store whose reads wait until release() (a session restore in progress).
-class HeldSecureStore : public QObject, public SecureStore {
-  Q_OBJECT
- public:
-  QCoro::Task<std::optional<QString>> read(QString) override {
-    if (!released_) co_await qCoro(this, &HeldSecureStore::releasedSignal);
-    co_return std::optional<QString>();
-  }
-  QCoro::Task<void> write(QString, QString) override { co_return; }
-  QCoro::Task<void> remove(QString) override { co_return; }
-  void release() {
-    released_ = true;
-    emit releasedSignal();
-  }
- signals:
-  void releasedSignal();
-
- private:
-  bool released_ = false;
-};
 
 /// Stand-ins for the setup gates: named frames, the provider gate around the engine gate.
 QWidget* fakeGates(QWidget* home, int* builds) {
@@ -148,6 +128,36 @@ class MyAppTest : public QObject {
     QCOMPARE(containers.created(), created);
   }
 
+  // Deleting the chat that is open in history starts a new chat, whichever of the two
+  // containers came first; deleting another chat leaves the open one alone.
+  void deletingTheOpenChatStartsANewOne_data() {
+    QTest::addColumn<bool>("historyFirst");
+    QTest::addColumn<QStringList>("deleted");
+    QTest::addColumn<bool>("startsNew");
+    QTest::newRow("chat first, open deleted") << false << QStringList{"other", "s-open"} << true;
+    QTest::newRow("history first, open deleted") << true << QStringList{"s-open"} << true;
+    QTest::newRow("another deleted") << false << QStringList{"other"} << false;
+  }
+  void deletingTheOpenChatStartsANewOne() {
+    QFETCH(bool, historyFirst);
+    QFETCH(QStringList, deleted);
+    QFETCH(bool, startsNew);
+    AppRig rig;
+    AppContainers containers(rig.services());
+    if (historyFirst) (void)containers.chatHistory();
+    ChatCubit& chat = containers.chat();
+    ChatHistoryCubit& history = containers.chatHistory();
+    ChatRepository open;
+    open.sessionId = QStringLiteral("s-open");
+    Message m;
+    m.id = QStringLiteral("m1");
+    m.content = QStringLiteral("kept until deleted");
+    chat.replaceRecord(open.withMessage(m));
+    emit history.sessionsDeleted(deleted);
+    QCOMPARE(chat.getStateRepo().sessionId.value_or(QString()), startsNew ? QString() : QStringLiteral("s-open"));
+    QCOMPARE(chat.getStateRepo().messages->size(), startsNew ? 0 : 1);
+  }
+
   void theRootReadsOnlyThemeAndSignInUntilTheHomeShows() {
     AppRig rig;
     rig.storeSession();
@@ -229,7 +239,11 @@ class MyAppTest : public QObject {
     QCOMPARE(app.currentPage()->objectName(), QStringLiteral("LlmProviderGate"));
     auto* engine = app.currentPage()->findChild<QWidget*>("EngineSetupGate");
     QVERIFY(engine);
-    QCOMPARE(homeOf(app)->parentWidget(), engine);
+    // The home sits under its title bar, whose setup button needs the engine gate above it.
+    auto* frame = app.currentPage()->findChild<InterimHomeFrame*>();
+    QVERIFY(frame);
+    QCOMPARE(frame->parentWidget(), engine);
+    QCOMPARE(homeOf(app)->parentWidget(), frame);
   }
 
   void aTokenFailureOnSignInOnlyLogs() {

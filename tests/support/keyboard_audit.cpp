@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDir>
 #include <QImage>
 #include <QWidget>
 
@@ -64,6 +65,21 @@ QString report(const QList<KeyboardFinding>& findings) {
   QStringList lines;
   for (const KeyboardFinding& f : findings) lines << f.control + QStringLiteral(": ") + f.problem;
   return lines.join(QLatin1Char('\n'));
+}
+
+QString screenProblems(QWidget* root, const QStringList& order) {
+  QStringList names;
+  for (QWidget* w : tabOrder(root)) names << accessibleName(w);
+  if (names.mid(0, order.size()) != order) return QStringLiteral("Tab order: ") + names.join(QStringLiteral(" | "));
+  return report(auditKeyboard(root));
+}
+
+void saveScreenshot(QWidget* widget, const QString& name) {
+  const QString dir = qEnvironmentVariable("HV_SCREENSHOT_DIR");
+  if (dir.isEmpty()) return;
+  QDir().mkpath(dir);
+  QApplication::processEvents();
+  widget->window()->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 }  // namespace hv::test

@@ -31,4 +31,13 @@ struct KeyboardFinding {
 /// The findings as lines for a test failure message.
 [[nodiscard]] QString report(const QList<KeyboardFinding>& findings);
 
+/// What is wrong with a shown, active screen for keyboard and screen-reader users: its Tab
+/// order does not start with the controls named in `order` (a screen may have more after
+/// them), or auditKeyboard() finds something. Empty when all is well.
+[[nodiscard]] QString screenProblems(QWidget* root, const QStringList& order);
+
+/// Saves the window around `widget` as "<name>.png" in the folder HV_SCREENSHOT_DIR names;
+/// nothing when it names none.
+void saveScreenshot(QWidget* widget, const QString& name);
+
 }  // namespace hv::test

@@ -49,11 +49,7 @@ double contrast(const QColor& a, const QColor& b) {
 }
 
 void shoot(QWidget* w, const QString& name) {
-  const QString dir = qEnvironmentVariable("HV_SCREENSHOT_DIR");
-  if (dir.isEmpty()) return;
-  QDir().mkpath(dir);
-  QApplication::processEvents();
-  w->window()->grab().save(dir + QLatin1Char('/') + name + (AppTheme::current().isDark ? "_dark" : "_light") + ".png");
+  saveScreenshot(w, name + (AppTheme::current().isDark ? "_dark" : "_light"));
 }
 
 /// One control of `kind` in a small window beside a neighbour button that holds focus first.
@@ -246,12 +242,8 @@ class KeyboardAccessTest : public QObject {
     screen->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(screen.get()));
 
-    QStringList names;
-    for (QWidget* w : tabOrder(screen.get())) names << accessibleName(w);
-    // The listed controls come first and in this order (a screen may have more after them).
-    QVERIFY2(names.mid(0, order.size()) == order, qPrintable(names.join(" | ")));
-    const QList<KeyboardFinding> findings = auditKeyboard(screen.get());
-    QVERIFY2(findings.isEmpty(), qPrintable(report(findings)));
+    const QString problems = screenProblems(screen.get(), order);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
   }
 
   void escapeClosesTheSetupPanel() {

@@ -7,6 +7,7 @@
 #include "chat/ui/composer_text_box.h"
 #include "chat/ui/pinned_path_bar.h"
 #include "core/log.h"
+#include "models/agent_display_name.h"
 #include "shared/ui/composer_icons.h"
 #include "theme/app_theme.h"
 
@@ -66,14 +67,6 @@ class BottomAnchoredClip : public QWidget {
   double progress_ = 0;
 };
 
-QString titleCase(const QString& name) {
-  QStringList pieces = name.split(QLatin1Char('-'));
-  for (QString& piece : pieces) {
-    if (!piece.isEmpty()) piece[0] = piece[0].toUpper();
-  }
-  return pieces.join(QLatin1Char(' '));
-}
-
 QToolButton* iconButton(QWidget* parent, const QString& tooltip) {
   auto* button = new QToolButton(parent);
   button->setToolTip(tooltip);
@@ -93,7 +86,7 @@ QString agentHint(const std::optional<QString>& agentName) {
   if (name == QLatin1String("sandbox-agent")) return QStringLiteral("Ask the Sandbox Agent…");
   if (name == QLatin1String("search-specialist")) return QStringLiteral("Ask Search Specialist…");
   if (name == QLatin1String("software-expert")) return QStringLiteral("Ask Software Expert…");
-  return QStringLiteral("Chat with ") + titleCase(name) + QStringLiteral("…");
+  return QStringLiteral("Chat with ") + agentDisplayName(name) + QStringLiteral("…");
 }
 
 Observable<int>& ChatInputField::prefsChangedNotifier() {
@@ -212,6 +205,7 @@ void ChatInputField::buildLayout() {
   textRow->setSpacing(8);
   if (options_.leadingChip != nullptr) textRow->addWidget(options_.leadingChip, 0, Qt::AlignBottom);
   textBox_ = new ComposerTextBox(this);
+  textBox_->setAccessibleName(tr("Message"));
   textRow->addWidget(textBox_, 1, Qt::AlignBottom);
   sendButton_ = new QToolButton(this);
   sendButton_->setCursor(Qt::PointingHandCursor);

@@ -3,6 +3,7 @@
 #include "shared/ui/composer_icons.h"
 #include "theme/app_theme.h"
 
+#include <QAccessible>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -53,6 +54,9 @@ ComposerChip::ComposerChip(const QPixmap& avatar, const QString& label, const Ch
     : QWidget(parent), look_(look) {
   setAttribute(Qt::WA_Hover);
   setToolTip(label);
+  // Read as one item of the row of chips, by its label.
+  setProperty("hvAccessibleRole", static_cast<int>(QAccessible::ListItem));
+  setAccessibleName(label);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(7, 3, 3, 3);
   row->setSpacing(5);
@@ -70,6 +74,8 @@ ComposerChip::ComposerChip(const QPixmap& avatar, const QString& label, const Ch
   close_->setIconSize(QSize(14, 14));
   close_->setFixedSize(20, 20);
   close_->setCursor(Qt::PointingHandCursor);
+  close_->setToolTip(tr("Remove"));
+  close_->setAccessibleName(tr("Remove %1").arg(label));
   close_->setStyleSheet(QStringLiteral("QToolButton { padding: 0; border-radius: 10px; }"));
   row->addWidget(close_);
   connect(close_, &QToolButton::clicked, this, &ComposerChip::removeRequested);

@@ -210,6 +210,14 @@ void ComposerSetupPanel::setPickers(QWidget* providerPicker, QWidget* modelPicke
   };
   place(providerHolder_, providerRow_, providerPicker);
   place(modelHolder_, modelRow_, modelPicker);
+  // Pickers come in later than the rows below them: Tab reaches them where they sit,
+  // after Close and before the modes.
+  QWidget* before = close_;
+  for (QWidget* picker : {providerPicker, modelPicker}) {
+    if (!picker) continue;
+    QWidget::setTabOrder(before, picker);
+    before = picker;
+  }
 }
 
 void ComposerSetupPanel::setState(const QString& mode, bool thinkingEnabled) {

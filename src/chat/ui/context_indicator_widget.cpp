@@ -3,6 +3,7 @@
 #include "chat/chat_repository.h"
 #include "theme/app_theme.h"
 
+#include <QAccessible>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
@@ -42,6 +43,8 @@ ContextIndicatorWidget::ContextIndicatorWidget(QWidget* parent) : ContextIndicat
 ContextIndicatorWidget::ContextIndicatorWidget(const ContextUsage& usage, QWidget* parent)
     : QWidget(parent), usage_(usage) {
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  setProperty("hvAccessibleRole", static_cast<int>(QAccessible::ProgressBar));
+  setAccessibleName(text());
   connect(AppTheme::notifier(), &ThemeNotifier::changed, this, [this] {
     updateGeometry();
     update();
@@ -51,6 +54,7 @@ ContextIndicatorWidget::ContextIndicatorWidget(const ContextUsage& usage, QWidge
 void ContextIndicatorWidget::setUsage(const ContextUsage& usage) {
   if (usage == usage_) return;
   usage_ = usage;
+  setAccessibleName(text());
   updateGeometry();
   update();
 }

@@ -71,6 +71,9 @@ void PickerChip::setState(const ComposerModelsState& state) {
 void PickerChip::restyle() {
   const bool dark = AppTheme::isDark(this);
   setText(labelText() + QStringLiteral(" \u25BE"));
+  // Read as the selection it shows, with what the chip is for.
+  setAccessibleName(labelText());
+  setAccessibleDescription(toolTip());
   setIcon(composerIcon(icon_, 16, AppTheme::primary(dark)));
   setIconSize(QSize(16, 16));
   setFont(AppTheme::ui(AppTheme::onBg(dark), 13, {.fontWeight = 600}).font(font()));

@@ -101,7 +101,7 @@ void ChatHistoryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
   }
 
   const QRect button = deleteButtonRect(row);
-  const int textRight = button.left() - 8;
+  const int textRight = deleteVisible_ ? button.left() - 8 : row.right() - kPadX;
   const QFontMetrics titleMetrics(look.titleFont);
   const QFontMetrics timeMetrics(look.timeFont);
   const int textWidth = std::max(0, textRight - (row.left() + kPadX));
@@ -109,7 +109,9 @@ void ChatHistoryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
   int y = row.top() + kPadY;
   painter->setFont(look.titleFont);
   painter->setPen(look.titleColor);
-  const QString title = titleMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, textWidth);
+  QString text = index.data(Qt::DisplayRole).toString();
+  if (!untitled_.isEmpty() && index.data(ChatHistoryListModel::TitleRole).toString().isEmpty()) text = untitled_;
+  const QString title = titleMetrics.elidedText(text, Qt::ElideRight, textWidth);
   painter->drawText(QRect(row.left() + kPadX, y, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                     title);
   y += titleMetrics.height() + kLineGap;
@@ -135,7 +137,7 @@ void ChatHistoryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
 
   const QRectF icon(button.center().x() - kIconSize / 2.0 + 0.5, button.center().y() - kIconSize / 2.0 + 0.5, kIconSize,
                     kIconSize);
-  paintDeleteIcon(*painter, icon, look.danger);
+  if (deleteVisible_) paintDeleteIcon(*painter, icon, look.danger);
   painter->restore();
 }
 
@@ -144,7 +146,7 @@ bool ChatHistoryDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, 
   if (event->type() != QEvent::MouseButtonRelease) return QStyledItemDelegate::editorEvent(event, model, option, index);
   const auto* mouse = static_cast<QMouseEvent*>(event);
   if (mouse->button() != Qt::LeftButton || !option.rect.contains(mouse->position().toPoint())) return false;
-  if (deleteButtonRect(option.rect).contains(mouse->position().toPoint()))
+  if (deleteVisible_ && deleteButtonRect(option.rect).contains(mouse->position().toPoint()))
     emit deleteClicked(index.data(ChatHistoryListModel::SessionIdRole).toString());
   else
     emit openClicked(index);

@@ -18,6 +18,13 @@ class ChatHistoryDelegate : public QStyledItemDelegate {
   /// Where the delete button of a row at `rowRect` sits.
   [[nodiscard]] static QRect deleteButtonRect(const QRect& rowRect);
 
+  /// Hides the rows' delete buttons (a list in select mode); the text then runs to the
+  /// row's end and a click there counts as a click on the row.
+  void setDeleteButtonVisible(bool visible) { deleteVisible_ = visible; }
+  [[nodiscard]] bool deleteButtonVisible() const { return deleteVisible_; }
+  /// What a session without a title is called; the model's own word when empty.
+  void setUntitledText(const QString& text) { untitled_ = text; }
+
  signals:
   /// The delete button of the row of `sessionId` was clicked.
   void deleteClicked(const QString& sessionId);
@@ -27,6 +34,10 @@ class ChatHistoryDelegate : public QStyledItemDelegate {
  protected:
   bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
+
+ private:
+  bool deleteVisible_ = true;
+  QString untitled_;
 };
 
 /// Paints the delete (bin) icon filling `box` in `color`.

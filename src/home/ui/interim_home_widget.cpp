@@ -1,146 +1,49 @@
 #include "home/ui/interim_home_widget.h"
 
 #include "chat/chat_cubit.h"
-#include "chat/ui/chat_input_binding.h"
 #include "chat/ui/chat_input_field.h"
 #include "chat/ui/composer_text_box.h"
-#include "chat/ui/context_indicator_widget.h"
-#include "chat/ui/floating_input_switch.h"
 #include "chat_history/chat_history_cubit.h"
-#include "chat_history/ui/chat_history_widget.h"
-#include "home/chat_history_open.h"
+#include "core/error_text.h"
+#include "core/log.h"
+#include "home/ui/chat_agents_panel.h"
+#include "home/ui/chat_history_surface.h"
+#include "home/ui/interim_chat_widget.h"
 #include "home/ui/lan_file_share_dialog.h"
-#include "home/ui/transcript_model.h"
 #include "notifications/ui/notification_bell.h"
+#include "project/agent_group_api.h"
+#include "project/board_meeting_cubit.h"
 #include "settings/ui/settings_page.h"
 #include "shared/ui/snack_bar_host.h"
 #include "theme/app_theme.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QHBoxLayout>
 #include <QKeySequence>
-#include <QLabel>
 #include <QListView>
-#include <QPainter>
-#include <QPainterPath>
-#include <QScrollBar>
+#include <QMenu>
 #include <QShortcut>
 #include <QShowEvent>
-#include <QStyledItemDelegate>
-#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <QHash>
-#include <memory>
+#include <qcoro/qcorotask.h>
 
 namespace hv {
 
 namespace {
 
-/// Paints one message as a bubble: the user's on the right, answers on the left.
-class BubbleDelegate : public QStyledItemDelegate {
- public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-
-  static constexpr int kPad = 12;
-  static constexpr int kGap = 8;
-
-  /// The laid-out text of a row, kept per message revision and width: re-laying out the
-  /// list after one row changed costs one layout, not one per message.
-  std::shared_ptr<QTextDocument> layoutFor(const QModelIndex& index, int width) const {
-    const QString id = index.data(TranscriptModel::IdRole).toString();
-    const auto revision = index.data(TranscriptModel::RevisionRole).value<quint64>();
-    if (const auto it = cache_.constFind(id); it != cache_.cend() && it->revision == revision && it->width == width)
-      return it->doc;
-    auto doc = std::make_shared<QTextDocument>();
-    doc->setDefaultFont(font_);
-    const QString type = index.data(TranscriptModel::TypeRole).toString();
-    const QString text = index.data(Qt::DisplayRole).toString();
-    if (type == QLatin1String("agent") && !text.isEmpty())
-      doc->setMarkdown(text);
-    else
-      doc->setPlainText(text.isEmpty() ? QStringLiteral("…") : text);
-    doc->setTextWidth(width);
-    // Rows of chats left behind go once the cache is well past the transcript's size.
-    if (cache_.size() > 2 * index.model()->rowCount() + 64) cache_.clear();
-    cache_.insert(id, {revision, width, doc});
-    return doc;
-  }
-
-  int bubbleWidth(int viewWidth) const { return std::max(160, int(viewWidth * 0.72)); }
-
-  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    const auto doc = layoutFor(index, bubbleWidth(option.rect.width()) - 2 * kPad);
-    return {option.rect.width(), int(doc->size().height()) + 2 * kPad + kGap};
-  }
-
-  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    const bool mine = index.data(TranscriptModel::TypeRole).toString() == QLatin1String("user");
-    const bool error = index.data(TranscriptModel::TypeRole).toString() == QLatin1String("error");
-    const int width = bubbleWidth(option.rect.width());
-    const auto doc = layoutFor(index, width - 2 * kPad);
-    const int w = std::min(width, int(doc->idealWidth()) + 2 * kPad + 2);
-    const QRect bubble(mine ? option.rect.right() - w - 16 : option.rect.left() + 16, option.rect.top() + kGap / 2, w,
-                       option.rect.height() - kGap);
-    const bool dark = AppTheme::isDark(option.widget);
-    QColor fill = mine ? AppTheme::userBubble(dark) : AppTheme::cardBg(dark);
-    const QColor text = AppTheme::onBg(dark);
-    if (error) fill = AppTheme::statusContainer(AppTheme::danger(dark), dark);
-    p->save();
-    p->setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(bubble), 14, 14);
-    p->fillPath(path, fill);
-    p->translate(bubble.topLeft() + QPoint(kPad, kPad));
-    QAbstractTextDocumentLayout::PaintContext ctx;
-    ctx.palette.setColor(QPalette::Text, text);
-    doc->documentLayout()->draw(p, ctx);
-    p->restore();
-  }
-
-  QFont font_;
-
- private:
-  struct Layout {
-    quint64 revision = 0;
-    int width = 0;
-    std::shared_ptr<QTextDocument> doc;
-  };
-  mutable QHash<QString, Layout> cache_;
-};
-
-/// The transcript list: a changed row can change its height, so the rows are placed
-/// again (from the delegate's cached layouts) after each change.
-class TranscriptListView : public QListView {
- public:
-  using QListView::QListView;
-
- protected:
-  void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) override {
-    QListView::dataChanged(topLeft, bottomRight, roles);
-    scheduleDelayedItemsLayout();
-  }
-};
-
 // The content column never grows wider than this, so lines stay readable on wide screens.
 constexpr int kColumnMaxWidth = 880;
-constexpr int kHistoryWidth = 320;
 
-/// A one-line label that ends in "…" when its text does not fit.
-class ElidedLabel : public QLabel {
- public:
-  using QLabel::QLabel;
-  [[nodiscard]] QSize minimumSizeHint() const override { return {24, QLabel::minimumSizeHint().height()}; }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setPen(palette().color(foregroundRole()));
-    const QRect box = contentsRect();
-    p.drawText(box, Qt::AlignVCenter | Qt::AlignLeft, fontMetrics().elidedText(text(), Qt::ElideRight, box.width()));
+/// The user's groups for the meetings menu; none when they cannot be read.
+QCoro::Task<QList<AgentGroup>> groupsOrNone() {
+  try {
+    co_return co_await AgentGroupApi::listGroups();
+  } catch (...) {
+    hvWarn("InterimHome") << "listing groups failed: " << errorText(std::current_exception());
+    co_return QList<AgentGroup>{};
   }
-};
+}
 
 QToolButton* barButton(const QString& text, const QString& tip, QWidget* parent) {
   auto* button = new QToolButton(parent);
@@ -157,13 +60,10 @@ QToolButton* barButton(const QString& text, const QString& tip, QWidget* parent)
 InterimHomeWidget::InterimHomeWidget(InterimHomeContainers containers, QWidget* parent)
     : QWidget(parent),
       c_(containers),
-      model_(new TranscriptModel(this)),
-      list_(new TranscriptListView(this)),
-      title_(new ElidedLabel(this)),
-      status_(new QLabel(this)),
-      context_(new ContextIndicatorWidget(this)),
-      composer_(new ChatInputField(ChatInputOptions{}, this)),
-      historyHolder_(new QWidget(this)),
+      meeting_(c_.meeting ? c_.meeting : new BoardMeetingCubit({}, this)),
+      panel_(nullptr),
+      expand_(barButton(tr("Show chat"), tr("Show the chat panel"), this)),
+      meetingsMenu_(new QMenu(this)),
       historyButton_(barButton(tr("History"), tr("Past chats"), this)),
       signOutButton_(barButton(tr("Sign out"), tr("Sign out of Halvenor"), this)) {
   setObjectName(QStringLiteral("InterimHome"));
@@ -171,17 +71,10 @@ InterimHomeWidget::InterimHomeWidget(InterimHomeContainers containers, QWidget* 
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
 
-  // The past sessions, beside the chat; built the first time they are opened.
-  historyHolder_->setFixedWidth(kHistoryWidth);
-  auto* historyLayout = new QVBoxLayout(historyHolder_);
-  historyLayout->setContentsMargins(12, 8, 0, 12);
-  historyHolder_->hide();
-  outer->addWidget(historyHolder_);
-
   auto* column = new QWidget(this);
   column->setMaximumWidth(kColumnMaxWidth);
   auto* layout = new QVBoxLayout(column);
-  layout->setContentsMargins(24, 8, 24, 16);
+  layout->setContentsMargins(16, 8, 0, 0);
   layout->setSpacing(8);
   outer->addStretch(1);
   outer->addWidget(column, 100);
@@ -190,15 +83,14 @@ InterimHomeWidget::InterimHomeWidget(InterimHomeContainers containers, QWidget* 
   auto* bar = new QHBoxLayout;
   bar->setSpacing(4);
   bar->addWidget(historyButton_);
-  title_->setProperty("hvText", QStringLiteral("titleSmall"));
-  title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  bar->addWidget(title_, 1);
-  bar->addSpacing(12);
-  bar->addWidget(context_);
-  bar->addSpacing(8);
+  bar->addStretch(1);
   auto* newChat = barButton(tr("New chat"), tr("Start a new chat"), this);
+  auto* meetings = barButton(tr("Board meeting"), tr("Start a board meeting of one of your groups"), this);
+  meetings->setMenu(meetingsMenu_);
+  meetings->setPopupMode(QToolButton::InstantPopup);
   auto* share = barButton(tr("Share to phone"), tr("Share a folder with a phone on this network"), this);
   bar->addWidget(newChat);
+  bar->addWidget(meetings);
   if (c_.notifications) {
     // Until the title bar exists: runs say where their canvas will be; updates open the
     // settings at "updates".
@@ -218,40 +110,28 @@ InterimHomeWidget::InterimHomeWidget(InterimHomeContainers containers, QWidget* 
   }
   bar->addWidget(share);
   bar->addWidget(signOutButton_);
+  bar->addWidget(expand_);
+  expand_->hide();
+  bar->addSpacing(12);
   layout->addLayout(bar);
 
-  auto* delegate = new BubbleDelegate(list_);
-  delegate->font_ = font();
-  list_->setModel(model_);
-  list_->setItemDelegate(delegate);
-  list_->setFrameShape(QFrame::NoFrame);
-  list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  list_->setSelectionMode(QAbstractItemView::NoSelection);
-  list_->setUniformItemSizes(false);
-  list_->setWordWrap(true);
-  list_->setResizeMode(QListView::Adjust);
-  layout->addWidget(list_, 1);
-
-  status_->setProperty("hvText", QStringLiteral("bodySmall"));
-  status_->setProperty("hvTone", QStringLiteral("muted"));
-  layout->addWidget(status_);
-  layout->addWidget(composer_);
-  new ChatInputBinding(*composer_, c_.chat, c_.agents, {.takesPrefill = true});
-  if (c_.settings) {
-    // In floating-input mode the docked composer gives way to the card over the messages.
-    floatingSwitch_ =
-        new FloatingInputSwitch(*c_.settings, list_, composer_,
-                                {.chat = &c_.chat,
-                                 .userId = c_.userId,
-                                 .focusNav = nullptr,
-                                 .bindComposer = [chat = &c_.chat, agents = &c_.agents](ChatInputField& field) {
-                                   new ChatInputBinding(field, *chat, *agents, {});
-                                 }});
-    floatingSwitch_->setParent(this);
-  }
+  // The side panel stands in for the whole window's right column until that exists.
+  panel_ = new ChatAgentsPanel(
+      {.chat = c_.chat,
+       .agents = c_.agents,
+       .home = c_.home,
+       .meeting = *meeting_,
+       .project = nullptr,
+       .settings = c_.settings,
+       .userId = c_.userId,
+       .focusNav = nullptr},
+      c_.history, [this] { setCollapsed(true); }, column);
+  layout->addWidget(panel_, 1);
 
   connect(historyButton_, &QToolButton::clicked, this, &InterimHomeWidget::toggleHistory);
   connect(newChat, &QToolButton::clicked, this, [this] { c_.chat.newChat(); });
+  connect(expand_, &QToolButton::clicked, this, [this] { setCollapsed(false); });
+  connect(meetingsMenu_, &QMenu::aboutToShow, this, &InterimHomeWidget::fillMeetingsMenu);
   connect(share, &QToolButton::clicked, this, &InterimHomeWidget::openShareDialog);
   connect(signOutButton_, &QToolButton::clicked, this, &InterimHomeWidget::signOutRequested);
   // The desktop's keys for the bar's actions.
@@ -263,32 +143,51 @@ InterimHomeWidget::InterimHomeWidget(InterimHomeContainers containers, QWidget* 
   };
   shortcut(QKeySequence::New, newChat);
   shortcut(QKeySequence(Qt::CTRL | Qt::Key_H), historyButton_);
-  connect(&c_.chat, &CubitBase::changed, this, &InterimHomeWidget::render);
   (void)c_.chat.initChat();
-  render();
 }
 
 void InterimHomeWidget::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   // Ready to type: the screen it replaces (the sign-in) took the focus with it.
-  if (!event->spontaneous()) composer_->textBox()->setFocus(Qt::OtherFocusReason);
+  if (!event->spontaneous() && composer()) composer()->textBox()->setFocus(Qt::OtherFocusReason);
 }
 
-ChatHistoryWidget* InterimHomeWidget::historyPane() const { return history_.data(); }
+ChatInputField* InterimHomeWidget::composer() const { return panel_->chatSurface()->chatWidget()->composer(); }
+FloatingInputSwitch* InterimHomeWidget::floatingSwitch() const {
+  return panel_->chatSurface()->chatWidget()->floatingSwitch();
+}
+QListView* InterimHomeWidget::transcript() const { return panel_->chatSurface()->chatWidget()->transcript(); }
+TranscriptModel* InterimHomeWidget::transcriptModel() const {
+  return panel_->chatSurface()->chatWidget()->transcriptModel();
+}
+ChatHistorySurface* InterimHomeWidget::historyPane() const { return panel_->historySurface(); }
 
 void InterimHomeWidget::toggleHistory() {
-  if (!history_) {
-    history_ = new ChatHistoryWidget(c_.history, historyHolder_);  // loads the first page
-    historyHolder_->layout()->addWidget(history_);
-    connectHistoryToChat(*history_, c_.chat, c_.home);
-  } else if (!historyHolder_->isHidden()) {
-    historyHolder_->hide();
-    return;
-  } else {
-    (void)c_.history.initChatHistory();
-  }
-  historyHolder_->show();
-  history_->listView()->setFocus(Qt::ShortcutFocusReason);  // the arrows and Return work at once
+  setCollapsed(false);
+  // The bar's button goes back and forth; the rail's icons fold the panel instead.
+  panel_->switchTo(panel_->mode() == 1 ? 0 : 1);
+  if (panel_->mode() == 1 && panel_->historySurface())
+    panel_->historySurface()->listView()->setFocus(Qt::ShortcutFocusReason);
+}
+
+void InterimHomeWidget::setCollapsed(bool collapsed) {
+  panel_->setVisible(!collapsed);
+  expand_->setVisible(collapsed);
+}
+
+void InterimHomeWidget::fillMeetingsMenu() {
+  meetingsMenu_->clear();
+  meetingsMenu_->addAction(tr("Loading groups…"))->setEnabled(false);
+  QCoro::connect(groupsOrNone(), this, [this](const QList<AgentGroup>& groups) {
+    meetingsMenu_->clear();
+    if (groups.isEmpty()) meetingsMenu_->addAction(tr("No groups yet"))->setEnabled(false);
+    for (const AgentGroup& group : groups) {
+      connect(meetingsMenu_->addAction(group.name), &QAction::triggered, this, [this, group] {
+        setCollapsed(false);
+        meeting_->selectGroup(group, group.projectId);
+      });
+    }
+  });
 }
 
 SettingsPage* InterimHomeWidget::settingsPage() const { return settingsPage_; }
@@ -314,21 +213,6 @@ void InterimHomeWidget::openShareDialog() {
   auto* dialog = new LanFileShareDialog({}, this);
   dialog->setAttribute(Qt::WA_DeleteOnClose);  // sharing stops with the dialog
   dialog->open();
-}
-
-void InterimHomeWidget::render() {
-  const auto& repo = c_.chat.getStateRepo();
-  const bool atBottom = list_->verticalScrollBar()->value() >= list_->verticalScrollBar()->maximum() - 4;
-  model_->setMessages(repo.messages);
-  if (atBottom) list_->scrollToBottom();
-  title_->setText(repo.title.value_or(QString()));
-  const auto usage = ContextUsage::of(repo);
-  if (usage) context_->setUsage(*usage);
-  context_->setVisible(usage.has_value());
-  QString status = repo.statusText.value_or(QString());
-  if (status.isEmpty() && repo.displayIndicator) status = tr("Thinking…");
-  status_->setText(status);
-  status_->setVisible(!status.isEmpty());
 }
 
 }  // namespace hv

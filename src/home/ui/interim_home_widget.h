@@ -6,18 +6,19 @@
 #include <QString>
 #include <QWidget>
 
-class QLabel;
 class QListView;
+class QMenu;
 class QToolButton;
 
 namespace hv {
 
 class AgentsCubit;
+class BoardMeetingCubit;
+class ChatAgentsPanel;
 class ChatCubit;
 class ChatHistoryCubit;
-class ChatHistoryWidget;
+class ChatHistorySurface;
 class ChatInputField;
-class ContextIndicatorWidget;
 class FloatingInputSwitch;
 class HomeCubit;
 class NotificationBell;
@@ -38,30 +39,36 @@ struct InterimHomeContainers {
   std::function<QString()> userId;
   /// When given, the bar carries the notification bell.
   NotificationsCubit* notifications = nullptr;
+  /// The window's board meeting; the home keeps its own when none is given.
+  BoardMeetingCubit* meeting = nullptr;
 };
 
-/// The signed-in home until the full main window exists: the chat's messages, growing
-/// as an answer streams, over the docked composer, so the whole send road can be used
-/// by hand. A slim bar above offers the past sessions, a new chat, sharing a folder with
-/// a phone and signing out.
+/// The signed-in home until the full main window exists: the chat side panel (the chat
+/// with its header, agent picker and history, or a board meeting), so the whole send
+/// road can be used by hand. A slim bar above offers the past sessions, a new chat, the
+/// board meetings of the user's groups, sharing a folder with a phone and signing out.
 class InterimHomeWidget : public QWidget {
   Q_OBJECT
  public:
   explicit InterimHomeWidget(InterimHomeContainers containers, QWidget* parent = nullptr);
 
-  [[nodiscard]] ChatInputField* composer() const { return composer_; }
+  [[nodiscard]] ChatInputField* composer() const;
   /// Follows "floatingInputMode"; none without settings.
-  [[nodiscard]] FloatingInputSwitch* floatingSwitch() const { return floatingSwitch_; }
-  [[nodiscard]] QListView* transcript() const { return list_; }
-  [[nodiscard]] TranscriptModel* transcriptModel() const { return model_; }
-  /// The past sessions pane, once it was opened.
-  [[nodiscard]] ChatHistoryWidget* historyPane() const;
+  [[nodiscard]] FloatingInputSwitch* floatingSwitch() const;
+  [[nodiscard]] QListView* transcript() const;
+  [[nodiscard]] TranscriptModel* transcriptModel() const;
+  [[nodiscard]] ChatAgentsPanel* panel() const { return panel_; }
+  [[nodiscard]] BoardMeetingCubit& meeting() const { return *meeting_; }
+  /// The past sessions surface, once it was shown.
+  [[nodiscard]] ChatHistorySurface* historyPane() const;
   [[nodiscard]] QToolButton* historyButton() const { return historyButton_; }
   [[nodiscard]] QToolButton* signOutButton() const { return signOutButton_; }
   /// The notification bell; none without the notification centre.
   [[nodiscard]] NotificationBell* bell() const { return bell_; }
   /// The settings page opened over the home (by the bell's update events), if open.
   [[nodiscard]] SettingsPage* settingsPage() const;
+  /// Opens the settings page over the home at `section` (the first when empty).
+  void openSettings(const QString& section);
 
  signals:
   /// The user asked to sign out.
@@ -71,22 +78,17 @@ class InterimHomeWidget : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
-  void render();
   void toggleHistory();
+  void setCollapsed(bool collapsed);
+  void fillMeetingsMenu();
   void openShareDialog();
-  void openSettings(const QString& section);
   void resizeEvent(QResizeEvent* event) override;
 
   InterimHomeContainers c_;
-  TranscriptModel* model_;
-  QListView* list_;
-  QLabel* title_;
-  QLabel* status_;
-  ContextIndicatorWidget* context_;
-  ChatInputField* composer_;
-  FloatingInputSwitch* floatingSwitch_ = nullptr;
-  QWidget* historyHolder_;
-  QPointer<ChatHistoryWidget> history_;
+  BoardMeetingCubit* meeting_;
+  ChatAgentsPanel* panel_;
+  QToolButton* expand_;
+  QMenu* meetingsMenu_;
   QToolButton* historyButton_;
   QToolButton* signOutButton_;
   NotificationBell* bell_ = nullptr;

@@ -16,6 +16,13 @@ QVariant TranscriptModel::data(const QModelIndex& index, int role) const {
         text = m.attachmentLabels.join(QStringLiteral("  ")) + QStringLiteral("\n") + text;
       return text;
     }
+    case Qt::AccessibleTextRole: {
+      // Who speaks first, then what the bubble shows.
+      const QString who = m.messageType == QLatin1String("user")    ? QObject::tr("You")
+                          : m.messageType == QLatin1String("error") ? QObject::tr("Error")
+                                                                    : QObject::tr("Assistant");
+      return who + QStringLiteral(": ") + data(index, Qt::DisplayRole).toString();
+    }
     case SenderRole:
       return m.senderId;
     case TypeRole:

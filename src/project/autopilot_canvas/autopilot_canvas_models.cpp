@@ -185,7 +185,8 @@ CanvasMeeting CanvasMeeting::fromJson(const Json& obj) {
   return m;
 }
 
-CanvasMeeting CanvasMeeting::copyWith(std::optional<QString> newStatus, std::optional<QList<BoardTurn>> newTranscript,
+CanvasMeeting CanvasMeeting::copyWith(std::optional<QString> newStatus,
+                                      std::optional<SharedList<BoardTurn>> newTranscript,
                                       std::optional<QList<Json>> newArtifacts) const {
   CanvasMeeting m = *this;
   if (newStatus) m.status = std::move(newStatus);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json.h"
+#include "core/shared_list.h"
 
 #include <QList>
 #include <QString>
@@ -119,13 +120,14 @@ struct CanvasMeeting {
   std::optional<QString> milestoneId;
   std::optional<QString> status;
   std::optional<std::int64_t> startedAt;
-  QList<BoardTurn> transcript;
+  /// Oldest first; shared between values, so adding a turn copies none.
+  SharedList<BoardTurn> transcript;
   QList<Json> artifacts;
 
   [[nodiscard]] static CanvasMeeting fromJson(const Json& obj);
   /// A copy with the given fields replaced; an argument not given keeps the field.
   [[nodiscard]] CanvasMeeting copyWith(std::optional<QString> status = {},
-                                       std::optional<QList<BoardTurn>> transcript = {},
+                                       std::optional<SharedList<BoardTurn>> transcript = {},
                                        std::optional<QList<Json>> artifacts = {}) const;
   [[nodiscard]] bool isLive() const { return status == QStringLiteral("running"); }
 

@@ -2,6 +2,7 @@
 
 #include "theme/app_theme.h"
 
+#include <QAccessible>
 #include <QPainter>
 #include <QVariantAnimation>
 
@@ -12,6 +13,10 @@ namespace hv {
 ProgressRing::ProgressRing(QWidget* parent, int diameter)
     : QWidget(parent), diameter_(diameter), spin_(new QVariantAnimation(this)) {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  // Announced as a progress bar; owners name it for what it waits on ("Loading").
+  setProperty("hvAccessibleRole", static_cast<int>(QAccessible::ProgressBar));
+  setAccessibleName(tr("Progress"));
+  setAccessibleDescription(tr("Working"));
   spin_->setStartValue(0.0);
   spin_->setEndValue(360.0);
   spin_->setDuration(1100);
@@ -21,6 +26,7 @@ ProgressRing::ProgressRing(QWidget* parent, int diameter)
 
 void ProgressRing::setValue(std::optional<double> fraction) {
   value_ = fraction ? std::optional(std::clamp(*fraction, 0.0, 1.0)) : std::nullopt;
+  setAccessibleDescription(value_ ? tr("%1 %").arg(qRound(*value_ * 100)) : tr("Working"));
   if (value_)
     spin_->stop();
   else if (isVisible())

@@ -1,0 +1,442 @@
+// Agent groups, their board meetings and the tag cloud, from memory. The home and demo
+// projects start with groups of four demo agents and past meetings (complete, failed,
+// stopped, paused). A triggered meeting moves one step each time it is read: one turn
+// per member and round, then "synthesizing", then "complete" with the synthesis and its
+// artifacts. Pause, resume, stop and finalize are honoured; resuming an ended meeting
+// runs the synthesis again. The topics "/fail" and "/no-id" try the start errors.
+
+#include "dev_chat_store.h"
+#include "dev_group_meetings.h"
+#include "dev_service.h"
+
+#include <QDateTime>
+
+#include <map>
+#include <vector>
+
+namespace hv::dev {
+namespace {
+
+using test::FakeRequest;
+using test::FakeResponse;
+
+constexpr std::int64_t kMinute = 60'000;
+constexpr std::int64_t kDay = 24 * 60 * kMinute;
+
+std::int64_t now() { return QDateTime::currentMSecsSinceEpoch(); }
+
+struct DemoAgent {
+  const char* name;
+  const char* label;
+  const char* description;
+  const char* focus;
+};
+
+const std::vector<DemoAgent> kAgents = {
+    {"finance-lead", "Finance lead", "Weighs cost, margin and runway.", "cost"},
+    {"tech-lead", "Tech lead", "Judges feasibility, architecture and risk.", "architecture"},
+    {"growth-lead", "Growth lead", "Thinks about customers, channels and pricing.", "customers"},
+    {"design-lead", "Design lead", "Speaks for the user's experience.", "experience"},
+};
+
+const DemoAgent* agentNamed(const std::string& name) {
+  for (const DemoAgent& a : kAgents)
+    if (name == a.name) return &a;
+  return nullptr;
+}
+
+/// A turn written as an agent would: a heading, a list, emphasis, sometimes a table
+/// or a code block, so the transcript shows the markdown it must render.
+std::string turnText(const DemoAgent& a, int round, const std::string& topic) {
+  std::string t = "### " + std::string(a.label) + ", round " + std::to_string(round) + "\n\n";
+  if (round == 1) {
+    t += "On **" + topic + "** my first concern is *" + a.focus + "*:\n\n";
+    t += "- What does it change for the people who pay us?\n- What is the smallest version we can ship?\n"
+         "- Which assumption would hurt most if it is wrong?\n\n";
+    t += "| option | effort | upside |\n|---|---|---|\n| small pilot | low | medium |\n| full launch | high | high |\n";
+  } else {
+    t += "Having heard the others, I would **start small** and measure. A first check:\n\n";
+    t += "```yaml\nexperiment: " + std::string(a.focus) +
+         "-pilot\nduration: 2 weeks\nsuccess: conversion >= 3%\n```\n\n";
+    t += "> The risk is not doing it; the risk is doing all of it at once.\n";
+  }
+  return t;
+}
+
+std::string synthesisText(const std::string& topic) {
+  return "## Outcome: " + topic +
+         "\n\nThe board agrees to **run a two-week pilot** before a full launch.\n\n"
+         "1. Finance sets a budget ceiling.\n2. Tech ships the smallest version behind a flag.\n"
+         "3. Growth measures conversion; design interviews five customers.\n\n"
+         "**Decision:** go ahead with the pilot; review on day 14.\n";
+}
+
+Json turn(const DemoAgent& a, int round, const std::string& content, std::int64_t at) {
+  return Json{{"role", a.name}, {"roleLabel", a.label}, {"round", round}, {"content", content}, {"timestamp", at}};
+}
+
+Json synthesisTurn(const std::string& topic, std::int64_t at) {
+  return Json{{"role", "synthesizer"},
+              {"roleLabel", "Synthesizer"},
+              {"round", 0},
+              {"content", synthesisText(topic)},
+              {"timestamp", at}};
+}
+
+Json demoArtifacts() {
+  const auto item = [](const char* type, const char* title, const char* priority) {
+    Json a = {{"artifactId", std::string(type) + "-" + title}, {"artifactType", type}, {"title", title}};
+    if (priority) a["priority"] = priority;
+    return a;
+  };
+  return Json::array({item("plan", "Two-week pricing pilot", "HIGH"), item("task", "Set the pilot budget", "HIGH"),
+                      item("task", "Ship the pilot behind a flag", "MEDIUM"),
+                      item("decision", "Pilot before full launch", nullptr),
+                      item("note", "Five customer interviews", "LOW")});
+}
+
+/// One meeting and where its script stands.
+struct DevMeeting {
+  Json record;
+  std::vector<std::string> members;
+  int rounds = 2;
+  int nextTurn = 0;  // index into members x rounds
+  bool paused = false;
+};
+
+struct GroupStore {
+  std::map<std::string, Json> groups;                       // by group id, in creation order of ids
+  std::vector<std::string> groupOrder;                      // newest first
+  std::map<std::string, std::vector<DevMeeting>> meetings;  // by project, newest first
+  int nextId = 1;
+
+  static GroupStore& instance() {
+    static GroupStore s;
+    return s;
+  }
+
+  std::string newId(const char* prefix) { return std::string(prefix) + std::to_string(nextId++); }
+
+  Json& addGroup(Json group) {
+    const std::string id = group["groupId"].get<std::string>();
+    groups[id] = std::move(group);
+    groupOrder.insert(groupOrder.begin(), id);
+    return groups[id];
+  }
+
+  DevMeeting* meeting(const std::string& projectId, const std::string& meetingId) {
+    for (DevMeeting& m : meetings[projectId])
+      if (m.record["meetingId"] == meetingId) return &m;
+    return nullptr;
+  }
+};
+
+Json groupJson(const std::string& id, const std::string& name, const std::string& projectId, const char* description,
+               std::vector<std::string> members, int rounds, Json topics, Json tags) {
+  Json g = {{"groupId", id}, {"userId", kDevUserId}, {"name", name}};
+  if (description) g["description"] = description;
+  g["memberAgentNames"] = members;
+  g["discussionRounds"] = rounds;
+  g["autoTrigger"] = false;
+  g["projectId"] = projectId;
+  g["savedTopics"] = std::move(topics);
+  g["tags"] = std::move(tags);
+  g["createdAt"] = now() - 20 * kDay;
+  g["updatedAt"] = now() - 2 * kDay;
+  return g;
+}
+
+/// A past meeting with every turn written out.
+DevMeeting pastMeeting(GroupStore& s, const std::string& projectId, const Json& group, const std::string& topic,
+                       const std::string& status, std::int64_t startedAt) {
+  DevMeeting m;
+  m.members = group["memberAgentNames"].get<std::vector<std::string>>();
+  m.rounds = group["discussionRounds"].get<int>();
+  Json transcript = Json::array();
+  std::int64_t at = startedAt;
+  const int lastRound = status == "paused" || status == "stopped" ? 1 : m.rounds;
+  for (int round = 1; round <= lastRound; ++round)
+    for (const std::string& name : m.members)
+      if (const DemoAgent* a = agentNamed(name))
+        transcript.push_back(turn(*a, round, turnText(*a, round, topic), at += kMinute));
+  if (status == "complete") transcript.push_back(synthesisTurn(topic, at += kMinute));
+  m.record = {{"meetingId", s.newId("mtg-")},
+              {"projectId", projectId},
+              {"userId", kDevUserId},
+              {"groupId", group["groupId"]},
+              {"groupName", group["name"]},
+              {"topic", topic},
+              {"status", status},
+              {"transcript", transcript},
+              {"artifacts", status == "complete" ? demoArtifacts() : Json::array()},
+              {"startedAt", startedAt}};
+  if (status == "failed")
+    m.record["failureReason"] = "The synthesizer timed out after 120 s. **Retry** runs the synthesis again.";
+  if (status == "paused") {
+    m.record["pausedAtRound"] = 2;
+    m.record["pausedAtMemberIndex"] = 0;
+    m.paused = true;
+    m.nextTurn = static_cast<int>(m.members.size());
+  }
+  if (status != "paused" && status != "running") m.record["completedAt"] = at + kMinute;
+  return m;
+}
+
+void seed(GroupStore& s) {
+  std::vector<std::string> all;
+  for (const DemoAgent& a : kAgents) all.push_back(a.name);
+  auto& store = DevChatStore::instance();
+  for (const DemoAgent& a : kAgents)
+    if (!store.userAgents.count(QString::fromLatin1(a.name)))
+      store.userAgents[QString::fromLatin1(a.name)] =
+          Json{{"displayName", a.label},
+               {"description", a.description},
+               {"instruction", std::string("You are the ") + a.label + ". " + a.description},
+               {"contextScopes", Json::array({"plans", "notes"})},
+               {"toolNames", Json::array({"project_read"})}};
+
+  const std::int64_t t = now();
+  const Json home = s.addGroup(groupJson("grp-home-advisors", "Personal advisors", "__default__",
+                                         "A small board for everyday decisions.", {"finance-lead", "design-lead"}, 1,
+                                         Json::array({"Should I learn Rust this year?"}), Json::array({"personal"})));
+  const Json shop =
+      s.addGroup(groupJson("grp-shop-board", "Shop board", "demo-webshop", "Everyone who has a say in the web shop.",
+                           all, 2, Json::array({"Pricing for the spring collection", "Free shipping threshold"}),
+                           Json::array({"strategy", "pricing"})));
+  s.addGroup(groupJson("grp-shop-tech", "Tech review", "demo-webshop", nullptr, {"tech-lead", "design-lead"}, 1,
+                       Json::array(), Json::array()));
+  s.addGroup(groupJson("grp-notes-board", "Field notes board", "demo-field-notes", "Product calls for the app.",
+                       {"tech-lead", "growth-lead", "design-lead"}, 2, Json::array({"Offline sync first?"}),
+                       Json::array({"product"})));
+
+  auto& shopMeetings = s.meetings["demo-webshop"];
+  shopMeetings.push_back(
+      pastMeeting(s, "demo-webshop", shop, "Pricing for the spring collection", "complete", t - 3 * kDay));
+  shopMeetings.push_back(pastMeeting(s, "demo-webshop", shop, "Free shipping threshold", "failed", t - 5 * kDay));
+  shopMeetings.push_back(pastMeeting(s, "demo-webshop", shop, "Marketplace listing", "stopped", t - 7 * kDay));
+  shopMeetings.push_back(pastMeeting(s, "demo-webshop", shop, "Gift cards", "paused", t - kDay));
+  std::sort(shopMeetings.begin(), shopMeetings.end(), [](const DevMeeting& a, const DevMeeting& b) {
+    return a.record["startedAt"].get<std::int64_t>() > b.record["startedAt"].get<std::int64_t>();
+  });
+  s.meetings["__default__"].push_back(
+      pastMeeting(s, "__default__", home, "Should I learn Rust this year?", "complete", t - 2 * kDay));
+}
+
+GroupStore& store() {
+  static GroupStore& s = []() -> GroupStore& {
+    GroupStore& g = GroupStore::instance();
+    seed(g);
+    return g;
+  }();
+  return s;
+}
+
+/// One read moves a running meeting one step.
+void advance(DevMeeting& m) {
+  const std::string status = m.record["status"].get<std::string>();
+  const std::string topic = m.record.value("topic", "the topic");
+  const std::int64_t at = now();
+  if (status == "running" && !m.paused) {
+    const int total = static_cast<int>(m.members.size()) * m.rounds;
+    if (m.nextTurn < total) {
+      const int round = m.nextTurn / static_cast<int>(m.members.size()) + 1;
+      const std::string& name = m.members[m.nextTurn % m.members.size()];
+      const DemoAgent* a = agentNamed(name);
+      const DemoAgent fallback{name.c_str(), name.c_str(), "", "the plan"};
+      m.record["transcript"].push_back(turn(a ? *a : fallback, round, turnText(a ? *a : fallback, round, topic), at));
+      ++m.nextTurn;
+    }
+    if (m.nextTurn >= total) m.record["status"] = "synthesizing";
+  } else if (status == "synthesizing") {
+    m.record["transcript"].push_back(synthesisTurn(topic, at));
+    m.record["artifacts"] = demoArtifacts();
+    m.record["status"] = "complete";
+    m.record["completedAt"] = at;
+  }
+}
+
+FakeResponse ok(Json body = Json{{"ok", true}}) { return FakeResponse::json(200, std::move(body)); }
+FakeResponse notFound(const char* what) { return FakeResponse::json(404, Json{{"message", what}}); }
+
+std::optional<Json> bodyObject(const FakeRequest& r) {
+  auto body = json::tryParse(r.body);
+  if (!body || !body->is_object()) return std::nullopt;
+  return body;
+}
+
+QStringList textList(const Json& body, const char* key) {
+  QStringList out;
+  if (body.contains(key) && body[key].is_array())
+    for (const Json& v : body[key])
+      if (v.is_string()) out << json::toQ(v.get<std::string>());
+  return out;
+}
+
+/// Copies the writable fields of a request body onto a stored group.
+void applyGroupFields(Json& group, const Json& body) {
+  for (const char* key : {"name", "description", "memberAgentNames", "discussionRounds", "autoTrigger", "savedTopics",
+                          "tags", "projectId"})
+    if (body.contains(key)) group[key] = body[key];
+  group["updatedAt"] = now();
+}
+
+void install(DevContext& ctx) {
+  auto& server = ctx.server;
+  (void)store();
+
+  server.route("GET", "/api/v1/groups", [](const FakeRequest& r) {
+    if (!authorised(r)) return unauthorised();
+    const std::string projectId = json::toStd(r.queryValue(QStringLiteral("projectId")));
+    Json out = Json::array();
+    for (const std::string& id : store().groupOrder) {
+      const Json& g = store().groups[id];
+      if (projectId.empty() || g.value("projectId", "") == projectId) out.push_back(g);
+    }
+    return ok(out);
+  });
+  server.route("POST", "/api/v1/groups", [](const FakeRequest& r) {
+    if (!authorised(r)) return unauthorised();
+    const auto body = bodyObject(r);
+    if (!body || !body->contains("name") || !(*body)["name"].is_string() ||
+        json::toQ((*body)["name"].get<std::string>()).trimmed().isEmpty())
+      return FakeResponse::json(400, Json{{"message", "A group needs a name"}});
+    Json group = {{"groupId", store().newId("grp-")},
+                  {"userId", kDevUserId},
+                  {"discussionRounds", 2},
+                  {"autoTrigger", false},
+                  {"createdAt", now()}};
+    applyGroupFields(group, *body);
+    return ok(store().addGroup(std::move(group)));
+  });
+  server.route("PUT", "/api/v1/groups/{id}", [](const FakeRequest& r) {
+    if (!authorised(r)) return unauthorised();
+    const auto it = store().groups.find(json::toStd(r.params.value(QStringLiteral("id"))));
+    if (it == store().groups.end()) return notFound("Group not found");
+    const auto body = bodyObject(r);
+    if (!body) return FakeResponse::json(400, Json{{"message", "Bad request"}});
+    applyGroupFields(it->second, *body);
+    return ok(it->second);
+  });
+  server.route("DELETE", "/api/v1/groups/{id}", [](const FakeRequest& r) {
+    if (!authorised(r)) return unauthorised();
+    const std::string id = json::toStd(r.params.value(QStringLiteral("id")));
+    if (!store().groups.erase(id)) return notFound("Group not found");
+    std::erase(store().groupOrder, id);
+    return FakeResponse::empty(204);
+  });
+
+  server.route("POST", "/api/v1/project/{id}/strategy/trigger", [](const FakeRequest& r) {
+    if (!authorised(r)) return unauthorised();
+    const std::string projectId = json::toStd(r.params.value(QStringLiteral("id")));
+    const auto body = bodyObject(r);
+    if (!body) return FakeResponse::json(400, Json{{"message", "Bad request"}});
+    const std::string topic = body->value("topic", "");
+    if (topic == "/fail") return FakeResponse::json(500, Json{{"message", "The board could not be convened"}});
+    if (topic == "/no-id") return ok(Json{{"triggered", true}});
+    const auto g = store().groups.find(body->value("groupId", ""));
+    if (g == store().groups.end()) return notFound("Group not found");
+    DevMeeting m;
+    m.members = g->second.value("memberAgentNames", Json::array()).get<std::vector<std::string>>();
+    if (m.members.empty()) m.members = {"tech-lead"};
+    m.rounds = std::max(1, g->second.value("discussionRounds", 2));
+    m.record = {{"meetingId", store().newId("mtg-")},
+                {"projectId", projectId},
+                {"userId", kDevUserId},
+                {"groupId", g->first},
+                {"groupName", g->second["name"]},
+                {"status", "running"},
+                {"transcript", Json::array()},
+                {"artifacts", Json::array()},
+                {"startedAt", now()}};
+    if (!topic.empty()) m.record["topic"] = topic;
+    if (body->contains("contextRefs")) m.record["contextRefs"] = (*body)["contextRefs"];
+    const std::string id = m.record["meetingId"];
+    auto& list = store().meetings[projectId];
+    list.insert(list.begin(), std::move(m));
+    return ok(Json{{"meetingId", id}, {"status", "running"}});
+  });
+  server.route("GET", "/api/v1/project/{id}/board-meetings/{m}", [](const FakeRequest& r) {
+    if (!authorised(r)) return unauthorised();
+    DevMeeting* m = store().meeting(json::toStd(r.params.value(QStringLiteral("id"))),
+                                    json::toStd(r.params.value(QStringLiteral("m"))));
+    if (!m) return notFound("Meeting not found");
+    advance(*m);
+    return ok(m->record);
+  });
+
+  server.route("GET", "/api/v1/tags", [](const FakeRequest& r) {
+    if (!authorised(r)) return unauthorised();
+    std::map<std::string, int> counts;
+    for (const auto& [id, g] : store().groups)
+      for (const Json& tag : g.value("tags", Json::array()))
+        if (tag.is_string()) ++counts[tag.get<std::string>()];
+    Json out = Json::array();
+    for (const auto& [name, count] : counts)
+      out.push_back(Json{{"name", name}, {"count", count}, {"entityTypes", Json::array({"group"})}});
+    return ok(out);
+  });
+  server.route("GET", "/api/v1/tags/{name}", [](const FakeRequest& r) {
+    if (!authorised(r)) return unauthorised();
+    const std::string name = json::toStd(r.params.value(QStringLiteral("name")));
+    Json entries = Json::array();
+    for (const std::string& id : store().groupOrder) {
+      const Json& g = store().groups[id];
+      for (const Json& tag : g.value("tags", Json::array()))
+        if (tag == name)
+          entries.push_back(Json{{"entityId", id},
+                                 {"entityLabel", g["name"]},
+                                 {"tagName", name},
+                                 {"entityType", "group"},
+                                 {"userId", kDevUserId},
+                                 {"createdAt", g.value("createdAt", now())}});
+    }
+    Json out = Json::object();
+    if (!entries.empty()) out["group"] = entries;
+    return ok(out);
+  });
+}
+
+const bool registered = registerModule("groups", install);
+
+}  // namespace
+
+namespace group_meetings {
+
+Json list(const std::string& projectId) {
+  Json out = Json::array();
+  for (const DevMeeting& m : store().meetings[projectId]) out.push_back(m.record);
+  return out;
+}
+
+std::optional<test::FakeResponse> control(const std::string& projectId, const std::string& meetingId,
+                                          const std::string& action) {
+  DevMeeting* m = store().meeting(projectId, meetingId);
+  if (!m) return std::nullopt;
+  Json& status = m->record["status"];
+  const bool ended = status == "complete" || status == "failed" || status == "stopped";
+  if (action == "pause") {
+    if (status != "running") return FakeResponse::json(409, Json{{"message", "Only a running meeting pauses"}});
+    m->paused = true;
+    status = "paused";
+  } else if (action == "resume") {
+    m->paused = false;
+    m->record.erase("failureReason");
+    // An ended meeting runs its synthesis again.
+    status = ended || m->nextTurn >= static_cast<int>(m->members.size()) * m->rounds ? "synthesizing" : "running";
+  } else if (action == "stop") {
+    if (ended) return FakeResponse::json(409, Json{{"message", "The meeting has ended"}});
+    m->paused = false;
+    status = "stopped";
+    m->record["completedAt"] = now();
+  } else if (action == "finalize-now") {
+    if (ended) return FakeResponse::json(409, Json{{"message", "The meeting has ended"}});
+    m->paused = false;
+    status = "synthesizing";
+  } else {
+    return FakeResponse::json(404, Json{{"message", "Unknown action"}});
+  }
+  return FakeResponse::json(200, Json{{"ok", true}, {"status", status}});
+}
+
+}  // namespace group_meetings
+}  // namespace hv::dev

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "services/mermaid/deferred.h"
+#include "services/mermaid/headless_browser.h"
+#include "services/mermaid_backend_control.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace hv {
+
+/// No Chromium-family browser was found on this machine.
+class MermaidBackendUnavailable : public std::runtime_error {
+ public:
+  MermaidBackendUnavailable()
+      : std::runtime_error(
+            "Diagrams on Linux are drawn with a Chrome or Chromium-family browser, and none was found.") {}
+};
+
+/// The diagram itself is wrong: the host page reported an error, or nothing came out.
+class MermaidBackendRenderError : public std::runtime_error {
+ public:
+  explicit MermaidBackendRenderError(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+/// The host page could not be had; its text is "Bad state: " and the message.
+class MermaidBackendStateError : public std::runtime_error {
+ public:
+  explicit MermaidBackendStateError(const QString& message)
+      : std::runtime_error(("Bad state: " + message).toStdString()) {}
+};
+
+/// Draws mermaid diagrams with a headless Chromium-family browser. One browser and one
+/// page are kept between renders; renders run strictly one after another across the
+/// program; PNGs are cached (65 entries, oldest out first). A browser that misbehaves is
+/// closed and the render tried once more. Stray browsers of earlier runs are ended at the
+/// first launch; the browser is closed by shutdown() when the program quits.
+///
+/// Two instances of the program end each other's browser at their first launch; the
+/// other one launches a new browser at its next render.
+class LinuxMermaidBackend final : public MermaidBackendControl {
+ public:
+  /// Collaborators; tests replace them.
+  struct Deps {
+    BrowserLauncher launch;
+    /// The host page's text, or nothing when it cannot be prepared.
+    std::function<std::optional<QString>()> hostHtml;
+    /// The process table ("/proc").
+    QString procRoot = QStringLiteral("/proc");
+    /// Sends SIGTERM to a process.
+    std::function<void(qint64 pid)> terminate;
+    /// Looked at after PATH, in order.
+    QStringList fixedBrowserPaths = {QStringLiteral("/snap/bin/chromium"),
+                                     QStringLiteral("/usr/lib/chromium/chromium")};
+    /// This process's id.
+    qint64 pid = 0;
+  };
+
+  explicit LinuxMermaidBackend(Deps deps);
+  ~LinuxMermaidBackend() override;
+
+  static LinuxMermaidBackend& instance();
+
+  /// A PNG of the diagram at device scale 2, cropped to it with 16 px around; with
+  /// `maxAspect` a too-wide picture gets extra height instead. Throws
+  /// MermaidBackendUnavailable, MermaidBackendRenderError or another std::exception.
+  QCoro::Task<QByteArray> renderPng(QString backgroundCss, QString cssVarsJson, QString code, QString themeVarsJson,
+                                    std::optional<double> maxAspect = std::nullopt);
+  /// The diagram's SVG markup, drawn on white with `configJson` as extra mermaid settings.
+  QCoro::Task<QString> renderSvg(QString cssVarsJson, QString code, QString configJson, QString themeVarsJson);
+  /// The browser this process uses, looked up once (also when none was found).
+  QCoro::Task<std::optional<QString>> browserPath();
+  QCoro::Task<void> shutdown() override;
+
+  /// "$HOME/.cache/halvenor/mermaid-chrome" (the temporary folder when HOME is not set).
+  [[nodiscard]] static QString profileRoot();
+
+ private:
+  struct RenderInput {
+    QString code;
+    QString themeVarsJson;
+    QString backgroundCss;
+    QString cssVarsJson;
+    QString configJson;  ///< "null" when none
+  };
+
+  QCoro::Task<QByteArray> pngAttempt(RenderInput input, double maxAspect, QString key);
+  QCoro::Task<QString> svgAttempt(RenderInput input);
+  QCoro::Task<std::shared_ptr<BrowserPage>> ensurePage();
+  QCoro::Task<std::shared_ptr<BrowserPage>> render(RenderInput input);
+  QCoro::Task<void> shutdownBrowser();
+  QString freshProfile();
+  void reapStrays(const QString& root, const QString& mine);
+  void remember(const QString& key, const QByteArray& png);
+
+  Deps deps_;
+  bool browserLookedUp_ = false;
+  std::optional<QString> browserPath_;
+  std::shared_ptr<HeadlessBrowser> browser_;
+  std::shared_ptr<BrowserPage> page_;
+  SerialQueue queue_;
+  std::vector<std::pair<QString, QByteArray>> cache_;  ///< oldest first
+  bool straysReaped_ = false;
+};
+
+}  // namespace hv

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace hv {
+
+/// The diagram host page on disk: the page asset with the mermaid library inlined,
+/// written once into a folder of the user's cache that only the user may access.
+namespace MermaidAssets {
+
+/// The page's file URI, or nothing when it cannot be prepared (logged; the next call
+/// tries again). Cached after the first success.
+[[nodiscard]] std::optional<QString> hostPage();
+/// The page's text, or nothing (logged). Cached after the first success.
+[[nodiscard]] std::optional<QString> hostHtml();
+
+/// Test seam: forget the cached URI and text.
+void resetForTesting();
+
+}  // namespace MermaidAssets
+}  // namespace hv

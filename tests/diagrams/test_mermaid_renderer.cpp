@@ -1,0 +1,211 @@
+// The diagram view over a fake renderer: only the newest render shows, what re-renders,
+// the background's CSS text, the final no-browser notice, error callbacks and zoom; and
+// its states grabbed in light and dark.
+#include "diagrams/mermaid_renderer.h"
+#include "services/mermaid/linux_mermaid_backend.h"
+#include "shared/ui/zoom_view.h"
+#include "theme/app_theme.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QPainter>
+#include <QTest>
+
+using namespace hv;
+
+namespace {
+
+QByteArray pngOf(QColor colour, QSize size = {200, 120}) {
+  QImage image(size, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(0x64, 0x74, 0x8b), 3));
+  p.setBrush(colour);
+  p.drawRoundedRect(QRectF(10, 10, size.width() - 20, size.height() - 20), 10, 10);
+  p.end();
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
+
+struct Source {
+  struct Call {
+    QString bg;
+    QString code;
+    QString theme;
+    Deferred<QByteArray> result;
+  };
+  QList<Call> calls;
+  MermaidPngSource fn() {
+    return [this](QString bg, QString, QString code, QString theme) -> QCoro::Task<QByteArray> {
+      Deferred<QByteArray> d;
+      calls << Call{bg, code, theme, d};
+      co_return co_await d;
+    };
+  }
+};
+
+MermaidRenderer::Options options(Source& source, QString code = QStringLiteral("graph A")) {
+  return {.code = std::move(code), .isDark = false, .height = 240, .source = source.fn()};
+}
+
+}  // namespace
+
+class TestMermaidRenderer : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void onlyTheNewestRenderIsShown_data() {
+    QTest::addColumn<bool>("firstFinishesLast");
+    QTest::newRow("first finishes last") << true;
+    QTest::newRow("first finishes first") << false;
+  }
+  void onlyTheNewestRenderIsShown() {
+    QFETCH(bool, firstFinishesLast);
+    Source source;
+    MermaidRenderer view(options(source));
+    view.setCode("graph B");
+    QCOMPARE(source.calls.size(), 2);
+    QCOMPARE(view.phase(), MermaidRenderer::Phase::Rendering);
+    if (firstFinishesLast) {
+      source.calls[1].result.resolve(pngOf(Qt::blue));
+      source.calls[0].result.resolve(pngOf(Qt::red, {50, 50}));
+    } else {
+      source.calls[0].result.resolve(pngOf(Qt::red, {50, 50}));
+      source.calls[1].result.resolve(pngOf(Qt::blue));
+    }
+    QTRY_COMPARE(view.phase(), MermaidRenderer::Phase::Showing);
+    QTest::qWait(10);
+    QCOMPARE(view.picture().size(), QSize(200, 120));
+  }
+
+  void whatRendersAnew() {
+    Source source;
+    MermaidRenderer view(options(source));
+    QCOMPARE(source.calls.size(), 1);
+    view.setCode("graph A");
+    QCOMPARE(source.calls.size(), 1);  // same inputs
+    view.setDark(true);
+    QCOMPARE(source.calls.size(), 2);  // lines and titles change colour
+    QVERIFY(source.calls[1].theme.contains("\"lineColor\":\"#94a3b8\""));
+    view.setBackground(QColor(10, 20, 30));
+    QCOMPARE(source.calls.size(), 3);
+    view.setBackground(QColor(10, 20, 30, 128));  // same RGB
+    QCOMPARE(source.calls.size(), 3);
+    view.setCallbacks([](const QString&) {}, [] {});
+    QCOMPARE(source.calls.size(), 3);
+  }
+
+  void bgCss_data() {
+    QTest::addColumn<bool>("none");
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<QString>("css");
+    QTest::newRow("none") << true << QColor() << "transparent";
+    QTest::newRow("white") << false << QColor(255, 255, 255) << "rgb(255,255,255)";
+    QTest::newRow("fractions round") << false << QColor::fromRgbF(0.5, 0.25, 0.998) << "rgb(128,64,254)";
+    QTest::newRow("alpha ignored") << false << QColor(1, 2, 3, 0) << "rgb(1,2,3)";
+  }
+  void bgCss() {
+    QFETCH(bool, none);
+    QFETCH(QColor, colour);
+    QFETCH(QString, css);
+    Source source;
+    auto o = options(source);
+    if (!none) o.background = colour;
+    MermaidRenderer view(o);
+    QCOMPARE(view.bgCss(), css);
+    QCOMPARE(source.calls[0].bg, css);
+    QCOMPARE(view.bgColor(), none ? AppTheme::surface(false) : colour);
+  }
+
+  void noBrowserIsFinalForTheView() {
+    Source source;
+    MermaidRenderer view(options(source));
+    source.calls[0].result.reject(std::make_exception_ptr(MermaidBackendUnavailable()));
+    QTRY_COMPARE(view.phase(), MermaidRenderer::Phase::Unavailable);
+    view.setCode("graph C");
+    QCOMPARE(view.phase(), MermaidRenderer::Phase::Unavailable);
+    source.calls[1].result.resolve(pngOf(Qt::green));
+    QTest::qWait(10);
+    QCOMPARE(view.phase(), MermaidRenderer::Phase::Unavailable);
+  }
+
+  void failuresShowTheTextAndOnlyRenderErrorsCallOnError_data() {
+    QTest::addColumn<bool>("renderError");
+    QTest::newRow("the page's error") << true;
+    QTest::newRow("the browser failed") << false;
+  }
+  void failuresShowTheTextAndOnlyRenderErrorsCallOnError() {
+    QFETCH(bool, renderError);
+    Source source;
+    QStringList reported;
+    auto o = options(source);
+    o.onError = [&](const QString& m) { reported << m; };
+    MermaidRenderer view(o);
+    if (renderError) {
+      source.calls[0].result.reject(std::make_exception_ptr(MermaidBackendRenderError("Mermaid produced no diagram.")));
+    } else {
+      source.calls[0].result.reject(std::make_exception_ptr(std::runtime_error("Browser did not start")));
+    }
+    QTRY_COMPARE(view.phase(), MermaidRenderer::Phase::Failed);
+    QCOMPARE(view.errorText(),
+             renderError ? QString("Mermaid produced no diagram.") : QString("Browser did not start"));
+    QCOMPARE(reported, renderError ? QStringList{"Mermaid produced no diagram."} : QStringList{});
+  }
+
+  void zoomButtonsScaleAndReset() {
+    Source source;
+    int rendered = 0;
+    auto o = options(source);
+    o.onRendered = [&] { ++rendered; };
+    MermaidRenderer view(o);
+    view.resize(400, 240);
+    source.calls[0].result.resolve(pngOf(Qt::blue));
+    QTRY_COMPARE(rendered, 1);
+    for (int i = 0; i < 3; ++i) view.zoomBy(1.25);
+    QVERIFY(qAbs(view.zoomView()->scale() - 1.953125) < 1e-9);
+    view.resetZoom();
+    QCOMPARE(view.zoomView()->scale(), 1.0);
+  }
+
+  void statesInLightAndDark() {
+    const QString out = QDir::temp().filePath("hv_mermaid_views");
+    QDir().mkpath(out);
+    for (bool dark : {false, true}) {
+      AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
+      QWidget page;
+      page.resize(900, 260);
+      page.setAutoFillBackground(true);
+      QPalette pal = page.palette();
+      pal.setColor(QPalette::Window, AppTheme::bg(dark));
+      page.setPalette(pal);
+      Source source;
+      auto make = [&](int x, QString code) {
+        auto o = options(source, std::move(code));
+        o.isDark = dark;
+        o.background = AppTheme::panelBg(dark);
+        auto* view = new MermaidRenderer(o, &page);
+        view->setGeometry(x, 10, 210, 240);
+        return view;
+      };
+      make(10, "graph ring");
+      auto* shown = make(230, "graph shown");
+      make(450, "graph broken");
+      make(670, "graph TD\n  A --> B\n  B --> C");
+      source.calls[1].result.resolve(pngOf(QColor(0xdb, 0xea, 0xfe)));
+      source.calls[2].result.reject(std::make_exception_ptr(MermaidBackendRenderError("Parse error on line 2")));
+      source.calls[3].result.reject(std::make_exception_ptr(MermaidBackendUnavailable()));
+      QTRY_COMPARE(shown->phase(), MermaidRenderer::Phase::Showing);
+      page.show();
+      QTest::qWait(50);
+      const QString file = out + (dark ? "/dark.png" : "/light.png");
+      QVERIFY(page.grab().save(file));
+    }
+  }
+};
+
+QTEST_MAIN(TestMermaidRenderer)
+#include "test_mermaid_renderer.moc"

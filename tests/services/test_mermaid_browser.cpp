@@ -1,0 +1,155 @@
+// The headless diagram backend with the real browser and the shipped host page. Skipped
+// only when no Chromium-family browser is installed.
+#include "async_test.h"
+#include "log_capture.h"
+#include "platform/app_assets.h"
+#include "services/mermaid/linux_mermaid_backend.h"
+#include "services/mermaid/mermaid_assets.h"
+#include "services/mermaid/mermaid_theme.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+using namespace hv;
+
+namespace {
+
+/// A host page that takes the "diagram" as finished SVG markup, to draw exact sizes.
+const char* const kSizingPage = R"(<!DOCTYPE html><html><head><meta charset="utf-8">
+<style>html,body{margin:0;padding:0}#d{display:inline-block;padding:16px}#d>svg{display:block}</style>
+</head><body><div id="d"></div><script>
+window.__hvRender = function (code, theme, bg, css, config) {
+  document.body.style.background = bg;
+  document.getElementById('d').innerHTML = code;
+  hostBridge.callHandler('onMermaidRender', true);
+};
+</script></body></html>)";
+
+QString svgOf(int w, int h) {
+  return QStringLiteral(
+             "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 %1 %2\" style=\"max-width:%1px\">"
+             "<rect width=\"%1\" height=\"%2\" fill=\"#3b82f6\"/></svg>")
+      .arg(w)
+      .arg(h);
+}
+
+/// The process ids whose command line names `argument` exactly.
+QList<qint64> processesWith(const QByteArray& argument) {
+  QList<qint64> pids;
+  for (const QString& name : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    bool ok = false;
+    const qint64 pid = name.toLongLong(&ok);
+    if (!ok) continue;
+    QFile f("/proc/" + name + "/cmdline");
+    if (!f.open(QIODevice::ReadOnly)) continue;
+    // A browser may rewrite its command line into one space-separated title.
+    const QByteArray line = f.readAll();
+    if (line.contains(argument + '\0') || line.contains(argument + ' ') || line.endsWith(argument)) pids << pid;
+  }
+  return pids;
+}
+
+}  // namespace
+
+class TestMermaidBrowser : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir home_;
+  QByteArray oldHome_;
+  std::unique_ptr<LinuxMermaidBackend> backend_;
+  std::unique_ptr<LinuxMermaidBackend> sizing_;
+
+ private slots:
+  void initTestCase() {
+    oldHome_ = qgetenv("HOME");
+    qputenv("HOME", home_.path().toUtf8());
+    qputenv("XDG_CACHE_HOME", home_.filePath(".cache").toUtf8());
+    AppAssets::setRootForTesting(QStringLiteral(HV_TEST_BINARY_DIR "/src"));
+    MermaidAssets::resetForTesting();
+    backend_ = std::make_unique<LinuxMermaidBackend>(LinuxMermaidBackend::Deps{});
+    if (!test::await(backend_->browserPath())) QSKIP("No Chromium-family browser installed");
+    sizing_ = std::make_unique<LinuxMermaidBackend>(LinuxMermaidBackend::Deps{
+        .hostHtml = [] { return std::optional<QString>(QString::fromUtf8(kSizingPage)); }, .pid = 1});
+  }
+  void cleanupTestCase() {
+    if (backend_) test::await(backend_->shutdown());
+    if (sizing_) test::await(sizing_->shutdown());
+    qputenv("HOME", oldHome_);
+  }
+
+  void theCanvasFitsTheDiagram_data() {
+    QTest::addColumn<int>("w");
+    QTest::addColumn<int>("h");
+    QTest::addColumn<double>("aspect");  // 0: none
+    QTest::addColumn<QSize>("png");
+    QTest::newRow("small: own size and 16 px around") << 200 << 100 << 0.0 << QSize(464, 264);
+    QTest::newRow("long side capped at 3000") << 6000 << 1000 << 0.0 << QSize(6064, 1064);
+    QTest::newRow("too wide for aspect 3: taller canvas") << 6000 << 1000 << 3.0 << QSize(6064, 2022);
+    QTest::newRow("within the aspect: unchanged") << 600 << 400 << 3.0 << QSize(1264, 864);
+  }
+  void theCanvasFitsTheDiagram() {
+    QFETCH(int, w);
+    QFETCH(int, h);
+    QFETCH(double, aspect);
+    QFETCH(QSize, png);
+    const QByteArray bytes = test::await(sizing_->renderPng("rgb(255,255,255)", "{}", svgOf(w, h), "{}",
+                                                            aspect > 0 ? std::optional<double>(aspect) : std::nullopt));
+    const QImage image = QImage::fromData(bytes, "PNG");
+    QCOMPARE(image.size(), png);
+    // The picture starts 16 px (32 device pixels) in; the margin carries the background.
+    QCOMPARE(image.pixelColor(4, 4), QColor(255, 255, 255));
+    QCOMPARE(image.pixelColor(40, 40), QColor(0x3b, 0x82, 0xf6));
+  }
+
+  void aFlowchartRendersTransparentOrOnItsBackground() {
+    const QString code = QStringLiteral("graph TD\n  A[Start] --> B{Ready?}\n  B -->|yes| C[Ship]\n  B -->|no| A");
+    const QImage clear =
+        QImage::fromData(test::await(backend_->renderPng("transparent", MermaidTheme::cssVarsJson(true), code,
+                                                         MermaidTheme::themeVarsJson(true))),
+                         "PNG");
+    QVERIFY(clear.width() > 100 && clear.height() > 100);
+    QCOMPARE(clear.pixelColor(2, 2).alpha(), 0);
+    QImage::fromData(test::await(backend_->renderPng("rgb(255,255,255)", MermaidTheme::cssVarsJson(false), code,
+                                                     MermaidTheme::themeVarsJson(false))),
+                     "PNG")
+        .save(QDir::temp().filePath("hv_mermaid_flowchart.png"));
+    const QString svg = test::await(backend_->renderSvg(MermaidTheme::cssVarsJson(false), code,
+                                                        "{\"htmlLabels\":false,\"flowchart\":{\"htmlLabels\":false}}",
+                                                        MermaidTheme::themeVarsJson(false)));
+    QVERIFY2(svg.startsWith("<svg"), qPrintable(svg.left(80)));
+    QVERIFY(svg.contains("xmlns=\"http://www.w3.org/2000/svg\""));
+    QVERIFY(svg.contains("Ship"));
+  }
+
+  void aSyntaxErrorGivesThePagesMessage() {
+    try {
+      test::await(backend_->renderPng("transparent", "{}", "graph TD\n  A --> --> ((", "{}"));
+      QFAIL("rendered a broken diagram");
+    } catch (const MermaidBackendRenderError& e) {
+      QVERIFY2(QString::fromUtf8(e.what()).contains("error", Qt::CaseInsensitive), e.what());
+    }
+    // The page is still good for the next one.
+    QVERIFY(!test::await(backend_->renderPng("transparent", "{}", "graph LR\n  X --> Y", "{}")).isEmpty());
+  }
+
+  void aBrowserKilledBetweenRendersIsRelaunchedWithoutARetry() {
+    QVERIFY(!test::await(backend_->renderPng("transparent", "{}", "graph LR\n  K1 --> K2", "{}")).isEmpty());
+    const QByteArray argument = "--user-data-dir=" + QFile::encodeName(LinuxMermaidBackend::profileRoot()) + '/' +
+                                QByteArray::number(QCoreApplication::applicationPid());
+    const QList<qint64> browsers = processesWith(argument);
+    QVERIFY(!browsers.isEmpty());
+    for (qint64 pid : browsers) ::kill(pid_t(pid), SIGKILL);
+    QTest::qWait(300);  // the pipe closes and the process is reaped
+    test::LogCapture logs;
+    QVERIFY(!test::await(backend_->renderPng("transparent", "{}", "graph LR\n  K3 --> K4", "{}")).isEmpty());
+    QVERIFY(!logs.contains("retrying"));
+  }
+};
+
+QTEST_MAIN(TestMermaidBrowser)
+#include "test_mermaid_browser.moc"
