@@ -2,14 +2,15 @@
 #   make run   installs what is missing, builds, starts the local development service and the app
 #   make test  installs what is missing, builds, runs every test (offscreen, in a private D-Bus
 #              session with an unlocked gnome-keyring)
-# Also: make build, make bench, make deps, make clean.
+# Also: make build, make bench, make sanitize (the tests under ASan and UBSan), make fuzz,
+# make deps, make clean.
 
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 DEV_PORT ?= 8787
 
-.PHONY: all deps configure build run test bench fuzz clean devservice
+.PHONY: all deps configure build run test sanitize bench fuzz clean devservice
 
 all: build
 
@@ -35,8 +36,11 @@ bench: configure
 	done
 	@for s in bench/*.sh; do [ -e "$$s" ] || continue; echo "== $$s"; bash "$$s" $(BUILD_DIR) || exit 1; done
 
+sanitize: deps
+	@bash scripts/run-sanitizers.sh build-asan $(JOBS)
+
 fuzz: deps
-	@bash scripts/run-fuzz.sh build-fuzz $(or $(FUZZ_SECONDS),360)
+	@bash scripts/run-fuzz.sh build-asan $(or $(FUZZ_SECONDS),360)
 
 clean:
 	@rm -rf $(BUILD_DIR)

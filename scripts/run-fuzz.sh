@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang in their own build folder and runs them within
-# a fixed total time, each target an equal share, starting from the seeds in
+# Builds the libFuzzer targets in the clang build folder the sanitizer suite shares
+# (scripts/clang-build.sh) and runs them within a fixed total time, each target an equal
+# share, starting from the seeds in
 # tests/fuzz/corpus/<target minus "fuzz_">. A crash fails the run and leaves its
 # reproducer (crash-*) in the build folder.
 #   scripts/run-fuzz.sh [build-dir] [total seconds]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BUILD_DIR="${1:-build-fuzz}"
+BUILD_DIR="${1:-build-asan}"
 TOTAL_SECONDS="${2:-360}"
 
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_COMPILER=clang++ \
-  -DHV_BUILD_FUZZ=ON -DHV_BUILD_TESTS=ON -DHV_BUILD_BENCH=OFF >/dev/null
+source scripts/clang-build.sh
+hv_configure_clang_build "$BUILD_DIR"
 cmake --build "$BUILD_DIR" --target fuzz_all
 
 fuzzers=()

@@ -223,7 +223,9 @@ void AppStartup::rootFramePainted() {
 }
 
 bool AppStartup::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == window_ && event->type() == QEvent::Paint) {
+  // The type first: the window's own destructor sends events through here (a child
+  // removed), and reading window_ then would cast a half-destroyed widget.
+  if (event->type() == QEvent::Paint && watched == window_) {
     if (!firstFrameSeen_) {
       firstFrameSeen_ = true;
       StartupTrace::mark("window shown");

@@ -31,6 +31,9 @@ int main(int argc, char** argv) {
   hv::StartupTrace::begin();
   // Binding to the platform comes before any other platform call.
   QApplication app(argc, argv);
+  // Each line names its component in its text ("[ChatCubit] ..."); the category Qt would
+  // put in front of it says the same again. QT_MESSAGE_PATTERN still wins when set.
+  qSetMessagePattern(QStringLiteral("%{message}"));
   QApplication::setApplicationName(QStringLiteral("Halvenor"));
   QApplication::setOrganizationName(QStringLiteral("halvenor"));
   QApplication::setApplicationVersion(hv::AppConfig::displayVersion());

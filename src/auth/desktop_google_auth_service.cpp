@@ -28,14 +28,6 @@ QByteArray secureRandomBytes(int count) {
   return bytes;
 }
 
-// Compares without an early exit, so the time taken tells nothing about the state.
-bool equalConstantTime(const QByteArray& a, const QByteArray& b) {
-  if (a.size() != b.size()) return false;
-  unsigned char diff = 0;
-  for (qsizetype i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-  return diff == 0;
-}
-
 // A value of an error answer as the failure texts show it; "null" when absent.
 QString errorValue(const Json* value) {
   if (!value || value->is_null()) return QStringLiteral("null");
@@ -121,27 +113,8 @@ QUrl DesktopGoogleAuthService::authorizationUrl(const QString& redirectUri, cons
   return url;
 }
 
-DesktopGoogleAuthService::CallbackDecision DesktopGoogleAuthService::decideCallback(const QUrlQuery& query,
-                                                                                    const QString& state) const {
-  CallbackDecision decision;
-  if (query.hasQueryItem(QStringLiteral("error"))) {
-    decision.failure =
-        QStringLiteral("OAuth error: ") + query.queryItemValue(QStringLiteral("error"), QUrl::FullyDecoded);
-    decision.pageMessage = QStringLiteral("Sign-in was cancelled or denied.");
-    return decision;
-  }
-  const QString code = query.queryItemValue(QStringLiteral("code"), QUrl::FullyDecoded);
-  const QString returnedState = query.queryItemValue(QStringLiteral("state"), QUrl::FullyDecoded);
-  if (!equalConstantTime(returnedState.toUtf8(), state.toUtf8()) || code.isEmpty()) {
-    decision.failure = QStringLiteral("State mismatch or missing code.");
-    decision.pageMessage = QStringLiteral("Invalid OAuth response.");
-    return decision;
-  }
-  decision.code = code;
-  decision.success = true;
-  decision.pageMessage =
-      QStringLiteral("You're signed in! You can close this tab and return to ") + settings_.appName + QLatin1Char('.');
-  return decision;
+SignInCallback DesktopGoogleAuthService::decideCallback(const QUrlQuery& query, const QString& state) const {
+  return decideSignInCallback(query, state, settings_.appName);
 }
 
 QByteArray DesktopGoogleAuthService::_writeHtml(const QString& message, bool success) const {
@@ -154,7 +127,7 @@ QCoro::Task<AuthUser> DesktopGoogleAuthService::signInWithGoogle() {
   auto* server = new LoopbackRedirectServer(
       QString::fromLatin1(kCallbackPath),
       [this, state](const QUrlQuery& query) {
-        const CallbackDecision decision = decideCallback(query, state);
+        const SignInCallback decision = decideCallback(query, state);
         return _writeHtml(decision.pageMessage, decision.success);
       },
       *env_.clock, this);
@@ -207,7 +180,7 @@ QCoro::Task<QString> DesktopGoogleAuthService::_waitForCode(LoopbackRedirectServ
     case LoopbackRedirectServer::Outcome::Callback:
       break;
   }
-  const CallbackDecision decision = decideCallback(result.query, state);
+  const SignInCallback decision = decideCallback(result.query, state);
   if (!decision.code) throw AuthException(decision.failure);
   co_return *decision.code;
 }

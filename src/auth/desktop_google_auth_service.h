@@ -2,6 +2,7 @@
 
 #include "api/http.h"
 #include "auth/auth_user.h"
+#include "auth/sign_in_callback.h"
 #include "core/json.h"
 #include "platform/clock.h"
 
@@ -102,14 +103,7 @@ class DesktopGoogleAuthService : public QObject {
     QString verifier;
     QString challenge;
   };
-  /// What a callback request means: the code, or the failure and the page to show.
-  struct CallbackDecision {
-    std::optional<QString> code;
-    QString failure;
-    QString pageMessage;
-    bool success = false;
-  };
-  [[nodiscard]] CallbackDecision decideCallback(const QUrlQuery& query, const QString& state) const;
+  [[nodiscard]] SignInCallback decideCallback(const QUrlQuery& query, const QString& state) const;
   [[nodiscard]] UrlLauncher& launcher() const;
 
   QCoro::Task<QString> _waitForCode(LoopbackRedirectServer* server, QString state);

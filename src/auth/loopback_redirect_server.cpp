@@ -1,5 +1,6 @@
 #include "auth/loopback_redirect_server.h"
 
+#include "auth/sign_in_callback.h"
 #include "services/http/http_server.h"
 
 #include <QHostAddress>
@@ -80,8 +81,7 @@ void LoopbackRedirectServer::handle(const std::shared_ptr<http::Exchange>& excha
     exchange->respond(http::Response{404, "Not Found", {}, {}});
     return;
   }
-  const qsizetype queryStart = request.target.indexOf('?');
-  const QUrlQuery query(queryStart < 0 ? QString() : QString::fromUtf8(request.target.mid(queryStart + 1)));
+  const QUrlQuery query = signInCallbackQuery(request.target);
   exchange->respond(http::Response{
       200, "OK", {{"Content-Type", "text/html; charset=utf-8"}}, responder_ ? responder_(query) : QByteArray()});
   // The page is on its way; closing the server drops every other connection.

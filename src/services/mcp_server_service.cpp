@@ -414,12 +414,10 @@ void McpServerService::_spawn() {
   }
   process->setArguments(arguments);
 
-  connect(process, &QProcess::readyReadStandardOutput, this, [process] {
-    qDebug().noquote().nospace() << "[MCP] " << QString::fromUtf8(process->readAllStandardOutput());
-  });
-  connect(process, &QProcess::readyReadStandardError, this, [process] {
-    qDebug().noquote().nospace() << "[MCP-ERR] " << QString::fromUtf8(process->readAllStandardError());
-  });
+  connect(process, &QProcess::readyReadStandardOutput, this,
+          [process] { hvLog("MCP") << QString::fromUtf8(process->readAllStandardOutput()); });
+  connect(process, &QProcess::readyReadStandardError, this,
+          [process] { hvLog("MCP-ERR") << QString::fromUtf8(process->readAllStandardError()); });
   connect(process, &QProcess::finished, process, [process](int, QProcess::ExitStatus) { process->deleteLater(); });
   connect(process, &QProcess::finished, this,
           [this, process](int code, QProcess::ExitStatus) { _onExit(code, process); });

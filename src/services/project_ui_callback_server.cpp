@@ -3,11 +3,11 @@
 #include "api/api_exception.h"
 #include "api/project_api.h"
 #include "core/log.h"
+#include "services/callback_route_bodies.h"
 #include "services/mermaid_render_service.h"
 #include "services/vision_chat_callback_server.h"
 
 #include <QPointer>
-#include <QStringDecoder>
 #include <QUuid>
 
 #include <stdexcept>
@@ -38,23 +38,6 @@ Json error(const QString& text) { return Json{{"error", text.toStdString()}}; }
 QString errorText(const std::exception& e) {
   if (const auto* api = dynamic_cast<const ApiException*>(&e)) return api->toString();
   return QString::fromUtf8(e.what());
-}
-
-/// A JSON value "turned into text": text as it is, anything else in its JSON form;
-/// `fallback` when absent or null.
-QString asText(const Json& obj, const char* key, const QString& fallback) {
-  const auto it = obj.find(key);
-  if (it == obj.end() || it->is_null()) return fallback;
-  if (it->is_string()) return QString::fromStdString(it->get<std::string>());
-  return QString::fromStdString(it->dump());
-}
-
-/// The body as a JSON object; an empty body counts as {} when `emptyIsObject`.
-Json bodyObject(const QByteArray& body, bool emptyIsObject) {
-  if (emptyIsObject && body.isEmpty()) return Json::object();
-  Json value = json::parse(body);
-  json::requireObject(value, "body");
-  return value;
 }
 
 }  // namespace
@@ -194,15 +177,12 @@ QCoro::Task<http::Response> ProjectUiCallbackServer::handleGet(const http::Reque
 QCoro::Task<http::Response> ProjectUiCallbackServer::handlePost(const http::Request& request,
                                                                 std::function<void()>& afterAnswer) {
   // The body must be UTF-8; anything else is a connection error (handled by the caller).
-  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  (void)QString(decoder.decode(request.body));
-  if (decoder.hasError()) throw std::runtime_error("request body is not valid UTF-8");
+  if (!callback_routes::isUtf8(request.body)) throw std::runtime_error("request body is not valid UTF-8");
   const QByteArray& body = request.body;
 
   if (request.path == "/open-project") {
     try {
-      const Json obj = bodyObject(body, false);
-      const std::optional<QString> id = json::optText(obj, "projectId");
+      const std::optional<QString> id = callback_routes::readOpenProjectId(body);
       if (!id || id->isEmpty()) co_return answer(400, error(QStringLiteral("projectId required")));
       // The answer goes out first; the window hears the request afterwards.
       afterAnswer = [this, projectId = *id] { notifyOpenProject(projectId); };
@@ -217,14 +197,10 @@ QCoro::Task<http::Response> ProjectUiCallbackServer::handlePost(const http::Requ
   }
   if (request.path == "/git-credential") {
     try {
-      const Json obj = bodyObject(body, true);
-      const QString host = asText(obj, "host", {});
-      const QString protocol = asText(obj, "protocol", QStringLiteral("https"));
-      const QString projectId = asText(obj, "projectId", {});
-      const QString path = asText(obj, "path", {});
-      if (host.isEmpty()) co_return answer(400, error(QStringLiteral("host required")));
+      const callback_routes::GitCredentialQuery query = callback_routes::readGitCredentialQuery(body);
+      if (query.host.isEmpty()) co_return answer(400, error(QStringLiteral("host required")));
       // Empty project and path count as absent: the client leaves them out of its request.
-      auto fetch = services_.gitCredential(host, protocol, projectId, path);
+      auto fetch = services_.gitCredential(query.host, query.protocol, query.projectId, query.path);
       const std::optional<ViRoZedi::GitCredential> credential = co_await std::move(fetch);
       if (!credential) co_return answer(404, error(QStringLiteral("no credential")));
       co_return answer(200, credential->toJson());
@@ -236,9 +212,7 @@ QCoro::Task<http::Response> ProjectUiCallbackServer::handlePost(const http::Requ
     if (!bridgeStatusCallback_) co_return answer(404, error(QStringLiteral("No bridge status handler")));
     bool connected = false;
     try {
-      const Json obj = bodyObject(body, false);
-      const auto it = obj.find("connected");
-      connected = it != obj.end() && it->is_boolean() && it->get<bool>();
+      connected = callback_routes::readBridgeConnected(body);
     } catch (const std::exception& e) {
       co_return answer(400, error(QStringLiteral("Bad bridge status: ") + QString::fromUtf8(e.what())));
     }
@@ -247,15 +221,14 @@ QCoro::Task<http::Response> ProjectUiCallbackServer::handlePost(const http::Requ
   }
   if (request.path == "/render-mermaid") {
     try {
-      const Json obj = bodyObject(body, true);
-      const QString diagram = asText(obj, "diagram", {});
-      if (diagram.trimmed().isEmpty()) co_return answer(400, Json{{"ok", false}, {"error", "diagram is required"}});
-      const QString format = asText(obj, "format", QStringLiteral("svg")).toLower();
-      if (format == QLatin1String("png")) {
-        const QString png = co_await services_.renderPngBase64(diagram);
+      const callback_routes::MermaidRenderQuery query = callback_routes::readMermaidRenderQuery(body);
+      if (query.diagram.trimmed().isEmpty())
+        co_return answer(400, Json{{"ok", false}, {"error", "diagram is required"}});
+      if (query.format == QLatin1String("png")) {
+        const QString png = co_await services_.renderPngBase64(query.diagram);
         co_return answer(200, Json{{"ok", true}, {"format", "png"}, {"base64", png.toStdString()}});
       }
-      const QString svg = co_await services_.renderSvg(diagram);
+      const QString svg = co_await services_.renderSvg(query.diagram);
       co_return answer(200, Json{{"ok", true}, {"format", "svg"}, {"svg", svg.toStdString()}});
     } catch (const MermaidRenderException& e) {
       co_return answer(200, Json{{"ok", false}, {"error", e.text().toStdString()}});

@@ -31,9 +31,11 @@ QNetworkAccessManager& imageNetwork() {
   return *nam;
 }
 
+// The loads live as long as the process, like the network they come from; the map is never
+// destroyed, so they stay reachable to the end (a map destroyed at exit would strand them).
 QHash<QUrl, Load*>& loads() {
-  static QHash<QUrl, Load*> map;
-  return map;
+  static auto* map = new QHash<QUrl, Load*>();
+  return *map;
 }
 
 void fetchInto(Load* load, const QUrl& url) {

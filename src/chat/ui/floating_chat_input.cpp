@@ -307,25 +307,26 @@ bool FloatingChatInput::eventFilter(QObject* watched, QEvent* event) {
   } else if (watched == composer_ && event->type() == QEvent::LayoutRequest) {
     relayout();
   } else if (watched == handle_) {
-    auto* mouse = static_cast<QMouseEvent*>(event);
+    // Only the three mouse cases read it: the handle sees other events too.
+    const auto mouse = [event] { return static_cast<QMouseEvent*>(event); };
     switch (event->type()) {
       case QEvent::MouseButtonPress:
-        if (mouse->button() == Qt::LeftButton) {
-          dragPointer_ = mouse->globalPosition();
+        if (mouse()->button() == Qt::LeftButton) {
+          dragPointer_ = mouse()->globalPosition();
           beginDrag();
           return true;
         }
         break;
       case QEvent::MouseMove:
         if (dragPointer_) {
-          const QPointF now = mouse->globalPosition();
+          const QPointF now = mouse()->globalPosition();
           dragBy(now - *dragPointer_);
           dragPointer_ = now;
           return true;
         }
         break;
       case QEvent::MouseButtonRelease:
-        if (dragPointer_ && mouse->button() == Qt::LeftButton) {
+        if (dragPointer_ && mouse()->button() == Qt::LeftButton) {
           dragPointer_.reset();
           endDrag();
           return true;
