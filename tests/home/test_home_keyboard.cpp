@@ -144,7 +144,10 @@ class HomeKeyboardTest : public QObject {
     QTest::addColumn<QStringList>("order");
     QTest::addColumn<bool>("dark");
     const QList<std::tuple<const char*, Factory, QStringList>> screens{
-        {"home", &homeScreen, {"History", "New chat", "Share to phone", "Sign out", "Messages", "Message", "Send"}},
+        {"home",
+         &homeScreen,
+         {"History", "New chat", "Board meeting", "Projects", "Share to phone", "Sign out", "Switch Agent", "New Chat",
+          "Messages", "Message", "Send"}},
         {"composer", &composerScreen, {"Message", "Send"}},
         {"setup sheet", [] { return setupScreen(false); }, {"Close", "Chat", "Plan", "Learn", "Thinking"}},
         {"pickers", [] { return setupScreen(true); }, {"Close", "Studio", "fast", "Chat", "Plan", "Learn", "Thinking"}},

@@ -137,6 +137,13 @@ InterimHomeWidget::InterimHomeWidget(InterimHomeContainers containers, QWidget* 
       c_.history, [this] { setCollapsed(true); }, column);
   layout->addWidget(panel_, 1);
 
+  // Tab follows the bar from left to right (its buttons were made in another order),
+  // then goes on into the panel.
+  QList<QWidget*> barOrder{historyButton_, newChat, meetings, projectsButton_};
+  if (bell_) barOrder << bell_;
+  barOrder << share << signOutButton_ << expand_;
+  for (qsizetype i = 1; i < barOrder.size(); ++i) QWidget::setTabOrder(barOrder[i - 1], barOrder[i]);
+
   connect(historyButton_, &QToolButton::clicked, this, &InterimHomeWidget::toggleHistory);
   connect(newChat, &QToolButton::clicked, this, [this] { c_.chat.newChat(); });
   connect(expand_, &QToolButton::clicked, this, [this] { setCollapsed(false); });
