@@ -17,6 +17,14 @@ namespace hv {
 /// settle from a socket handler or a timer never runs the waiter's rest in between.
 template <typename T>
 class Deferred {
+  // Declared before the awaiter that names it: clang needs the member type complete there.
+  struct State {
+    bool done = false;
+    std::optional<T> value;
+    std::exception_ptr error;
+    std::coroutine_handle<> waiter;
+  };
+
  public:
   Deferred() : state_(std::make_shared<State>()) {}
 
@@ -36,7 +44,7 @@ class Deferred {
   [[nodiscard]] bool settled() const { return state_ && state_->done; }
 
   struct Awaiter {
-    std::shared_ptr<typename Deferred::State> state;
+    std::shared_ptr<State> state;
     [[nodiscard]] bool await_ready() const noexcept { return state->done; }
     void await_suspend(std::coroutine_handle<> h) const noexcept { state->waiter = h; }
     T await_resume() const {
@@ -47,13 +55,6 @@ class Deferred {
   Awaiter operator co_await() const { return Awaiter{state_}; }
 
  private:
-  struct State {
-    bool done = false;
-    std::optional<T> value;
-    std::exception_ptr error;
-    std::coroutine_handle<> waiter;
-  };
-
   void settle() {
     state_->done = true;
     if (auto h = std::exchange(state_->waiter, {})) {
