@@ -87,6 +87,9 @@ struct Builder {
   void push(Node n) { stack.push_back(std::move(n)); }
 
   void pop() {
+    // md4c can report one more leave than enter on some malformed spans (seen with
+    // strikethrough inside an image's text); the document root is never popped.
+    if (stack.size() <= 1) return;
     Node n = std::move(stack.back());
     stack.pop_back();
     if (n.kind == Kind::ListItem) wrapLooseInlines(n);
