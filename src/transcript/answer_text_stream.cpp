@@ -66,10 +66,7 @@ quint64 keyOf(const QMap<int, QString>& sources) {
 
 QString balanced(QString text, qsizetype fences, qsizetype stars, qsizetype ticks) {
   // As the whole-text chain balances: an open fence, then bold, then inline code.
-  if (fences % 2 == 1) {
-    text += QStringLiteral("\n```");
-    ++fences;
-  }
+  if (fences % 2 == 1) text += QStringLiteral("\n```");
   if (stars % 2 == 1) text += QStringLiteral("**");
   if (ticks % 2 == 1) text += u'`';
   return text;
@@ -92,7 +89,6 @@ StreamedAnswerText::Marks StreamedAnswerText::marksOf(const QString& text) {
 }
 
 void StreamedAnswerText::reset() {
-  stableEnd_ = 0;
   stableRaw_.clear();
   stable_.clear();
   stableJoined_.clear();
@@ -131,17 +127,17 @@ StreamedAnswerText::Finished StreamedAnswerText::finish(const QString& local, co
 
 PreparedAnswer StreamedAnswerText::update(const QString& text) {
   // The pieces before the last cut stay while the text only grew after it.
-  if (text.size() < stableEnd_ || QStringView(text).left(stableEnd_) != QStringView(stableRaw_)) reset();
+  if (!QStringView(text).startsWith(stableRaw_)) reset();
   CutScanner scanner;
-  for (qsizetype from = stableEnd_, cut; (cut = scanner.next(text, from)) >= 0;) {
-    stable_.push_back(prepare(text.mid(stableEnd_, cut - stableEnd_)));
+  for (qsizetype from = stableRaw_.size(), cut; (cut = scanner.next(text, from)) >= 0;) {
+    const qsizetype start = stableRaw_.size();
+    stable_.push_back(prepare(text.mid(start, cut - start)));
     if (stable_.size() > 1) stableJoined_ += QLatin1String("\n\n");
     stableJoined_ += stable_.back().local.text;
-    stableRaw_ += QStringView(text).mid(stableEnd_, from - stableEnd_);
-    stableEnd_ = from;
+    stableRaw_ += QStringView(text).mid(start, from - start);
     scanner = CutScanner();
   }
-  const Piece open = prepare(text.mid(stableEnd_));
+  const Piece open = prepare(text.mid(stableRaw_.size()));
 
   PreparedAnswer out;
   std::vector<const SandboxArtifactPasses*> passes;

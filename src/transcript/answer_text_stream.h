@@ -51,8 +51,7 @@ class StreamedAnswerText {
 
   int port_;
   SandboxLinks links_;
-  QString stableRaw_;                     ///< the text up to the end of the last cut (a copy of its own)
-  qsizetype stableEnd_ = 0;               ///< its length: the pieces before it stay
+  QString stableRaw_;                     ///< the text up to the end of the last cut: its pieces stay
   std::vector<Piece> stable_;             ///< the pieces before the last cut
   QString stableJoined_;                  ///< their rewritten texts, joined as in the answer
   std::vector<Finished> finishedStable_;  ///< their finished forms for `sourcesKey_`

@@ -214,8 +214,8 @@ SettingsPage* InterimHomeWidget::settingsPage() const { return settingsPage_; }
 InterimProjectsPage* InterimHomeWidget::projectsPage() const { return projectsPage_; }
 
 void InterimHomeWidget::openProjects() {
-  if (!projectsStarted_) {
-    projectsStarted_ = true;
+  // The title bar above may have started the container already.
+  if (std::holds_alternative<ProjectsInitial>(projects_->state())) {
     (void)projects_->startupInit();
   } else if (std::holds_alternative<ProjectsError>(projects_->state())) {
     (void)projects_->loadProjects();

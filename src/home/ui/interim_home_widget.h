@@ -109,7 +109,6 @@ class InterimHomeWidget : public QWidget {
   ProjectIndexingCubit* indexing_;
   ProjectReindexWatcher* watcher_;
   QString followedProjectId_;
-  bool projectsStarted_ = false;
   QToolButton* projectsButton_;
   QPointer<InterimProjectsPage> projectsPage_;
 };
