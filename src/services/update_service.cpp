@@ -2,6 +2,7 @@
 
 #include "config/env.h"
 #include "core/log.h"
+#include "platform/process_runner.h"
 #include "platform/standard_dirs.h"
 #include "services/install_root.h"
 #include "services/release_cdn.h"
@@ -13,14 +14,12 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QtConcurrent/QtConcurrentRun>
 #include "platform/tls_gate.h"
 
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcoronetworkreply.h>
-#include <qcoro/qcoroprocess.h>
 
 #include <filesystem>
 #include <memory>
@@ -387,20 +386,21 @@ QCoro::Task<bool> UpdateService::install() {
     if (!QDir().mkpath(staging)) throw std::runtime_error("could not create " + staging.toStdString());
     stagingMade = true;
 
-    const QString tar = QStandardPaths::findExecutable(QStringLiteral("tar"));
-    if (tar.isEmpty()) throw std::runtime_error("tar was not found");
-    QProcess process;
-    process.setProgram(tar);
-    process.setArguments(
-        {QStringLiteral("-xzf"), archive.path, QStringLiteral("--strip-components=1"), QStringLiteral("-C"), staging});
-    co_await qCoro(process).start();
-    const bool finished = co_await qCoro(process).waitForFinished(kTarTimeoutMs);
+    if (findOnPath(QStringLiteral("tar")).isEmpty()) throw std::runtime_error("tar was not found");
+    ProcessSpec extract{.program = QStringLiteral("tar"),
+                        .arguments = {QStringLiteral("-xzf"), archive.path, QStringLiteral("--strip-components=1"),
+                                      QStringLiteral("-C"), staging},
+                        .timeoutMs = kTarTimeoutMs,
+                        .clock = clock_,
+                        .output = ProcessSpec::Output::Capture};
+    const ProcessOutcome extracted = co_await runProcess(std::move(extract));
     if (!self) co_return false;
-    const QString tarErrors = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
-    if (!finished || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-      const int code = process.exitStatus() == QProcess::NormalExit && finished ? process.exitCode() : -1;
-      if (!finished) process.kill();
-      throw std::runtime_error(QStringLiteral("extract failed (%1): %2").arg(code).arg(tarErrors).toStdString());
+    if (!extracted.exitedWith(0)) {
+      const int code = extracted.started && !extracted.crashed && !extracted.timedOut ? extracted.exitCode : -1;
+      const QString why = extracted.timedOut   ? QStringLiteral("timed out")
+                          : !extracted.started ? extracted.errorText
+                                               : QString::fromLocal8Bit(extracted.standardError).trimmed();
+      throw std::runtime_error(QStringLiteral("extract failed (%1): %2").arg(code).arg(why).toStdString());
     }
 
     if (!QFileInfo::exists(staging + QStringLiteral("/app/hv_chat")))

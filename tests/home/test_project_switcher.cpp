@@ -6,6 +6,7 @@
 #include "home/ui/project_switcher.h"
 #include "home/ui/project_switcher_ranking.h"
 #include "project_service_rig.h"
+#include "test_gate.h"
 #include "theme/app_theme.h"
 
 #include <QLineEdit>
@@ -46,17 +47,17 @@ QStringList ids(const QList<Project>& projects) {
 
 /// A template answer the test gives by hand.
 struct HeldAnswer {
-  std::shared_ptr<QObject> trigger = std::make_shared<QObject>();
+  std::shared_ptr<TestGate> trigger = std::make_shared<TestGate>();
   int asked = 0;
   std::function<QCoro::Task<bool>()> gate() {
     return [this]() -> QCoro::Task<bool> {
       ++asked;
-      QPointer<QObject> t = trigger.get();
-      co_await qCoro(t.data(), &QObject::objectNameChanged);
-      co_return t && t->objectName().startsWith("yes");
+      const std::shared_ptr<TestGate> held = trigger;
+      const bool yes = co_await qCoro(held.get(), &TestGate::opened);
+      co_return yes;
     };
   }
-  void answer(bool yes) { trigger->setObjectName(QString(yes ? "yes" : "no") + QString::number(asked)); }
+  void answer(bool yes) { trigger->open(yes); }
 };
 
 }  // namespace

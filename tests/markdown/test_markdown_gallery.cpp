@@ -83,8 +83,10 @@ class TestMarkdownGallery : public QObject {
     view.resize(560, 360);
     view.show();
     if (!view.isHighlighted()) {
+      // The first view of the run waits for the script engine to load its bundles, which
+      // takes several times longer in the sanitizer build.
       QSignalSpy spy(&view, &LineNumberedCodeView::highlightedChanged);
-      QVERIFY(spy.wait(10000));
+      QVERIFY(spy.wait(30000));
     }
     QVERIFY(test::saveRender(&view, QStringLiteral("markdown-gallery"),
                              QStringLiteral("code-view-%1").arg(dark ? "dark" : "light")));

@@ -9,6 +9,7 @@
 #include "onboarding/ui/setup_sheet.h"
 #include "shared/ui/progress_ring.h"
 #include "shared/ui/snack_bar_host.h"
+#include "test_gate.h"
 #include "theme/app_fonts.h"
 #include "theme/app_theme.h"
 
@@ -29,20 +30,16 @@ namespace {
 /// An action the test finishes by hand.
 struct HeldAction {
   int calls = 0;
-  bool result = false;
-  std::shared_ptr<QObject> trigger = std::make_shared<QObject>();
+  std::shared_ptr<TestGate> trigger = std::make_shared<TestGate>();
   SetupAction action() {
     return [this](QWidget*) -> QCoro::Task<bool> {
       ++calls;
-      QPointer<QObject> t = trigger.get();
-      co_await qCoro(t.data(), &QObject::objectNameChanged);
-      co_return result;
+      const std::shared_ptr<TestGate> gate = trigger;
+      const bool ok = co_await qCoro(gate.get(), &TestGate::opened);
+      co_return ok;
     };
   }
-  void finish(bool ok) {
-    result = ok;
-    trigger->setObjectName(QString::number(calls) + (ok ? "ok" : "no"));
-  }
+  void finish(bool ok) { trigger->open(ok); }
 };
 
 /// The row of `id` on show (rows replaced by a re-render linger hidden until deleted).

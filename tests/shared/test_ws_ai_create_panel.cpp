@@ -4,6 +4,7 @@
 #include "api/api_exception.h"
 #include "gallery.h"
 #include "shared/ui/ws_ai_create_panel.h"
+#include "test_gate.h"
 #include "theme/app_fonts.h"
 #include "theme/app_theme.h"
 
@@ -27,7 +28,7 @@ namespace {
 struct Caller {
   QStringList submitted;
   int closes = 0;
-  std::shared_ptr<QObject> gate = std::make_shared<QObject>();
+  std::shared_ptr<TestGate> gate = std::make_shared<TestGate>();
   std::function<void()> failWith;  ///< throws the failure to report; empty means success
 
   WsAiCreatePanelConfig config() {
@@ -36,13 +37,13 @@ struct Caller {
             .subtitle = QStringLiteral("Describe your project — AI will set up name, tech stack, and goals."),
             .onSubmit = [this](QString text) -> QCoro::Task<void> {
               submitted << text;
-              std::shared_ptr<QObject> g = gate;
-              co_await qCoro(g.get(), &QObject::objectNameChanged);
+              std::shared_ptr<TestGate> g = gate;
+              co_await qCoro(g.get(), &TestGate::opened);
               if (failWith) failWith();
             },
             .onClose = [this] { ++closes; }};
   }
-  void finish() { gate->setObjectName(gate->objectName() + QLatin1Char('x')); }
+  void finish() { gate->open(); }
 };
 
 }  // namespace
@@ -134,7 +135,7 @@ class WsAiCreatePanelTest : public QObject {
     QCOMPARE(caller.closes, 1);
     QVERIFY(!panel->error());
     // Removed before the outcome: nothing reaches the gone panel.
-    caller.gate = std::make_shared<QObject>();
+    caller.gate = std::make_shared<TestGate>();
     panel->closeButton()->click();
     QCOMPARE(caller.closes, 2);
   }
@@ -179,6 +180,8 @@ class WsAiCreatePanelTest : public QObject {
     QVERIFY(caller.submitted.isEmpty());
     QTest::keyClick(panel.field(), Qt::Key_Return, Qt::ControlModifier);
     QCOMPARE(caller.submitted, QStringList{QStringLiteral("one\ntwo")});
+    caller.finish();  // the creation ends before the panel does
+    QTRY_COMPARE(caller.closes, 1);
   }
 
   void renders_data() { addLightAndDarkRows(); }

@@ -350,7 +350,7 @@ void MarkdownView::rebuildBlocksWithElement(const QString& tag) {
     if (!holdsElement(b.node, tag)) continue;
     QWidget* fresh = renderBlock(b.node, options_, this);
     if (b.widget) {
-      layout_->replaceWidget(b.widget, fresh);
+      delete layout_->replaceWidget(b.widget, fresh);  // the old item is handed back, not kept
       delete b.widget.data();
     } else {
       layout_->insertWidget(int(i), fresh);

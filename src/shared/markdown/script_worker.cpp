@@ -70,9 +70,16 @@ class EngineHost : public QObject {
 }  // namespace
 
 ScriptWorker& ScriptWorker::instance() {
-  // Leaked on purpose: the worker thread must not be torn down by static destruction after
-  // the application object is gone.
-  static auto* worker = new ScriptWorker({QStringLiteral(":/web/highlight.js"), QStringLiteral(":/web/math.js")});
+  // Never deleted: the highlighter and the typesetter hold it for the life of the process,
+  // and static destruction comes after the application object is gone. Its thread and
+  // engine end with the application object instead, while Qt is still whole, so the
+  // engine frees what it allocated (blocks that only the engine's own heap points to
+  // would otherwise outlive it, and a leak check at exit reports each one).
+  static ScriptWorker* const worker = [] {
+    auto* w = new ScriptWorker({QStringLiteral(":/web/highlight.js"), QStringLiteral(":/web/math.js")});
+    qAddPostRoutine([] { instance().stop(); });
+    return w;
+  }();
   return *worker;
 }
 
@@ -84,7 +91,11 @@ ScriptWorker::ScriptWorker(QStringList bundleResources, QObject* parent) : QObje
   thread_.start(QThread::LowPriority);
 }
 
-ScriptWorker::~ScriptWorker() {
+ScriptWorker::~ScriptWorker() { stop(); }
+
+void ScriptWorker::stop() {
+  if (!host_) return;
+  host_ = nullptr;  // deleted on its thread as the thread finishes
   thread_.quit();
   thread_.wait();
 }
@@ -93,6 +104,11 @@ QFuture<ScriptAnswer> ScriptWorker::call(const QString& function, const QStringL
   auto promise = std::make_shared<QPromise<ScriptAnswer>>();
   QFuture<ScriptAnswer> future = promise->future();
   promise->start();
+  if (!host_) {
+    promise->addResult(ScriptAnswer{.error = QStringLiteral("the script worker has stopped")});
+    promise->finish();
+    return future;
+  }
   auto* host = static_cast<EngineHost*>(host_);
   QMetaObject::invokeMethod(
       host,

@@ -32,6 +32,9 @@ class ScriptWorker : public QObject {
   /// Calls the global function `function` with text arguments.
   [[nodiscard]] QFuture<ScriptAnswer> call(const QString& function, const QStringList& arguments);
 
+  /// Ends the thread and destroys the engine there; calls after it fail at once.
+  void stop();
+
  private:
   QThread thread_;
   QObject* host_ = nullptr;  // lives on thread_; owns the engine
