@@ -134,6 +134,11 @@ class AuthCubitTest : public QObject {
     }
     QCOMPARE(seen, states);
     QCOMPARE(cubit->currentUser().has_value(), states.last() == "Authenticated");
+    // A sign-in still waiting for the browser ends before the services it runs in do.
+    if (!signInDone()) {
+      cubit->cancelSignIn();
+      QVERIFY(QTest::qWaitFor(signInDone, 10000));
+    }
   }
 
   void errorCarriesTheFailureText() {

@@ -208,7 +208,9 @@ class ChatHistoryWidgetTest : public QObject {
     const QString name = QStringLiteral("%1/chat_history_%2.png").arg(shotDir(), dark ? "dark" : "light");
     QVERIFY(widget.grab().save(name));
 
-    server_->canned("GET", "/api/v1/chat/session", FakeResponse::deferred([](auto) {}));
+    std::shared_ptr<DeferredReply> held;
+    server_->canned("GET", "/api/v1/chat/session",
+                    FakeResponse::deferred([&held](std::shared_ptr<DeferredReply> reply) { held = std::move(reply); }));
     ChatHistoryCubit loadingCubit(*home_);
     ChatHistoryWidget loading(loadingCubit, clock_);
     loading.resize(460, 300);
@@ -216,6 +218,10 @@ class ChatHistoryWidgetTest : public QObject {
     loading.show();
     QVERIFY(
         loading.grab().save(QStringLiteral("%1/chat_history_loading_%2.png").arg(shotDir(), dark ? "dark" : "light")));
+    // The held list is answered, so the request ends before the screen does.
+    QTRY_VERIFY(held);
+    held->send(FakeResponse::json(200, Json{{"content", Json::array()}, {"last", true}}));
+    QTRY_VERIFY(showsText(loading, QStringLiteral("No chat history available")));
   }
 };
 
