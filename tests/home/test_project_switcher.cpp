@@ -58,6 +58,8 @@ struct HeldAnswer {
     };
   }
   void answer(bool yes) { trigger->open(yes); }
+  // Asks still open when the test ends are answered no, so their coroutines end too.
+  ~HeldAnswer() { trigger->open(false); }
 };
 
 }  // namespace
