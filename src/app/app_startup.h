@@ -82,6 +82,7 @@ class AppStartup : public QObject {
   QPointer<MyApp> root_;
   bool firstFrameSeen_ = false;
   bool rootFrameSeen_ = false;
+  bool homeFrameSeen_ = false;
 };
 
 }  // namespace hv

@@ -113,6 +113,8 @@ QWidget* MyApp::gatedHome() { return options_.gates(options_.home(*containers_))
 void MyApp::buildGate() {
   AuthCubit& auth = containers_->auth();
   if (auth.currentUser()) {
+    static bool firstSignedIn = true;
+    if (std::exchange(firstSignedIn, false)) StartupTrace::mark("signed in");
     // Every build while signed in hands the backend client a fresh token.
     setApiTokenFrom(QPointer<AuthCubit>(&auth), options_.services.setApiToken);
     if (!hasPage_ || !showsHome_) showPage(gatedHome(), true);

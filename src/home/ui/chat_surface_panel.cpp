@@ -80,7 +80,12 @@ ChatHeaderLook chatHeaderFor(const std::optional<QString>& chatAgent, const std:
 }
 
 ChatSurfacePanel::ChatSurfacePanel(ChatPanelContainers containers, bool floating, QWidget* parent)
-    : QWidget(parent), c_(std::move(containers)), stack_(new QStackedWidget(this)), normal_(new QWidget(this)) {
+    : QWidget(parent),
+      c_(std::move(containers)),
+      stack_(new QStackedWidget(this)),
+      // Built inside the stack it ends up in: moving a built tree to another parent would
+      // restyle every widget in it once more.
+      normal_(new QWidget(stack_)) {
   setObjectName(QStringLiteral("ChatSurfacePanel"));
   if (!c_.focusNav) c_.focusNav = &FocusNav::instance();
   const bool dark = AppTheme::isDark(this);
