@@ -100,13 +100,15 @@ md::InlineSyntax EmojiInlineSyntax() {
 }
 
 md::InlineSyntax _GlossaryInlineSyntax(const AnswerGlossary& glossary) {
-  return {glossary.pattern, [](const QRegularExpressionMatch& m) -> std::optional<std::vector<md::Node>> {
+  return {glossary.pattern,
+          [](const QRegularExpressionMatch& m) -> std::optional<std::vector<md::Node>> {
             const QString term = m.captured(0);
             md::Node link{.kind = md::Kind::Link,
                           .href = QStringLiteral("hvgloss:") + QString::fromLatin1(QUrl::toPercentEncoding(term))};
             link.children.push_back(md::Node{.kind = md::Kind::Text, .text = term});
             return std::vector<md::Node>{link};
-          }};
+          },
+          /*beforeParse=*/false, /*makesLinks=*/true};
 }
 
 QWidget* buildAnswerImage(const QString& uri, int sandboxPort, const SandboxLinks& links, bool isDark,

@@ -156,7 +156,7 @@ class TestMarkdownBody : public QObject {
     QCOMPARE(QGuiApplication::clipboard()->text(), code);
     QVERIFY(copy->copied());
     clock_.advance(1000);
-    copy->click();  // a second tap: the check still clears 2 s after the first
+    QTest::keyClick(copy, Qt::Key_Return);  // a second tap: the check still clears 2 s after the first
     clock_.advance(999);
     QVERIFY(copy->copied());
     clock_.advance(1);
@@ -200,8 +200,9 @@ class TestMarkdownBody : public QObject {
   void glossaryTermsLinkOutsideCode() {
     const auto glossary =
         AnswerGlossary::build({{"RAG (Retrieval-augmented generation)", "Answers grounded in fetched documents."}});
-    _MarkdownBody body(QStringLiteral("We use rag and RAG (Retrieval-augmented generation), not `RAG` in code."), false,
-                       glossary, options());
+    _MarkdownBody body(QStringLiteral("We use rag and RAG (Retrieval-augmented generation), not `RAG` in code nor "
+                                      "[RAG in a link](https://example.org/rag)."),
+                       false, glossary, options());
     const QString html = allHtml(&body);
     QCOMPARE(html.count(QStringLiteral("href=\"hvgloss:")), 2);
     QVERIFY(html.contains(QStringLiteral("href=\"hvgloss:rag\"")));
