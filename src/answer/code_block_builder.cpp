@@ -226,6 +226,8 @@ _CodeBlockBody::_CodeBlockBody(const QString& code, const QString& language, boo
   if (code_.endsWith(u'\n')) code_.chop(1);
   scroll_ = new QScrollArea(this);
   scroll_->setFrameShape(QFrame::NoFrame);
+  // Tab goes to the code text itself; the area only scrolls it.
+  scroll_->setFocusPolicy(Qt::NoFocus);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->setWidgetResizable(false);
