@@ -404,8 +404,8 @@ class TestMarkdownBody : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(body->findChild<MermaidRenderer*>()->phase(), MermaidRenderer::Phase::Showing, 10000);
     // The formulas arrive from the typesetter and their blocks are built again.
     QTRY_VERIFY_WITH_TIMEOUT(!allHtml(body).contains(QStringLiteral("e^{i")), 15000);
-    page->resize(740, page->sizeHint().height());
     QTest::qWait(200);  // let the gallery's images arrive from the local server for the picture
+    page->resize(740, page->heightForWidth(740) > 0 ? page->heightForWidth(740) : page->sizeHint().height());
     QVERIFY(saveRender(page, QStringLiteral("answer-markdown"),
                        QStringLiteral("every-construct-%1").arg(dark ? "dark" : "light")));
     // Every control Tab reaches has a name, in reading order: the copy button before the
