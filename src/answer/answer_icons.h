@@ -23,6 +23,9 @@ enum class AnswerIcon {
   ChevronLeft,
   ChevronRight,
   ZoomIn,
+  Copy,
+  Check,
+  Book,
 };
 
 [[nodiscard]] QPixmap answerIconPixmap(AnswerIcon icon, int size, const QColor& color);
