@@ -128,6 +128,8 @@ void AnswerDecider::resetAll() {
   sep1_ = -1;
   sep2_ = -1;
   decoded_.clear();
+  beforeAt_ = -1;
+  before_.clear();
   resetRegion();
 }
 
@@ -154,7 +156,10 @@ void AnswerDecider::resetRegion() {
 }
 
 AnswerDecision AnswerDecider::update(const QString& text) {
-  if (!text.startsWith(text_)) resetAll();
+  // The same characters in the same place (views into one growing buffer) need no
+  // comparison; anything else is compared with the last text.
+  const bool sameStart = text.size() >= text_.size() && text.constData() == text_.constData();
+  if (!sameStart && !text.startsWith(text_)) resetAll();
   text_ = text;
   advance();
   if (auto ui = findUi()) return result(AnswerDecision::Kind::Ui, *ui);
@@ -352,8 +357,13 @@ bool AnswerDecider::uiAt(qsizetype start, qsizetype end) {
   return *d.ui;
 }
 
-AnswerDecision AnswerDecider::result(AnswerDecision::Kind kind, const Found& found) const {
-  return {kind, found.map, QStringView(text_).left(found.start).trimmed().toString(),
+AnswerDecision AnswerDecider::result(AnswerDecision::Kind kind, const Found& found) {
+  // The text before a block does not change while prose streams in after it.
+  if (beforeAt_ != found.start) {
+    beforeAt_ = found.start;
+    before_ = QStringView(text_).left(found.start).trimmed().toString();
+  }
+  return {kind, found.map, before_,
           QStringView(text_).mid(found.end, std::max<qsizetype>(0, limit_ - found.end)).trimmed().toString()};
 }
 

@@ -69,7 +69,7 @@ class AnswerDecider {
   void advance();
   const Decoded& decoded(qsizetype start, qsizetype end);
   bool uiAt(qsizetype start, qsizetype end);
-  [[nodiscard]] AnswerDecision result(AnswerDecision::Kind kind, const Found& found) const;
+  [[nodiscard]] AnswerDecision result(AnswerDecision::Kind kind, const Found& found);
 
   void advanceJsonFence();
   void advanceYaml();
@@ -113,6 +113,8 @@ class AnswerDecider {
   bool triggered_ = false;
 
   std::map<std::pair<qsizetype, qsizetype>, Decoded> decoded_;
+  qsizetype beforeAt_ = -1;
+  QString before_;
 };
 
 }  // namespace hv

@@ -242,8 +242,11 @@ void _PlanConfirmCard::applyLook() {
   updated_->setStyleSheet(labelCss(withOpacity(colors.onSurface, 0.5), 11.5));
   cancelButton_->setStyleSheet(QStringLiteral("QPushButton { padding: 6px 12px; min-height: 0; %1 }")
                                    .arg(labelCss(withOpacity(colors.onSurface, 0.55), 13)));
-  sendButton_->setStyleSheet(QStringLiteral("QPushButton { padding: 8px 14px; min-height: 0; %1 }")
-                                 .arg(AppTheme::ui(colors.onPrimary, 13).css()));
+  // The filled role gives the label its colour in each state; only the size is the card's.
+  TextStyle buttonText = AppTheme::ui(colors.onPrimary, 13);
+  buttonText.color.reset();
+  sendButton_->setStyleSheet(
+      QStringLiteral("QPushButton { padding: 8px 14px; min-height: 0; %1 }").arg(buttonText.css()));
   if (runState_ == _RunState::loading) {
     // The spinner stands where the icon was; a blank icon keeps the label in place.
     QPixmap blank(16, 16);
