@@ -10,6 +10,8 @@
 //   "/demo-setup"  the "no LLM provider configured" error line
 //   "/demo-ui"     some text and a UI block with every kind of node and real images
 //   "/demo-files"  sandbox charts, files and a mermaid diagram (cloud sandbox mode serves them)
+//   "/demo-markdown" every construct of answer prose (headings, table, quote, lists, tasks,
+//                  math, emoji, code, a diagram), streamed a few lines at a time
 //   "/demo-slow"   a long answer, one word every 150 ms (to try Stop: an abort ends it
 //                  with "[ABORTED]" and the closing record)
 
@@ -154,6 +156,32 @@ void install(DevContext& ctx) {
            {"[ERROR] The model provider timed out (demo)\n", 50},
            {"[DONE]" + json::dump(Json{{"sessionId", sessionId.toStdString()}}) + "\n", 0}},
           "text/event-stream");
+    }
+    if (message.contains(QLatin1String("/demo-markdown"))) {
+      const QString text = QStringLiteral(
+          "# Heading one\n## Heading two\n### Heading three\n#### Heading four\n##### Heading five\n"
+          "###### Heading six\n\nA paragraph with **strong**, *emphasis*, ~~struck~~ text, `inline code`, "
+          "a [link](https://example.org) and :tada: emoji. Inline math $e^{i\\pi} + 1 = 0$ stays in the "
+          "line.\n\n$$\\int_0^1 x^2\\,dx = \\frac{1}{3}$$\n\n> A quote worth repeating.\n\n"
+          "- first point\n- second point\n  1. nested one\n  2. nested two\n- [x] a finished task\n"
+          "- [ ] an open task\n\n| Setting | Value |\n|:--|--:|\n| retries | 3 |\n| timeout | 10 s |\n\n"
+          "---\n\n```python\ndef greet(name):\n\treturn f\"hello {name}\"\n```\n\n"
+          "Run `ls -la` or:\n\n```\nmake run\n```\n\n```mermaid\ngraph LR\n  Ask --> Answer\n```\n\n"
+          "The numbers are in /files/report.csv.\n");
+      DevChatStore::instance().recordExchange(sessionId, message, text, json::text(*body, "agentName"),
+                                              json::text(*body, "projectId"));
+      std::vector<test::StreamChunk> chunks{{"[STREAM_ID]dev-markdown\n", 30}};
+      // A few lines at a time, so that the body can be watched growing.
+      const QStringList lines = text.split(QLatin1Char('\n'));
+      for (qsizetype i = 0; i < lines.size(); i += 3) {
+        QString piece = lines.mid(i, 3).join(QLatin1Char('\n'));
+        if (i + 3 < lines.size()) piece += QLatin1Char('\n');
+        chunks.push_back({encodeLine(piece), 120});
+      }
+      const Json done = {
+          {"sessionId", sessionId.toStdString()}, {"messageId", "m-user"}, {"agentMessageId", "m-agent"}};
+      chunks.push_back({"[DONE]" + json::dump(done) + '\n', 0});
+      return test::FakeResponse::scripted(200, std::move(chunks), "text/event-stream");
     }
     if (message.contains(QLatin1String("/demo-files"))) {
       // Sandbox files as an agent names them: three charts on lines of their own (a

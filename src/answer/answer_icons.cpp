@@ -62,6 +62,14 @@ QString body(AnswerIcon icon) {
     case AnswerIcon::TravelExplore:
       return QStringLiteral(
           R"(<circle class="s" cx="10.5" cy="10.5" r="7"/><path class="s" d="M3.5 10.5h14M10.5 3.5c-2.2 2-3 4.3-3 7s.8 5 3 7c2.2-2 3-4.3 3-7s-.8-5-3-7M15.5 15.5l5 5"/>)");
+    case AnswerIcon::Copy:
+      return QStringLiteral(
+          R"(<rect class="s" x="8.5" y="8.5" width="11.5" height="11.5" rx="2"/><path class="s" d="M15.5 8.5V6a2 2 0 0 0-2-2H6a2 2 0 0 0-2 2v7.5a2 2 0 0 0 2 2h2.5"/>)");
+    case AnswerIcon::Check:
+      return QStringLiteral(R"(<path class="s" d="M4.5 12.5l5 5L19.5 7"/>)");
+    case AnswerIcon::Book:
+      return QStringLiteral(
+          R"(<path class="s" d="M12 6.5C10 5 7 4.5 3.5 5v13.5c3.5-.5 6.5 0 8.5 1.5 2-1.5 5-2 8.5-1.5V5C17 4.5 14 5 12 6.5zM12 6.5V20"/>)");
   }
   return {};
 }

@@ -29,6 +29,9 @@ enum class AnswerIcon {
   ErrorCircle,
   Send,
   TravelExplore,
+  Copy,
+  Check,
+  Book,
 };
 
 [[nodiscard]] QPixmap answerIconPixmap(AnswerIcon icon, int size, const QColor& color);
