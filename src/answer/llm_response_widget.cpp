@@ -223,10 +223,21 @@ void LLMResponseWidget::setDark(bool isDark) {
 
 void LLMResponseWidget::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange ||
-      event->type() == QEvent::ParentChange) {
-    setDark(AppTheme::themeFor(this).isDark);
-  }
+  if (event->type() != QEvent::PaletteChange && event->type() != QEvent::StyleChange &&
+      event->type() != QEvent::ParentChange)
+    return;
+  // Later, once: a theme change arrives while the application restyles every widget, and
+  // the markdown bodies rebuild their children for the other brightness, which must not
+  // happen under that walk.
+  if (themeCheckQueued_) return;
+  themeCheckQueued_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        themeCheckQueued_ = false;
+        setDark(AppTheme::themeFor(this).isDark);
+      },
+      Qt::QueuedConnection);
 }
 
 }  // namespace hv

@@ -94,6 +94,7 @@ class LLMResponseWidget : public QWidget {
   AnswerDecider decider_;
   AnswerDecision decision_;
   bool presented_ = false;
+  bool themeCheckQueued_ = false;
   QVBoxLayout* layout_;
   _MarkdownBody* body_ = nullptr;
   _MarkdownBody* before_ = nullptr;

@@ -147,15 +147,20 @@ class TestLlmResponseWidget : public QObject {
     QCOMPARE(alone.planCard()->runState(), _RunState::error);
   }
 
-  void darkReachesEveryChild() {
-    LLMResponseWidget view(kWeb + "\n" + kSep + "\nAnswer.", std::nullopt);
+  void followsTheTheme() {
+    // Built in a light theme; the app turns dark while the answer is on screen (with a
+    // markdown body, which rebuilds for the other brightness).
+    LLMResponseWidget view(kWeb + "\n" + kSep + "\nAnswer with `code`.", std::nullopt);
+    view.show();
     QVERIFY(!view.isDark());
-    view.setDark(true);
-    QVERIFY(view.isDark());
     AppTheme::apply(AppTheme::dark());
+    QTRY_VERIFY(view.isDark());
     LLMResponseWidget inDark(QStringLiteral("text"), std::nullopt);
     QVERIFY(inDark.isDark());
     AppTheme::apply(AppTheme::light());
+    QTRY_VERIFY(!view.isDark());
+    view.setDark(true);
+    QVERIFY(view.isDark());
   }
 };
 
