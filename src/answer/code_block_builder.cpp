@@ -19,6 +19,8 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <algorithm>
+
 namespace hv {
 
 namespace {
@@ -226,6 +228,8 @@ _CodeBlockBody::_CodeBlockBody(const QString& code, const QString& language, boo
   if (code_.endsWith(u'\n')) code_.chop(1);
   scroll_ = new QScrollArea(this);
   scroll_->setFrameShape(QFrame::NoFrame);
+  // Tab goes to the code text itself; the area only scrolls it.
+  scroll_->setFocusPolicy(Qt::NoFocus);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->setWidgetResizable(false);
@@ -239,6 +243,9 @@ _CodeBlockBody::_CodeBlockBody(const QString& code, const QString& language, boo
   label_->setFocusPolicy(Qt::StrongFocus);
   label_->setAccessibleName(tr("Code"));
   label_->setAutoFillBackground(false);
+  // The frame paints the code background under the whole block.
+  label_->setStyleSheet(QStringLiteral("QLabel { background: transparent; }"));
+  scroll_->viewport()->setStyleSheet(QStringLiteral("background: transparent;"));
   label_->setFont(AppTheme::mono(12.5).font(label_->font()));
   scroll_->setWidget(label_);
   auto* l = new QVBoxLayout(this);
@@ -284,6 +291,8 @@ QSize _CodeBlockBody::sizeHint() const {
 QSize _CodeBlockBody::minimumSizeHint() const { return {0, sizeHint().height()}; }
 
 void _CodeBlockBody::fitHeight() {
+  // The text is at least as wide as the view, so that a selection can run to its edge.
+  label_->resize(std::max(label_->sizeHint().width(), scroll_->viewport()->width()), label_->sizeHint().height());
   const int h = sizeHint().height();
   if (h != height()) {
     setFixedHeight(h);

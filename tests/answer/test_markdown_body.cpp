@@ -10,6 +10,7 @@
 #include "answer/markdown_body.h"
 #include "answer/sandbox_file_card.h"
 #include "answer_fixtures.h"
+#include "config/env.h"
 #include "fake_http_server.h"
 #include "gallery.h"
 #include "keyboard_audit.h"
@@ -89,6 +90,7 @@ class TestMarkdownBody : public QObject {
  private slots:
   void initTestCase() {
     AppFonts::load();
+    Env::overrideForTesting(QStringLiteral("baseUrl"), QStringLiteral("https://api.halvenor.test"));
     QVERIFY(server_.listen());
     server_.route("GET", "/img/{n}", [](const FakeRequest& r) {
       const int n = r.params.value("n").section('.', 0, 0).toInt();
@@ -144,11 +146,11 @@ class TestMarkdownBody : public QObject {
   }
 
   void copyTakesTheTextBeforeTabExpansionAndChecksFor2s() {
-    const QString code = QStringLiteral("func main() {\n\tfmt.Println(1)\n}\n");
-    _MarkdownBody body("```go\n" + code + "```\n", false, std::nullopt, options());
+    const QString code = QStringLiteral("func main() {\n\tfmt.Println(1)\t// one\n}");
+    _MarkdownBody body("```go\n" + code + "\n```\n", false, std::nullopt, options());
     auto* view = body.findChild<_CodeBlockBody*>();
     QVERIFY(view);
-    QVERIFY(view->shownCode().contains(QStringLiteral("\n        fmt.Println(1)")));
+    QCOMPARE(view->shownCode(), QStringLiteral("func main() {\n        fmt.Println(1)        // one\n}"));
     auto* copy = body.findChild<_CopyIconButton*>();
     QVERIFY(copy);
     QGuiApplication::clipboard()->clear();
@@ -402,15 +404,17 @@ class TestMarkdownBody : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(body->findChild<MermaidRenderer*>()->phase(), MermaidRenderer::Phase::Showing, 10000);
     // The formulas arrive from the typesetter and their blocks are built again.
     QTRY_VERIFY_WITH_TIMEOUT(!allHtml(body).contains(QStringLiteral("e^{i")), 15000);
-    page->resize(740, page->sizeHint().height());
     QTest::qWait(200);  // let the gallery's images arrive from the local server for the picture
+    page->resize(740, page->heightForWidth(740) > 0 ? page->heightForWidth(740) : page->sizeHint().height());
     QVERIFY(saveRender(page, QStringLiteral("answer-markdown"),
                        QStringLiteral("every-construct-%1").arg(dark ? "dark" : "light")));
     // Every control Tab reaches has a name, in reading order: the copy button before the
     // gallery and the file card.
     const QList<QWidget*> order = tabOrder(body);
     QVERIFY(!order.isEmpty());
-    for (QWidget* w : order) QVERIFY2(!accessibleName(w).isEmpty(), qPrintable(describe(w)));
+    for (QWidget* w : order)
+      QVERIFY2(!accessibleName(w).isEmpty(),
+               qPrintable(describe(w) + " in " + (w->parentWidget() ? describe(w->parentWidget()) : QString())));
     AppTheme::apply(AppTheme::light());
   }
 };
