@@ -136,6 +136,27 @@ void ChatLists::setRepository(const ChatRepository& repo) {
   layoutRows();
 }
 
+void ChatLists::reset() {
+  for (Live& live : live_) delete live.widget.data();
+  live_.clear();
+  rows_.clear();
+  tops_.clear();
+  total_ = 0;
+  heights_.clear();
+  memory_.clear();
+  lastLooks_.clear();
+  versions_.clear();
+  pinning_.clear();
+  pinned_.clear();
+  choice_ = {};
+  repo_.reset();
+  messageCount_ = -1;
+  showPrevious_ = false;
+  stick_ = true;
+  bottomPending_ = true;
+  verticalScrollBar()->setRange(0, 0);
+}
+
 void ChatLists::rebuildRows() {
   if (!repo_) return;
   const QList<Message>& messages = repo_->messages->values();

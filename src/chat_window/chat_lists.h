@@ -59,6 +59,8 @@ class ChatLists : public QAbstractScrollArea {
 
   /// Shows the chat record (called on every state the chat publishes).
   void setRepository(const ChatRepository& repo);
+  /// Forgets everything of the chat shown so far (a new chat starts empty).
+  void reset();
   /// Floating: the chat's show-previous notifier; otherwise the list's own flag.
   void setShowPrevious(bool show);
   [[nodiscard]] bool showPrevious() const;

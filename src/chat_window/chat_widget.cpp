@@ -31,6 +31,11 @@ QString greetingTitle(const QString& name) {
   return name.isEmpty() ? QStringLiteral("Hi there 👋") : QStringLiteral("Hi, ") + name + QStringLiteral(" 👋");
 }
 
+void ChatIntro::setName(const QString& name) {
+  title_->setText(greetingTitle(name));
+  setAccessibleDescription(title_->text() + QLatin1Char(' ') + tr("How can I help you today?"));
+}
+
 ChatIntro::ChatIntro(const QString& name, QWidget* parent) : QWidget(parent), title_(new QLabel(this)) {
   // The empty transcript still takes focus by Tab, so the keyboard passes the same stops.
   setFocusPolicy(Qt::TabFocus);
@@ -90,6 +95,12 @@ ChatWidget::ChatWidget(ChatWidgetContainers containers, bool floating, ChatViewD
   loadingColumn->addWidget(loadingText);
   loadingColumn->addStretch(1);
   pages_->addWidget(loading_);
+  // The pages come before the composer, so Tab reaches the transcript first.
+  intro_ = new ChatIntro(QString(), body_);
+  pages_->addWidget(intro_);
+  list_ = new ChatLists(c_.chat, c_.userId ? c_.userId() : QString(), floating_, deps_, body_);
+  connect(list_, &ChatLists::addProviderRequested, this, [this] { openSettings(QStringLiteral("providers")); });
+  pages_->addWidget(list_);
 
   if (!floating_) {
     contextRow_ = new QWidget(this);
@@ -133,8 +144,6 @@ ChatWidget::ChatWidget(ChatWidgetContainers containers, bool floating, ChatViewD
 
 ChatWidget::~ChatWidget() = default;
 
-ChatLists* ChatWidget::list() const { return list_.data(); }
-
 QString ChatWidget::shownPage() const {
   QWidget* page = pages_->currentWidget();
   if (page == loading_) return QStringLiteral("loading");
@@ -160,36 +169,21 @@ void ChatWidget::chatWindow() {
   model_->setMessages(repo.messages);
 
   if (repo.stateConfig == EditorStateConfig::LOADING) {
+    // Another chat is coming: the list starts over with it.
+    if (pages_->currentWidget() != loading_) list_->reset();
     pages_->setCurrentWidget(loading_);
   } else if (repo.messages->isEmpty()) {
-    // An empty chat greets; the list (and what it remembered) goes.
-    if (list_) list_->deleteLater();
-    list_ = nullptr;
-    if (!intro_) {
+    // An empty chat greets; the list forgets the chat it showed.
+    if (pages_->currentWidget() != intro_) {
       std::optional<ChatUserNames> user;
       if (c_.userNames) user = c_.userNames();
-      intro_ = new ChatIntro(greetingName(user), body_);
-      pages_->addWidget(intro_);
+      intro_->setName(greetingName(user));
+      list_->reset();
+      pages_->setCurrentWidget(intro_);
     }
-    pages_->setCurrentWidget(intro_);
   } else {
-    if (!list_) {
-      list_ = new ChatLists(c_.chat, c_.userId ? c_.userId() : QString(), floating_, deps_, body_);
-      connect(list_, &ChatLists::addProviderRequested, this, [this] { openSettings(QStringLiteral("providers")); });
-      pages_->addWidget(list_);
-    }
-    if (intro_) {
-      // The greeting is made again for the next empty chat (the user may have changed).
-      pages_->removeWidget(intro_);
-      intro_->deleteLater();
-      intro_ = nullptr;
-    }
     pages_->setCurrentWidget(list_);
     list_->setRepository(repo);
-  }
-  if (pages_->currentWidget() != loading_ && list_ && pages_->currentWidget() != list_) {
-    list_->deleteLater();
-    list_ = nullptr;
   }
 
   if (!floating_) {

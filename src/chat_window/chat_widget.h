@@ -52,6 +52,7 @@ class ChatIntro : public QWidget {
   Q_OBJECT
  public:
   explicit ChatIntro(const QString& name, QWidget* parent = nullptr);
+  void setName(const QString& name);
   [[nodiscard]] QString title() const;
 
  private:
@@ -77,8 +78,8 @@ class ChatWidget : public QWidget {
   /// Every message of the chat, in order (the list shows a choice of them).
   [[nodiscard]] TranscriptModel* transcriptModel() const { return model_; }
   [[nodiscard]] ContextIndicatorWidget* contextIndicator() const { return context_; }
-  /// The list while the chat has messages.
-  [[nodiscard]] ChatLists* list() const;
+  /// The message list (shown while the chat has messages).
+  [[nodiscard]] ChatLists* list() const { return list_; }
   [[nodiscard]] ChatIntro* intro() const { return intro_; }
   /// "loading", "intro" or "list".
   [[nodiscard]] QString shownPage() const;
@@ -97,8 +98,8 @@ class ChatWidget : public QWidget {
   QWidget* body_;
   QStackedLayout* pages_;
   QWidget* loading_;
-  ChatIntro* intro_ = nullptr;
-  QPointer<ChatLists> list_;
+  ChatIntro* intro_;
+  ChatLists* list_;
   QWidget* contextRow_ = nullptr;
   ContextIndicatorWidget* context_;
   ChatInputField* composer_ = nullptr;

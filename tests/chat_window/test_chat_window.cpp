@@ -89,6 +89,23 @@ struct Window {
     QCoreApplication::processEvents();
   }
 
+  /// Publishes the chat with `m` stored again (in place, or appended), as a stream does.
+  void update(const Message& m) {
+    f.chat->replaceRecord(f.chat->getStateRepo().withMessage(m));
+    QCoreApplication::processEvents();
+  }
+
+  /// Lets the stream and the frames run until `done` holds (at most two seconds of clock).
+  bool settle(const std::function<bool()>& done) {
+    for (int i = 0; i < 200; ++i) {
+      QCoreApplication::processEvents();
+      if (done()) return true;
+      f.clock.advance(ChatCubit::kStreamFrameMs);
+      QTest::qWait(1);
+    }
+    return done();
+  }
+
   [[nodiscard]] ChatLists* list() const { return widget->list(); }
   [[nodiscard]] QScrollBar* bar() const { return list()->verticalScrollBar(); }
 
@@ -171,11 +188,10 @@ class ChatWindowTest : public QObject {
     }
   }
 
-  void theHeaderAndChipPulseAndTheDotsStepOnTheClock() {
+  void theDotsStepOnTheClock() {
     Window w;
     w.show({message("q", "u1", "Question"), message("a", "agent", "")}, true, QString());
-    MessageRow* row = w.list()->messageRow(QStringLiteral("a"));
-    AnimatedThinkingLabel* label = row->thinkingLabel();
+    AnimatedThinkingLabel* label = w.list()->messageRow(QStringLiteral("a"))->thinkingLabel();
     QCOMPARE(label->text(), QStringLiteral("🤔 Thinking."));
     QList<int> dots;
     for (int i = 0; i < 4; ++i) {
@@ -183,19 +199,41 @@ class ChatWindowTest : public QObject {
       dots << label->dots();
     }
     QCOMPARE(dots, QList<int>({2, 3, 1, 2}));
-    const double start = row->header()->opacity();
-    w.f.clock.advance(700 - (w.f.clock.nowMs() % 1400) % 700);
-    QVERIFY(row->header()->opacity() != start || start == 1.0);
+  }
+
+  // The live header fades over 700 ms each way, the status chip over 900 ms.
+  void theHeaderAndTheChipPulseOnTheClock_data() {
+    QTest::addColumn<qint64>("after");
+    QTest::addColumn<double>("header");
+    QTest::addColumn<double>("chip");
+    QTest::newRow("start") << qint64(0) << 0.5 << 0.5;
+    QTest::newRow("350 ms") << qint64(350) << 0.75 << 0.5 + 0.5 * 350 / 900;
+    QTest::newRow("700 ms") << qint64(700) << 1.0 << 0.5 + 0.5 * 700 / 900;
+    QTest::newRow("900 ms") << qint64(900) << 0.5 + 0.5 * 500 / 700 << 1.0;
+    QTest::newRow("1400 ms") << qint64(1400) << 0.5 << 0.5 + 0.5 * 400 / 900;
+  }
+  void theHeaderAndTheChipPulseOnTheClock() {
+    QFETCH(qint64, after);
+    QFETCH(double, header);
+    QFETCH(double, chip);
+    ManualClock clock;
+    AnimatedHalvenorHeader h(QStringLiteral("Halvenor AI"), clock);
+    StreamingStatusChip c(QStringLiteral("🔎 Searching"), clock);
+    clock.advance(after);
+    QVERIFY2(qAbs(h.opacity() - header) < 1e-9, qPrintable(QString::number(h.opacity())));
+    QVERIFY2(qAbs(c.opacity() - chip) < 1e-9, qPrintable(QString::number(c.opacity())));
   }
 
   void aFinishedAnswerHasAStillHeaderAndAPin() {
     Window w;
-    w.f.chat->setSelectedAgent(QStringLiteral("data-pipeline-doctor"));
     w.show({message("q", "u1", "Question"), message("a", "agent", "Answer")});
     MessageRow* row = w.list()->messageRow(QStringLiteral("a"));
     QVERIFY(row->pinButton());
     QVERIFY(!row->header()->animated());
     QCOMPARE(row->header()->name(), QStringLiteral("Halvenor AI"));
+    // Switching the agent relabels the answers already shown.
+    w.f.chat->setSelectedAgent(QStringLiteral("data-pipeline-doctor"));
+    QCOMPARE(w.list()->messageRow(QStringLiteral("a"))->header()->name(), QStringLiteral("Data Pipeline Doctor"));
     QCOMPARE(row->pinButton()->toolTip(), QStringLiteral("Save as note"));
   }
 
@@ -293,22 +331,23 @@ class ChatWindowTest : public QObject {
           200, [&](std::shared_ptr<StreamWriter> s) { writer = s; }, "text/event-stream");
     });
     w.send(QStringLiteral("Tell me a lot"));
-    QTRY_VERIFY(writer);
+    QVERIFY(w.settle([&] { return writer != nullptr; }));
     writer->write("[STREAM_ID]st-1\n");
-    for (int i = 0; i < 40; ++i) writer->write(QStringLiteral("Line %1 of the answer. \n").arg(i).toUtf8());
-    QTRY_VERIFY(w.f.answer() && w.f.answer()->content.size() > 600);
-    w.tick();
+    for (int i = 0; i < 150; ++i)
+      writer->write(QStringLiteral("Line %1 of the answer, with a few more words to wrap. \n").arg(i).toUtf8());
+    QVERIFY(w.settle([&] { return w.f.answer() && w.f.answer()->content.contains(QLatin1String("Line 149")); }));
     w.f.clock.advance(ChatLists::kFollowIntervalMs);
-    QVERIFY(w.bar()->maximum() > 200);
+    QVERIFY(w.bar()->maximum() > 400);
     QCOMPARE(w.bar()->value(), w.bar()->maximum());
 
     w.bar()->setValue(w.bar()->maximum() - distance);
     QCOMPARE(w.list()->stickToBottom(), follows);
     const int before = w.bar()->value();
-    writer->write("\u2028\u2028" + paragraph(120, QStringLiteral("more")).toUtf8() + "\n");
-    QTRY_VERIFY(w.f.answer()->content.contains(QLatin1String("more more")) || (w.tick(), false));
-    w.tick();
+    const int maxBefore = w.bar()->maximum();
+    writer->write(paragraph(200, QStringLiteral("more")).toUtf8() + "\n");
+    QVERIFY(w.settle([&] { return w.f.answer()->content.contains(QLatin1String("more more")); }));
     w.f.clock.advance(ChatLists::kFollowIntervalMs);
+    QVERIFY(w.bar()->maximum() > maxBefore);
     if (follows)
       QCOMPARE(w.bar()->value(), w.bar()->maximum());
     else
@@ -415,26 +454,27 @@ class ChatWindowTest : public QObject {
     QList<Message> list;
     for (int i = 0; i < 6; ++i)
       list << message(QStringLiteral("m%1").arg(i), "agent", paragraph(12) + "\n\n" + paragraph(12));
-    list << message("q", "u1", "Go on") << message("a", "agent", "Start");
+    list << message("a", "agent", "Start");
     w.show(list, true);
     QMap<QString, int> before;
     for (const QString& id : w.list()->liveRows())
       if (auto* v = in<SelectableTextView>(w.list()->rowWidget(id))) before[id] = v->layout().layoutsMade();
-    QVERIFY(before.size() >= 2);
+    QVERIFY(before.size() >= 3);
+    QVERIFY(before.contains(QStringLiteral("a")));
     const int measured = w.list()->measurements();
-    QString text = QStringLiteral("Start");
+    Message answer = list.last();
     for (int i = 0; i < 20; ++i) {
-      text += QStringLiteral(" more");
-      list.last().content = text;
-      w.show(list, true);
+      answer.content += QStringLiteral(" more");
+      w.update(answer);
     }
     for (auto it = before.begin(); it != before.end(); ++it) {
       if (it.key() == QLatin1String("a")) continue;
-      if (auto* v = in<SelectableTextView>(w.list()->rowWidget(it.key())))
-        QCOMPARE(v->layout().layoutsMade(), it.value());
+      auto* v = in<SelectableTextView>(w.list()->rowWidget(it.key()));
+      QVERIFY(v);
+      QCOMPARE(v->layout().layoutsMade(), it.value());
     }
     QVERIFY(in<SelectableTextView>(w.list()->rowWidget("a"))->layout().layoutsMade() > before.value("a"));
-    // One new height per chunk at most: the streaming row's.
+    // At most one new height per chunk: the streaming row's.
     QVERIFY2(w.list()->measurements() - measured <= 20,
              qPrintable(QString::number(w.list()->measurements() - measured)));
   }
