@@ -74,12 +74,14 @@ class DefaultAnswerWidget : public QWidget {
       }
       ui_ = new HvUiRenderer(state, this);
       column_->insertWidget(1, ui_);
+      ui_->show();
       if (context_.onSend)
         connect(ui_, &HvUiRenderer::sendRequested, this, [send = context_.onSend](const QString& t) { send(t); });
     }
     if (!parts.after.isEmpty() && !after_) {
       after_ = new SelectableTextView(true, this);
       column_->addWidget(after_);
+      after_->show();
     }
     if (after_) {
       after_->setText(parts.after);

@@ -3,12 +3,14 @@
 #include "chat/chat_cubit.h"
 #include "chat_window/chat_pieces.h"
 #include "chat_window/chat_segments.h"
+#include "chat_window/chat_widget.h"
 #include "core/log.h"
 #include "shared/ui/snack_bar_host.h"
 #include "theme/app_theme.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QScrollBar>
 
 #include <qcoro/qcorotask.h>
@@ -280,11 +282,11 @@ QWidget* ChatLists::ensureWidget(const Row& row) {
   return widget;
 }
 
-void ChatLists::syncWidget(const Row& row, QWidget* widget) {
+bool ChatLists::syncWidget(const Row& row, QWidget* widget) {
   Live& live = live_[row.key];
   // Bubble widths and the diagram split follow the window, as the answer layout does.
   if (auto* message = qobject_cast<MessageRow*>(widget)) message->setWindowSize(window()->size());
-  if (live.lookVersion == row.lookVersion) return;
+  if (live.lookVersion == row.lookVersion) return false;
   live.lookVersion = row.lookVersion;
   if (auto* message = qobject_cast<MessageRow*>(widget)) {
     message->setLook(row.look);
@@ -295,6 +297,7 @@ void ChatLists::syncWidget(const Row& row, QWidget* widget) {
   } else if (auto* toggle = qobject_cast<PreviousToggle*>(widget)) {
     toggle->setState(choice_.lastUser, showPrevious());
   }
+  return true;
 }
 
 void ChatLists::layoutRows() {
@@ -353,7 +356,9 @@ void ChatLists::layoutRows() {
       if (top + h < value - margin || top > value + viewHeight + margin) continue;
       wanted.insert(rows_[i].key);
       QWidget* widget = ensureWidget(rows_[i]);
-      syncWidget(rows_[i], widget);
+      // A row that changed has layouts waiting to settle inside it (each posts its parent a
+      // request); settling them now gives its new height, not the one before the change.
+      if (syncWidget(rows_[i], widget)) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
       const int measured = widget->hasHeightForWidth() ? widget->heightForWidth(width) : widget->sizeHint().height();
       Heights& cache = heights_[rows_[i].key];
       if (cache.lookVersion != rows_[i].lookVersion) {
@@ -426,6 +431,24 @@ bool ChatLists::viewportEvent(QEvent* event) {
     return true;
   }
   return QAbstractScrollArea::viewportEvent(event);
+}
+
+void ChatLists::paintEvent(QPaintEvent*) {
+  // The messages have no current row to ring, so the focused list rings itself (the
+  // arrows and Page keys then scroll it).
+  if (!hasFocus()) return;
+  QPainter p(viewport());
+  paintFocusRing(p, this, viewport()->rect());
+}
+
+void ChatLists::focusInEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusInEvent(event);
+  viewport()->update();
+}
+
+void ChatLists::focusOutEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusOutEvent(event);
+  viewport()->update();
 }
 
 bool ChatLists::eventFilter(QObject* watched, QEvent* event) {

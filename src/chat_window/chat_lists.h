@@ -95,6 +95,9 @@ class ChatLists : public QAbstractScrollArea {
   void scrollContentsBy(int dx, int dy) override;
   void keyPressEvent(QKeyEvent* event) override;
   bool viewportEvent(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -118,7 +121,8 @@ class ChatLists : public QAbstractScrollArea {
   [[nodiscard]] int rowHeight(const Row& row, int width) const;
   [[nodiscard]] int estimate(const Row& row, int width) const;
   [[nodiscard]] QWidget* ensureWidget(const Row& row);
-  void syncWidget(const Row& row, QWidget* widget);
+  /// Brings the widget to the row's look; true when it changed.
+  bool syncWidget(const Row& row, QWidget* widget);
   [[nodiscard]] int contentWidth() const;
   void onScrolled();
 

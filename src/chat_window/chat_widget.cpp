@@ -12,6 +12,9 @@
 #include "settings/ui/settings_page.h"
 #include "shared/ui/progress_ring.h"
 #include "theme/app_theme.h"
+#include "theme/keyboard_access.h"
+
+#include <QPainter>
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,6 +22,15 @@
 #include <QVBoxLayout>
 
 namespace hv {
+
+void paintFocusRing(QPainter& p, const QWidget* widget, const QRect& area) {
+  p.setRenderHint(QPainter::Antialiasing);
+  const FocusRingLook ring = focusRingFor(widget);
+  p.setPen(QPen(ring.color, ring.width));
+  p.setBrush(Qt::NoBrush);
+  const double inset = ring.width / 2 + 1;
+  p.drawRoundedRect(QRectF(area).adjusted(inset, inset, -inset, -inset), 8, 8);
+}
 
 QString greetingName(const std::optional<ChatUserNames>& user) {
   if (!user) return {};
@@ -67,6 +79,23 @@ ChatIntro::ChatIntro(const QString& name, QWidget* parent) : QWidget(parent), ti
 }
 
 QString ChatIntro::title() const { return title_->text(); }
+
+void ChatIntro::paintEvent(QPaintEvent*) {
+  // The greeting has no control of its own to ring: the focused area rings itself.
+  if (!hasFocus()) return;
+  QPainter p(this);
+  paintFocusRing(p, this, rect());
+}
+
+void ChatIntro::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  update();
+}
+
+void ChatIntro::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  update();
+}
 
 ChatWidget::ChatWidget(ChatWidgetContainers containers, bool floating, ChatViewDeps deps, QWidget* parent)
     : QWidget(parent),

@@ -10,6 +10,7 @@
 #include <optional>
 
 class QLabel;
+class QPainter;
 class QStackedLayout;
 
 namespace hv {
@@ -22,6 +23,9 @@ class ContextIndicatorWidget;
 class FloatingInputSwitch;
 class SettingsCubit;
 class TranscriptModel;
+
+/// Rings `area` of `widget` in the theme's focus look (areas without a control of their own).
+void paintFocusRing(QPainter& painter, const QWidget* widget, const QRect& area);
 
 /// The signed-in user's names, for the greeting.
 struct ChatUserNames {
@@ -54,6 +58,11 @@ class ChatIntro : public QWidget {
   explicit ChatIntro(const QString& name, QWidget* parent = nullptr);
   void setName(const QString& name);
   [[nodiscard]] QString title() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   QLabel* title_;

@@ -4,6 +4,7 @@
 #include "chat_window/thinking_block.h"
 #include "platform/clock.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -61,6 +62,7 @@ void MessageRow::setLook(const RowLook& look) {
       buildAgent();
     }
     content()->show();
+    content()->installEventFilter(this);
   } else if (shape == Shape::User) {
     user_->setContent(look.message.content, look.message.attachmentLabels);
   } else if (shape == Shape::Error) {
@@ -86,6 +88,7 @@ void MessageRow::updateAgent() {
     header_ = live ? new AnimatedHalvenorHeader(look_.agentName, *context_.clock, card_)
                    : new AgentCardHeader(look_.agentName, false, *context_.clock, card_);
     card_->headerSlot()->addWidget(header_);
+    header_->show();
   }
   header_->setName(look_.agentName);
 
@@ -98,6 +101,7 @@ void MessageRow::updateAgent() {
   if (showChip && !chip_) {
     chip_ = new StreamingStatusChip(look_.status, *context_.clock, card_);
     card_->bodySlot()->addWidget(chip_, 0, Qt::AlignLeft);
+    chip_->show();
   }
   if (chip_ && !showChip) {
     delete chip_;
@@ -112,6 +116,7 @@ void MessageRow::updateAgent() {
   if (showThinking && !thinking_) {
     thinking_ = new AnimatedThinkingLabel(*context_.clock, card_);
     card_->bodySlot()->addWidget(thinking_);
+    thinking_->show();
   }
   if (thinking_ && !showThinking) {
     delete thinking_;
@@ -127,6 +132,7 @@ void MessageRow::updateAgent() {
     row->addWidget(pin_);
     row->addStretch(1);
     card_->bodySlot()->addWidget(pinRow_);
+    pinRow_->show();
     connect(pin_, &PinButton::clicked, this, [this] { emit pinRequested(look_.message.id, look_.message.content); });
   }
   if (pinRow_ && !finished) {
@@ -139,6 +145,19 @@ void MessageRow::updateAgent() {
     card_->bodySlot()->setSpacing(look_.kind == AgentBubbleKind::Streaming ? 8 : 0);
   else
     card_->bodySlot()->setSpacing(0);
+}
+
+bool MessageRow::eventFilter(QObject* watched, QEvent* event) {
+  // The content settles its layout: the row tells the list (which measures it again) and
+  // places the content at its new height.
+  if (event->type() == QEvent::LayoutRequest && watched == content())
+    QCoreApplication::postEvent(this, new QEvent(QEvent::LayoutRequest));
+  return QWidget::eventFilter(watched, event);
+}
+
+bool MessageRow::event(QEvent* event) {
+  if (event->type() == QEvent::LayoutRequest) place();
+  return QWidget::event(event);
 }
 
 void MessageRow::setWindowSize(QSize size) {

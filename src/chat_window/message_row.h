@@ -79,6 +79,8 @@ class MessageRow : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   enum class Shape { None, User, Error, Agent };

@@ -101,6 +101,7 @@ void SegmentsView::setContent(const QString& content, bool liveTail) {
           column_->replaceWidget(e.widget, next);
           delete e.widget.data();
           e.widget = next;
+          next->show();
         }
       }
       e.text = segment.text;
@@ -122,6 +123,8 @@ void SegmentsView::setContent(const QString& content, bool liveTail) {
       e.widget = buildDiagramSplit(segment.text);
     }
     column_->addWidget(e.widget);
+    // Shown now, not when the layout gets round to it: the list measures the row at once.
+    e.widget->show();
     entries_.push_back(std::move(e));
   }
   for (size_t j = i; j < entries_.size(); ++j) delete entries_[j].widget.data();

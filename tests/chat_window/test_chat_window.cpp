@@ -415,8 +415,9 @@ class ChatWindowTest : public QObject {
     QFETCH(int, words);
     Window w;
     QList<Message> list;
+    // The user's message first, so the whole chat shows (no history toggle).
     for (int i = 0; i < messages; ++i)
-      list << message(QString::number(i), i % 2 ? "agent" : "u1", paragraph(words, i % 3 ? "word" : "wider"));
+      list << message(QString::number(i), i ? "agent" : "u1", paragraph(words, i % 3 ? "word" : "wider"));
     w.show(list);
     QCoreApplication::processEvents();
     QCOMPARE(w.bar()->value(), w.bar()->maximum());
@@ -432,13 +433,16 @@ class ChatWindowTest : public QObject {
     auto* view = in<SelectableTextView>(w.list()->rowWidget(QStringLiteral("a")));
     QVERIFY(view);
     QCOMPARE(view->layout().blockCount(), 2);
-    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(1, 2));
-    QTest::mouseMove(view, QPoint(view->width() - 1, view->height() - 1));
-    QMouseEvent move(QEvent::MouseMove, QPointF(view->width() - 1, view->height() - 1),
-                     view->mapToGlobal(QPointF(view->width() - 1, view->height() - 1)), Qt::NoButton, Qt::LeftButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(view, &move);
-    QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(view->width() - 1, view->height() - 1));
+    const QPointF from(1, 2);
+    const QPointF to(view->width() - 1, view->height() - 1);
+    const auto mouse = [view](QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held) {
+      QMouseEvent e(type, at, view->mapToGlobal(at), button, held, Qt::NoModifier);
+      QApplication::sendEvent(view, &e);
+    };
+    mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
+    mouse(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
     QCOMPARE(view->selectedText(), QStringLiteral("First paragraph.\n\nSecond paragraph."));
     QApplication::clipboard()->clear();
     QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
