@@ -7,7 +7,8 @@
 // total CPU time of the answer (s); CPU should grow about linearly with the tokens.
 //
 // BM_ScrollTranscript: a chat of 200 finished messages. Counters: resident memory the
-// window added (MiB) and the time of one scroll frame (120 px and a paint, ms).
+// window added after every row was once on screen (MiB), the time of one scroll frame
+// (120 px and a paint, ms) and how many rows hold widgets.
 #include "agents/agents_cubit.h"
 #include "chat/chat_cubit.h"
 #include "chat_window/chat_lists.h"
@@ -15,14 +16,15 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QScrollBar>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <ctime>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -34,10 +36,11 @@ constexpr const char* kParagraph =
     "list has to measure that card again; the other rows keep their heights. ";
 
 double residentMiB() {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+  // /proc files report no size, so they are read line by line.
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
   return 0;
 }
 
@@ -68,10 +71,9 @@ struct Window {
     return record;
   }
 
-  void frame() {
-    QCoreApplication::processEvents();
-    widget.repaint();
-  }
+  /// One pass of the event loop: the posted layout requests and the repaint of what
+  /// changed, as a frame of the running app.
+  void frame() { QCoreApplication::processEvents(); }
 };
 
 void BM_StreamAnswer(benchmark::State& state) {
@@ -115,8 +117,14 @@ void BM_ScrollTranscript(benchmark::State& state) {
   const double before = residentMiB();
   Window w;
   w.seed(200);
-  const double after = residentMiB();
+  // The whole chat, not just the last exchange, and every row once on screen.
+  w.widget.list()->setShowPrevious(true);
   QScrollBar* bar = w.widget.list()->verticalScrollBar();
+  for (int y = 0; y <= bar->maximum(); y += 400) {
+    bar->setValue(y);
+    w.frame();
+  }
+  const double after = residentMiB();
   bar->setValue(bar->maximum());
   w.frame();
   int direction = -1;

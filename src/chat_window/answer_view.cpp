@@ -1,5 +1,7 @@
 #include "chat_window/answer_view.h"
 
+#include "chat_window/chat_pieces.h"
+
 #include "chat_window/selectable_text_view.h"
 #include "core/json.h"
 #include "core/log.h"
@@ -91,7 +93,7 @@ class DefaultAnswerWidget : public QWidget {
   }
 
   [[nodiscard]] bool hasHeightForWidth() const override { return true; }
-  [[nodiscard]] int heightForWidth(int width) const override { return column_->heightForWidth(width); }
+  [[nodiscard]] int heightForWidth(int width) const override { return layoutHeightForWidth(column_, width); }
 
  private:
   AnswerViewContext context_;

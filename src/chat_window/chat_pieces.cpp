@@ -26,13 +26,18 @@ QColor withAlpha(QColor c, double alpha) {
   return c;
 }
 
-// A pin, outlined or filled (24-unit grid).
-const QString kPinOutline = QStringLiteral(
-    R"(<path class="s" d="M9 3h6l-1 6 3 3v2H7v-2l3-3z" stroke-linejoin="round"/><path class="s" d="M12 14v7"/>)");
+// A push pin, outlined or filled (24-unit grid): a round head on a needle.
+const QString kPinOutline = QStringLiteral(R"(<circle class="s" cx="12" cy="8" r="5"/><path class="s" d="M12 13v8"/>)");
 const QString kPinFilled =
-    QStringLiteral(R"(<path class="f" d="M9 3h6l-1 6 3 3v2H7v-2l3-3z"/><path class="s" d="M12 14v7"/>)");
+    QStringLiteral(R"(<circle class="f" cx="12" cy="8" r="5.5"/><path class="s" d="M12 13v8"/>)");
 
 }  // namespace
+
+int layoutHeightForWidth(const QLayout* layout, int width) {
+  // A layout whose items have no height-for-width answers -1: its size hint holds then.
+  if (layout->hasHeightForWidth()) return layout->totalHeightForWidth(width);
+  return layout->totalSizeHint().height();
+}
 
 // ---- Pulse ----
 
@@ -185,7 +190,7 @@ AgentCard::AgentCard(bool floating, QWidget* parent)
   setSizePolicy(policy);
 }
 
-int AgentCard::heightForWidth(int width) const { return column_->totalHeightForWidth(width); }
+int AgentCard::heightForWidth(int width) const { return layoutHeightForWidth(column_, width); }
 
 void AgentCard::paintEvent(QPaintEvent*) {
   if (floating_) return;
@@ -250,7 +255,7 @@ void ErrorBubble::setText(const QString& text) {
 
 QString ErrorBubble::text() const { return label_->text(); }
 
-int ErrorBubble::heightForWidth(int width) const { return layout()->totalHeightForWidth(width); }
+int ErrorBubble::heightForWidth(int width) const { return layoutHeightForWidth(layout(), width); }
 
 void ErrorBubble::paintEvent(QPaintEvent*) {
   QPainter p(this);
@@ -279,6 +284,7 @@ UserMessageBubble::UserMessageBubble(const QString& content, const QStringList& 
   copy_->setIcon(composerIcon(ComposerIcon::Copy, 14, AppTheme::muted(dark)));
   copy_->setIconSize(QSize(14, 14));
   copy_->setAutoRaise(true);
+  copy_->setStyleSheet(QStringLiteral("QToolButton { padding: 0; border: none; }"));
   copy_->setToolTip(tr("Copy"));
   copy_->setAccessibleName(tr("Copy message"));
   copy_->setCursor(Qt::PointingHandCursor);
@@ -346,7 +352,7 @@ void UserMessageBubble::relayout() {
   text_->setGeometry(12, bubble.top() + 12, inner, textHeight);
   if (chips_->isVisibleTo(this))
     chips_->setGeometry(12, bubble.top() + 12 + textHeight + 8, inner, chips_->layout()->heightForWidth(inner));
-  copy_->setGeometry(width() - 4 - 18, bubble.bottom() + 1 + 4 + 2, 18, 18);
+  copy_->setGeometry(width() - 4 - 20, bubble.bottom() + 1 + 4 + 2, 20, 18);
 }
 
 void UserMessageBubble::paintEvent(QPaintEvent*) {

@@ -11,10 +11,14 @@
 
 #include <functional>
 
+class QLayout;
 class QPushButton;
 class QVBoxLayout;
 
 namespace hv {
+
+/// The height `layout` takes at `width`, margins included, whether or not its items wrap.
+[[nodiscard]] int layoutHeightForWidth(const QLayout* layout, int width);
 
 /// An opacity that runs from 0.5 to 1.0 and back over `periodMs` each way, repeating,
 /// on the drivable clock; it repaints its widget while it runs.

@@ -1,5 +1,7 @@
 #include "chat_window/segments_view.h"
 
+#include "chat_window/chat_pieces.h"
+
 #include "chat_window/chat_segments.h"
 #include "chat_window/thinking_block.h"
 #include "platform/clock.h"
@@ -30,13 +32,10 @@ class FixedHeightBox : public QWidget {
 
 }  // namespace
 
-SegmentsView::SegmentsView(SegmentsContext context, QWidget* parent)
-    : QWidget(parent), context_(std::move(context)), column_(new QVBoxLayout(this)) {
+SegmentsView::SegmentsView(SegmentsContext context, QWidget* parent) : QWidget(parent), context_(std::move(context)) {
   if (!context_.clock) context_.clock = &Clock::system();
   if (!context_.answerView) context_.answerView = &defaultAnswerView;
   if (!context_.state) context_.state = std::make_shared<RowViewState>();
-  column_->setContentsMargins(0, 0, 0, 0);
-  column_->setSpacing(0);
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   policy.setHeightForWidth(true);
   setSizePolicy(policy);
@@ -50,7 +49,49 @@ bool SegmentsView::isDiagramSplit(int index) const {
   return index >= 0 && index < int(entries_.size()) && entries_[size_t(index)].kind == Kind::Split;
 }
 
-int SegmentsView::heightForWidth(int width) const { return column_->totalHeightForWidth(width); }
+namespace {
+
+int childHeight(const QWidget* child, int width) {
+  return child->hasHeightForWidth() ? child->heightForWidth(width) : child->sizeHint().height();
+}
+
+}  // namespace
+
+// The segments are stacked by hand rather than by a box layout: a layout asks a child with
+// a layout of its own for that layout's answer, which skips the child's own measure (a
+// collapsed reasoning block would count as nothing).
+int SegmentsView::heightForWidth(int width) const {
+  int h = 0;
+  for (const Entry& e : entries_)
+    if (e.widget && !e.widget->isHidden()) h += childHeight(e.widget, width);
+  return h;
+}
+
+QSize SegmentsView::sizeHint() const { return {400, heightForWidth(std::max(width(), 200))}; }
+
+void SegmentsView::placeChildren() {
+  int y = 0;
+  for (const Entry& e : entries_) {
+    if (!e.widget || e.widget->isHidden()) continue;
+    const int h = childHeight(e.widget, width());
+    e.widget->setGeometry(0, y, width(), h);
+    y += h;
+  }
+}
+
+void SegmentsView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  placeChildren();
+}
+
+bool SegmentsView::event(QEvent* event) {
+  // A segment changed its size: place them again and tell the card.
+  if (event->type() == QEvent::LayoutRequest) {
+    placeChildren();
+    updateGeometry();
+  }
+  return QWidget::event(event);
+}
 
 bool SegmentsView::splitApplies(const QString& text) const {
   if (!context_.floating || window_.width() < kDiagramSplitMinWidth) return false;
@@ -98,7 +139,6 @@ void SegmentsView::setContent(const QString& content, bool liveTail) {
           e.answer.setText(segment.text);
         } else {
           QWidget* next = buildDiagramSplit(segment.text);
-          column_->replaceWidget(e.widget, next);
           delete e.widget.data();
           e.widget = next;
           next->show();
@@ -122,13 +162,13 @@ void SegmentsView::setContent(const QString& content, bool liveTail) {
     } else {
       e.widget = buildDiagramSplit(segment.text);
     }
-    column_->addWidget(e.widget);
     // Shown now, not when the layout gets round to it: the list measures the row at once.
     e.widget->show();
     entries_.push_back(std::move(e));
   }
   for (size_t j = i; j < entries_.size(); ++j) delete entries_[j].widget.data();
   entries_.resize(std::min(entries_.size(), i));
+  placeChildren();
   updateGeometry();
 }
 

@@ -52,8 +52,14 @@ class SegmentsView : public QWidget {
   [[nodiscard]] bool isDiagramSplit(int index) const;
   [[nodiscard]] bool hasHeightForWidth() const override { return true; }
   [[nodiscard]] int heightForWidth(int width) const override;
+  [[nodiscard]] QSize sizeHint() const override;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
+  void placeChildren();
   enum class Kind { Thinking, Answer, Split };
   struct Entry {
     Kind kind;
@@ -67,7 +73,6 @@ class SegmentsView : public QWidget {
   void rebuild();
 
   SegmentsContext context_;
-  QVBoxLayout* column_;
   std::vector<Entry> entries_;
   QString content_;
   bool liveTail_ = false;

@@ -1,5 +1,7 @@
 #include "chat_window/thinking_block.h"
 
+#include "chat_window/chat_pieces.h"
+
 #include "shared/ui/composer_icons.h"
 #include "theme/app_theme.h"
 
@@ -145,7 +147,7 @@ void ThinkingBlock::toggle() {
   render();
 }
 
-int ThinkingBlock::heightForWidth(int width) const { return layout()->totalHeightForWidth(width); }
+int ThinkingBlock::heightForWidth(int width) const { return layoutHeightForWidth(layout(), width); }
 
 void ThinkingBlock::render() {
   const bool dark = AppTheme::isDark(this);

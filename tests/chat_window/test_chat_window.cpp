@@ -25,6 +25,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -268,6 +269,7 @@ class ChatWindowTest : public QObject {
     QVERIFY(!first->separated());
     QVERIFY(second->separated());
     QVERIFY(!first->expanded());
+    QVERIFY(first->height() >= first->header()->sizeHint().height());
 
     // Streaming reasoning opens; the answer moving on closes it; a click flips it.
     w.show({message("q", "u1", "Question"), message("b", "agent", "Intro <think>weighing")}, true);
