@@ -92,18 +92,25 @@ MyApp::~MyApp() {
 
 QWidget* MyApp::interimHome(AppContainers& containers) {
   const QPointer<AuthCubit> auth(&containers.auth());
-  auto* home = new InterimHomeFrame({.chat = containers.chat(),
-                                     .agents = containers.agents(),
-                                     .history = containers.chatHistory(),
-                                     .home = containers.home(),
-                                     .settings = &containers.settings(),
-                                     .userId = [auth]() -> QString {
-                                       if (!auth) return {};
-                                       const auto user = auth->currentUser();
-                                       return user ? user->uid : QString();
-                                     },
-                                     .notifications = &containers.notifications()},
-                                    &containers.theme());
+  auto* home = new InterimHomeFrame(
+      {.chat = containers.chat(),
+       .agents = containers.agents(),
+       .history = containers.chatHistory(),
+       .home = containers.home(),
+       .settings = &containers.settings(),
+       .userId = [auth]() -> QString {
+         if (!auth) return {};
+         const auto user = auth->currentUser();
+         return user ? user->uid : QString();
+       },
+       .userNames = [auth]() -> std::optional<ChatUserNames> {
+         if (!auth) return std::nullopt;
+         const auto user = auth->currentUser();
+         if (!user) return std::nullopt;
+         return ChatUserNames{user->displayName.value_or(QString()), user->email.value_or(QString())};
+       },
+       .notifications = &containers.notifications()},
+      &containers.theme());
   connect(home, &InterimHomeFrame::signOutRequested, auth, [auth] { signOut(auth); });
   return home;
 }

@@ -10,9 +10,9 @@
 #include "chat/ui/floating_input_switch.h"
 #include "chat_history/chat_history_cubit.h"
 #include "chat_history/ui/chat_history_widget.h"
+#include "chat_window/transcript_model.h"
 #include "gallery.h"
 #include "home/ui/interim_home_widget.h"
-#include "home/ui/transcript_model.h"
 #include "theme/app_fonts.h"
 #include "theme/app_theme.h"
 

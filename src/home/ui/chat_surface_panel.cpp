@@ -4,7 +4,6 @@
 #include "chat/chat_cubit.h"
 #include "chat/focus_nav.h"
 #include "home/ui/inline_agent_picker.h"
-#include "home/ui/interim_chat_widget.h"
 #include "home/ui/meeting_stand_ins.h"
 #include "home/ui/panel_header.h"
 #include "models/agent_display_name.h"
@@ -122,8 +121,9 @@ ChatSurfacePanel::ChatSurfacePanel(ChatPanelContainers containers, bool floating
   row->addWidget(newChat_);
   column->addWidget(header);
   column->addWidget(panelHeaderDivider(normal_));
-  chatWidget_ = new InterimChatWidget(
-      {.chat = c_.chat, .agents = c_.agents, .settings = c_.settings, .userId = c_.userId}, floating, normal_);
+  chatWidget_ = new ChatWidget(
+      {.chat = c_.chat, .agents = c_.agents, .settings = c_.settings, .userId = c_.userId, .userNames = c_.userNames},
+      floating, {}, normal_);
   column->addWidget(chatWidget_, 1);
   stack_->addWidget(normal_);
 

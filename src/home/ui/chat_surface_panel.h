@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chat_window/chat_widget.h"
 #include "models/project_models.h"
 #include "project/board_meeting_cubit.h"
 
@@ -23,7 +24,7 @@ class GroupChatWidget;
 class GroupPendingView;
 class HomeCubit;
 class InlineAgentPicker;
-class InterimChatWidget;
+class ChatWidget;
 class ProjectCubit;
 class SettingsCubit;
 
@@ -39,6 +40,8 @@ struct ChatPanelContainers {
   SettingsCubit* settings = nullptr;
   /// The signed-in user's uid; empty when signed out.
   std::function<QString()> userId;
+  /// The signed-in user's names, for the chat's greeting; none when signed out.
+  std::function<std::optional<ChatUserNames>()> userNames;
   /// The process's switchboard unless a test gives its own.
   FocusNav* focusNav = nullptr;
 };
@@ -69,7 +72,7 @@ class ChatSurfacePanel : public QWidget {
   [[nodiscard]] bool pickerOpen() const { return pickerOpen_; }
   /// What shows now: "chat", "picker", "pending" or "meeting".
   [[nodiscard]] QString shownSurface() const;
-  [[nodiscard]] InterimChatWidget* chatWidget() const { return chatWidget_; }
+  [[nodiscard]] ChatWidget* chatWidget() const { return chatWidget_; }
   [[nodiscard]] InlineAgentPicker* picker() const;
   [[nodiscard]] QString headerTitle() const;
   [[nodiscard]] QToolButton* backButton() const { return back_; }
@@ -94,7 +97,7 @@ class ChatSurfacePanel : public QWidget {
   QToolButton* back_;
   QToolButton* switchAgent_;
   QToolButton* newChat_;
-  InterimChatWidget* chatWidget_;
+  ChatWidget* chatWidget_;
   QPointer<InlineAgentPicker> picker_;
   QPointer<GroupPendingView> pending_;
   QPointer<GroupChatWidget> groupChat_;

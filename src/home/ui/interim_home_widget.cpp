@@ -4,11 +4,11 @@
 #include "chat/ui/chat_input_field.h"
 #include "chat/ui/composer_text_box.h"
 #include "chat_history/chat_history_cubit.h"
+#include "chat_window/chat_widget.h"
 #include "core/error_text.h"
 #include "core/log.h"
 #include "home/ui/chat_agents_panel.h"
 #include "home/ui/chat_history_surface.h"
-#include "home/ui/interim_chat_widget.h"
 #include "home/ui/interim_projects_page.h"
 #include "home/ui/lan_file_share_dialog.h"
 #include "notifications/ui/notification_bell.h"
@@ -133,6 +133,7 @@ InterimHomeWidget::InterimHomeWidget(InterimHomeContainers containers, QWidget* 
        .project = projects_,
        .settings = c_.settings,
        .userId = c_.userId,
+       .userNames = c_.userNames,
        .focusNav = nullptr},
       c_.history, [this] { setCollapsed(true); }, column);
   layout->addWidget(panel_, 1);
@@ -175,7 +176,7 @@ ChatInputField* InterimHomeWidget::composer() const { return panel_->chatSurface
 FloatingInputSwitch* InterimHomeWidget::floatingSwitch() const {
   return panel_->chatSurface()->chatWidget()->floatingSwitch();
 }
-QListView* InterimHomeWidget::transcript() const { return panel_->chatSurface()->chatWidget()->transcript(); }
+QWidget* InterimHomeWidget::transcript() const { return panel_->chatSurface()->chatWidget()->transcript(); }
 TranscriptModel* InterimHomeWidget::transcriptModel() const {
   return panel_->chatSurface()->chatWidget()->transcriptModel();
 }

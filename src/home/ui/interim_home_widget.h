@@ -1,5 +1,7 @@
 #pragma once
 
+#include "chat_window/chat_widget.h"
+
 #include <functional>
 
 #include <QPointer>
@@ -41,6 +43,8 @@ struct InterimHomeContainers {
   SettingsCubit* settings = nullptr;
   /// The signed-in user's uid, for the floating card's last-message bar.
   std::function<QString()> userId;
+  /// The signed-in user's names, for the chat's greeting.
+  std::function<std::optional<ChatUserNames>()> userNames;
   /// When given, the bar carries the notification bell.
   NotificationsCubit* notifications = nullptr;
   /// The window's board meeting; the home keeps its own when none is given.
@@ -59,7 +63,8 @@ class InterimHomeWidget : public QWidget {
   [[nodiscard]] ChatInputField* composer() const;
   /// Follows "floatingInputMode"; none without settings.
   [[nodiscard]] FloatingInputSwitch* floatingSwitch() const;
-  [[nodiscard]] QListView* transcript() const;
+  /// The area the transcript shows in.
+  [[nodiscard]] QWidget* transcript() const;
   [[nodiscard]] TranscriptModel* transcriptModel() const;
   [[nodiscard]] ChatAgentsPanel* panel() const { return panel_; }
   [[nodiscard]] BoardMeetingCubit& meeting() const { return *meeting_; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QList>
 #include <QRectF>
@@ -7,12 +8,12 @@
 #include <QString>
 #include <QStringView>
 
+#include <compare>
 #include <memory>
 #include <vector>
 
 class QPainter;
 class QTextDocument;
-class QColor;
 
 namespace hv {
 
@@ -37,9 +38,32 @@ class BubbleLayout {
 
   [[nodiscard]] QSizeF size() const;
   [[nodiscard]] qreal idealWidth() const;
+  /// A place between two characters: the block and the position in its document.
+  struct Caret {
+    int block = 0;
+    int pos = 0;
+    auto operator<=>(const Caret&) const = default;
+  };
+  /// A selection from one caret to another (in either order); empty when they are equal.
+  struct Selection {
+    Caret anchor;
+    Caret caret;
+    [[nodiscard]] bool isEmpty() const { return anchor == caret; }
+  };
+
   /// Draws the blocks at the painter's origin; with `visible` (in the same coordinates)
-  /// only the blocks that meet it.
-  void draw(QPainter* painter, const QColor& textColour, const QRectF& visible = {}) const;
+  /// only the blocks that meet it; the selection in `selectionFill` and `selectionText`.
+  void draw(QPainter* painter, const QColor& textColour, const QRectF& visible, const Selection& selection,
+            const QColor& selectionFill, const QColor& selectionText) const;
+  /// Draws the blocks with nothing selected.
+  void draw(QPainter* painter, const QColor& textColour, const QRectF& visible = QRectF()) const;
+
+  /// The caret nearest to `point` (in the coordinates of draw()).
+  [[nodiscard]] Caret hitTest(const QPointF& point) const;
+  /// The caret after the last character.
+  [[nodiscard]] Caret end() const;
+  /// The plain text between two carets; blocks are joined by a blank line.
+  [[nodiscard]] QString textBetween(Caret a, Caret b) const;
 
   /// Block documents laid out since construction (for tests and benchmarks).
   [[nodiscard]] int layoutsMade() const { return layoutsMade_; }

@@ -1,9 +1,11 @@
-#include "home/ui/bubble_layout.h"
+#include "chat_window/bubble_layout.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 
 namespace hv {
 
@@ -120,18 +122,33 @@ qreal BubbleLayout::idealWidth() const {
   return widest;
 }
 
-void BubbleLayout::draw(QPainter* painter, const QColor& textColour, const QRectF& visible) const {
-  QAbstractTextDocumentLayout::PaintContext ctx;
-  ctx.palette.setColor(QPalette::Text, textColour);
+void BubbleLayout::draw(QPainter* painter, const QColor& textColour, const QRectF& visible, const Selection& selection,
+                        const QColor& selectionFill, const QColor& selectionText) const {
+  const Caret from = std::min(selection.anchor, selection.caret);
+  const Caret to = std::max(selection.anchor, selection.caret);
   // Only the blocks that show are drawn: a long answer scrolled mostly out of view
   // costs the part that shows.
   const bool clipped = !visible.isNull();
   const QRectF clip = visible;
   painter->save();
   qreal top = 0;
-  for (const Block& b : blocks_) {
+  for (int i = 0; i < int(blocks_.size()); ++i) {
+    const Block& b = blocks_[size_t(i)];
     const qreal height = b.doc->size().height();
     if (!clipped || (top + height >= clip.top() && top <= clip.bottom())) {
+      QAbstractTextDocumentLayout::PaintContext ctx;
+      ctx.palette.setColor(QPalette::Text, textColour);
+      if (!selection.isEmpty() && i >= from.block && i <= to.block) {
+        QTextCursor cursor(b.doc.get());
+        const int last = b.doc->characterCount() - 1;
+        cursor.setPosition(i == from.block ? std::min(from.pos, last) : 0);
+        cursor.setPosition(i == to.block ? std::min(to.pos, last) : last, QTextCursor::KeepAnchor);
+        QAbstractTextDocumentLayout::Selection sel;
+        sel.cursor = cursor;
+        sel.format.setBackground(selectionFill);
+        sel.format.setForeground(selectionText);
+        ctx.selections.append(sel);
+      }
       painter->save();
       painter->translate(0, top);
       b.doc->documentLayout()->draw(painter, ctx);
@@ -140,6 +157,47 @@ void BubbleLayout::draw(QPainter* painter, const QColor& textColour, const QRect
     top += height + gap();
   }
   painter->restore();
+}
+
+void BubbleLayout::draw(QPainter* painter, const QColor& textColour, const QRectF& visible) const {
+  draw(painter, textColour, visible, Selection(), QColor(), QColor());
+}
+
+BubbleLayout::Caret BubbleLayout::hitTest(const QPointF& point) const {
+  if (blocks_.empty()) return {};
+  qreal top = 0;
+  for (int i = 0; i < int(blocks_.size()); ++i) {
+    const Block& b = blocks_[size_t(i)];
+    const qreal height = b.doc->size().height();
+    // A point in the gap below a block belongs to the end of that block.
+    if (point.y() < top + height + gap() || i + 1 == int(blocks_.size())) {
+      if (point.y() < top) return {i, 0};
+      if (point.y() >= top + height) return {i, b.doc->characterCount() - 1};
+      const int pos = b.doc->documentLayout()->hitTest(point - QPointF(0, top), Qt::FuzzyHit);
+      return {i, std::max(0, pos)};
+    }
+    top += height + gap();
+  }
+  return end();
+}
+
+BubbleLayout::Caret BubbleLayout::end() const {
+  if (blocks_.empty()) return {};
+  return {int(blocks_.size()) - 1, blocks_.back().doc->characterCount() - 1};
+}
+
+QString BubbleLayout::textBetween(Caret a, Caret b) const {
+  const Caret from = std::min(a, b);
+  const Caret to = std::max(a, b);
+  QStringList parts;
+  for (int i = std::max(0, from.block); i <= to.block && i < int(blocks_.size()); ++i) {
+    QTextCursor cursor(blocks_[size_t(i)].doc.get());
+    const int last = cursor.document()->characterCount() - 1;
+    cursor.setPosition(i == from.block ? std::min(from.pos, last) : 0);
+    cursor.setPosition(i == to.block ? std::min(to.pos, last) : last, QTextCursor::KeepAnchor);
+    parts << cursor.selection().toPlainText();
+  }
+  return parts.join(QStringLiteral("\n\n"));
 }
 
 }  // namespace hv

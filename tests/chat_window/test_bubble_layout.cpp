@@ -1,6 +1,6 @@
 // The transcript bubble's block-stacked layout: how answer markdown is cut into blocks,
 // and that a streamed answer re-lays out only the block that grew.
-#include "home/ui/bubble_layout.h"
+#include "chat_window/bubble_layout.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "home/ui/transcript_model.h"
+#include "chat_window/transcript_model.h"
 
 namespace hv {
 
