@@ -12,6 +12,7 @@
 
 #include <QClipboard>
 #include <QFuture>
+#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -148,6 +149,38 @@ class FileListView : public QListView {
   explicit FileListView(QWidget* parent) : QListView(parent) { setViewportMargins(0, kListPadding, 0, kListPadding); }
 };
 
+/// One name of the trail: painted text in its colour, with the focus ring of the theme.
+class CrumbButton : public QAbstractButton {
+ public:
+  CrumbButton(const QString& text, const QColor& color, const QColor& ring, const QFont& font, QWidget* parent)
+      : QAbstractButton(parent), color_(color), ring_(ring) {
+    setText(text);
+    setFont(font);
+    setFocusPolicy(Qt::TabFocus);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+  }
+  [[nodiscard]] QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(text()) + 10, 24}; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (underMouse()) painter.fillRect(rect().adjusted(1, 3, -1, -3), withOpacity(ring_, 0.08));
+    if (hasFocus()) {
+      painter.setPen(QPen(ring_, 1.5));
+      painter.drawRoundedRect(QRectF(rect()).adjusted(1, 2, -1, -2), 4, 4);
+    }
+    painter.setPen(color_);
+    painter.setFont(font());
+    painter.drawText(rect(), Qt::AlignCenter, text());
+  }
+
+ private:
+  QColor color_;
+  QColor ring_;
+};
+
 QToolButton* barButton(QWidget* parent, const QString& tip) {
   auto* button = new QToolButton(parent);
   button->setAutoRaise(true);
@@ -180,13 +213,19 @@ HostFileBrowser::HostFileBrowser(HostFileBrowserOptions options, QWidget* parent
   trailArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   trailArea_->setWidgetResizable(true);
   trailArea_->setFocusPolicy(Qt::NoFocus);
+  // The trail stands on the bar's own colour, whatever the app's style sheet says.
+  trailArea_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
   trailArea_->viewport()->setAutoFillBackground(false);
+  trailArea_->viewport()->setStyleSheet(QStringLiteral("background: transparent;"));
   trail_ = new QWidget(trailArea_);
   trail_->setAutoFillBackground(false);
   trailLayout_ = new QHBoxLayout(trail_);
   trailLayout_->setContentsMargins(4, 0, 4, 0);
   trailLayout_->setSpacing(0);
   trailArea_->setWidget(trail_);
+  // The deepest folder stays in view: whenever the trail outgrows the bar, scroll to its end.
+  connect(trailArea_->horizontalScrollBar(), &QScrollBar::rangeChanged, trailArea_,
+          [bar = trailArea_->horizontalScrollBar()](int, int maximum) { bar->setValue(maximum); });
   reveal_ = barButton(bar_, tr("Reveal open file in tree"));
   copy_ = barButton(bar_, tr("Copy directory path"));
   refresh_ = barButton(bar_, tr("Refresh"));
@@ -272,12 +311,16 @@ void HostFileBrowser::_fetch() {
   error_.clear();
   spinnerDelay_->start();
   updateBody();
-  const QString path = currentPath();
-  startListing(options_.lister, path).then(this, [this, generation](const FolderListing& listing) {
+  // Handed over through a watcher: its signal always arrives by the event loop, also
+  // when the worker is done before we get here, so callers see the listing start first.
+  auto* watcher = new QFutureWatcher<FolderListing>(this);
+  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+    watcher->deleteLater();
     // A newer listing was asked for meanwhile: this one is stale.
     if (generation != generation_) return;
-    apply(listing, std::exchange(pendingReveal_, std::nullopt));
+    apply(watcher->result(), std::exchange(pendingReveal_, std::nullopt));
   });
+  watcher->setFuture(startListing(options_.lister, currentPath()));
 }
 
 void HostFileBrowser::apply(const FolderListing& listing, const std::optional<QString>& reveal) {
@@ -459,29 +502,25 @@ void HostFileBrowser::restyle() {
 }
 
 void HostFileBrowser::rebuildTrail() {
-  for (QToolButton* crumb : std::as_const(crumbs_)) crumb->deleteLater();
   crumbs_.clear();
   while (QLayoutItem* item = trailLayout_->takeAt(0)) {
-    if (QWidget* widget = item->widget(); widget && !qobject_cast<QToolButton*>(widget)) widget->deleteLater();
+    if (QWidget* widget = item->widget()) {
+      widget->hide();
+      widget->deleteLater();  // a crumb may be the one being clicked
+    }
     delete item;
   }
   const bool dark = options_.isDark;
   const auto crumb = [&](const QString& text, bool strong, bool primary) {
-    auto* button = new QToolButton(trail_);
-    button->setAutoRaise(true);
-    button->setText(text);
-    button->setFocusPolicy(Qt::TabFocus);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::ButtonText, primary ? AppTheme::primary(dark) : AppTheme::muted(dark));
-    button->setPalette(palette);
-    button->setFont(
-        AppTheme::ui(AppTheme::primary(dark), 12, {.fontWeight = strong ? QFont::DemiBold : QFont::Normal}).font());
+    const QColor color = primary ? AppTheme::primary(dark) : AppTheme::muted(dark);
+    auto* button = new CrumbButton(
+        text, color, AppTheme::primary(dark),
+        AppTheme::ui(color, 12, {.fontWeight = strong ? QFont::DemiBold : QFont::Normal}).font(), trail_);
     trailLayout_->addWidget(button);
     crumbs_.append(button);
     return button;
   };
-  QToolButton* root = crumb(displayRoot(options_.rootPath), true, true);
+  QAbstractButton* root = crumb(displayRoot(options_.rootPath), true, true);
   root->setAccessibleName(tr("Folder %1, the top").arg(displayRoot(options_.rootPath)));
   connect(root, &QToolButton::clicked, this, &HostFileBrowser::navigateToRoot);
   for (int i = 0; i < segments_.size(); ++i) {
@@ -492,7 +531,7 @@ void HostFileBrowser::rebuildTrail() {
     separator->setFont(AppTheme::ui(AppTheme::muted(dark), 12).font());
     trailLayout_->addWidget(separator);
     const bool last = i == segments_.size() - 1;
-    QToolButton* button = crumb(segments_[i], last, last);
+    QAbstractButton* button = crumb(segments_[i], last, last);
     button->setAccessibleName(tr("Folder %1").arg(segments_[i]));
     connect(button, &QToolButton::clicked, this, [this, i] { navigateToCrumb(i); });
   }
@@ -500,7 +539,7 @@ void HostFileBrowser::rebuildTrail() {
   // Keyboard order follows the bar from left to right, then the list.
   QWidget* previous = up_;
   setTabOrder(collapse_, up_);
-  for (QToolButton* button : std::as_const(crumbs_)) {
+  for (QAbstractButton* button : std::as_const(crumbs_)) {
     setTabOrder(previous, button);
     previous = button;
   }
@@ -508,10 +547,6 @@ void HostFileBrowser::rebuildTrail() {
   setTabOrder(reveal_, copy_);
   setTabOrder(copy_, refresh_);
   setTabOrder(refresh_, list_);
-  // The deepest folder stays in view.
-  QTimer::singleShot(0, trailArea_, [area = trailArea_] {
-    area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum());
-  });
 }
 
 void HostFileBrowser::updateButtons() {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+class QAbstractButton;
 class QHBoxLayout;
 class QLabel;
 class QListView;
@@ -99,7 +100,7 @@ class HostFileBrowser : public QWidget {
   [[nodiscard]] QToolButton* copyButton() const { return copy_; }
   [[nodiscard]] QToolButton* refreshButton() const { return refresh_; }
   /// The trail's buttons: the root label, then one per segment.
-  [[nodiscard]] QList<QToolButton*> crumbButtons() const { return crumbs_; }
+  [[nodiscard]] QList<QAbstractButton*> crumbButtons() const { return crumbs_; }
 
   /// The text of the body's message ("Empty directory", the error), for tests.
   [[nodiscard]] QString messageText() const;
@@ -146,7 +147,7 @@ class HostFileBrowser : public QWidget {
   QScrollArea* trailArea_;
   QWidget* trail_;
   QHBoxLayout* trailLayout_;
-  QList<QToolButton*> crumbs_;
+  QList<QAbstractButton*> crumbs_;
   QToolButton* reveal_;
   QToolButton* copy_;
   QToolButton* refresh_;

@@ -69,21 +69,11 @@ RepoBrowserPanel::RepoBrowserPanel(RepoBrowserPanelOptions options, QWidget* par
   bar_ = bar;
   auto* row = new QHBoxLayout(bar_);
   row->setContentsMargins(6, 0, 6, 0);
-  settings_ = new QToolButton(bar_);
-  settings_->setAutoRaise(true);
-  settings_->setToolTip(tr("Project settings"));
-  settings_->setAccessibleName(tr("Project settings"));
-  settings_->setFocusPolicy(Qt::TabFocus);
-  settings_->setFixedSize(26, 26);
-  settings_->setIconSize(QSize(16, 16));
-  row->addWidget(settings_);
   row->addStretch(1);
   column->addWidget(bar_);
-  connect(settings_, &QToolButton::clicked, this, [this] {
-    if (options_.onOpenProjectSettings) options_.onOpenProjectSettings();
-  });
 
   repos_ = options_.project.codeRepos;
+  makeSettingsButton();
   restyle();
   rebuildBrowser();
   loadRepos();
@@ -178,7 +168,25 @@ void RepoBrowserPanel::rebuildBrowser() {
                                  body_);
   browser_->setObjectName(key);
   body_->layout()->addWidget(browser_);
-  setTabOrder(browser_->listView(), settings_);
+  // Tab goes through the browser first, then the bar below it. setTabOrder cannot move
+  // the older button behind the new browser here, so the button is made anew after it.
+  makeSettingsButton();
+}
+
+void RepoBrowserPanel::makeSettingsButton() {
+  delete settings_;
+  settings_ = new QToolButton(bar_);
+  settings_->setAutoRaise(true);
+  settings_->setToolTip(tr("Project settings"));
+  settings_->setAccessibleName(tr("Project settings"));
+  settings_->setFocusPolicy(Qt::TabFocus);
+  settings_->setFixedSize(26, 26);
+  settings_->setIconSize(QSize(16, 16));
+  settings_->setIcon(lineIcon(HostFileBrowserIcons::settings(), 16, AppTheme::iconMuted(options_.isDark)));
+  static_cast<QHBoxLayout*>(bar_->layout())->insertWidget(0, settings_);
+  connect(settings_, &QToolButton::clicked, this, [this] {
+    if (options_.onOpenProjectSettings) options_.onOpenProjectSettings();
+  });
 }
 
 void RepoBrowserPanel::restyle() {

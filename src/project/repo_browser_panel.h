@@ -84,6 +84,7 @@ class RepoBrowserPanel : public QWidget {
  private:
   void loadRepos();
   void rebuildBrowser();
+  void makeSettingsButton();
   void restyle();
 
   RepoBrowserPanelOptions options_;
@@ -97,7 +98,7 @@ class RepoBrowserPanel : public QWidget {
   HostFileBrowser* browser_ = nullptr;
   QLabel* notice_ = nullptr;
   QWidget* bar_;
-  QToolButton* settings_;
+  QToolButton* settings_ = nullptr;
 };
 
 }  // namespace hv

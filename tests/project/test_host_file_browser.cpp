@@ -8,6 +8,7 @@
 #include "project/host_file_browser.h"
 #include "project/host_file_icons.h"
 #include "project/host_file_list_model.h"
+#include "theme/app_theme.h"
 
 #include <QAbstractItemModelTester>
 #include <QClipboard>
@@ -320,6 +321,7 @@ class HostFileBrowserTest : public QObject {
   }
 
   void keyboardAlone() {
+    AppTheme::apply(AppTheme::light());  // the app's style draws the focus rings
     bool collapsed = false;
     auto browser = makeBrowser({.onCollapse = [&] { collapsed = true; }, .revealPath = root_ + "/a.md"});
     QVERIFY(browser);

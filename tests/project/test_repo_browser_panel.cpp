@@ -9,6 +9,7 @@
 #include "project/host_file_browser.h"
 #include "project/host_file_list_model.h"
 #include "project/repo_browser_panel.h"
+#include "theme/app_theme.h"
 
 #include <QDir>
 #include <QFile>
@@ -259,6 +260,7 @@ class RepoBrowserPanelTest : public QObject {
   }
 
   void keyboardAlone() {
+    AppTheme::apply(AppTheme::light());  // the app's style draws the focus rings
     int settings = 0;
     auto panel = makePanel(
         {.project = project("p1", linked_), .onCollapse = [] {}, .onOpenProjectSettings = [&] { ++settings; }});
