@@ -84,12 +84,18 @@ BENCHMARK(BM_ListAndShow)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_ScrollFrame(benchmark::State& state) {
   hv::HostFileBrowser browser({.rootPath = bigFolder()});
   browser.resize(280, 800);
+  browser.show();
   QEventLoop loop;
   QObject::connect(&browser, &hv::HostFileBrowser::listed, &loop, &QEventLoop::quit);
   loop.exec();
   QListView* list = browser.listView();
   QScrollBar* bar = list->verticalScrollBar();
+  QCoreApplication::processEvents();  // lays the list out
   paintFrame(list);
+  if (bar->maximum() <= 0) {
+    state.SkipWithError("the list does not scroll");
+    return;
+  }
   int step = 0;
   for (auto _ : state) {
     bar->setValue((++step * 120) % bar->maximum());
