@@ -1,6 +1,7 @@
 // The project screens reached from the interim home: the Projects button opens the
 // panel over the chat, opening a project follows its code index, watches its linked
-// folder and writes its summary to disk, and the page renders in light and dark.
+// folder and writes its summary to disk, its files show in a rail beside the page, and
+// the page renders in light and dark.
 #include "../chat/chat_test_fixture.h"
 #include "agents/agents_cubit.h"
 #include "async_test.h"
@@ -11,6 +12,7 @@
 #include "home/ui/interim_projects_page.h"
 #include "project/project_cubit.h"
 #include "project/project_indexing_cubit.h"
+#include "project/repo_browser_panel.h"
 #include "project/ui/project_masonry_view.h"
 #include "project/ui/projects_panel.h"
 #include "theme/app_theme.h"
@@ -102,6 +104,25 @@ class InterimProjectsTest : public QObject {
     QVERIFY(page->searchButton()->isVisibleTo(page));
     const QString summary = h.tempHome.dataHome() + "/halvenor/projects/p1/notes.md";
     QTRY_VERIFY(QFileInfo::exists(summary));  // and its summary written to disk
+  }
+
+  void theOpenProjectsFilesShowBeside() {
+    Home h;
+    h.widget->show();
+    h.widget->projectsButton()->click();
+    InterimProjectsPage* page = h.widget->projectsPage();
+    QTRY_COMPARE(page->panel()->view(), ProjectsPanel::View::List);
+    QVERIFY(!page->filesRail());
+    await(h.widget->projects().selectProject("p1"));
+    QTRY_VERIFY(page->filesRail());
+    QCOMPARE(page->filesRail()->key(), QStringLiteral("left-repos-p1"));
+    QCOMPARE(page->filesRail()->rootPath(), QDir::cleanPath(h.linked.path()));
+    QVERIFY(page->filesRail()->isVisibleTo(page));
+    // Another project gets a rail of its own; collapsing hides it until "Files" again.
+    await(h.widget->projects().selectProject("p2"));
+    QTRY_COMPARE(page->filesRail()->key(), QStringLiteral("left-repos-p2"));
+    page->filesRail()->collapseButton()->click();
+    QVERIFY(!page->filesRail()->isVisibleTo(page));
   }
 
   void indexingLineTexts() {
