@@ -1,8 +1,10 @@
 // Projects from memory: the home project "__default__" and a few demo projects with
 // plans, an activity log, a CEO-loop status, a context document, vision, scope, stack,
 // milestones, repositories, embedding settings and searchable content, so every project
-// screen has something to show. Every project operation of the client is answered.
+// screen has something to show. Three of them have folders on this machine for the files
+// rail (dev_demo_folders.h). Every project operation of the client is answered.
 
+#include "dev_demo_folders.h"
 #include "dev_service.h"
 
 #include <QDateTime>
@@ -177,6 +179,8 @@ void seedDemo(Store& s) {
                      {"techStack", Json{{"language", "Go"}}},
                      {"isDefault", false}}};
   shop.project["codeRepos"] = Json(shop.repos);
+  // Linked to a folder on this machine; the files rail browses it.
+  shop.project["hostProjectPath"] = demoFolders().linkedShop.toStdString();
   shop.plans = {plan("plan-checkout", "Checkout flow", "active", "HIGH", t - 10 * kDay),
                 plan("plan-catalogue", "Catalogue pages", "draft", "MEDIUM", t - 8 * kDay),
                 plan("plan-old-cms", "Self-hosted CMS", "superseded", "LOW", t - 30 * kDay)};
@@ -245,6 +249,8 @@ void seedDemo(Store& s) {
       milestone("demo-field-notes", "ms-notes-1", "Record a sighting offline", "in_progress", 1, t - 4 * kDay)};
   notes.repos = {Json{{"repoId", "repo-notes"}, {"name", "field-notes"}, {"isDefault", true}}};
   notes.project["codeRepos"] = Json(notes.repos);
+  // A folder inside the sandbox mirror, named by its host path.
+  notes.project["hostProjectPath"] = demoFolders().notesHostPath.toStdString();
   notes.indexStatus = Json{{"status", "FRESH"}, {"filesIndexed", 412}};
   // Indexing when first opened, so the footer's progress can be watched.
   notes.indexPollsLeft = kIndexJobPolls;
@@ -261,6 +267,12 @@ void seedDemo(Store& s) {
                                    Json::array({"Import bank CSV files"}), t - 60 * kDay));
   budget.plans = {plan("plan-import", "Bank import", "completed", "MEDIUM", t - 50 * kDay)};
   budget.logs = {logEntry("PLAN_COMPLETED", "Bank import finished.", t - 45 * kDay)};
+  // Only a sandbox path, and repositories only from listCodeRepos (the record has none).
+  budget.project["sandboxWorkspacePath"] = demoFolders().budgetSandboxPath.toStdString();
+  budget.repos = {Json{{"repoId", "repo-budget"},
+                       {"name", "budget"},
+                       {"isDefault", true},
+                       {"sandboxPath", demoFolders().budgetSandboxPath.toStdString()}}};
   budget.ceo = Json{{"status", "blocked"},
                     {"blockKind", "env_setup"},
                     {"blockReason", "Python is not installed"},

@@ -7,6 +7,8 @@
 #include "dev_service_process.h"
 #include "fake_backend.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTest>
 
 using namespace hv;
@@ -66,6 +68,27 @@ class DevProjectsTest : public QObject {
     QVERIFY(plan);
     QCOMPARE(await(Api::getTaskPlanTasks(plan->taskPlanId)).size(), 2);
     QVERIFY(await(Api::getCeoStatus(QStringLiteral("demo-budget")))->isEnvSetup());
+  }
+
+  void demoProjectsHaveFoldersToBrowse() {
+    // Linked to a folder the service made: nested folders, dot files, a link leading out.
+    const Project shop = await(Api::getProject(QStringLiteral("demo-webshop")));
+    QVERIFY(shop.hostProjectPath);
+    const QDir linked(*shop.hostProjectPath);
+    QVERIFY(QDir::isAbsolutePath(linked.path()) && linked.exists());
+    QVERIFY(QFileInfo::exists(linked.filePath(QStringLiteral("src/pages/index.astro"))));
+    QVERIFY(QFileInfo::exists(linked.filePath(QStringLiteral(".gitignore"))));
+    QVERIFY(QFileInfo(linked.filePath(QStringLiteral("outside-docs"))).isSymLink());
+    // A host path inside the sandbox mirror, made in "$HOME/halvenor-files".
+    const Project notes = await(Api::getProject(QStringLiteral("demo-field-notes")));
+    QCOMPARE(notes.hostProjectPath, std::optional<QString>(QStringLiteral("/halvenor-files/demo/field-notes")));
+    QVERIFY(QFileInfo(QDir::homePath() + QStringLiteral("/halvenor-files/demo/field-notes/app/lib")).isDir());
+    // Only a sandbox path, and repositories only from the listing.
+    const Project budget = await(Api::getProject(QStringLiteral("demo-budget")));
+    QVERIFY(!budget.hostProjectPath);
+    QCOMPARE(budget.sandboxWorkspacePath, std::optional<QString>(QStringLiteral("/halvenor-files/demo/budget")));
+    QVERIFY(budget.codeRepos.isEmpty());
+    QCOMPARE(await(Api::listCodeRepos(QStringLiteral("demo-budget"))).size(), 1);
   }
 
   void searches() {

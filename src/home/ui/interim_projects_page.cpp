@@ -3,6 +3,7 @@
 #include "project/project_cubit.h"
 #include "project/project_indexing_cubit.h"
 #include "project/project_reindex_watcher.h"
+#include "project/repo_browser_panel.h"
 #include "project/ui/project_embedding_selector.h"
 #include "project/ui/project_search_overlay.h"
 #include "project/ui/projects_panel.h"
@@ -82,9 +83,21 @@ InterimProjectsPage::InterimProjectsPage(ProjectCubit& projects, ProjectIndexing
   bar->addWidget(add);
   column->addLayout(bar);
 
+  // The projects (and the open project's details) on the left, its files on the right.
+  auto* content = new QHBoxLayout;
+  auto* main = new QVBoxLayout;
+  content->addLayout(main, 1);
+  filesArea_ = new QWidget(this);
+  filesArea_->setFixedWidth(280);
+  auto* filesLayout = new QVBoxLayout(filesArea_);
+  filesLayout->setContentsMargins(0, 0, 0, 0);
+  content->addWidget(filesArea_);
+  filesArea_->hide();
+  column->addLayout(content, 1);
+
   auto* trigger = new Observable<int>(0, this);
   panel_ = new ProjectsPanel(projects_, {.isDark = dark, .addTrigger = trigger}, this);
-  column->addWidget(panel_, 3);
+  main->addWidget(panel_, 3);
 
   // The open project: its search, code-index line and embedding model.
   detail_ = new QWidget(this);
@@ -95,7 +108,12 @@ InterimProjectsPage::InterimProjectsPage(ProjectCubit& projects, ProjectIndexing
   projectTitle_->setProperty("hvText", QStringLiteral("titleSmall"));
   search_ = new QPushButton(glyphIcon(GlyphIcon::Search, 16, AppTheme::primary(dark)), tr("Search project"), detail_);
   search_->setToolTip(tr("Search this project's logs, plans, tasks, decisions, notes and chats (Ctrl+F)"));
+  filesToggle_ = new QPushButton(glyphIcon(GlyphIcon::Folder, 16, AppTheme::primary(dark)), tr("Files"), detail_);
+  filesToggle_->setCheckable(true);
+  filesToggle_->setChecked(true);
+  filesToggle_->setToolTip(tr("Show or hide the project's files"));
   detailBar->addWidget(projectTitle_, 1);
+  detailBar->addWidget(filesToggle_);
   detailBar->addWidget(search_);
   detailLayout_->addLayout(detailBar);
   indexLine_ = new QLabel(detail_);
@@ -104,12 +122,13 @@ InterimProjectsPage::InterimProjectsPage(ProjectCubit& projects, ProjectIndexing
   detailLayout_->addWidget(indexLine_);
   auto* heading = new QLabel(tr("Embedding model"), detail_);
   detailLayout_->addWidget(heading);
-  column->addWidget(detail_, 0);
+  main->addWidget(detail_, 0);
   detail_->hide();
 
   connect(back, &QToolButton::clicked, this, &InterimProjectsPage::closed);
   connect(add, &QToolButton::clicked, this, [trigger] { trigger->set(trigger->value() + 1); });
   connect(search_, &QPushButton::clicked, this, &InterimProjectsPage::openSearch);
+  connect(filesToggle_, &QPushButton::toggled, this, [this](bool shown) { filesArea_->setVisible(shown && files_); });
   auto* find = new QShortcut(QKeySequence::Find, this);
   connect(find, &QShortcut::activated, this, &InterimProjectsPage::openSearch);
   connect(&projects_, &CubitBase::changed, this, &InterimProjectsPage::render);
@@ -121,6 +140,7 @@ void InterimProjectsPage::render() {
   const auto* open = std::get_if<ProjectDetailLoaded>(&projects_.state());
   const bool real = open && open->project.projectId != QLatin1String(kDefaultProjectId);
   detail_->setVisible(real);
+  showFilesRail(real ? &open->project : nullptr);
   if (!real) return;
   projectTitle_->setText(open->project.name);
   const QString line = indexingLine(indexing_.state());
@@ -133,6 +153,43 @@ void InterimProjectsPage::render() {
     selector_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     detailLayout_->addWidget(selector_);
   }
+}
+
+void InterimProjectsPage::showFilesRail(const Project* project) {
+  if (!project) {
+    delete files_;
+    files_ = nullptr;
+    filesArea_->hide();
+    return;
+  }
+  if (files_ && files_->key() == RepoBrowserPanel::keyFor(project->projectId)) {
+    files_->setProject(*project);  // a quiet refresh
+    return;
+  }
+  delete files_;
+  // Until the workspace can show files, say where an opened file would go.
+  const auto notify = [this](const QString& text) {
+    SnackBarHost* host = SnackBarHost::of(this);
+    if (!host) host = new SnackBarHost(this);
+    host->showMessage(text);
+  };
+  files_ = new RepoBrowserPanel(
+      RepoBrowserPanelOptions{
+          .project = *project,
+          .isDark = AppTheme::isDark(this),
+          .onCollapse = [this] { filesToggle_->setChecked(false); },
+          .onOpenFile =
+              [notify](const QString& path) {
+                notify(tr("%1 opens in the project workspace, which this window does not have yet.").arg(path));
+              },
+          .onOpenProjectSettings =
+              [this] {
+                if (selector_) selector_->setFocus(Qt::OtherFocusReason);
+              },
+      },
+      filesArea_);
+  filesArea_->layout()->addWidget(files_);
+  filesArea_->setVisible(filesToggle_->isChecked());
 }
 
 void InterimProjectsPage::openSearch() {

@@ -15,12 +15,15 @@ class ProjectEmbeddingSelector;
 class ProjectIndexingCubit;
 class ProjectReindexWatcher;
 class ProjectsPanel;
+class RepoBrowserPanel;
+struct Project;
 
 /// The project screens until the project workspace exists: the projects panel, and for
 /// the open project its search, the embedding model and the code-index line. It keeps
 /// the open project's code-index status followed, its linked folder watched for
 /// re-indexing and its summary synced to disk on every switch, as the main window will.
-/// Escape or the back arrow closes it (closed()).
+/// Beside them, the open project's files rail (the repository browser) until the main
+/// window has one. Escape or the back arrow closes it (closed()).
 class InterimProjectsPage : public QWidget {
   Q_OBJECT
  public:
@@ -29,6 +32,8 @@ class InterimProjectsPage : public QWidget {
 
   [[nodiscard]] ProjectsPanel* panel() const { return panel_; }
   [[nodiscard]] QPushButton* searchButton() const { return search_; }
+  /// The open real project's files rail; null at home.
+  [[nodiscard]] RepoBrowserPanel* filesRail() const { return files_; }
 
  signals:
   void closed();
@@ -39,6 +44,7 @@ class InterimProjectsPage : public QWidget {
  private:
   void render();
   void openSearch();
+  void showFilesRail(const Project* project);
 
   ProjectCubit& projects_;
   ProjectIndexingCubit& indexing_;
@@ -51,6 +57,9 @@ class InterimProjectsPage : public QWidget {
   QLabel* indexLine_;
   QPushButton* search_;
   QPointer<ProjectEmbeddingSelector> selector_;
+  QWidget* filesArea_;
+  QPushButton* filesToggle_;
+  RepoBrowserPanel* files_ = nullptr;
 };
 
 /// Points the code-index follower, the re-index watcher and the summary on disk at the
