@@ -18,6 +18,7 @@ class QStackedLayout;
 class QStackedWidget;
 class QToolButton;
 class QHBoxLayout;
+class QScrollArea;
 
 namespace hv {
 
@@ -81,6 +82,9 @@ class ProjectWorkspacePanel : public QWidget {
   [[nodiscard]] const std::optional<QString>& focusedTaskPlanId() const { return focusedTaskPlanId_; }
   [[nodiscard]] bool isDetailPolling() const { return detailPollTimer_.isActive(); }
   [[nodiscard]] bool isTaskPlanPolling() const { return taskPlanTimer_.isActive(); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // Listener and polls.
@@ -186,6 +190,7 @@ class ProjectWorkspacePanel : public QWidget {
   QWidget* workspacePage_;
   QWidget* strip_;
   QHBoxLayout* stripRow_ = nullptr;
+  QScrollArea* stripScroll_ = nullptr;
   QMap<int, _WorkspaceTab*> tabs_;
   _FileTab* historyTab_ = nullptr;
   _FileTab* fileTab_ = nullptr;

@@ -159,7 +159,10 @@ void ProjectWorkspacePanel::buildStrip() {
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setWidgetResizable(true);
   scroll->setFocusPolicy(Qt::NoFocus);
+  // The strip's own colour shows through; the area only clips and scrolls.
+  scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
   scroll->viewport()->setAutoFillBackground(false);
+  stripScroll_ = scroll;
   auto* tabsHost = new QWidget(scroll);
   tabsHost->setAutoFillBackground(false);
   stripRow_ = new QHBoxLayout(tabsHost);
@@ -172,6 +175,7 @@ void ProjectWorkspacePanel::buildStrip() {
     auto* tab = new _WorkspaceTab(icon, label, tabsHost);
     tab->setObjectName(QStringLiteral("tab-%1").arg(number));
     connect(tab, &QAbstractButton::clicked, this, [this, number] { tapTab(number); });
+    tab->installEventFilter(this);
     stripRow_->addWidget(tab);
     tabs_[number] = tab;
   };
@@ -179,6 +183,7 @@ void ProjectWorkspacePanel::buildStrip() {
   historyTab_ = new _FileTab(WorkspaceIcon::History, tr("History"), tr("Close History"), tabsHost);
   connect(historyTab_, &_FileTab::tapped, this, [this] { selectTab(kHistory); });
   connect(historyTab_, &_FileTab::closeRequested, this, &ProjectWorkspacePanel::closeHistoryTab);
+  historyTab_->tab()->installEventFilter(this);
   stripRow_->addWidget(historyTab_);
   addTab(kTimeline, WorkspaceIcon::Timeline, tr("Timeline"));
   addTab(kPlans, WorkspaceIcon::Plans, tr("Plans"));
@@ -194,6 +199,7 @@ void ProjectWorkspacePanel::buildStrip() {
   connect(fileTab_, &_FileTab::closeRequested, this, [this] {
     if (args_.onCloseFile) args_.onCloseFile();
   });
+  fileTab_->tab()->installEventFilter(this);
   stripRow_->addWidget(fileTab_);
   stripRow_->addStretch(1);
 
@@ -247,6 +253,14 @@ void ProjectWorkspacePanel::renderStrip(const ProjectDetailLoaded& loaded) {
   settingsButton_->setVisible(home);
   settingsButton_->setIcon(workspaceIcon(WorkspaceIcon::Settings, 16,
                                          selected == kSettings ? AppTheme::primary(dark) : AppTheme::iconMuted(dark)));
+}
+
+bool ProjectWorkspacePanel::eventFilter(QObject* watched, QEvent* event) {
+  // A tab reached by Tab is scrolled into view: the row scrolls without a bar.
+  if (event->type() == QEvent::FocusIn) {
+    if (auto* w = qobject_cast<QWidget*>(watched)) stripScroll_->ensureWidgetVisible(w, 24, 0);
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 QList<int> ProjectWorkspacePanel::stripTabs() const {

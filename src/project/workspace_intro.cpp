@@ -71,7 +71,8 @@ _WelcomeIntroScreen::_WelcomeIntroScreen(bool isDark, std::function<void()> onSt
   outer->addStretch(1);
   auto* card = new QWidget(this);
   card->setMaximumWidth(420);
-  outer->addWidget(card, 0, Qt::AlignVCenter);
+  card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  outer->addWidget(card, 20, Qt::AlignVCenter);
   outer->addStretch(1);
   auto* col = new QVBoxLayout(card);
   col->setSpacing(10);

@@ -277,6 +277,10 @@ _TabSubHeader::_TabSubHeader(QWidget* parent)
   row->addWidget(title_);
   row->addStretch(1);
   add_->setCursor(Qt::PointingHandCursor);
+  QFont af = add_->font();
+  af.setPixelSize(12);
+  af.setWeight(QFont::DemiBold);
+  add_->setFont(af);
   row->addWidget(add_);
   connect(add_, &QPushButton::clicked, this, &_TabSubHeader::addRequested);
 }

@@ -878,7 +878,9 @@ class WorkspacePanelTest : public QObject {
     window.resize(980, 560);
     auto* column = new QVBoxLayout(&window);
     column->setContentsMargins(0, 0, 0, 0);
-    auto* panel = new ProjectWorkspacePanel(rig.host(), args, &window);
+    auto host = rig.host();
+    host.tabViews = {};  // the built-in stand-ins, as the window has them today
+    auto* panel = new ProjectWorkspacePanel(host, args, &window);
     column->addWidget(panel);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -890,8 +892,10 @@ class WorkspacePanelTest : public QObject {
     args.openFilePath = QStringLiteral("/tmp/a-rather-long-file-name-for-the-tab.md");
     panel->setArgs(args);
     panel->stripTab(2)->click();
+    QTest::qWait(200);  // the tabs' 130 ms colour change
     QVERIFY(saveRender(&window, "workspace-gallery", "project" + suffix));
     rig.open("__default__");
+    QTest::qWait(200);
     QVERIFY(saveRender(&window, "workspace-gallery", "home" + suffix));
     // Keyboard: every control Tab reaches has a name and shows its focus.
     window.activateWindow();
