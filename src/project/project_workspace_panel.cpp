@@ -110,6 +110,27 @@ ProjectWorkspacePanel::ProjectWorkspacePanel(WorkspacePanelHost host, WorkspaceP
   onProjectState();
 }
 
+namespace {
+
+WorkspacePanelHost hostOf(ProjectWorkspacePanelOptions& options) {
+  WorkspacePanelHost host = std::move(options.host);
+  if (!host.projects) host.projects = options.projects;
+  if (!host.meetings) host.meetings = options.meeting;
+  return host;
+}
+
+}  // namespace
+
+ProjectWorkspacePanel::ProjectWorkspacePanel(ProjectWorkspacePanelOptions options, QWidget* parent)
+    : ProjectWorkspacePanel(hostOf(options),
+                            WorkspacePanelArgs{.isDark = options.isDark,
+                                               .openFilePath = options.openFilePath,
+                                               .onCloseFile = options.onCloseFile,
+                                               .openSettingsSignal = options.settingsRequests,
+                                               .openCanvasSignal = options.canvasRequest,
+                                               .floatingInputMode = options.floatingInput},
+                            parent) {}
+
 ProjectWorkspacePanel::~ProjectWorkspacePanel() {
   taskPlanTimer_.cancel();
   detailPollTimer_.cancel();
@@ -140,6 +161,26 @@ void ProjectWorkspacePanel::setArgs(WorkspacePanelArgs args) {
   }
   render();
 }
+
+void ProjectWorkspacePanel::setOpenFilePath(const std::optional<QString>& path) {
+  WorkspacePanelArgs next = args_;
+  next.openFilePath = path;
+  setArgs(std::move(next));
+}
+
+void ProjectWorkspacePanel::setFloatingInput(bool floating) {
+  WorkspacePanelArgs next = args_;
+  next.floatingInputMode = floating;
+  setArgs(std::move(next));
+}
+
+ProjectWorkspacePanel::Page ProjectWorkspacePanel::page() const {
+  if (view_ != View::Workspace) return Page::Projects;
+  if (selectedTab_.value() == kFile && args_.openFilePath) return Page::File;
+  return selectedTab_.value() == kSettings ? Page::Settings : Page::Project;
+}
+
+QString ProjectWorkspacePanel::shownProjectId() const { return view_ == View::Workspace ? openProjectId() : QString(); }
 
 void ProjectWorkspacePanel::bindSignals(Observable<int>* settings, Observable<std::optional<QString>>* canvas) {
   disconnect(settingsConnection_);

@@ -47,11 +47,24 @@ class ProjectWorkspacePanel : public QWidget {
   static const QString& proceedMessage();
 
   ProjectWorkspacePanel(WorkspacePanelHost host, WorkspacePanelArgs args, QWidget* parent = nullptr);
+  explicit ProjectWorkspacePanel(ProjectWorkspacePanelOptions options, QWidget* parent = nullptr);
   ~ProjectWorkspacePanel() override;
 
   /// New arguments from the window (its own state changed).
   void setArgs(WorkspacePanelArgs args);
   [[nodiscard]] const WorkspacePanelArgs& args() const { return args_; }
+  /// The window hands in a new file path (none closes the file tab).
+  void setOpenFilePath(const std::optional<QString>& path);
+  void setFloatingInput(bool floating);
+  /// Opens the project search of the open project.
+  void openSearch();
+
+  /// The coarse page the window shows: the project list (or a state view), a project's
+  /// workspace, its settings tab, or the file tab.
+  enum class Page { Projects, Project, Settings, File };
+  [[nodiscard]] Page page() const;
+  /// The id of the project whose workspace shows; empty when none.
+  [[nodiscard]] QString shownProjectId() const;
 
   /// What the panel shows.
   enum class View { Spinner, Intro, Error, ProjectList, Workspace, FocusShell };
@@ -109,7 +122,6 @@ class ProjectWorkspacePanel : public QWidget {
   void onFocusNav(const QString& name);
   void closeHistoryTab();
   void executeApprovedTasksInChat();
-  void openSearch();
   void syncWorkspace();
   void bindSignals(Observable<int>* settings, Observable<std::optional<QString>>* canvas);
 

@@ -160,4 +160,22 @@ struct WorkspacePanelArgs {
   bool floatingInputMode = false;
 };
 
+/// The window's arguments and what it provides above the panel, in one value (the
+/// main window's form of the constructor).
+struct ProjectWorkspacePanelOptions {
+  bool isDark = false;
+  std::optional<QString> openFilePath;
+  std::function<void()> onCloseFile;
+  /// Each change opens the project settings tab.
+  Observable<int>* settingsRequests = nullptr;
+  /// A project id opens that project's canvas tab; the panel sets it back to none.
+  Observable<std::optional<QString>>* canvasRequest = nullptr;
+  bool floatingInput = false;
+  ProjectCubit* projects = nullptr;
+  BoardMeetingCubit* meeting = nullptr;
+  /// The chat, notification and navigation pieces (home/ui/workspace_panel_binding.h);
+  /// its project and meeting containers default to the two above.
+  WorkspacePanelHost host;
+};
+
 }  // namespace hv

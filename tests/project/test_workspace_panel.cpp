@@ -904,6 +904,36 @@ class WorkspacePanelTest : public QObject {
     QVERIFY2(findings.isEmpty(), qPrintable(report(findings)));
   }
 
+  void windowForm() {
+    // The main window's form: one options value, containers defaulting from it.
+    Rig rig;
+    auto host = rig.host();
+    host.projects = nullptr;
+    host.meetings = nullptr;
+    ProjectWorkspacePanel panel({.isDark = false,
+                                 .openFilePath = std::nullopt,
+                                 .onCloseFile = [&] { ++rig.closeFileCalls; },
+                                 .settingsRequests = &rig.settingsSignal,
+                                 .canvasRequest = &rig.canvasSignal,
+                                 .floatingInput = false,
+                                 .projects = rig.projects.get(),
+                                 .meeting = rig.meetings.get(),
+                                 .host = host});
+    QCOMPARE(panel.page(), ProjectWorkspacePanel::Page::Projects);
+    rig.open("p1");
+    QCOMPARE(panel.page(), ProjectWorkspacePanel::Page::Project);
+    QCOMPARE(panel.shownProjectId(), QStringLiteral("p1"));
+    panel.setOpenFilePath(QStringLiteral("/x/a.txt"));
+    QCOMPARE(panel.page(), ProjectWorkspacePanel::Page::File);
+    rig.settingsSignal.set(rig.settingsSignal.value() + 1);
+    QCOMPARE(panel.page(), ProjectWorkspacePanel::Page::Settings);
+    panel.setFloatingInput(true);
+    QCOMPARE(panel.stripTabs().first(), 98);
+    rig.triggerFails = true;
+    auto t = rig.meetings->startMeeting("p1", "g1");
+    QTRY_COMPARE(rig.notices.size(), 1);  // the meeting container came from the options
+  }
+
   void proceedSendsTheFixedMessage() {
     Rig rig;
     rig.latest["p1"] = "tp1";
