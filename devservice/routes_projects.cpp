@@ -46,6 +46,9 @@ struct DevProject {
   Json indexStatus = Json{{"status", "FRESH"}};
   /// Polls left of a running index job (each poll advances it a step); 0: not indexing.
   int indexPollsLeft = 0;
+  /// Detail reads left before the project's running work ends (its "active" plans
+  /// complete and the CEO loop finishes); 0: the work does not end by itself.
+  int workReadsLeft = 0;
 };
 
 /// Polls an index job takes in the development service: about 16 s at the client's 2 s.
@@ -138,6 +141,17 @@ Json milestone(const std::string& projectId, const std::string& id, const std::s
                                               Json{{"id", id + "-2"}, {"text", "Built and tested"}, {"done", false}}})},
               {"sortOrder", order},
               {"createdAt", at}};
+}
+
+/// Ends the project's running work once its detail was read `workReadsLeft` times, so
+/// the workspace's 5-second poll can be watched stopping.
+void advanceWork(DevProject& p) {
+  if (p.workReadsLeft <= 0 || --p.workReadsLeft > 0) return;
+  for (auto& pl : p.plans)
+    if (pl.value("status", std::string()) == "active") pl["status"] = "completed";
+  p.ceo["status"] = "completed";
+  p.ceo["progressPercent"] = 100;
+  p.logs.insert(p.logs.begin(), logEntry("PLAN_COMPLETED", "Offline storage finished.", now()));
 }
 
 void seedDemo(Store& s) {
@@ -240,6 +254,8 @@ void seedDemo(Store& s) {
   notes.indexStatus = Json{{"status", "FRESH"}, {"filesIndexed", 412}};
   // Indexing when first opened, so the footer's progress can be watched.
   notes.indexPollsLeft = kIndexJobPolls;
+  // The open, then four polls of the workspace (about 20 s): the work ends.
+  notes.workReadsLeft = 5;
 
   // Made by another local user (a headless autopilot run): claimable, not listed.
   auto& nightly = s.add(projectJson("demo-nightly-run", "Nightly dependency audit",
@@ -461,7 +477,10 @@ void installFixedPaths(test::FakeHttpServer& server) {
 }
 
 void installProjects(test::FakeHttpServer& server) {
-  projectRoute(server, "GET", "/api/v1/project/{id}", [](DevProject& p, const FakeRequest&) { return ok(p.project); });
+  projectRoute(server, "GET", "/api/v1/project/{id}", [](DevProject& p, const FakeRequest&) {
+    advanceWork(p);
+    return ok(p.project);
+  });
   projectRoute(server, "DELETE", "/api/v1/project/{id}", [](DevProject& p, const FakeRequest&) {
     if (p.project["projectId"] == "__default__") return badRequest("The home project cannot be deleted");
     store().remove(p.project["projectId"].get<std::string>());

@@ -99,6 +99,25 @@ class DevProjectsTest : public QObject {
              0);
   }
 
+  void activeWorkEndsAfterAFewReads() {
+    // The demo's running work ends after a few detail reads, so the workspace's poll
+    // can be watched stopping; it has no task plan (204), unlike the web shop.
+    const QString id = QStringLiteral("demo-field-notes");
+    const auto working = [&] {
+      for (const auto& p : await(Api::listPlans(id)))
+        if (p.status == QLatin1String("active")) return true;
+      return false;
+    };
+    int reads = 0;
+    while (working() && reads < 10) {
+      (void)await(Api::getProject(id));
+      ++reads;
+    }
+    QVERIFY2(reads >= 1 && reads <= 5, qPrintable(QString::number(reads)));
+    QCOMPARE(await(Api::getCeoStatus(id))->status, QStringLiteral("completed"));
+    QVERIFY(!await(Api::latestTaskPlan(id)));
+  }
+
   void writesAreKept() {
     const QString id = QStringLiteral("demo-field-notes");
     const ProjectPlan created = await(Api::createPlan(id, QStringLiteral("Export to CSV")));
