@@ -34,13 +34,15 @@ QString answerOf(int salt) {
   return doc;
 }
 
-/// True when every code block is coloured and no formula shows its source any more.
-bool fullyRendered(QWidget* body) {
+/// How many code blocks are not coloured yet and how many labels still show a formula's
+/// source; 0 when the answer is fully rendered.
+int pending(QWidget* body) {
+  int n = 0;
   for (auto* code : body->findChildren<hv::_CodeBlockBody*>())
-    if (!code->isHighlighted()) return false;
+    if (!code->isHighlighted()) ++n;
   for (auto* label : body->findChildren<QLabel*>())
-    if (label->text().contains(QLatin1String("\\frac"))) return false;
-  return true;
+    if (label->text().contains(QLatin1String("\\frac"))) ++n;
+  return n;
 }
 
 int salt = 0;
@@ -59,7 +61,9 @@ void BM_AnswerFirstPaintAndHighlighted(benchmark::State& state) {
     const QPixmap first = body.grab(QRect(0, 0, 760, 600));
     benchmark::DoNotOptimize(first.isNull());
     const double paint = double(t.nsecsElapsed()) / 1e6;
-    while (!fullyRendered(&body) && t.elapsed() < 120000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    int left = 0;
+    while ((left = pending(&body)) > 0 && t.elapsed() < 180000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     const double full = double(t.nsecsElapsed()) / 1e6;
     state.SetIterationTime(full / 1000);
     firstPaintMs += paint;
@@ -67,11 +71,12 @@ void BM_AnswerFirstPaintAndHighlighted(benchmark::State& state) {
     ++rounds;
     state.counters["bytes"] = double(text.toUtf8().size());
     state.counters["codeBlocks"] = double(body.findChildren<hv::_CodeBlockBody*>().size());
+    state.counters["leftAtEnd"] = double(left);  // 0 unless the 3-minute cap was reached
   }
   state.counters["firstPaint_ms"] = firstPaintMs / rounds;
   state.counters["highlighted_ms"] = fullMs / rounds;
 }
-BENCHMARK(BM_AnswerFirstPaintAndHighlighted)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AnswerFirstPaintAndHighlighted)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The answer fed in 1 KB chunks, as a stream delivers it (highlighting left to the worker).
 void BM_AnswerStreamed(benchmark::State& state) {
@@ -83,7 +88,7 @@ void BM_AnswerStreamed(benchmark::State& state) {
   }
   state.counters["updates"] = double(text.size() / 1024 + 1);
 }
-BENCHMARK(BM_AnswerStreamed)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AnswerStreamed)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -46,8 +46,21 @@ class ChatStreamReaderTest : public QObject {
   }
 
   // One body, cut at every byte (inside multi-byte characters and between "\r" and
-  // "\n" included), into two and into three pieces: always the same calls.
+  // "\n" included), into two and into three pieces: always the same calls. The sanitizer
+  // build starts the three-piece cuts at fewer places (there the sweep took minutes); the
+  // plain suite and the stream's fuzz target cover the rest.
   void everyChunkBoundaryGivesTheSameCalls() {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr qsizetype kFirstCutStep = 17;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    constexpr qsizetype kFirstCutStep = 17;
+#else
+    constexpr qsizetype kFirstCutStep = 3;
+#endif
+#else
+    constexpr qsizetype kFirstCutStep = 3;
+#endif
     const QByteArray body = everyLineKindBody();
     const QStringList whole = readWhole(body);
     for (qsizetype i = 0; i <= body.size(); ++i) {
@@ -58,7 +71,7 @@ class ChatStreamReaderTest : public QObject {
       reader.endOfBody();
       if (rec.events != whole) QFAIL(qPrintable(QStringLiteral("split at %1 differs").arg(i)));
     }
-    for (qsizetype i = 0; i <= body.size(); i += 3) {
+    for (qsizetype i = 0; i <= body.size(); i += kFirstCutStep) {
       for (qsizetype j = i; j <= body.size(); ++j) {
         StreamRecorder rec;
         ChatStreamReader reader(rec.callbacks());
