@@ -10,6 +10,7 @@
 #include "services/docker_sandbox_manager.h"
 #include "shared/markdown/math.h"
 
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace hv {
@@ -82,7 +83,7 @@ md::MarkdownOptions _MarkdownBody::markdownOptions() {
   if (glossary_) mo.syntaxes.push_back(_GlossaryInlineSyntax(*glossary_));
   QPointer<_MarkdownBody> self(this);
   mo.builders.insert(QStringLiteral("hvmath"), MathElementBuilder(mo.style.paragraph, [self] {
-                       if (self && self->view_) self->view_->rebuildBlocksWithElement(QStringLiteral("hvmath"));
+                       if (self) self->scheduleMathRebuild();
                      }));
   const md::ElementBuilder code =
       _CodeBlockBuilder({.isDark = isDark_, .clock = options_.clock, .mermaid = options_.mermaid}).builder();
@@ -99,6 +100,19 @@ md::MarkdownOptions _MarkdownBody::markdownOptions() {
     if (self) self->handleLink(href);
   };
   return mo;
+}
+
+void _MarkdownBody::scheduleMathRebuild() {
+  // Formulas arrive one by one from the typesetter, and each rebuild renders every block
+  // holding a formula again: arrivals within 100 ms share one rebuild.
+  if (mathRebuildPending_) return;
+  mathRebuildPending_ = true;
+  QPointer<_MarkdownBody> self(this);
+  QTimer::singleShot(kMathRebuildMs, this, [self] {
+    if (!self) return;
+    self->mathRebuildPending_ = false;
+    if (self->view_) self->view_->rebuildBlocksWithElement(QStringLiteral("hvmath"));
+  });
 }
 
 void _MarkdownBody::handleLink(const QString& href) {

@@ -81,6 +81,7 @@ class _MarkdownBody : public QWidget {
   void rebuild();
   void apply(PreparedAnswer prepared, bool force);
   void relayout();
+  void scheduleMathRebuild();
   [[nodiscard]] md::MarkdownOptions markdownOptions();
   [[nodiscard]] int port() const;
   [[nodiscard]] const SandboxLinks& links() const;
@@ -98,6 +99,8 @@ class _MarkdownBody : public QWidget {
   QPointer<md::MarkdownView> view_;
   QPointer<_ImageGallery> gallery_;
   QPointer<QWidget> cardsBox_;
+  bool mathRebuildPending_ = false;
+  static constexpr int kMathRebuildMs = 100;
 };
 
 }  // namespace hv
