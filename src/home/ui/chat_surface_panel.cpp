@@ -117,8 +117,13 @@ ChatSurfacePanel::ChatSurfacePanel(ChatPanelContainers containers, bool floating
   row->addWidget(newChat_);
   column->addWidget(header);
   column->addWidget(panelHeaderDivider(normal_));
-  chatWidget_ = new InterimChatWidget(
-      {.chat = c_.chat, .agents = c_.agents, .settings = c_.settings, .userId = c_.userId}, floating, normal_);
+  chatWidget_ = new InterimChatWidget({.chat = c_.chat,
+                                       .agents = c_.agents,
+                                       .settings = c_.settings,
+                                       .userId = c_.userId,
+                                       .projects = c_.project,
+                                       .indexing = c_.indexing},
+                                      floating, normal_);
   column->addWidget(chatWidget_, 1);
   stack_->addWidget(normal_);
 

@@ -169,17 +169,19 @@ InterimChatWidget::InterimChatWidget(InterimChatContainers containers, bool floa
   if (!floating) {
     composer_ = new ChatInputField(ChatInputOptions{}, this);
     layout->addWidget(composer_);
-    new ChatInputBinding(*composer_, c_.chat, c_.agents, {.takesPrefill = true});
+    new ChatInputBinding(*composer_, c_.chat, c_.agents,
+                         {.projects = c_.projects, .indexing = c_.indexing, .takesPrefill = true});
     if (c_.settings) {
       // In floating-input mode the docked composer gives way to the card over the messages.
-      floatingSwitch_ =
-          new FloatingInputSwitch(*c_.settings, list_, composer_,
-                                  {.chat = &c_.chat,
-                                   .userId = c_.userId,
-                                   .focusNav = nullptr,
-                                   .bindComposer = [chat = &c_.chat, agents = &c_.agents](ChatInputField& field) {
-                                     new ChatInputBinding(field, *chat, *agents, {});
-                                   }});
+      floatingSwitch_ = new FloatingInputSwitch(
+          *c_.settings, list_, composer_,
+          {.chat = &c_.chat,
+           .userId = c_.userId,
+           .focusNav = nullptr,
+           .bindComposer = [chat = &c_.chat, agents = &c_.agents, projects = c_.projects,
+                            indexing = c_.indexing](ChatInputField& field) {
+             new ChatInputBinding(field, *chat, *agents, {.projects = projects, .indexing = indexing});
+           }});
       floatingSwitch_->setParent(this);
     }
   }

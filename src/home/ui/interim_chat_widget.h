@@ -15,6 +15,8 @@ class ChatCubit;
 class ChatInputField;
 class ContextIndicatorWidget;
 class FloatingInputSwitch;
+class ProjectIndexingTracker;
+class ProjectLinker;
 class SettingsCubit;
 class TranscriptModel;
 
@@ -26,6 +28,9 @@ struct InterimChatContainers {
   SettingsCubit* settings = nullptr;
   /// The signed-in user's uid, for the floating card's last-message bar.
   std::function<QString()> userId;
+  /// Folders dropped on the composer are linked here and followed by `indexing`.
+  ProjectLinker* projects = nullptr;
+  ProjectIndexingTracker* indexing = nullptr;
 };
 
 /// The chat window until the rich transcript exists: the chat's messages as bubbles,
