@@ -213,12 +213,13 @@ void AppStartup::attachRoot() {
   window_->setContent(root);
   root_ = root;
   // The signed-in home draws its own title bar (project switcher, bell, window buttons);
-  // the shell's plain one serves the screens before it.
+  // the shell's plain one serves the sign-in and setup-gate screens.
   QPointer<ShellWindow> shell(window_);
   const auto followPage = [shell, root] {
-    if (shell) shell->setTitleBarVisible(!root->showsHome());
+    if (shell) shell->setTitleBarVisible(!root->showsHomeScreen());
   };
   connect(root, &MyApp::pageChanged, window_, followPage);
+  connect(root, &MyApp::homeScreenChanged, window_, followPage);
   followPage();
   StartupTrace::mark("root view attached");
   // Should the window never paint, the held probes start anyway.

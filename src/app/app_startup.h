@@ -39,7 +39,7 @@ struct StartupServices {
   RootServices root;
   /// The setup gates around the home (empty: none).
   MyApp::GateFactory gates;
-  /// The home screen (empty: the interim home).
+  /// The home screen (empty: the signed-in home).
   MyApp::HomeFactory home;
 
   [[nodiscard]] static StartupServices process();

@@ -145,7 +145,8 @@ ChatWidget::ChatWidget(ChatWidgetContainers containers, bool floating, ChatViewD
     composerLayout->addWidget(composer_);
     column->addWidget(composerRow);
     // The window moves prefills into the composer itself (not one that waited before it).
-    new ChatInputBinding(*composer_, c_.chat, c_.agents, {.takesPrefill = false});
+    new ChatInputBinding(*composer_, c_.chat, c_.agents,
+                         {.projects = c_.projects, .indexing = c_.indexing, .takesPrefill = false});
     connect(&c_.chat.composerPrefill, &ObservableBase::changed, this, &ChatWidget::_applyPrefill);
     if (c_.settings) {
       // In floating-input mode the docked composer gives way to the card over the messages.
@@ -154,8 +155,10 @@ ChatWidget::ChatWidget(ChatWidgetContainers containers, bool floating, ChatViewD
                                   {.chat = &c_.chat,
                                    .userId = c_.userId,
                                    .focusNav = nullptr,
-                                   .bindComposer = [chat = &c_.chat, agents = &c_.agents](ChatInputField& field) {
-                                     new ChatInputBinding(field, *chat, *agents, {});
+                                   .bindComposer = [chat = &c_.chat, agents = &c_.agents, projects = c_.projects,
+                                                    indexing = c_.indexing](ChatInputField& field) {
+                                     new ChatInputBinding(field, *chat, *agents,
+                                                          {.projects = projects, .indexing = indexing});
                                    }});
       floatingSwitch_->setParent(this);
       connect(c_.settings, &CubitBase::changed, this, &ChatWidget::chatWindow);

@@ -21,6 +21,8 @@ class ChatInputField;
 class ChatLists;
 class ContextIndicatorWidget;
 class FloatingInputSwitch;
+class ProjectIndexingTracker;
+class ProjectLinker;
 class SettingsCubit;
 class TranscriptModel;
 
@@ -49,6 +51,9 @@ struct ChatWidgetContainers {
   std::function<QString()> userId;
   /// The signed-in user's names; none when signed out.
   std::function<std::optional<ChatUserNames>()> userNames;
+  /// Folders dropped on the composer are linked here and followed by `indexing`.
+  ProjectLinker* projects = nullptr;
+  ProjectIndexingTracker* indexing = nullptr;
 };
 
 /// The greeting of an empty chat: "Hi, <name> 👋" and "How can I help you today?".

@@ -121,9 +121,14 @@ ChatSurfacePanel::ChatSurfacePanel(ChatPanelContainers containers, bool floating
   row->addWidget(newChat_);
   column->addWidget(header);
   column->addWidget(panelHeaderDivider(normal_));
-  chatWidget_ = new ChatWidget(
-      {.chat = c_.chat, .agents = c_.agents, .settings = c_.settings, .userId = c_.userId, .userNames = c_.userNames},
-      floating, {}, normal_);
+  chatWidget_ = new ChatWidget({.chat = c_.chat,
+                                .agents = c_.agents,
+                                .settings = c_.settings,
+                                .userId = c_.userId,
+                                .userNames = c_.userNames,
+                                .projects = c_.project,
+                                .indexing = c_.indexing},
+                               floating, {.answerView = &responseAnswerView}, normal_);
   column->addWidget(chatWidget_, 1);
   stack_->addWidget(normal_);
 

@@ -17,6 +17,8 @@ class QToolButton;
 
 namespace hv {
 
+class ProjectIndexingTracker;
+
 class AgentsCubit;
 class ChatCubit;
 class FocusNav;
@@ -36,6 +38,8 @@ struct ChatPanelContainers {
   BoardMeetingCubit& meeting;
   /// The open project names the assistant; none until the window holds projects.
   ProjectCubit* project = nullptr;
+  /// The code-index follower; a folder dropped on the composer is followed here.
+  ProjectIndexingTracker* indexing = nullptr;
   /// When given, "floatingInputMode" floats the docked composer.
   SettingsCubit* settings = nullptr;
   /// The signed-in user's uid; empty when signed out.

@@ -1,8 +1,7 @@
-// The interim home: the composer over the chat's messages, the answer growing in place
-// as it streams, the title and status following the chat, the past-sessions pane and
-// the sign-out intent; and renders of a conversation in light and dark
-// (build/home-gallery/) for people to look at.
-#include "../chat/chat_test_fixture.h"
+// The signed-in home's chat: the composer over the chat's messages, the answer growing
+// in place as it streams, the past-sessions surface and the sign-out intent; and renders
+// of a conversation in the whole window in light and dark (build/home-gallery/) for
+// people to look at.
 #include "agents/agents_cubit.h"
 #include "chat/ui/chat_input_field.h"
 #include "chat/ui/composer_text_box.h"
@@ -10,9 +9,14 @@
 #include "chat/ui/floating_input_switch.h"
 #include "chat_history/chat_history_cubit.h"
 #include "chat_history/ui/chat_history_widget.h"
+#include "chat_window/chat_widget.h"
 #include "chat_window/transcript_model.h"
+#include "desktop_home_rig.h"
 #include "gallery.h"
-#include "home/ui/interim_home_widget.h"
+#include "home/ui/chat_agents_panel.h"
+#include "home/ui/chat_history_surface.h"
+#include "home/ui/title_bar.h"
+#include "settings/ui/settings_page.h"
 #include "theme/app_fonts.h"
 #include "theme/app_theme.h"
 
@@ -20,6 +24,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QListView>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -29,38 +34,25 @@ using namespace hv::test;
 
 namespace {
 
-QCoro::Task<QString> token() { co_return QStringLiteral("tok"); }
-
-QCoro::Task<PaginatedResponse<ChatSession>> onePage(int page, QString) {
-  PaginatedResponse<ChatSession> response;
-  ChatSession session;
-  session.id = QStringLiteral("s-old");
-  session.title = QStringLiteral("Importer bug");
-  response.content = {{session.id, session}};
-  response.last = true;
-  response.page = page;
-  co_return response;
-}
-
 struct Home {
-  ChatFixture f;
-  AgentsCubit agents{&token};
-  int pagesAsked = 0;
-  ChatHistoryCubit history{f.home, ChatHistoryBackend{.idToken = &token,
-                                                      .getChatSessions =
-                                                          [this](int page, QString project) {
-                                                            ++pagesAsked;
-                                                            return onePage(page, std::move(project));
-                                                          },
-                                                      .deleteChatSession = {},
-                                                      .deleteManyChatSessions = {}}};
-  InterimHomeWidget widget{{*f.chat, agents, history, f.home}};
+  DesktopHomeRig rig;
+  ChatFixture& f = rig.f;
+  HomeWidget& widget;
+  Home() : widget(make(rig)) {}
+  static HomeWidget& make(DesktopHomeRig& rig) {
+    rig.widget = std::make_unique<HomeWidget>(rig.containers(), rig.services());
+    return *rig.widget;
+  }
 };
 
-void send(InterimHomeWidget& home, const QString& text) {
-  home.composer()->textBox()->setPlainText(text);
+ChatWidget* chatOf(HomeWidget& home) { return home.layout()->chatPanel()->chatSurface()->chatWidget(); }
+ChatInputField* composerOf(HomeWidget& home) { return chatOf(home)->composer(); }
+TranscriptModel* modelOf(HomeWidget& home) { return chatOf(home)->transcriptModel(); }
+
+void send(HomeWidget& home, const QString& text) {
+  composerOf(home)->textBox()->setPlainText(text);
   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-  QApplication::sendEvent(home.composer()->textBox(), &enter);
+  QApplication::sendEvent(composerOf(home)->textBox(), &enter);
 }
 
 /// The model's change signals as short lines ("+0-1", "-0-3", "~1-1", "reset").
@@ -82,28 +74,28 @@ struct ModelLog {
 /// Lets one frame of streamed text reach the chat's state, then reads a transcript row.
 QString afterFrame(Home& h, int row) {
   h.f.clock.advance(ChatCubit::kStreamFrameMs);
-  return h.widget.transcriptModel()->index(row).data().toString();
+  return modelOf(h.widget)->index(row).data().toString();
 }
 
 }  // namespace
 
-class InterimHomeTest : public QObject {
+class HomeWidgetTest : public QObject {
   Q_OBJECT
  private slots:
   void initTestCase() { AppFonts::load(); }
 
   void theAnswerGrowsInPlaceAsItStreams() {
     Home h;
-    QAbstractItemModelTester tester(h.widget.transcriptModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester tester(modelOf(h.widget), QAbstractItemModelTester::FailureReportingMode::QtTest);
     std::shared_ptr<StreamWriter> writer;
     h.f.server.route("POST", "/api/v1/chat/stream", [&](const FakeRequest&) {
       return FakeResponse::manual(
           200, [&](std::shared_ptr<StreamWriter> w) { writer = w; }, "text/event-stream");
     });
-    QSignalSpy inserted(h.widget.transcriptModel(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy inserted(modelOf(h.widget), &QAbstractItemModel::rowsInserted);
     send(h.widget, QStringLiteral("What is a monad?"));
     QTRY_VERIFY(writer);
-    const TranscriptModel& model = *h.widget.transcriptModel();
+    const TranscriptModel& model = *modelOf(h.widget);
     QCOMPARE(model.rowCount(), 2);
     QCOMPARE(model.index(0).data().toString(), QStringLiteral("What is a monad?"));
 
@@ -121,8 +113,8 @@ class InterimHomeTest : public QObject {
 
   void eachChangeSignalsExactlyItsRows() {
     Home h;
-    QAbstractItemModelTester tester(h.widget.transcriptModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-    ModelLog log(h.widget.transcriptModel());
+    QAbstractItemModelTester tester(modelOf(h.widget), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    ModelLog log(modelOf(h.widget));
     QList<std::shared_ptr<StreamWriter>> writers;
     h.f.server.route("POST", "/api/v1/chat/stream", [&](const FakeRequest&) {
       return FakeResponse::manual(
@@ -149,7 +141,7 @@ class InterimHomeTest : public QObject {
 
     h.f.chat->newChat();
     QCOMPARE(log.take(), QStringList({"-0-3"}));
-    QCOMPARE(h.widget.transcriptModel()->rowCount(), 0);
+    QCOMPARE(modelOf(h.widget)->rowCount(), 0);
     // The left-behind sends no longer write here.
     writers[0]->write("late\n");
     QTest::qWait(20);
@@ -160,14 +152,14 @@ class InterimHomeTest : public QObject {
 
   void aSilentReloadReplacesOnlyWhatDiffers() {
     Home h;
-    QAbstractItemModelTester tester(h.widget.transcriptModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester tester(modelOf(h.widget), QAbstractItemModelTester::FailureReportingMode::QtTest);
     h.f.server.canned(
         "GET", "/api/v1/chat/session/{id}/messages",
         FakeResponse::json(
             200, Json{{"content", Json::array({Json{{"id", "q"}, {"content", "first"}, {"timestamp", 1}},
                                                Json{{"id", "a"}, {"content", "Answer"}, {"timestamp", 2}}})}}));
     h.f.answerWith({"Answer", "[DONE]{\"sessionId\":\"s1\"}"});
-    ModelLog log(h.widget.transcriptModel());
+    ModelLog log(modelOf(h.widget));
     send(h.widget, QStringLiteral("first"));
     QTRY_COMPARE(h.f.chat->getStateRepo().messages->keys(), QStringList({"q", "a"}));
     // Inserted, answered in place, then the service's own two rows replace the local ones.
@@ -175,59 +167,27 @@ class InterimHomeTest : public QObject {
     QCOMPARE(log.lines.last(), QStringLiteral("+0-1"));
     QVERIFY(log.lines.contains(QStringLiteral("-0-1")));
     QVERIFY(!log.lines.contains(QStringLiteral("reset")));
-    QCOMPARE(h.widget.transcriptModel()->index(1).data().toString(), QStringLiteral("Answer"));
+    QCOMPARE(modelOf(h.widget)->index(1).data().toString(), QStringLiteral("Answer"));
   }
 
-  void historyPaneOpensAndSignOutIsAnIntent() {
+  void historyOpensFromTheRailAndSignOutIsAnIntent() {
     Home h;
-    QVERIFY(!h.widget.historyPane());
-    h.widget.historyButton()->click();
-    QVERIFY(h.widget.historyPane());
-    QTRY_COMPARE(h.pagesAsked, 1);
-    h.widget.historyButton()->click();  // closes
-    h.widget.historyButton()->click();  // opens and starts over
-    QTRY_COMPARE(h.pagesAsked, 2);
+    h.widget.show();
+    ChatAgentsPanel* panel = h.widget.layout()->chatPanel();
+    QTRY_COMPARE(h.rig.pagesAsked, 1);  // the window starts the history once
+    QVERIFY(!panel->historySurface());
+    panel->railIcon(1)->click();
+    QVERIFY(panel->historySurface());
+    QTRY_COMPARE(h.rig.pagesAsked, 2);  // brought forward: its first page again
+    panel->railIcon(0)->click();
+    QCOMPARE(panel->mode(), 0);
 
-    QSignalSpy signOut(&h.widget, &InterimHomeWidget::signOutRequested);
-    h.widget.signOutButton()->click();
+    // Sign out sits on the settings page.
+    QSignalSpy signOut(&h.widget, &HomeWidget::signOutRequested);
+    h.widget.layout()->titleBar()->settingsButton()->click();
+    QVERIFY(h.widget.layout()->settingsPage());
+    h.widget.layout()->settingsPage()->signOutButton()->click();
     QCOMPARE(signOut.count(), 1);
-  }
-
-  // Floating-input mode puts the docked composer away and floats the card over the
-  // messages; text put into the composer prefill then lands in the card, not in the
-  // hidden composer.
-  void floatingInputModeFloatsTheComposer() {
-    ChatFixture f;
-    AgentsCubit agents{&token};
-    ChatHistoryCubit history{
-        f.home,
-        ChatHistoryBackend{
-            .idToken = &token, .getChatSessions = &onePage, .deleteChatSession = {}, .deleteManyChatSessions = {}}};
-    InterimHomeWidget home{{.chat = *f.chat,
-                            .agents = agents,
-                            .history = history,
-                            .home = f.home,
-                            .settings = f.settings.get(),
-                            .userId = [] { return QStringLiteral("u1"); }}};
-    home.resize(900, 700);
-    home.show();
-    QVERIFY(home.floatingSwitch());
-    QVERIFY(!home.floatingSwitch()->floatingInput());
-    QVERIFY(!home.composer()->isHidden());
-
-    f.settings->toggleFloatingInputMode();
-    QTRY_VERIFY(home.floatingSwitch()->floatingInput());
-    QVERIFY(home.composer()->isHidden());
-    FloatingChatInput* card = home.floatingSwitch()->floatingInput();
-    QCOMPARE(card->parentWidget(), home.transcript());
-
-    f.chat->composerPrefill.set(QStringLiteral("Summarise the plan"));
-    QCOMPARE(card->composer()->textBox()->toPlainText(), QStringLiteral("Summarise the plan"));
-    QCOMPARE(home.composer()->textBox()->toPlainText(), QString());
-
-    f.settings->toggleFloatingInputMode();
-    QTRY_VERIFY(!home.floatingSwitch()->floatingInput());
-    QVERIFY(!home.composer()->isHidden());
   }
 
   void renders_data() { addLightAndDarkRows(); }
@@ -240,20 +200,20 @@ class InterimHomeTest : public QObject {
     h.f.answerWith({"[STREAM_ID]st-1", "Here is the **short** version:" + br + br,
                     "1. Read the file line by line." + br + "2. Stop at the first empty line.",
                     "[DONE]{\"sessionId\":\"s1\",\"contextUsed\":5300,\"contextWindow\":128000}"});
-    h.widget.resize(980, 640);
+    h.widget.resize(1180, 680);
     h.widget.show();
     send(h.widget, QStringLiteral("How should the importer read the header?"));
     QTRY_VERIFY(!h.f.chat->getStateRepo().displayIndicator);
-    h.widget.composer()->textBox()->setPlainText(QStringLiteral("And the footer?"));
+    composerOf(h.widget)->textBox()->setPlainText(QStringLiteral("And the footer?"));
     QCoreApplication::processEvents();
 
     const QString dir = QStringLiteral(HV_TEST_BINARY_DIR "/home-gallery");
     QDir().mkpath(dir);
     const QImage image = h.widget.grab().toImage();
     QVERIFY(image.save(QStringLiteral("%1/conversation-%2.png").arg(dir, dark ? "dark" : "light")));
-    QCOMPARE(h.widget.transcriptModel()->rowCount(), 2);
+    QCOMPARE(modelOf(h.widget)->rowCount(), 2);
   }
 };
 
-QTEST_MAIN(InterimHomeTest)
-#include "test_interim_home.moc"
+QTEST_MAIN(HomeWidgetTest)
+#include "test_home_widget.moc"
