@@ -125,7 +125,11 @@ void LLMResponseWidget::buildBlock() {
       return;
     case AnswerDecision::Kind::Ui: {
       try {
-        uiState_ = HvUiRendererState::create(decision_.payload);
+        if (uiStateSlot_) uiState_ = uiStateSlot_();
+        if (!uiState_) {
+          uiState_ = HvUiRendererState::create(decision_.payload);
+          if (uiStateSlot_) uiStateSlot_() = uiState_;
+        }
       } catch (const std::exception& e) {
         // The decider only passes blocks the kit reads; this is the last guard.
         hvLog("LLMResponseWidget") << "UI block not drawn: " << e.what();

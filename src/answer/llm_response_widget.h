@@ -51,6 +51,11 @@ class LLMResponseWidget : public QWidget {
   /// Where UI-block sends and the plan card's request go; without one, the plan card
   /// reports that there is no chat and UI sends are dropped with a log line.
   void setOnSend(SendHook hook) { onSend_ = std::move(hook); }
+  /// Where the UI block's state (form values, selections, dismissal) is kept beyond this
+  /// widget, so a list that drops the widgets of rows off screen gets the values back.
+  /// Called for the slot when a block is built: an empty slot is filled with the new state.
+  using UiStateSlot = std::function<std::shared_ptr<HvUiRendererState>&()>;
+  void setUiStateSlot(UiStateSlot slot) { uiStateSlot_ = std::move(slot); }
 
   [[nodiscard]] const AnswerDecision& decision() const { return decision_; }
   /// The markdown of the whole text (markdown presentation), else null.
@@ -101,6 +106,7 @@ class LLMResponseWidget : public QWidget {
   _MarkdownBody* after_ = nullptr;
   QWidget* block_ = nullptr;
   std::shared_ptr<HvUiRendererState> uiState_;
+  UiStateSlot uiStateSlot_;
 };
 
 }  // namespace hv

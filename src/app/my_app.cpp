@@ -1,5 +1,7 @@
 #include "app/my_app.h"
 
+#include "platform/preferences.h"
+
 #include "app/startup_trace.h"
 #include "auth/auth_cubit.h"
 #include "auth/auth_widget.h"
@@ -105,7 +107,7 @@ QWidget* MyApp::signedInHome(AppContainers& containers) {
                                  const auto user = auth->currentUser();
                                  return user ? user->uid : QString();
                                }},
-                              {.clock = containers.services().clock});
+                              {.clock = containers.services().clock, .preferences = &PreferencesStore::instance()});
   connect(home, &HomeWidget::signOutRequested, auth, [auth] { signOut(auth); });
   return home;
 }

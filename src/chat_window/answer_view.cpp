@@ -2,6 +2,7 @@
 
 #include "chat_window/chat_pieces.h"
 
+#include "answer/llm_response_widget.h"
 #include "chat_window/selectable_text_view.h"
 #include "core/json.h"
 #include "core/log.h"
@@ -117,6 +118,29 @@ AnswerView defaultAnswerView(const QString& text, const AnswerViewContext& conte
           .setDark =
               [guard](bool) {
                 if (guard) guard->update();
+              }};
+}
+
+AnswerView responseAnswerView(const QString& text, const AnswerViewContext& context, QWidget* parent) {
+  auto* widget = new LLMResponseWidget(QString(), std::nullopt, parent);
+  widget->setDark(context.dark);
+  if (context.onSend) widget->setOnSend(context.onSend);
+  if (context.state) {
+    widget->setUiStateSlot(
+        [state = context.state, key = context.key + QStringLiteral(":ui")]() -> std::shared_ptr<HvUiRendererState>& {
+          return state->uiBlocks[key];
+        });
+  }
+  widget->setText(text);
+  QPointer<LLMResponseWidget> guard(widget);
+  return {.widget = widget,
+          .setText =
+              [guard](const QString& t) {
+                if (guard) guard->setText(t);
+              },
+          .setDark =
+              [guard](bool dark) {
+                if (guard) guard->setDark(dark);
               }};
 }
 

@@ -55,4 +55,9 @@ using AnswerViewFactory =
 /// The default factory (see AnswerViewFactory).
 [[nodiscard]] AnswerView defaultAnswerView(const QString& text, const AnswerViewContext& context, QWidget* parent);
 
+/// The full answer renderer (LLMResponseWidget): UI blocks, plan and web search cards, and
+/// the answer's markdown body with code blocks, math, emoji and diagrams. The UI block's
+/// state lives in the row's memory.
+[[nodiscard]] AnswerView responseAnswerView(const QString& text, const AnswerViewContext& context, QWidget* parent);
+
 }  // namespace hv

@@ -150,16 +150,15 @@ ChatWidget::ChatWidget(ChatWidgetContainers containers, bool floating, ChatViewD
     connect(&c_.chat.composerPrefill, &ObservableBase::changed, this, &ChatWidget::_applyPrefill);
     if (c_.settings) {
       // In floating-input mode the docked composer gives way to the card over the messages.
-      floatingSwitch_ =
-          new FloatingInputSwitch(*c_.settings, body_, composer_,
-                                  {.chat = &c_.chat,
-                                   .userId = c_.userId,
-                                   .focusNav = nullptr,
-                                   .bindComposer = [chat = &c_.chat, agents = &c_.agents, projects = c_.projects,
-                                                    indexing = c_.indexing](ChatInputField& field) {
-                                     new ChatInputBinding(field, *chat, *agents,
-                                                          {.projects = projects, .indexing = indexing});
-                                   }});
+      floatingSwitch_ = new FloatingInputSwitch(
+          *c_.settings, body_, composer_,
+          {.chat = &c_.chat,
+           .userId = c_.userId,
+           .focusNav = nullptr,
+           .bindComposer = [chat = &c_.chat, agents = &c_.agents, projects = c_.projects,
+                            indexing = c_.indexing](ChatInputField& field) {
+             new ChatInputBinding(field, *chat, *agents, {.projects = projects, .indexing = indexing});
+           }});
       floatingSwitch_->setParent(this);
       connect(c_.settings, &CubitBase::changed, this, &ChatWidget::chatWindow);
     }

@@ -1,14 +1,16 @@
 #include "home/ui/desktop_home_layout.h"
 
+#include "home/ui/workspace_panel_binding.h"
+
 #include "chat/chat_cubit.h"
 #include "chat/ui/chat_input_binding.h"
 #include "chat/ui/chat_input_field.h"
 #include "chat/ui/floating_chat_input.h"
 #include "chat_history/chat_history_cubit.h"
+#include "chat_window/chat_widget.h"
 #include "home/ui/chat_agents_panel.h"
 #include "home/ui/home_footer.h"
 #include "home/ui/home_rails.h"
-#include "chat_window/chat_widget.h"
 #include "home/ui/title_bar.h"
 #include "platform/clock.h"
 #include "project/board_meeting_cubit.h"
@@ -164,6 +166,24 @@ void DesktopHomeLayout::buildBody() {
   contentRow_->addSpacing(0);
 
   // 2. The workspace, the drop target for folders and files.
+  const ChatPanelContainers chatContainers{.chat = c_.chat,
+                                           .agents = c_.agents,
+                                           .home = c_.home,
+                                           .meeting = *meetingCubit_,
+                                           .project = projectCubit_,
+                                           .indexing = indexingCubit_,
+                                           // The window floats the composer itself, over the whole body.
+                                           .settings = nullptr,
+                                           .userId = c_.userId,
+                                           .userNames = c_.userNames,
+                                           .focusNav = nullptr};
+  // The workspace's focus chat, pin, notices and navigation come from the window.
+  WorkspacePanelHost workspaceHost;
+  if (c_.notifications)
+    workspaceHost = workspacePanelHostFor({.chat = chatContainers,
+                                           .history = c_.history,
+                                           .notifications = *c_.notifications,
+                                           .preferences = s_.preferences});
   workspace_ = new ProjectWorkspacePanel({.isDark = AppTheme::current().isDark,
                                           .openFilePath = openFilePath_,
                                           .onCloseFile = [this] { setOpenFilePath(std::nullopt); },
@@ -171,7 +191,8 @@ void DesktopHomeLayout::buildBody() {
                                           .canvasRequest = canvasRequest_,
                                           .floatingInput = false,
                                           .projects = projectCubit_,
-                                          .meeting = meetingCubit_});
+                                          .meeting = meetingCubit_,
+                                          .host = std::move(workspaceHost)});
   workspaceBox_ = new PanelBox(
       workspace_,
       {.filled = false, .acceptsDrops = true, .onDrop = [this](const QList<QUrl>& urls) { _handleBodyDrop(urls); }},
@@ -186,18 +207,7 @@ void DesktopHomeLayout::buildBody() {
   chatRow->setContentsMargins(0, 0, 0, 0);
   chatRow->setSpacing(0);
   chatRow->addWidget(ResizeDivider::windowHandle([this](double dx) { dragChatDivider(dx); }, chatColumn_));
-  chatPanel_ = new ChatAgentsPanel({.chat = c_.chat,
-                                    .agents = c_.agents,
-                                    .home = c_.home,
-                                    .meeting = *meetingCubit_,
-                                    .project = projectCubit_,
-                                    .indexing = indexingCubit_,
-                                    // The window floats the composer itself, over the whole body.
-                                    .settings = nullptr,
-                                    .userId = c_.userId,
-                                    .userNames = c_.userNames,
-                                    .focusNav = nullptr},
-                                   c_.history, [this] { setChatOpen(false); });
+  chatPanel_ = new ChatAgentsPanel(chatContainers, c_.history, [this] { setChatOpen(false); });
   chatBox_ = new PanelBox(chatPanel_, {}, chatColumn_);
   collapsedRail_ = new CollapsedRail([this] { setChatOpen(true); });
   railBox_ = new PanelBox(collapsedRail_, {}, chatColumn_);

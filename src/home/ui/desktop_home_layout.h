@@ -43,6 +43,7 @@ class ProjectRecentStore;
 class ProjectUiCallbackServer;
 class ProjectWorkspacePanel;
 class ResizeDivider;
+class PreferencesStore;
 class SettingsCubit;
 class ThemeCubit;
 class TitleBar;
@@ -85,6 +86,8 @@ struct HomeServices {
   /// The clone dialog (CloneRepoDialog::ask when empty).
   std::function<QCoro::Task<std::optional<CloneRequest>>(QWidget* parent)> askClone;
   NotesCubit::Fetch notes;
+  /// Remembers that the workspace intro was shown; none: the intro never shows.
+  PreferencesStore* preferences = nullptr;
 };
 
 /// The signed-in window: the title bar over the body and a 26 px footer. The body is the

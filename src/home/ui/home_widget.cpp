@@ -3,8 +3,8 @@
 #include "chat/chat_cubit.h"
 #include "chat/ui/chat_input_field.h"
 #include "chat/ui/composer_text_box.h"
-#include "home/ui/chat_agents_panel.h"
 #include "chat_window/chat_widget.h"
+#include "home/ui/chat_agents_panel.h"
 #include "project/home_cubit.h"
 
 #include <QShowEvent>
