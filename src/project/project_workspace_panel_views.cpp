@@ -332,6 +332,7 @@ WorkspaceSlotContext ProjectWorkspacePanel::slotContext(const QString& projectId
   c.isHome = isHomeId(projectId);
   c.isDark = args_.isDark;
   c.projects = host_.projects;
+  c.meetings = host_.meetings;
   c.selectedTab = &selectedTab_;
   QPointer<ProjectWorkspacePanel> self(this);
   switch (position) {

@@ -52,6 +52,8 @@ struct WorkspaceSlotContext {
   bool isHome = false;
   bool isDark = false;
   ProjectCubit* projects = nullptr;
+  /// The board meeting the chat side panel follows (groups: a chosen group starts one).
+  BoardMeetingCubit* meetings = nullptr;
   /// This tab's add trigger (plans, notes, groups, skills, agents); null otherwise.
   Observable<int>* addTrigger = nullptr;
   /// The groups tab's refresh trigger; null otherwise.

@@ -1,5 +1,7 @@
 #include "project/workspace_stand_ins.h"
 
+#include "project/board_meeting_cubit.h"
+
 #include "api/project_api.h"
 #include "api/vi_ro_zedi_skills.h"
 #include "core/error_text.h"
@@ -204,6 +206,13 @@ void fillStandIns(WorkspaceSlots& s) {
         view->setRows(rows);
       };
       QObject::connect(groups, &CubitBase::changed, view, render);
+      // Choosing a group opens its board meeting's start view in the chat side panel.
+      QObject::connect(view, &WorkspaceStandInList::activated, view,
+                       [groups, meetings = QPointer<BoardMeetingCubit>(c.meetings), id = c.projectId](int row) {
+                         const auto* loaded = std::get_if<AgentGroupLoaded>(&groups->state());
+                         if (!meetings || !loaded || row < 0 || row >= int(loaded->groups.size())) return;
+                         meetings->selectGroup(loaded->groups.at(row), id);
+                       });
       const auto load = [groups, id = c.projectId] { [[maybe_unused]] auto t = groups->loadGroups(id); };
       load();
       if (c.refreshTrigger) QObject::connect(c.refreshTrigger, &ObservableBase::changed, view, load);

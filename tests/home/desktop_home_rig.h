@@ -157,7 +157,14 @@ struct DesktopHomeRig {
               co_return picked;
             },
             .askClone = {},
-            .notes = []() -> QCoro::Task<QList<NoteRecord>> { co_return QList<NoteRecord>{}; }};
+            .notes = []() -> QCoro::Task<QList<NoteRecord>> { co_return QList<NoteRecord>{}; },
+            // The real button shows what this machine's services report; the window's
+            // tests keep it out (the setup button has tests of its own).
+            .setupButton = [](const QColor&, QWidget* parent) -> QWidget* {
+              auto* none = new QWidget(parent);
+              none->hide();
+              return none;
+            }};
   }
 
   /// Builds the window and waits until start-up opened the home project.

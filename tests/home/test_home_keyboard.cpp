@@ -138,7 +138,6 @@ class HomeKeyboardTest : public QObject {
           "Project: HALVENOR",
           "Share files with phone",
           "Settings",
-          "2 setup steps available",
           "Minimize",
           "Maximize",
           "Close",

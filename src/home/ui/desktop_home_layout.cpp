@@ -67,9 +67,12 @@ DesktopHomeLayout::DesktopHomeLayout(HomeContainers containers, HomeServices ser
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
-  titleBar_ = new TitleBar(
-      {.projects = *projectCubit_, .theme = c_.theme, .notifications = c_.notifications, .lifecycle = s_.lifecycle},
-      this);
+  titleBar_ = new TitleBar({.projects = *projectCubit_,
+                            .theme = c_.theme,
+                            .notifications = c_.notifications,
+                            .lifecycle = s_.lifecycle,
+                            .setupButton = s_.setupButton},
+                           this);
   column->addWidget(titleBar_);
   body_ = new BodyBackground(this);
   body_->setObjectName(QStringLiteral("HomeBody"));

@@ -86,6 +86,8 @@ struct HomeServices {
   /// The clone dialog (CloneRepoDialog::ask when empty).
   std::function<QCoro::Task<std::optional<CloneRequest>>(QWidget* parent)> askClone;
   NotesCubit::Fetch notes;
+  /// The title bar's setup button (the real one over the setup registry when empty).
+  std::function<QWidget*(const QColor& color, QWidget* parent)> setupButton;
   /// Remembers that the workspace intro was shown; none: the intro never shows.
   PreferencesStore* preferences = nullptr;
 };
