@@ -3,6 +3,8 @@
 // resumed by AnswerDecider. The answer has prose with inline braces, code fences every
 // few paragraphs and a UI block halfway. "cpu/token" of the resumed decision should stay
 // about level as the answer grows; from scratch it grows with the answer.
+#include "bench_support.h"
+
 #include "answer/answer_decider.h"
 
 #include <QCoreApplication>
@@ -58,10 +60,4 @@ BENCHMARK(BM_DecisionResumed)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark:
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return hv::bench::runBenchmarks<QCoreApplication>(argc, argv); }

@@ -2,6 +2,8 @@
 // once per frame (80 tokens at 5,000 tokens per second): the whole-text chain on every
 // frame, and the streamed chain that keeps each piece's rewrites. "cpu/token" of the
 // streamed chain should stay about level as the answer grows.
+#include "bench_support.h"
+
 #include "transcript/answer_text_stream.h"
 
 #include <QCoreApplication>
@@ -58,10 +60,4 @@ BENCHMARK(BM_StreamedChain)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(be
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return hv::bench::runBenchmarks<QCoreApplication>(argc, argv); }

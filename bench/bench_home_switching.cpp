@@ -3,6 +3,8 @@
 // backend calls it makes, reported per round as the counter "calls" and per route.
 //
 // BM_SwitchRound: one round; "calls" is the requests per round.
+#include "bench_support.h"
+
 #include "async_test.h"
 #include "fake_backend.h"
 #include "home/ui/desktop_home_layout.h"
@@ -205,11 +207,4 @@ BENCHMARK(BM_SwitchRound)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return hv::bench::runBenchmarks(argc, argv); }

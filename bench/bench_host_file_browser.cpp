@@ -5,6 +5,8 @@
 //   the counter max_ui_stall_ms is the longest the UI thread went without turning its
 //   event loop meanwhile (a 1 ms timer's longest gap), i.e. what the user would feel.
 // BM_ScrollFrame: one scroll step of the list and the frame it paints (16.7 ms at 60 Hz).
+#include "bench_support.h"
+
 #include "project/host_file_browser.h"
 #include "project/host_file_list_model.h"
 
@@ -42,11 +44,6 @@ const QString& bigFolder() {
   return path;
 }
 
-void paintFrame(QListView* list) {
-  QPixmap frame(list->viewport()->size());
-  list->viewport()->render(&frame);
-}
-
 void BM_ListFolder(benchmark::State& state) {
   const QString path = bigFolder();
   for (auto _ : state) {
@@ -60,21 +57,17 @@ void BM_ListAndShow(benchmark::State& state) {
   const QString path = bigFolder();
   qint64 maxStall = 0;
   for (auto _ : state) {
-    QElapsedTimer tick;
-    QTimer probe;
-    probe.setInterval(1);
-    QObject::connect(&probe, &QTimer::timeout, [&] { maxStall = std::max(maxStall, tick.restart()); });
+    hv::bench::StallProbe probe;
     QEventLoop loop;
-    tick.start();
     probe.start();
     hv::HostFileBrowser browser({.rootPath = path});
     browser.resize(280, 800);
     QObject::connect(&browser, &hv::HostFileBrowser::listed, &loop, &QEventLoop::quit);
-    maxStall = std::max(maxStall, tick.restart());  // building the browser itself
+    probe.mark();  // building the browser itself
     loop.exec();
-    paintFrame(browser.listView());
-    maxStall = std::max(maxStall, tick.restart());
+    hv::bench::paintFrame(browser.listView()->viewport());
     probe.stop();
+    maxStall = std::max(maxStall, probe.longestMs());
     if (browser.model()->rowCount() != 10000) state.SkipWithError("not all entries shown");
   }
   state.counters["max_ui_stall_ms"] = static_cast<double>(maxStall);
@@ -91,7 +84,7 @@ void BM_ScrollFrame(benchmark::State& state) {
   QListView* list = browser.listView();
   QScrollBar* bar = list->verticalScrollBar();
   QCoreApplication::processEvents();  // lays the list out
-  paintFrame(list);
+  hv::bench::paintFrame(list->viewport());
   if (bar->maximum() <= 0) {
     state.SkipWithError("the list does not scroll");
     return;
@@ -99,18 +92,11 @@ void BM_ScrollFrame(benchmark::State& state) {
   int step = 0;
   for (auto _ : state) {
     bar->setValue((++step * 120) % bar->maximum());
-    paintFrame(list);
+    hv::bench::paintFrame(list->viewport());
   }
 }
 BENCHMARK(BM_ScrollFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return hv::bench::runBenchmarks(argc, argv); }

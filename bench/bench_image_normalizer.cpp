@@ -1,6 +1,8 @@
 // Cost of preparing a camera-sized image for a vision model, and what it costs the UI:
 // normalising a 24-megapixel JPEG and a 24-megapixel PNG (time per image), and the longest
 // stall of the UI event loop while the same work runs in the background worker.
+#include "bench_support.h"
+
 #include "chat/image_normalizer.h"
 
 #include <QBuffer>
@@ -161,11 +163,4 @@ BENCHMARK(BM_UiStallWhileNormalizingPng)->Unit(benchmark::kMillisecond)->Iterati
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return hv::bench::runBenchmarks<QGuiApplication>(argc, argv); }

@@ -2,6 +2,8 @@
 // the script worker (cold: a fresh cache each time; cached), laying it out in the code view,
 // and a document fed to the markdown view chunk by chunk as a streamed answer arrives (the
 // total should grow linearly with the document, since each update parses only the tail).
+#include "bench_support.h"
+
 #include "shared/markdown/highlighter.h"
 #include "shared/markdown/line_numbered_code_view.h"
 #include "shared/markdown/markdown_view.h"
@@ -114,10 +116,4 @@ BENCHMARK(BM_ParseWhole)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return hv::bench::runBenchmarks(argc, argv); }

@@ -3,6 +3,8 @@
 // as typed until the worker answers) and to fully highlighted (every code block coloured and
 // every formula typeset), with fresh highlighter and typesetter work in each round; then the
 // same answer streamed in 1 KB chunks.
+#include "bench_support.h"
+
 #include "answer/code_block_builder.h"
 #include "answer/markdown_body.h"
 
@@ -92,10 +94,4 @@ BENCHMARK(BM_AnswerStreamed)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return hv::bench::runBenchmarks(argc, argv); }

@@ -5,6 +5,8 @@
 // BM_OpenPanel: a click on the chip until the panel is shown with every project listed.
 // BM_Keystroke: one character typed into the search field (the list re-filtered,
 // re-ranked and laid out), cycling through a short query and back.
+#include "bench_support.h"
+
 #include "async_test.h"
 #include "fake_backend.h"
 #include "home/ui/project_switcher.h"
@@ -106,11 +108,4 @@ BENCHMARK(BM_Keystroke)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return hv::bench::runBenchmarks(argc, argv); }

@@ -4,6 +4,8 @@
 // BM_FirstLayout: the container's list reaches a fresh panel and the first frame paints.
 // BM_Relayout: the window is resized (columns change) and the frame paints again.
 // BM_ScrollFrame: one scroll step and the frame it paints (a frame at 60 Hz has 16.7 ms).
+#include "bench_support.h"
+
 #include "project/ui/project_masonry_view.h"
 
 #include <QApplication>
@@ -24,19 +26,13 @@ QList<hv::ProjectCardItem> items(int count) {
   return out;
 }
 
-/// Paints the view's viewport once, as a frame would.
-void paintFrame(hv::ProjectMasonryView& view) {
-  QPixmap frame(view.viewport()->size());
-  view.viewport()->render(&frame);
-}
-
 void BM_FirstLayout(benchmark::State& state) {
   const auto list = items(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     hv::ProjectMasonryView view(false);
     view.resize(1000, 800);
     view.setItems(list);
-    paintFrame(view);
+    hv::bench::paintFrame(view.viewport());
   }
 }
 BENCHMARK(BM_FirstLayout)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
@@ -48,7 +44,7 @@ void BM_Relayout(benchmark::State& state) {
   for (auto _ : state) {
     wide = !wide;
     view.resize(wide ? 1000 : 700, 800);
-    paintFrame(view);
+    hv::bench::paintFrame(view.viewport());
   }
 }
 BENCHMARK(BM_Relayout)->Unit(benchmark::kMillisecond);
@@ -57,22 +53,15 @@ void BM_ScrollFrame(benchmark::State& state) {
   hv::ProjectMasonryView view(false);
   view.resize(1000, 800);
   view.setItems(items(2000));
-  paintFrame(view);
+  hv::bench::paintFrame(view.viewport());
   QScrollBar* bar = view.verticalScrollBar();
   for (auto _ : state) {
     bar->setValue(bar->value() + 40 > bar->maximum() ? 0 : bar->value() + 40);
-    paintFrame(view);
+    hv::bench::paintFrame(view.viewport());
   }
 }
 BENCHMARK(BM_ScrollFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return hv::bench::runBenchmarks(argc, argv); }

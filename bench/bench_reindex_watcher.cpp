@@ -6,6 +6,8 @@
 // BM_Burst: 2,000 files rewritten at once; the watcher reads every event (the figure ends
 // with a 50 ms idle wait), and after the 6 s quiet period (manual clock) exactly one
 // re-index is asked for ("reindexes").
+#include "bench_support.h"
+
 #include "platform/clock.h"
 #include "project/project_reindex_watcher.h"
 
@@ -95,10 +97,4 @@ BENCHMARK(BM_Burst)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return hv::bench::runBenchmarks<QCoreApplication>(argc, argv); }

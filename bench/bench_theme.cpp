@@ -1,6 +1,8 @@
 // Cost of a theme switch: building a theme, generating its style sheet, and applying it
 // app-wide to a window of about two hundred widgets (what a click in the appearance
 // settings costs), plus the hashed colour lookup that lists call per row.
+#include "bench_support.h"
+
 #include "theme/app_theme.h"
 
 #include <QApplication>
@@ -54,10 +56,4 @@ BENCHMARK(BM_AgentColor);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return hv::bench::runBenchmarks(argc, argv); }

@@ -85,28 +85,11 @@ void AnswerDecider::JsonScan::begin(qsizetype at) {
 
 void AnswerDecider::JsonScan::advance(const QString& text, qsizetype limit, qint64& scanned) {
   if (start < 0 || end >= 0 || pos >= limit) return;
-  const qsizetype from = pos;
-  for (; pos < limit; ++pos) {
-    const QChar c = text[pos];
-    if (escaped) {
-      escaped = false;
-    } else if (c == u'\\') {
-      escaped = true;
-    } else if (c == u'"') {
-      inString = !inString;
-    } else if (!inString) {
-      if (c == u'{') {
-        ++depth;
-      } else if (c == u'}') {
-        if (depth == 1) {
-          end = ++pos;
-          break;
-        }
-        --depth;
-      }
-    }
-  }
-  scanned += pos - from;
+  const qsizetype found = braces.advance(text, pos, limit);
+  const qsizetype stop = found < 0 ? limit : found;
+  scanned += stop - pos;
+  pos = stop;
+  end = found;
 }
 
 void AnswerDecider::Literal::advance(const QString& text, qsizetype limit, qint64& scanned) {

@@ -40,9 +40,7 @@ class AnswerDecider {
     qsizetype start = -1;
     qsizetype pos = 0;
     qsizetype end = -1;  ///< just past the closing brace, once found
-    int depth = 0;
-    bool escaped = false;
-    bool inString = false;
+    answer_payloads::JsonBraceScan braces;
     void begin(qsizetype at);
     void advance(const QString& text, qsizetype limit, qint64& scanned);
   };

@@ -104,11 +104,8 @@ Json _yamlToPlain(const YAML::Node& node) {
 
 namespace answer_payloads {
 
-qsizetype findJsonEnd(QStringView s) {
-  bool escaped = false;
-  bool inString = false;
-  int depth = 0;
-  for (qsizetype i = 0; i < s.size(); ++i) {
+qsizetype JsonBraceScan::advance(QStringView s, qsizetype from, qsizetype to) {
+  for (qsizetype i = from; i < to; ++i) {
     const QChar c = s[i];
     if (escaped) {
       escaped = false;
@@ -127,6 +124,8 @@ qsizetype findJsonEnd(QStringView s) {
   }
   return -1;
 }
+
+qsizetype findJsonEnd(QStringView s) { return JsonBraceScan().advance(s, 0, s.size()); }
 
 QStringView beforeSeparator(QStringView text) {
   const qsizetype at = text.indexOf(kContentSeparator);

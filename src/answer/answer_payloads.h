@@ -64,8 +64,20 @@ class YamlLimitError : public std::runtime_error {
 
 namespace answer_payloads {
 
+/// Counts the braces of one JSON object, outside strings; a backslash escapes the next
+/// character anywhere. Resumable: text that grows is read on from where the last call
+/// stopped.
+struct JsonBraceScan {
+  int depth = 0;
+  bool escaped = false;
+  bool inString = false;
+  /// Reads `s` from `from` up to `to`; the index just past the object's closing brace,
+  /// or -1 when it has not closed by `to`.
+  qsizetype advance(QStringView s, qsizetype from, qsizetype to);
+};
+
 /// The index just past the closing brace of the JSON object that opens at index 0 of `s`,
-/// or -1. Counts braces outside strings; a backslash escapes the next character anywhere.
+/// or -1.
 [[nodiscard]] qsizetype findJsonEnd(QStringView s);
 
 /// The part of an answer before its first content separator (all of it without one).

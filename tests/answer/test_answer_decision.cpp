@@ -4,6 +4,7 @@
 #include "answer/answer_decider.h"
 #include "answer/answer_payloads.h"
 #include "answer/llm_response_widget.h"
+#include "fixtures.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -40,26 +41,6 @@ const char* kindName(Kind kind) {
 QString describe(const AnswerDecision& d) {
   return QStringLiteral("%1 %2 before=[%3] after=[%4]")
       .arg(QLatin1String(kindName(d.kind)), QString::fromStdString(d.payload.dump()), d.before, d.after);
-}
-
-/// Cuts a text the way a model streams it: words with their leading space, line breaks
-/// on their own.
-QStringList tokens(const QString& text) {
-  QStringList out;
-  QString current;
-  for (QChar c : text) {
-    if ((c == u' ' || c == u'\n') && !current.isEmpty()) {
-      out << current;
-      current.clear();
-    }
-    current += c;
-    if (c == u'\n') {
-      out << current;
-      current.clear();
-    }
-  }
-  if (!current.isEmpty()) out << current;
-  return out;
 }
 
 /// The decider fed `pieces` one after the other agrees with a decision from scratch on
@@ -289,7 +270,7 @@ class TestAnswerDecision : public QObject {
   void decisionWhileStreaming_data() { decision_data(); }
   void decisionWhileStreaming() {
     QFETCH(QString, text);
-    QVERIFY(agreesOnEveryPrefix(tokens(text)));
+    QVERIFY(agreesOnEveryPrefix(test::streamTokens(text)));
     QVERIFY(agreesOnEveryPrefix(characters(text)));
   }
 
@@ -369,7 +350,7 @@ class TestAnswerDecision : public QObject {
     const auto costOf = [](const QString& answer) {
       AnswerDecider decider;
       QString prefix;
-      for (const QString& token : tokens(answer)) {
+      for (const QString& token : test::streamTokens(answer)) {
         prefix += token;
         (void)decider.update(prefix);
       }

@@ -5,6 +5,24 @@
 
 namespace hv::test {
 
+QStringList streamTokens(const QString& text) {
+  QStringList out;
+  QString current;
+  for (QChar c : text) {
+    if ((c == u' ' || c == u'\n') && !current.isEmpty()) {
+      out << current;
+      current.clear();
+    }
+    current += c;
+    if (c == u'\n') {
+      out << current;
+      current.clear();
+    }
+  }
+  if (!current.isEmpty()) out << current;
+  return out;
+}
+
 ScopedEnv::ScopedEnv(const char* name, const QByteArray& value) : name_(name) {
   if (qEnvironmentVariableIsSet(name)) previous_ = qgetenv(name);
   qputenv(name, value);

@@ -3,11 +3,16 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <optional>
 
 namespace hv::test {
+
+/// Cuts a text the way a model streams it: words with their leading space, line breaks
+/// on their own.
+[[nodiscard]] QStringList streamTokens(const QString& text);
 
 /// Sets an environment variable for the life of this object, then restores it.
 class ScopedEnv {

@@ -3,6 +3,7 @@
 #include "transcript/answer_text_stream.h"
 
 #include "config/env.h"
+#include "fixtures.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -15,31 +16,11 @@ SandboxLinks links() {
   return SandboxLinks{.mode = QStringLiteral("local"), .backendHost = QStringLiteral("api.halvenor.test")};
 }
 
-/// Cuts a text into tokens the way a model streams it: words with their leading space,
-/// line breaks on their own.
-QStringList tokens(const QString& text) {
-  QStringList out;
-  QString current;
-  for (QChar c : text) {
-    if ((c == u' ' || c == u'\n') && !current.isEmpty()) {
-      out << current;
-      current.clear();
-    }
-    current += c;
-    if (c == u'\n') {
-      out << current;
-      current.clear();
-    }
-  }
-  if (!current.isEmpty()) out << current;
-  return out;
-}
-
 /// Every prefix, token by token, through one stream and through the whole-text chain.
 void expectSameOnEveryPrefix(const QString& text) {
   StreamedAnswerText stream(9090, links());
   QString prefix;
-  for (const QString& token : tokens(text)) {
+  for (const QString& token : test::streamTokens(text)) {
     prefix += token;
     const PreparedAnswer streamed = stream.update(prefix);
     const PreparedAnswer whole = prepareAnswerText(prefix, 9090, links());

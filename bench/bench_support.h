@@ -1,0 +1,78 @@
+// What the benchmark programs share: the process's memory and CPU time, painting one
+// frame offscreen, the longest stall of the UI thread, and the program's main.
+#pragma once
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <QTimer>
+#include <QWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <ctime>
+#include <fstream>
+#include <string>
+
+namespace hv::bench {
+
+/// Resident memory of this process (MiB).
+inline double residentMiB() {
+  // /proc files report no size, so they are read line by line.
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  return 0;
+}
+
+/// CPU time this process has used (s).
+inline double cpuSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
+
+/// Paints `widget` once into a pixmap, as a frame on screen would.
+inline void paintFrame(QWidget* widget) {
+  QPixmap frame(widget->size());
+  widget->render(&frame);
+}
+
+/// The longest the UI thread went without turning its event loop while the probe ran:
+/// a 1 ms timer's longest gap, i.e. what the user would feel as a stall. `mark()` also
+/// counts a stretch of work done outside the event loop.
+class StallProbe {
+ public:
+  StallProbe() {
+    timer_.setInterval(1);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { mark(); });
+  }
+  void start() {
+    tick_.start();
+    timer_.start();
+  }
+  void mark() { longest_ = std::max(longest_, tick_.restart()); }
+  void stop() {
+    mark();
+    timer_.stop();
+  }
+  [[nodiscard]] qint64 longestMs() const { return longest_; }
+
+ private:
+  QElapsedTimer tick_;
+  QTimer timer_;
+  qint64 longest_ = 0;
+};
+
+/// The main of a benchmark program: an application of type `App` (offscreen unless the
+/// caller sets a platform), then every benchmark the command line picks.
+template <typename App = QApplication>
+int runBenchmarks(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  App app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
+
+}  // namespace hv::bench
