@@ -1,5 +1,5 @@
 // A bare Qt window, the floor under the app's start-up: the same trace lines as the app
-// ("window shown", "home shown" at its first paint), so bench/startup.sh measures both
+// ("window shown", "home shown" and "home painted" at its first paint), so bench/startup.sh measures both
 // in the same run, idle wake-ups included.
 #include <QApplication>
 #include <QDateTime>
@@ -25,8 +25,10 @@ class FirstPaint : public QObject {
     if (!seen_ && event->type() == QEvent::Paint) {
       seen_ = true;
       const qint64 ms = QDateTime::currentMSecsSinceEpoch() - t0_;
-      std::fprintf(stderr, "[Startup] window shown after %lld ms\n[Startup] home shown after %lld ms\n",
-                   static_cast<long long>(ms), static_cast<long long>(ms));
+      std::fprintf(stderr,
+                   "[Startup] window shown after %lld ms\n[Startup] home shown after %lld ms\n"
+                   "[Startup] home painted after %lld ms\n",
+                   static_cast<long long>(ms), static_cast<long long>(ms), static_cast<long long>(ms));
     }
     return QObject::eventFilter(watched, event);
   }

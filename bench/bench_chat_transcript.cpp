@@ -1,5 +1,5 @@
 // What a streamed answer costs the window: the chat container publishing the growing
-// answer and the interim home's transcript (model, list and bubble layout) following it.
+// answer and the chat window's transcript (virtualised list and the answer views) following it.
 //
 // BM_OneChunk: one published chunk into a chat of 2, 20, 80 and 200 earlier messages.
 // Only the answer's row changes, so the figure should stay flat as the chat grows.
@@ -11,7 +11,7 @@
 #include "agents/agents_cubit.h"
 #include "chat/chat_cubit.h"
 #include "chat_history/chat_history_cubit.h"
-#include "home/ui/interim_home_widget.h"
+#include "chat_window/chat_widget.h"
 #include "project/home_cubit.h"
 
 #include <QApplication>
@@ -29,13 +29,13 @@ constexpr const char* kParagraph =
     "Streaming answers arrive token by token. **Each token** extends the last bubble, and the "
     "transcript has to lay that bubble out again; the other bubbles keep their `layout`. ";
 
-/// A chat container and the interim home over it, shown offscreen at a fixed size.
+/// A chat container and the chat window over it, shown offscreen at a fixed size.
 struct Window {
   hv::HomeCubit home;
   hv::AgentsCubit agents{&noToken};
   hv::ChatHistoryCubit history{home};
   hv::ChatCubit chat{std::make_shared<hv::ChatRepository>(), {}};
-  hv::InterimHomeWidget widget{{chat, agents, history, home}};
+  hv::ChatWidget widget{{.chat = chat, .agents = agents}, false};
 
   Window() {
     widget.resize(1000, 800);

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Start-up of the app under Xvfb against the local development service: the time from
-# process start to the first shown window, to the root view attached and to the
-# signed-in home, and the resident memory once idle at home (a stored session is
+# process start to the first shown window, to the signed-in home built and to its first
+# frame on screen, and the resident memory once idle at home (a stored session is
 # restored, so each run opens at home). A bare Qt window runs beside it in the same run
 # as the floor. Each figure is the median of several runs. Then, once per program, the
 # wake-ups per second while idle: context switches of all its threads over 30 s, counted
 # from 12 s after the home showed (past the caret's blink time-out).
 #   bash bench/startup.sh [build-dir] [runs]      (WAKE_S=30 SETTLE_S=12 to change those)
+# PROFILE=<file> records the app's first run with `perf record` (software clock, DWARF call
+# graphs) into <file>, for `perf report -i <file>`; that run's figures are slower.
 set -euo pipefail
 build=${1:-build}
 runs=${2:-7}
@@ -54,12 +56,23 @@ switches() {
 ticks() { awk '{ print $14 + $15 }' /proc/"$1"/stat; }
 # run <name> <program> <index> <measure wake-ups?>
 run() {
-  local name=$1 prog=$2 i=$3 wake=$4 log="$W/$1$3.log" pid rss
+  local name=$1 prog=$2 i=$3 wake=$4 log="$W/$1$3.log" pid rss prof
   : >"$log"
-  HV_STARTUP_T0_NS=$(date +%s%N) "$prog" >"$log" 2>&1 &
-  pid=$!
+  if [ -n "$PROFILE" ] && [ "$name" = app ] && [ "$i" = 1 ]; then
+    HV_STARTUP_T0_NS=$(date +%s%N) perf record -q -e cpu-clock -F 4000 --call-graph dwarf,16384 -o "$PROFILE" \
+      -- "$prog" >"$log" 2>&1 &
+    pid=$!
+    for _ in $(seq 100); do [ -s "/proc/$pid/task/$pid/children" ] && break; sleep 0.01; done
+    prof=$pid
+    pid=$(cut -d' ' -f1 "/proc/$pid/task/$pid/children")
+  else
+    HV_STARTUP_T0_NS=$(date +%s%N) "$prog" >"$log" 2>&1 &
+    pid=$!
+    prof=
+  fi
   for _ in $(seq 600); do grep -q '\[Startup\] home shown' "$log" && break; sleep 0.05; done
   grep -q '\[Startup\] home shown' "$log" || { echo "$name run $i: no home within 30 s"; tail -n 20 "$log"; exit 1; }
+  for _ in $(seq 40); do grep -q '\[Startup\] home painted' "$log" && break; sleep 0.05; done
   sleep 3  # idle at home
   rss=$(awk '/VmRSS/ {print $2}' "/proc/$pid/status")
   if [ "$wake" = 1 ]; then
@@ -74,8 +87,10 @@ run() {
       'BEGIN { printf "%.2f %.2f\n", s / d, 100 * t / hz / d }' >"$W/$name.wake"
   fi
   kill "$pid"; wait "$pid" 2>/dev/null || true
-  echo "$(ms 'window shown' "$log") $(ms 'home shown' "$log") $rss" >>"$W/$name.figures"
-  echo "$name run $i: window $(ms 'window shown' "$log") ms, home $(ms 'home shown' "$log") ms, RSS $((rss / 1024)) MiB"
+  if [ -n "$prof" ]; then wait "$prof" 2>/dev/null || true; fi
+  echo "$(ms 'window shown' "$log") $(ms 'home shown' "$log") $(ms 'home painted' "$log") $rss" >>"$W/$name.figures"
+  echo "$name run $i: window $(ms 'window shown' "$log") ms, home $(ms 'home shown' "$log") ms," \
+    "painted $(ms 'home painted' "$log") ms, RSS $((rss / 1024)) MiB"
 }
 for i in $(seq "$RUNS"); do
   last=$([ "$i" = "$RUNS" ] && echo 1 || echo 0)
@@ -87,12 +102,13 @@ INNER
 
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 export W="$work" APP="$app" SVC="$svc" SEED="$seed" BARE="$bare" PORT="$port" RUNS="$runs"
-export WAKE_S="${WAKE_S:-30}" SETTLE_S="${SETTLE_S:-12}"
+export WAKE_S="${WAKE_S:-30}" SETTLE_S="${SETTLE_S:-12}" PROFILE="${PROFILE:+$(realpath -m "$PROFILE")}"
 dbus-run-session -- bash -c "$inner"
 col() { cut -d' ' -f"$1" "$work/$2.figures" | median; }
 echo "median of $runs runs               app      bare Qt window"
 printf '  first shown window:       %5s ms   %5s ms\n' "$(col 1 app)" "$(col 1 bare)"
-printf '  signed-in home:           %5s ms   %5s ms (its first paint)\n' "$(col 2 app)" "$(col 2 bare)"
-printf '  resident memory at home:  %5s MiB  %5s MiB\n' "$(( $(col 3 app | cut -d. -f1) / 1024 ))" "$(( $(col 3 bare | cut -d. -f1) / 1024 ))"
+printf '  signed-in home built:     %5s ms   %5s ms (its first paint)\n' "$(col 2 app)" "$(col 2 bare)"
+printf '  signed-in home painted:   %5s ms   %5s ms\n' "$(col 3 app)" "$(col 3 bare)"
+printf '  resident memory at home:  %5s MiB  %5s MiB\n' "$(( $(col 4 app | cut -d. -f1) / 1024 ))" "$(( $(col 4 bare | cut -d. -f1) / 1024 ))"
 printf '  idle wake-ups (%s s):     %5s /s   %5s /s\n' "$WAKE_S" "$(cut -d' ' -f1 "$work/app.wake")" "$(cut -d' ' -f1 "$work/bare.wake")"
 printf '  idle CPU:                 %5s %%    %5s %%\n' "$(cut -d' ' -f2 "$work/app.wake")" "$(cut -d' ' -f2 "$work/bare.wake")"

@@ -34,3 +34,25 @@ function(hv_bundle_web target)
   endforeach()
   qt_add_resources(${target} "hv_web" PREFIX "/web" BASE "${out}" FILES ${files})
 endfunction()
+
+# GitHub's emoji short names (npm "gemoji", from .deps/web) as the resource
+# ":/emoji/gemoji.tsv": one "name<TAB>emoji" line per name. Without the package, ":name:"
+# stays as typed.
+function(hv_bundle_emoji target)
+  set(source "${HV_WEB_MODULES}/gemoji/index.js")
+  set(out "${CMAKE_CURRENT_BINARY_DIR}/emoji")
+  if(NOT HV_NODE OR NOT EXISTS "${source}")
+    message(WARNING "gemoji missing (run make deps): emoji short names stay as typed")
+    return()
+  endif()
+  set(script "${PROJECT_SOURCE_DIR}/src/answer/web/emoji_table.mjs")
+  add_custom_command(
+    OUTPUT "${out}/gemoji.tsv"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${out}"
+    COMMAND "${HV_NODE}" "${script}" "${source}" "${out}/gemoji.tsv"
+    DEPENDS "${script}" "${source}"
+    COMMENT "Writing the emoji name table"
+    VERBATIM)
+  set_source_files_properties("${out}/gemoji.tsv" PROPERTIES GENERATED TRUE)
+  qt_add_resources(${target} "hv_emoji" PREFIX "/emoji" BASE "${out}" FILES "${out}/gemoji.tsv")
+endfunction()

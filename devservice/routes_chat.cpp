@@ -10,8 +10,20 @@
 //   "/demo-setup"  the "no LLM provider configured" error line
 //   "/demo-ui"     some text and a UI block with every kind of node and real images
 //   "/demo-files"  sandbox charts, files and a mermaid diagram (cloud sandbox mode serves them)
+//   "/demo-markdown" every construct of answer prose (headings, table, quote, lists, tasks,
+//                  math, emoji, code, a diagram), streamed a few lines at a time
 //   "/demo-slow"   a long answer, one word every 150 ms (to try Stop: an abort ends it
 //                  with "[ABORTED]" and the closing record)
+// One kind of answer each, to look at the transcript's rendering one piece at a time:
+//   "/demo-markdown" headings, a code block, a table and math
+//   "/demo-mermaid"  a mermaid diagram between two paragraphs
+//   "/demo-form"     a UI block (a form with chips, a slider and a send button)
+//   "/demo-plan"     a plan proposal
+//   "/demo-search"   a web search with its sources, then the answer citing them
+//   "/demo-gallery"  three sandbox charts on lines of their own
+//   "/demo-sandbox"  a sandbox file named in the text
+//   "/demo-think"    reasoning between think tags, then the answer
+//   "/demo-fast"     a long answer streamed fast (about 5,000 words a second)
 
 #include "dev_chat_store.h"
 #include "dev_service.h"
@@ -22,6 +34,7 @@
 #include <QUuid>
 
 #include <memory>
+#include <optional>
 
 namespace hv::dev {
 namespace {
@@ -131,6 +144,133 @@ std::vector<test::StreamChunk> demoAnswer(const QString& sessionId) {
   return chunks;
 }
 
+/// A scripted answer of `pieces` (each a streamed line; text lines carry their breaks as
+/// U+2028), recorded in the session as `stored`.
+test::FakeResponse scriptedAnswer(const QString& sessionId, const QString& message, const QString& stored,
+                                  const Json& body, const std::vector<test::StreamChunk>& pieces) {
+  DevChatStore::instance().recordExchange(sessionId, message, stored, json::text(body, "agentName"),
+                                          json::text(body, "projectId"));
+  std::vector<test::StreamChunk> chunks;
+  chunks.push_back({"[STREAM_ID]dev-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toUtf8() + "\n", 30});
+  chunks.insert(chunks.end(), pieces.begin(), pieces.end());
+  const Json done = {{"sessionId", sessionId.toStdString()},
+                     {"messageId", "m-user"},
+                     {"agentMessageId", "m-agent"},
+                     {"contextUsed", 2400},
+                     {"contextWindow", 128000},
+                     {"warnLevel", "ok"}};
+  chunks.push_back({"[DONE]" + json::dump(done) + '\n', 0});
+  return test::FakeResponse::scripted(200, chunks, "text/event-stream");
+}
+
+/// `text` word by word, `pauseMs` apart.
+std::vector<test::StreamChunk> words(const QString& text, int pauseMs = 25) {
+  std::vector<test::StreamChunk> out;
+  const QStringList parts = text.split(QLatin1Char(' '));
+  for (int i = 0; i < parts.size(); ++i)
+    out.push_back({encodeLine(parts[i] + (i + 1 < parts.size() ? QStringLiteral(" ") : QString())), pauseMs});
+  return out;
+}
+
+/// The answers of the one-piece demo keywords; none for another message.
+std::optional<test::FakeResponse> pieceDemo(const QString& message, const QString& sessionId, const Json& body,
+                                            const QString& baseUrl) {
+  const auto has = [&message](const char* keyword) { return message.contains(QLatin1String(keyword)); };
+  if (has("/demo-markdown")) {
+    const QString text = QStringLiteral(
+        "## Reading a header\n\nThe importer reads the **first line** and stops at the first empty one:\n\n"
+        "```python\ndef read_header(lines):\n    for line in lines:\n        if not line.strip():\n"
+        "            break\n        yield line.split(\":\", 1)\n```\n\n"
+        "| field | kind | required |\n|---|---|---|\n| name | text | yes |\n| size | number | no |\n\n"
+        "The cost grows as $O(n)$ in the number of lines, and the mean is\n\n"
+        "$$\\bar{x} = \\frac{1}{n}\\sum_{i=1}^{n} x_i$$\n\nThat is all.");
+    return scriptedAnswer(sessionId, message, text, body, words(text));
+  }
+  if (has("/demo-mermaid")) {
+    const QString text = QStringLiteral(
+        "Here is how a message travels:\n\n```mermaid\nsequenceDiagram\n  User->>App: Enter\n"
+        "  App->>Service: POST /chat/stream\n  Service-->>App: tokens\n  App-->>User: answer\n```\n\n"
+        "Each arrow is one hop.");
+    return scriptedAnswer(sessionId, message, text, body, words(text));
+  }
+  if (has("/demo-form")) {
+    const QString text = QStringLiteral("Tell me what you need:");
+    const QByteArray block = json::dump(demoUiBlock(baseUrl));
+    return scriptedAnswer(sessionId, message, text + QStringLiteral("\n") + QString::fromUtf8(block), body,
+                          {{encodeLine(text), 40}, {block + '\n', 40}});
+  }
+  if (has("/demo-plan")) {
+    const Json plan = {{"__type", "plan_execution_proposal"},
+                       {"title", "Import the customer list"},
+                       {"planId", "plan-demo-import"},
+                       {"projectId", "__default__"},
+                       {"summary", "Read the CSV, check each row and write the clean rows to the database."}};
+    const QByteArray line = json::dump(plan);
+    return scriptedAnswer(sessionId, message, QString::fromUtf8(line), body, {{line + '\n', 60}});
+  }
+  if (has("/demo-search")) {
+    const Json search = {{"summary", "Three sources about line-oriented streams"},
+                         {"sources", Json::array({{{"title", "Line-oriented streams"},
+                                                   {"url", "https://example.com/streams"},
+                                                   {"snippet", "Each line is a token, an event or a record."}},
+                                                  {{"title", "Unicode line separators"},
+                                                   {"url", "https://example.com/u2028"},
+                                                   {"snippet", "U+2028 carries a line break inside one line."}},
+                                                  {{"title", "Back-pressure in readers"},
+                                                   {"url", "https://example.org/back-pressure"},
+                                                   {"snippet", "Read as fast as the consumer keeps up."}}})}};
+    const QString text = QStringLiteral(
+        "A stream sends one record per line [1], and a break inside a line travels as U+2028 [2]. "
+        "Readers keep up by reading only what the view can take [3].\n\nSources:\n"
+        "1. [Line-oriented streams](https://example.com/streams)\n2. [Unicode line "
+        "separators](https://example.com/u2028)\n"
+        "3. [Back-pressure in readers](https://example.org/back-pressure)");
+    std::vector<test::StreamChunk> pieces{{"[STATUS]🔎 Searching the web\n", 300}, {json::dump(search) + '\n', 200}};
+    const auto rest = words(text);
+    pieces.insert(pieces.end(), rest.begin(), rest.end());
+    return scriptedAnswer(sessionId, message, text, body, pieces);
+  }
+  if (has("/demo-gallery")) {
+    const QString text = QStringLiteral(
+        "Three charts of the week:\n\n![Chart 1](/files/charts/chart-1.png)\n\n"
+        "![Chart 2](/files/charts/chart-2.png)\n\n![Chart 3](/files/charts/chart-3.png)");
+    return scriptedAnswer(sessionId, message, text, body, {{encodeLine(text), 40}});
+  }
+  if (has("/demo-sandbox")) {
+    const QString text = QStringLiteral("I wrote the cleaned rows to /files/report.csv — open it or save it.");
+    return scriptedAnswer(sessionId, message, text, body, words(text));
+  }
+  if (has("/demo-think")) {
+    const QString reasoning = QStringLiteral(
+        "The user asks why the import is slow. The reader parses every line twice: once to count, "
+        "once to read. One pass is enough.");
+    const QString answer = QStringLiteral("The import reads the file **twice**. Reading it once halves the time.");
+    std::vector<test::StreamChunk> pieces{{encodeLine(QStringLiteral("<think>")), 40}};
+    for (const auto& piece : words(reasoning, 60)) pieces.push_back(piece);
+    pieces.push_back({encodeLine(QStringLiteral("</think>\n\n")), 200});
+    for (const auto& piece : words(answer, 40)) pieces.push_back(piece);
+    return scriptedAnswer(sessionId, message,
+                          QStringLiteral("<think>") + reasoning + QStringLiteral("</think>\n\n") + answer, body,
+                          pieces);
+  }
+  if (has("/demo-fast")) {
+    // About 5,000 words a second: lines of 25 words every 5 ms.
+    QString stored;
+    std::vector<test::StreamChunk> pieces;
+    for (int paragraph = 1; paragraph <= 120; ++paragraph) {
+      QString text = QStringLiteral("**Part %1.** ").arg(paragraph);
+      for (int w = 0; w < 100; ++w) text += QStringLiteral("word%1 ").arg(w);
+      text += QStringLiteral("\n\n");
+      stored += text;
+      const QStringList parts = text.split(QLatin1Char(' '));
+      for (int i = 0; i < parts.size(); i += 25)
+        pieces.push_back({encodeLine(parts.mid(i, 25).join(QLatin1Char(' ')) + QLatin1Char(' ')), 5});
+    }
+    return scriptedAnswer(sessionId, message, stored, body, pieces);
+  }
+  return std::nullopt;
+}
+
 void install(DevContext& ctx) {
   ctx.server.route("POST", "/api/v1/chat/stream", [baseUrl = ctx.baseUrl](const test::FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
@@ -143,6 +283,7 @@ void install(DevContext& ctx) {
     const QString answer =
         QStringLiteral("**You said:**\n\n> %1\n\nThis answer comes from the local development service.")
             .arg(message.toHtmlEscaped());
+    if (auto piece = pieceDemo(message, sessionId, *body, baseUrl)) return std::move(*piece);
     if (message.contains(QLatin1String("/demo-setup")))
       return test::FakeResponse::scripted(
           200, {{"[ERROR] LLM_PROVIDER_NOT_CONFIGURED: add a provider in Settings\n", 100}}, "text/event-stream");
@@ -154,6 +295,32 @@ void install(DevContext& ctx) {
            {"[ERROR] The model provider timed out (demo)\n", 50},
            {"[DONE]" + json::dump(Json{{"sessionId", sessionId.toStdString()}}) + "\n", 0}},
           "text/event-stream");
+    }
+    if (message.contains(QLatin1String("/demo-markdown"))) {
+      const QString text = QStringLiteral(
+          "# Heading one\n## Heading two\n### Heading three\n#### Heading four\n##### Heading five\n"
+          "###### Heading six\n\nA paragraph with **strong**, *emphasis*, ~~struck~~ text, `inline code`, "
+          "a [link](https://example.org) and :tada: emoji. Inline math $e^{i\\pi} + 1 = 0$ stays in the "
+          "line.\n\n$$\\int_0^1 x^2\\,dx = \\frac{1}{3}$$\n\n> A quote worth repeating.\n\n"
+          "- first point\n- second point\n  1. nested one\n  2. nested two\n- [x] a finished task\n"
+          "- [ ] an open task\n\n| Setting | Value |\n|:--|--:|\n| retries | 3 |\n| timeout | 10 s |\n\n"
+          "---\n\n```python\ndef greet(name):\n\treturn f\"hello {name}\"\n```\n\n"
+          "Run `ls -la` or:\n\n```\nmake run\n```\n\n```mermaid\ngraph LR\n  Ask --> Answer\n```\n\n"
+          "The numbers are in /files/report.csv.\n");
+      DevChatStore::instance().recordExchange(sessionId, message, text, json::text(*body, "agentName"),
+                                              json::text(*body, "projectId"));
+      std::vector<test::StreamChunk> chunks{{"[STREAM_ID]dev-markdown\n", 30}};
+      // A few lines at a time, so that the body can be watched growing.
+      const QStringList lines = text.split(QLatin1Char('\n'));
+      for (qsizetype i = 0; i < lines.size(); i += 3) {
+        QString piece = lines.mid(i, 3).join(QLatin1Char('\n'));
+        if (i + 3 < lines.size()) piece += QLatin1Char('\n');
+        chunks.push_back({encodeLine(piece), 120});
+      }
+      const Json done = {
+          {"sessionId", sessionId.toStdString()}, {"messageId", "m-user"}, {"agentMessageId", "m-agent"}};
+      chunks.push_back({"[DONE]" + json::dump(done) + '\n', 0});
+      return test::FakeResponse::scripted(200, std::move(chunks), "text/event-stream");
     }
     if (message.contains(QLatin1String("/demo-files"))) {
       // Sandbox files as an agent names them: three charts on lines of their own (a

@@ -1,8 +1,10 @@
 // Projects from memory: the home project "__default__" and a few demo projects with
 // plans, an activity log, a CEO-loop status, a context document, vision, scope, stack,
 // milestones, repositories, embedding settings and searchable content, so every project
-// screen has something to show. Every project operation of the client is answered.
+// screen has something to show. Three of them have folders on this machine for the files
+// rail (dev_demo_folders.h). Every project operation of the client is answered.
 
+#include "dev_demo_folders.h"
 #include "dev_service.h"
 
 #include <QDateTime>
@@ -44,6 +46,9 @@ struct DevProject {
   Json indexStatus = Json{{"status", "FRESH"}};
   /// Polls left of a running index job (each poll advances it a step); 0: not indexing.
   int indexPollsLeft = 0;
+  /// Detail reads left before the project's running work ends (its "active" plans
+  /// complete and the CEO loop finishes); 0: the work does not end by itself.
+  int workReadsLeft = 0;
 };
 
 /// Polls an index job takes in the development service: about 16 s at the client's 2 s.
@@ -138,6 +143,17 @@ Json milestone(const std::string& projectId, const std::string& id, const std::s
               {"createdAt", at}};
 }
 
+/// Ends the project's running work once its detail was read `workReadsLeft` times, so
+/// the workspace's 5-second poll can be watched stopping.
+void advanceWork(DevProject& p) {
+  if (p.workReadsLeft <= 0 || --p.workReadsLeft > 0) return;
+  for (auto& pl : p.plans)
+    if (pl.value("status", std::string()) == "active") pl["status"] = "completed";
+  p.ceo["status"] = "completed";
+  p.ceo["progressPercent"] = 100;
+  p.logs.insert(p.logs.begin(), logEntry("PLAN_COMPLETED", "Offline storage finished.", now()));
+}
+
 void seedDemo(Store& s) {
   const std::int64_t t = now();
   auto& home =
@@ -163,6 +179,8 @@ void seedDemo(Store& s) {
                      {"techStack", Json{{"language", "Go"}}},
                      {"isDefault", false}}};
   shop.project["codeRepos"] = Json(shop.repos);
+  // Linked to a folder on this machine; the files rail browses it.
+  shop.project["hostProjectPath"] = demoFolders().linkedShop.toStdString();
   shop.plans = {plan("plan-checkout", "Checkout flow", "active", "HIGH", t - 10 * kDay),
                 plan("plan-catalogue", "Catalogue pages", "draft", "MEDIUM", t - 8 * kDay),
                 plan("plan-old-cms", "Self-hosted CMS", "superseded", "LOW", t - 30 * kDay)};
@@ -231,9 +249,13 @@ void seedDemo(Store& s) {
       milestone("demo-field-notes", "ms-notes-1", "Record a sighting offline", "in_progress", 1, t - 4 * kDay)};
   notes.repos = {Json{{"repoId", "repo-notes"}, {"name", "field-notes"}, {"isDefault", true}}};
   notes.project["codeRepos"] = Json(notes.repos);
+  // A folder inside the sandbox mirror, named by its host path.
+  notes.project["hostProjectPath"] = demoFolders().notesHostPath.toStdString();
   notes.indexStatus = Json{{"status", "FRESH"}, {"filesIndexed", 412}};
   // Indexing when first opened, so the footer's progress can be watched.
   notes.indexPollsLeft = kIndexJobPolls;
+  // The open, then four polls of the workspace (about 20 s): the work ends.
+  notes.workReadsLeft = 5;
 
   // Made by another local user (a headless autopilot run): claimable, not listed.
   auto& nightly = s.add(projectJson("demo-nightly-run", "Nightly dependency audit",
@@ -245,6 +267,12 @@ void seedDemo(Store& s) {
                                    Json::array({"Import bank CSV files"}), t - 60 * kDay));
   budget.plans = {plan("plan-import", "Bank import", "completed", "MEDIUM", t - 50 * kDay)};
   budget.logs = {logEntry("PLAN_COMPLETED", "Bank import finished.", t - 45 * kDay)};
+  // Only a sandbox path, and repositories only from listCodeRepos (the record has none).
+  budget.project["sandboxWorkspacePath"] = demoFolders().budgetSandboxPath.toStdString();
+  budget.repos = {Json{{"repoId", "repo-budget"},
+                       {"name", "budget"},
+                       {"isDefault", true},
+                       {"sandboxPath", demoFolders().budgetSandboxPath.toStdString()}}};
   budget.ceo = Json{{"status", "blocked"},
                     {"blockKind", "env_setup"},
                     {"blockReason", "Python is not installed"},
@@ -449,7 +477,10 @@ void installFixedPaths(test::FakeHttpServer& server) {
 }
 
 void installProjects(test::FakeHttpServer& server) {
-  projectRoute(server, "GET", "/api/v1/project/{id}", [](DevProject& p, const FakeRequest&) { return ok(p.project); });
+  projectRoute(server, "GET", "/api/v1/project/{id}", [](DevProject& p, const FakeRequest&) {
+    advanceWork(p);
+    return ok(p.project);
+  });
   projectRoute(server, "DELETE", "/api/v1/project/{id}", [](DevProject& p, const FakeRequest&) {
     if (p.project["projectId"] == "__default__") return badRequest("The home project cannot be deleted");
     store().remove(p.project["projectId"].get<std::string>());

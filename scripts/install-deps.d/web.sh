@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Installs the web packages that the build bundles into the app with esbuild (the
-# syntax highlighter, the TeX typesetter, the diagram library and the bundler itself) into .deps/web of this checkout.
+# syntax highlighter, the TeX typesetter, the diagram library, GitHub's emoji names and the bundler itself) into .deps/web of this checkout.
 # Idempotent: nothing is fetched when the pinned versions are already there.
 # Nothing is fetched at build or run time.
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 dest="$root/.deps/web"
-PACKAGES=("highlight.js@11.11.1" "esbuild@0.25.0" "mathjax-full@3.2.2" "mermaid@12.4.1")
+PACKAGES=("highlight.js@11.11.1" "esbuild@0.25.0" "mathjax-full@3.2.2" "mermaid@12.4.1" "gemoji@8.1.0")
 stamp="$dest/.installed"
 want="${PACKAGES[*]}"
 

@@ -48,6 +48,28 @@ QString body(AnswerIcon icon) {
     case AnswerIcon::ZoomIn:
       return QStringLiteral(
           R"(<circle class="s" cx="10.5" cy="10.5" r="6"/><path class="s" d="M15 15l5 5M10.5 8v5M8 10.5h5"/>)");
+    case AnswerIcon::Map:
+      return QStringLiteral(
+          R"(<path class="s" d="M3.5 6.5L9 4.5l6 2 5.5-2v13L15 19.5l-6-2-5.5 2z"/><path class="s" d="M9 4.5v13M15 6.5v13"/>)");
+    case AnswerIcon::CheckCircle:
+      return QStringLiteral(
+          R"(<circle class="s" cx="12" cy="12" r="8.5"/><path class="s" d="M8 12.3l2.7 2.7L16.2 9.5"/>)");
+    case AnswerIcon::ErrorCircle:
+      return QStringLiteral(
+          R"(<circle class="s" cx="12" cy="12" r="8.5"/><path class="s" d="M12 7.5v5.5"/><circle class="f" cx="12" cy="16.3" r="1.1"/>)");
+    case AnswerIcon::Send:
+      return QStringLiteral(R"(<path class="s" d="M4 4.5l16.5 7.5L4 19.5l2.5-7.5zM6.5 12h7"/>)");
+    case AnswerIcon::TravelExplore:
+      return QStringLiteral(
+          R"(<circle class="s" cx="10.5" cy="10.5" r="7"/><path class="s" d="M3.5 10.5h14M10.5 3.5c-2.2 2-3 4.3-3 7s.8 5 3 7c2.2-2 3-4.3 3-7s-.8-5-3-7M15.5 15.5l5 5"/>)");
+    case AnswerIcon::Copy:
+      return QStringLiteral(
+          R"(<rect class="s" x="8.5" y="8.5" width="11.5" height="11.5" rx="2"/><path class="s" d="M15.5 8.5V6a2 2 0 0 0-2-2H6a2 2 0 0 0-2 2v7.5a2 2 0 0 0 2 2h2.5"/>)");
+    case AnswerIcon::Check:
+      return QStringLiteral(R"(<path class="s" d="M4.5 12.5l5 5L19.5 7"/>)");
+    case AnswerIcon::Book:
+      return QStringLiteral(
+          R"(<path class="s" d="M12 6.5C10 5 7 4.5 3.5 5v13.5c3.5-.5 6.5 0 8.5 1.5 2-1.5 5-2 8.5-1.5V5C17 4.5 14 5 12 6.5zM12 6.5V20"/>)");
   }
   return {};
 }

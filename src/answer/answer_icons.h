@@ -6,7 +6,8 @@
 
 namespace hv {
 
-/// Line icons of answer attachments (file kinds, download, open, slideshow controls).
+/// Line icons of answer attachments (file kinds, download, open, slideshow controls) and
+/// of the answer cards (plan, send, result, web search).
 enum class AnswerIcon {
   Video,
   MusicNote,
@@ -23,6 +24,14 @@ enum class AnswerIcon {
   ChevronLeft,
   ChevronRight,
   ZoomIn,
+  Map,
+  CheckCircle,
+  ErrorCircle,
+  Send,
+  TravelExplore,
+  Copy,
+  Check,
+  Book,
 };
 
 [[nodiscard]] QPixmap answerIconPixmap(AnswerIcon icon, int size, const QColor& color);

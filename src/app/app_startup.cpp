@@ -23,6 +23,8 @@
 #include "services/qt_lifecycle_shell.h"
 #include "services/tls_trust.h"
 #include "services/update_service.h"
+#include "settings/settings_cubit.h"
+#include "theme/app_fonts.h"
 #include "theme/app_theme.h"
 #include "theme/theme_cross_fade.h"
 #include "theme/theme_cubit.h"
@@ -132,6 +134,9 @@ StartupSteps AppStartup::steps() {
   s.setBridgeCallbackPort = [bridge = services_.bridge](int port) {
     if (bridge) bridge->setCallbackPort(port);
   };
+  s.applyStoredBridgeSettings = [bridge = services_.bridge, store = services_.root.preferences] {
+    if (bridge) SettingsCubit::applyStoredToBridge(store ? *store : PreferencesStore::instance(), *bridge);
+  };
   s.startBridge = [bridge = services_.bridge] { return bridge ? bridge->start() : nothing(); };
   s.initSandbox = [sandbox = services_.sandbox] { return sandbox ? sandbox->init() : nothing(); };
   s.startAutoUpdates = [updates = services_.updates] {
@@ -160,6 +165,8 @@ QCoro::Task<void> AppStartup::prepareWindow() {
   if (SystemColorScheme* scheme = services_.root.colorScheme)
     connect(scheme, &SystemColorScheme::changed, this, &AppStartup::followSchemeBeforeRoot);
 
+  // The interface font is registered before the window measures its first text.
+  AppFonts::waitForInterface();
   auto* window = new ShellWindow;
   window->installEventFilter(this);
   AppTheme::setFirstView(window);
@@ -200,16 +207,19 @@ void AppStartup::wireLifecycle() {
 
 void AppStartup::attachRoot() {
   if (!window_) return;
+  // The root view's pages may use every bundled family.
+  AppFonts::waitForAll();
   auto* root = new MyApp(MyApp::Options{.services = services_.root, .gates = services_.gates, .home = services_.home});
   window_->setContent(root);
   root_ = root;
   // The signed-in home draws its own title bar (project switcher, bell, window buttons);
-  // the shell's plain one serves the screens before it.
+  // the shell's plain one serves the sign-in and setup-gate screens.
   QPointer<ShellWindow> shell(window_);
   const auto followPage = [shell, root] {
-    if (shell) shell->setTitleBarVisible(!root->showsHome());
+    if (shell) shell->setTitleBarVisible(!root->showsHomeScreen());
   };
   connect(root, &MyApp::pageChanged, window_, followPage);
+  connect(root, &MyApp::homeScreenChanged, window_, followPage);
   followPage();
   StartupTrace::mark("root view attached");
   // Should the window never paint, the held probes start anyway.
@@ -235,6 +245,11 @@ bool AppStartup::eventFilter(QObject* watched, QEvent* event) {
     // (the spinner) the probes would compete with building the home.
     if (root_ && !rootFrameSeen_ && !std::holds_alternative<AuthInitial>(root_->containers().auth().state()))
       QTimer::singleShot(0, this, &AppStartup::rootFramePainted);
+    // The home's first frame is on screen once this paint has been flushed.
+    if (root_ && root_->showsHome() && !homeFrameSeen_) {
+      homeFrameSeen_ = true;
+      QTimer::singleShot(0, this, [] { StartupTrace::mark("home painted"); });
+    }
   }
   return QObject::eventFilter(watched, event);
 }

@@ -39,7 +39,7 @@ struct StartupServices {
   RootServices root;
   /// The setup gates around the home (empty: none).
   MyApp::GateFactory gates;
-  /// The home screen (empty: the interim home).
+  /// The home screen (empty: the signed-in home).
   MyApp::HomeFactory home;
 
   [[nodiscard]] static StartupServices process();
@@ -82,6 +82,7 @@ class AppStartup : public QObject {
   QPointer<MyApp> root_;
   bool firstFrameSeen_ = false;
   bool rootFrameSeen_ = false;
+  bool homeFrameSeen_ = false;
 };
 
 }  // namespace hv

@@ -42,7 +42,9 @@ int main(int argc, char** argv) {
   // The platform's palette is the fallback of "system" mode: note it before the theme
   // replaces it.
   hv::SystemColorScheme::notePlatformPalette(QApplication::palette());
-  hv::AppFonts::load();
+  // Registered on a worker while start-up goes on; the window waits for them before its
+  // first layout.
+  hv::AppFonts::startLoading();
   // Carets hold still while nobody types, so an idle window stays asleep.
   hv::CaretBlink caretBlink(&app, hv::Clock::system());
   // Every composer gets the provider and model pickers and the microphone.

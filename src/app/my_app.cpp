@@ -1,12 +1,14 @@
 #include "app/my_app.h"
 
+#include "platform/preferences.h"
+
 #include "app/startup_trace.h"
 #include "auth/auth_cubit.h"
 #include "auth/auth_widget.h"
 #include "chat/chat_cubit.h"
 #include "core/error_text.h"
 #include "core/log.h"
-#include "home/ui/interim_home_frame.h"
+#include "home/ui/home_widget.h"
 #include "platform/system_color_scheme.h"
 #include "theme/app_theme.h"
 #include "theme/app_theme_binding.h"
@@ -58,7 +60,7 @@ MyApp::MyApp(Options options, QWidget* parent)
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
   stack_->setContentsMargins(0, 0, 0, 0);
   if (!options_.gates) options_.gates = [](QWidget* home) { return home; };
-  if (!options_.home) options_.home = &MyApp::interimHome;
+  if (!options_.home) options_.home = &MyApp::signedInHome;
 
   // The root reads the sign-in and theme containers while it is built: both exist from
   // the first frame, and creating the first one wires the token sources.
@@ -90,29 +92,54 @@ MyApp::~MyApp() {
   delete containers_;
 }
 
-QWidget* MyApp::interimHome(AppContainers& containers) {
+QWidget* MyApp::signedInHome(AppContainers& containers) {
   const QPointer<AuthCubit> auth(&containers.auth());
-  auto* home = new InterimHomeFrame({.chat = containers.chat(),
-                                     .agents = containers.agents(),
-                                     .history = containers.chatHistory(),
-                                     .home = containers.home(),
-                                     .settings = &containers.settings(),
-                                     .userId = [auth]() -> QString {
-                                       if (!auth) return {};
-                                       const auto user = auth->currentUser();
-                                       return user ? user->uid : QString();
-                                     },
-                                     .notifications = &containers.notifications()},
-                                    &containers.theme());
-  connect(home, &InterimHomeFrame::signOutRequested, auth, [auth] { signOut(auth); });
+  auto* home = new HomeWidget({.chat = containers.chat(),
+                               .agents = containers.agents(),
+                               .history = containers.chatHistory(),
+                               .home = containers.home(),
+                               .canvas = containers.canvas(),
+                               .settings = &containers.settings(),
+                               .theme = &containers.theme(),
+                               .notifications = &containers.notifications(),
+                               .userId = [auth]() -> QString {
+                                 if (!auth) return {};
+                                 const auto user = auth->currentUser();
+                                 return user ? user->uid : QString();
+                               }},
+                              {.clock = containers.services().clock, .preferences = &PreferencesStore::instance()});
+  connect(home, &HomeWidget::signOutRequested, auth, [auth] { signOut(auth); });
   return home;
 }
 
-QWidget* MyApp::gatedHome() { return options_.gates(options_.home(*containers_)); }
+QWidget* MyApp::gatedHome() {
+  QWidget* home = options_.home(*containers_);
+  // The gates may show a setup screen in its place: its showing and hiding tell.
+  home->installEventFilter(this);
+  homeScreen_ = home;
+  return options_.gates(home);
+}
+
+bool MyApp::showsHomeScreen() const { return showsHome_ && homeScreen_ && homeScreen_->isVisibleTo(this); }
+
+void MyApp::followHomeScreen() {
+  const bool shows = showsHomeScreen();
+  if (shows == showedHomeScreen_) return;
+  showedHomeScreen_ = shows;
+  emit homeScreenChanged();
+}
+
+bool MyApp::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == homeScreen_ && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
+    QMetaObject::invokeMethod(this, &MyApp::followHomeScreen, Qt::QueuedConnection);
+  return QWidget::eventFilter(watched, event);
+}
 
 void MyApp::buildGate() {
   AuthCubit& auth = containers_->auth();
   if (auth.currentUser()) {
+    static bool firstSignedIn = true;
+    if (std::exchange(firstSignedIn, false)) StartupTrace::mark("signed in");
     // Every build while signed in hands the backend client a fresh token.
     setApiTokenFrom(QPointer<AuthCubit>(&auth), options_.services.setApiToken);
     if (!hasPage_ || !showsHome_) showPage(gatedHome(), true);
@@ -149,6 +176,7 @@ void MyApp::showPage(QWidget* page, bool home) {
     old->deleteLater();  // it may be the sender of what changed the state
   }
   emit pageChanged();
+  followHomeScreen();
 }
 
 }  // namespace hv

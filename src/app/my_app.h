@@ -30,7 +30,7 @@ class MyApp : public QWidget {
     RootServices services;
     /// Empty: the home unchanged.
     GateFactory gates;
-    /// Empty: the interim home (the chat's messages over the composer).
+    /// Empty: the signed-in home (HomeWidget).
     HomeFactory home;
   };
 
@@ -42,23 +42,34 @@ class MyApp : public QWidget {
   [[nodiscard]] QWidget* currentPage() const { return page_; }
   [[nodiscard]] bool showsHome() const { return showsHome_; }
 
-  /// The interim home of these containers, with its sign-out and new-chat intents wired.
-  [[nodiscard]] static QWidget* interimHome(AppContainers& containers);
+  /// The signed-in home of these containers, with its sign-out intent wired.
+  [[nodiscard]] static QWidget* signedInHome(AppContainers& containers);
+  /// The signed-in home screen itself shows (not a sign-in or setup-gate screen).
+  [[nodiscard]] bool showsHomeScreen() const;
 
  signals:
   /// The gate switched between the home and the sign-in screens.
   void pageChanged();
+  /// showsHomeScreen() changed (a setup gate gave way to the home, or the page changed).
+  void homeScreenChanged();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void buildGate();
   [[nodiscard]] QWidget* gatedHome();
   void showPage(QWidget* page, bool home);
+  void followHomeScreen();
 
   Options options_;
   AppContainers* containers_;
   AppThemeBinding* themeBinding_ = nullptr;
   QStackedLayout* stack_;
   QPointer<QWidget> page_;
+  /// The home screen inside the gates of the current page, if any.
+  QPointer<QWidget> homeScreen_;
+  bool showedHomeScreen_ = false;
   bool showsHome_ = false;
   bool hasPage_ = false;
 };

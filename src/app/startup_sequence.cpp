@@ -56,6 +56,7 @@ QCoro::Task<void> runStartupSequence(StartupSteps steps) {
   if (steps.setBridgeCallbackPort)
     steps.setBridgeCallbackPort(steps.callbackServerPort ? steps.callbackServerPort() : 0);
 
+  if (steps.applyStoredBridgeSettings) steps.applyStoredBridgeSettings();
   if (steps.startBridge) runDetached(steps.startBridge, &onBridgeStartFailed);
   if (steps.attachRootView) steps.attachRootView();
 

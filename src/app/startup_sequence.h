@@ -42,6 +42,9 @@ struct StartupSteps {
   std::function<int()> callbackServerPort;
   /// Hands that port to the bridge supervisor.
   std::function<void(int port)> setBridgeCallbackPort;
+  /// Hands the bridge supervisor the stored sandbox mode and desktop capabilities, so the
+  /// bridge is spawned once, with them, rather than respawned when the settings load.
+  std::function<void()> applyStoredBridgeSettings;
   /// Starts the bridge; may throw. Not awaited.
   std::function<QCoro::Task<void>()> startBridge;
   /// The sandbox check; may throw. Not awaited; runs after the first frame.
@@ -57,11 +60,12 @@ struct StartupSteps {
 
 /// Runs start-up in its fixed order: window management, the window (shown without
 /// waiting), close handling, desktop entry (background), certificate roots (background),
-/// time zones, client context (background), callback server, its port to the bridge
-/// supervisor, bridge (not awaited), root view; then, once the root view's first frame is
-/// on screen and side by side, the tray, the sandbox check and the update cycle. Ends once
-/// the root view is attached; what it started keeps running. A failing callback server,
-/// bridge or sandbox check is logged by its handler and start-up goes on.
+/// time zones, client context (background), callback server, its port and the stored
+/// settings to the bridge supervisor, bridge (not awaited), root view; then, once the root
+/// view's first frame is on screen and side by side, the tray, the sandbox check and the
+/// update cycle. Ends once the root view is attached; what it started keeps running. A
+/// failing callback server, bridge or sandbox check is logged by its handler and start-up
+/// goes on.
 QCoro::Task<void> runStartupSequence(StartupSteps steps);
 
 // The three failure handlers: each writes one line with the error's text.

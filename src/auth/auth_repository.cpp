@@ -91,7 +91,10 @@ QCoro::Task<std::optional<AuthUser>> AuthRepository::restoreSession() {
     if (!self) co_return std::nullopt;
     hvLog("Auth") << "restoreSession: token refresh OK";
     currentUser_ = refreshed;
-    co_await DesktopSessionStore::save(sessionOf(refreshed));
+    // The store was read a moment ago: only what the refresh changed is written back.
+    const StoredSession fresh = sessionOf(refreshed);
+    const StoredSession stored = sessionOf(provisional);
+    co_await DesktopSessionStore::saveChanges(fresh, stored);
     co_return refreshed;
   } catch (...) {
     failure = std::current_exception();

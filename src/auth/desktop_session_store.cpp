@@ -17,6 +17,17 @@ QCoro::Task<void> save(StoredSession session) {
   if (session.photoUrl) co_await store.write(key(kPhotoUrlKey), *session.photoUrl);
 }
 
+QCoro::Task<void> saveChanges(StoredSession session, StoredSession stored) {
+  SecureStore& store = SecureStore::instance();
+  if (session.refreshToken != stored.refreshToken) co_await store.write(key(kRefreshTokenKey), session.refreshToken);
+  if (session.uid != stored.uid) co_await store.write(key(kUidKey), session.uid);
+  if (session.email && session.email != stored.email) co_await store.write(key(kEmailKey), *session.email);
+  if (session.displayName && session.displayName != stored.displayName)
+    co_await store.write(key(kDisplayNameKey), *session.displayName);
+  if (session.photoUrl && session.photoUrl != stored.photoUrl)
+    co_await store.write(key(kPhotoUrlKey), *session.photoUrl);
+}
+
 QCoro::Task<std::optional<QString>> readRefreshToken() {
   co_return co_await SecureStore::instance().read(key(kRefreshTokenKey));
 }

@@ -42,6 +42,9 @@ inline constexpr const char* kPhotoUrlKey = "hv_auth_photo_url";
 /// the last three only when given, so a value not given keeps what was stored before.
 QCoro::Task<void> save(StoredSession session);
 
+/// save(), leaving out the values the store holds already: `stored` is what was read from
+/// it. The store ends up the same; a keyring write (seconds on a slow disk) is spared.
+QCoro::Task<void> saveChanges(StoredSession session, StoredSession stored);
 QCoro::Task<std::optional<QString>> readRefreshToken();
 
 /// The four user fields, read in parallel.

@@ -66,6 +66,7 @@ QCoro::Task<std::optional<QString>> MemorySecureStore::read(QString key) {
 
 QCoro::Task<void> MemorySecureStore::write(QString key, QString value) {
   if (failAll) throw SecureStoreError("secure store unavailable");
+  writes << key + QLatin1Char('=') + value;
   values.insert(key, value);
   co_return;
 }

@@ -2,6 +2,7 @@
 
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <qcoro/qcorotask.h>
 
@@ -52,6 +53,8 @@ class MemorySecureStore final : public SecureStore {
 
   QMap<QString, QString> values;
   bool failAll = false;
+  /// Writes so far, in order ("key=value").
+  QStringList writes;
 };
 
 }  // namespace hv

@@ -52,38 +52,36 @@ SettingsCubit::SettingsCubit(PreferencesStore& store, McpServerControl& bridge, 
   load();
 }
 
-void SettingsCubit::load() {
-  SettingsState loaded;
+SettingsCubit::StoredSettings SettingsCubit::readStored(PreferencesStore& store) {
+  StoredSettings out;
+  SettingsState& loaded = out.state;
   try {
-    loaded.showContextIndicator = store_.getBool(key(kShowContextIndicatorKey)).value_or(true);
-    loaded.sandboxDownloadPath = store_.getString(key(kSandboxDownloadPathKey)).value_or(QString());
-    loaded.showProjectTabsForDefault = store_.getBool(key(kShowProjectTabsForDefaultKey)).value_or(false);
-    loaded.uiCanvasEnabled = store_.getBool(key(kUiCanvasEnabledKey)).value_or(true);
-    loaded.gitInitEnabled = store_.getBool(key(kGitInitEnabledKey)).value_or(true);
-    loaded.floatingInputMode = store_.getBool(key(kFloatingInputModeKey)).value_or(false);
+    loaded.showContextIndicator = store.getBool(key(kShowContextIndicatorKey)).value_or(true);
+    loaded.sandboxDownloadPath = store.getString(key(kSandboxDownloadPathKey)).value_or(QString());
+    loaded.showProjectTabsForDefault = store.getBool(key(kShowProjectTabsForDefaultKey)).value_or(false);
+    loaded.uiCanvasEnabled = store.getBool(key(kUiCanvasEnabledKey)).value_or(true);
+    loaded.gitInitEnabled = store.getBool(key(kGitInitEnabledKey)).value_or(true);
+    loaded.floatingInputMode = store.getBool(key(kFloatingInputModeKey)).value_or(false);
     // Used as stored: the supervisor normalises it.
-    loaded.sandboxMode = store_.getString(key(kSandboxModeKey)).value_or(QStringLiteral("local"));
+    loaded.sandboxMode = store.getString(key(kSandboxModeKey)).value_or(QStringLiteral("local"));
   } catch (const std::exception& e) {
-    hvLog(kTag) << "preferences are unreadable (" << e.what()
-                << ") — using defaults and restoring Desktop capabilities from the default entry.";
-    SettingsState defaults;
-    defaults.mcpServers = McpServerEntry::defaults();
-    publish(defaults);
-    applyDesktopCapabilities(defaults.mcpServers);
-    return;
+    out.state = SettingsState{};
+    out.state.mcpServers = McpServerEntry::defaults();
+    out.unreadable = true;
+    out.problem = QString::fromUtf8(e.what());
+    out.desktop = desktopFlagsOf(out.state.mcpServers);
+    return out;
   }
-
-  runDetached(bridge_.setSandboxMode(loaded.sandboxMode), QStringLiteral("setSandboxMode"));
+  out.sandboxMode = loaded.sandboxMode;
 
   std::exception_ptr failure;
   try {
-    const QString stored = store_.getString(key(kMcpServersKey)).value_or(QString());
+    const QString stored = store.getString(key(kMcpServersKey)).value_or(QString());
     if (stored.isEmpty()) {
       // First run: the defaults, and nothing is written until the user changes something.
       loaded.mcpServers = McpServerEntry::defaults();
-      publish(loaded);
-      runDetached(bridge_.setDesktopCapabilities(true, false, false), QStringLiteral("setDesktopCapabilities"));
-      return;
+      out.desktop = DesktopFlags{.read = true, .write = false, .exec = false};
+      return out;
     }
 
     QList<McpServerEntry> list = parseStoredList(stored);
@@ -96,7 +94,6 @@ void SettingsCubit::load() {
     if (!hasId(list, McpServerEntry::kDesktopFilesId)) list.append(McpServerEntry::desktopFiles());
 
     // Built-in entries carry one name; older versions stored others.
-    bool renamed = false;
     const QString fileSystem = QStringLiteral("File System");
     for (auto& e : list) {
       if (!e.isBuiltIn || e.name == fileSystem) continue;
@@ -106,9 +103,8 @@ void SettingsCubit::load() {
                          .enabled = e.enabled,
                          .isBuiltIn = true,
                          .type = McpServerType::builtIn};
-      renamed = true;
+      out.renamed = true;
     }
-    if (renamed) persist(list);
 
     loaded.mcpServers = list;
   } catch (...) {
@@ -116,16 +112,16 @@ void SettingsCubit::load() {
   }
 
   if (failure) {
-    hvLog(kTag) << "could not load persisted settings (" << errorText(failure)
-                << ") — falling back to defaults AND restoring Desktop capabilities from the default entry.";
+    out.problem = errorText(failure);
+    out.renamed = false;
     // The stored text stays as it is: the user's list is not overwritten by defaults.
     loaded.mcpServers = McpServerEntry::defaults();
   }
-  publish(loaded);
-  applyDesktopCapabilities(loaded.mcpServers);
+  out.desktop = desktopFlagsOf(loaded.mcpServers);
+  return out;
 }
 
-void SettingsCubit::applyDesktopCapabilities(const QList<McpServerEntry>& list) {
+SettingsCubit::DesktopFlags SettingsCubit::desktopFlagsOf(const QList<McpServerEntry>& list) {
   McpServerEntry desktop = McpServerEntry::desktopFiles();
   const QString id = QString::fromLatin1(McpServerEntry::kDesktopFilesId);
   for (const auto& e : list)
@@ -133,10 +129,41 @@ void SettingsCubit::applyDesktopCapabilities(const QList<McpServerEntry>& list) 
       desktop = e;
       break;
     }
-  runDetached(bridge_.setDesktopCapabilities(desktop.hasCapability(DesktopCapability::read),
-                                             desktop.hasCapability(DesktopCapability::write),
-                                             desktop.hasCapability(DesktopCapability::exec)),
+  return DesktopFlags{.read = desktop.hasCapability(DesktopCapability::read),
+                      .write = desktop.hasCapability(DesktopCapability::write),
+                      .exec = desktop.hasCapability(DesktopCapability::exec)};
+}
+
+void SettingsCubit::applyStoredToBridge(PreferencesStore& store, McpServerControl& bridge) {
+  const StoredSettings stored = readStored(store);
+  if (stored.sandboxMode) runDetached(bridge.setSandboxMode(*stored.sandboxMode), QStringLiteral("setSandboxMode"));
+  runDetached(bridge.setDesktopCapabilities(stored.desktop.read, stored.desktop.write, stored.desktop.exec),
               QStringLiteral("setDesktopCapabilities"));
+}
+
+void SettingsCubit::load() {
+  StoredSettings stored = readStored(store_);
+  if (stored.unreadable) {
+    hvLog(kTag) << "preferences are unreadable (" << stored.problem
+                << ") — using defaults and restoring Desktop capabilities from the default entry.";
+  } else {
+    runDetached(bridge_.setSandboxMode(*stored.sandboxMode), QStringLiteral("setSandboxMode"));
+    if (stored.renamed) {
+      try {
+        persist(stored.state.mcpServers);
+      } catch (...) {
+        stored.problem = errorText(std::current_exception());
+        stored.state.mcpServers = McpServerEntry::defaults();
+        stored.desktop = desktopFlagsOf(stored.state.mcpServers);
+      }
+    }
+    if (!stored.problem.isEmpty())
+      hvLog(kTag) << "could not load persisted settings (" << stored.problem
+                  << ") — falling back to defaults AND restoring Desktop capabilities from the default entry.";
+  }
+  publish(stored.state);
+  const DesktopFlags& d = stored.desktop;
+  runDetached(bridge_.setDesktopCapabilities(d.read, d.write, d.exec), QStringLiteral("setDesktopCapabilities"));
 }
 
 void SettingsCubit::persist(const QList<McpServerEntry>& list) {

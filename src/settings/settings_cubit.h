@@ -54,6 +54,31 @@ class SettingsCubit : public Cubit<SettingsState> {
   static constexpr const char* kSandboxModeKey = "sandboxMode";
   static constexpr const char* kMcpServersKey = "mcpServers";
 
+  /// What load() reads from the store, before it publishes, writes or tells the bridge.
+  struct StoredSettings {
+    /// The state load() publishes.
+    SettingsState state;
+    /// The mode handed to the bridge supervisor; none when the store could not be read
+    /// (the supervisor keeps its own).
+    std::optional<QString> sandboxMode;
+    /// The desktop entry's capabilities, handed to the bridge supervisor.
+    DesktopFlags desktop;
+    /// The plain values could not be read: everything is the defaults.
+    bool unreadable = false;
+    /// Built-in entries carried an older name: the completed list is written back.
+    bool renamed = false;
+    /// Why the store or the server list could not be read; empty when all was read.
+    QString problem;
+  };
+  /// Reads the stored settings as load() does, without side effects.
+  [[nodiscard]] static StoredSettings readStored(PreferencesStore& store);
+  /// The desktop entry's flags (the default desktop entry's when the list has none).
+  [[nodiscard]] static DesktopFlags desktopFlagsOf(const QList<McpServerEntry>& list);
+  /// Hands `bridge` the sandbox mode and desktop capabilities that loading the settings
+  /// will push. Called before the bridge's first start, it spawns with them, and the
+  /// settings' own load later changes nothing (no second spawn at start-up).
+  static void applyStoredToBridge(PreferencesStore& store, McpServerControl& bridge);
+
   /// Publishes the defaults (with an empty server list), then loads. `bridge` and
   /// `store` must outlive the container. Without `updatePreferences` the switch goes to
   /// the service through ViRoZedi::updatePreferences.
@@ -98,7 +123,6 @@ class SettingsCubit : public Cubit<SettingsState> {
  private:
   void persist(const QList<McpServerEntry>& list);
   void publishServers(QList<McpServerEntry> list);
-  void applyDesktopCapabilities(const QList<McpServerEntry>& list);
   template <typename Fn>
   void mapServer(const QString& id, Fn&& fn);
 

@@ -271,8 +271,18 @@ ThemeData AppTheme::build(bool isDark) {
 
 // ---- Applying -------------------------------------------------------------------------
 
+namespace {
+bool& anyApplied() {
+  static bool applied = false;
+  return applied;
+}
+}  // namespace
+
+bool AppTheme::isApplied(const ThemeData& theme) { return anyApplied() && currentTheme() && *currentTheme() == theme; }
+
 void AppTheme::apply(const ThemeData& theme) {
   currentTheme() = std::make_unique<ThemeData>(theme);
+  anyApplied() = true;
   if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
     HvStyle::installOn(*app);
     KeyboardAccess::install(*app);

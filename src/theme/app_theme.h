@@ -105,6 +105,8 @@ class AppTheme {
   /// Installs `theme` app-wide: palette, default font, style sheet and the app's style.
   /// Every open window restyles at once.
   static void apply(const ThemeData& theme);
+  /// Whether `theme` is the one last applied app-wide (false before the first apply).
+  [[nodiscard]] static bool isApplied(const ThemeData& theme);
   /// Installs `theme` on `root` and its children only (a dark island in a light window).
   static void applyTo(QWidget* root, const ThemeData& theme);
   /// The theme last applied app-wide (a dark theme before the first apply).

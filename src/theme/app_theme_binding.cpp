@@ -13,7 +13,10 @@ AppThemeBinding::AppThemeBinding(ThemeCubit& cubit, SystemColorScheme* system, Q
       if (cubit_ && cubit_->state().mode == ThemeMode::System) reapply();
     });
   }
-  reapply();
+  // Start-up applies the stored look before the first window shows; applying the same
+  // look again would restyle every widget for nothing.
+  const ThemeData initial = cubit.showsDark() ? AppTheme::dark() : AppTheme::light();
+  if (!AppTheme::isApplied(initial)) AppTheme::apply(initial);
 }
 
 void AppThemeBinding::reapply() {

@@ -4,6 +4,7 @@
 #include <QSet>
 
 #include <array>
+#include <deque>
 
 namespace hv {
 
@@ -156,8 +157,7 @@ PreparedAnswer StreamedAnswerText::update(const QString& text) {
   }
   const bool cutTail = !tail.sources.isEmpty();
   std::vector<const Finished*> done;
-  std::vector<Finished> fresh;
-  fresh.reserve(2);
+  std::deque<Finished> fresh;  // `done` points into it while it grows
   qsizetype start = 0;
   for (std::size_t i = 0; i <= stable_.size(); ++i) {
     if (cutTail && start >= tail.keep) break;

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <deque>
 #include <vector>
 
 namespace hv {
@@ -51,10 +52,12 @@ class StreamedAnswerText {
 
   int port_;
   SandboxLinks links_;
-  QString stableRaw_;                     ///< the text up to the end of the last cut: its pieces stay
-  std::vector<Piece> stable_;             ///< the pieces before the last cut
-  QString stableJoined_;                  ///< their rewritten texts, joined as in the answer
-  std::vector<Finished> finishedStable_;  ///< their finished forms for `sourcesKey_`
+  QString stableRaw_;          ///< the text up to the end of the last cut: its pieces stay
+  std::vector<Piece> stable_;  ///< the pieces before the last cut
+  QString stableJoined_;       ///< their rewritten texts, joined as in the answer
+  /// Their finished forms for `sourcesKey_`; a deque, since update() keeps pointers into it
+  /// while it appends.
+  std::deque<Finished> finishedStable_;
   quint64 sourcesKey_ = 0;
   int piecesPrepared_ = 0;
   int piecesFinished_ = 0;

@@ -24,6 +24,7 @@
 #include "services/mcp_server_service.h"
 #include "services/project_ui_callback_server.h"
 #include "services/update_service.h"
+#include "settings/settings_cubit.h"
 #include "theme/app_theme.h"
 #include "theme/theme_cubit.h"
 
@@ -111,6 +112,7 @@ class AppStartupTest : public QObject {
         "#!/bin/sh\n"
         "printf 'UI_PORT=%s UI_SECRET=%s\\n' \"${HV_UI_PORT-<unset>}\" \"${HV_UI_SECRET-<unset>}\" "
         ">> \"$HV_BRIDGE_RECORD\"\n"
+        "printf '%s\\n' \"$*\" >> \"$HV_BRIDGE_RECORD.args\"\n"
         "exec \"" +
         kStandIn.toUtf8() + "\" \"$@\"\n");
     bridge.close();
@@ -227,6 +229,79 @@ class AppStartupTest : public QObject {
     QCOMPARE(bridge.processId(), qint64(0));
     QVERIFY(logs.contains("[McpServerService] Stopped"));
     QTRY_VERIFY_WITH_TIMEOUT(::kill(static_cast<pid_t>(pid), 0) != 0, 10000);
+  }
+
+  // The bridge is spawned once, already with the stored sandbox mode and desktop
+  // capabilities: when the home later creates the settings container, its load hands the
+  // supervisor the same values and nothing is respawned.
+  void theBridgeIsSpawnedOnceWithTheStoredSettings_data() {
+    QTest::addColumn<QString>("servers");  // the stored server list; empty: first run
+    QTest::addColumn<QString>("sandboxMode");
+    QTest::addColumn<QString>("flags");
+    const auto withDesktop = [](DesktopCapabilities capabilities) {
+      Json list = Json::array();
+      for (McpServerEntry e : McpServerEntry::defaults()) {
+        if (e.id == QLatin1String(McpServerEntry::kDesktopFilesId))
+          e = e.copyWith({.enabledCapabilities = capabilities});
+        list.push_back(e.toJson());
+      }
+      return QString::fromUtf8(json::dump(list));
+    };
+    QTest::newRow("first run") << QString() << QString() << "--read";
+    QTest::newRow("read, write and exec")
+        << withDesktop({DesktopCapability::read, DesktopCapability::write, DesktopCapability::exec}) << "local"
+        << "--read --write --exec";
+    QTest::newRow("no desktop access, cloud sandbox") << withDesktop({}) << "cloud"
+                                                      << "--no-sandbox";
+  }
+  void theBridgeIsSpawnedOnceWithTheStoredSettings() {
+    QFETCH(QString, servers);
+    QFETCH(QString, sandboxMode);
+    QFETCH(QString, flags);
+    LogCapture logs;
+    ManualClock clock;
+    MemoryPreferences prefs;
+    if (!servers.isEmpty()) prefs.setString(QString::fromLatin1(SettingsCubit::kMcpServersKey), servers);
+    if (!sandboxMode.isEmpty()) prefs.setString(QString::fromLatin1(SettingsCubit::kSandboxModeKey), sandboxMode);
+    ProjectUiCallbackServer callbacks(ProjectUiCallbackServer::Services{.clock = &clock});
+    McpServerService bridge(McpServerService::Options{
+        .clock = &clock,
+        .ioClock = nullptr,
+        .executableDir = dir_->path(),
+        .developmentBridge = {},
+        .developmentRoot = {},
+        .launchSecret = [&callbacks] { return callbacks.launchSecret(); },
+        .lspClientPath = []() -> std::optional<QString> { return std::nullopt; },
+        .listInterfaces = [] { return QList<InterfaceAddresses>{}; },
+    });
+    AppStartup startup(StartupServices{
+        .lifecycle = nullptr,
+        .clientContext = nullptr,
+        .callbackServer = &callbacks,
+        .bridge = &bridge,
+        .sandbox = nullptr,
+        .updates = nullptr,
+        .ensureDesktopEntry = {},
+        .installTlsTrust = {},
+        .windowEndsProgram = false,
+        .root = RootServices{.preferences = &prefs, .bridgeControl = &bridge},
+        .gates = {},
+        .home = {},
+    });
+    await(runStartupSequence(startup.steps()));
+    QTRY_VERIFY_WITH_TIMEOUT(logs.contains("[McpServerService] Ready on port"), 10000);
+    const qint64 pid = bridge.processId();
+    QVERIFY(pid > 0);
+
+    // What the home does on its first use of the settings.
+    SettingsCubit settings(prefs, bridge, [](bool) -> QCoro::Task<void> { co_return; });
+    QCoreApplication::processEvents();
+    QVERIFY(!logs.contains("[McpServerService] Stopped"));
+    QCOMPARE(bridge.processId(), pid);
+    const QStringList spawns = readAll(dir_->path() + "/record.txt.args").split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(spawns, QStringList{QStringLiteral("%1 %2").arg(bridge.port()).arg(flags)});
+    QCOMPARE(bridge.sandboxMode(), sandboxMode.isEmpty() ? QStringLiteral("local") : sandboxMode);
+    bridge.dispose();
   }
 
   // Work held for the first frame waits while a stored session is restored (the spinner

@@ -12,18 +12,21 @@
 #include "auth/ui/login_screen.h"
 #include "chat/chat_cubit.h"
 #include "chat_history/chat_history_cubit.h"
-#include "home/ui/interim_home_frame.h"
-#include "home/ui/interim_home_widget.h"
+#include "home/ui/desktop_home_layout.h"
+#include "home/ui/home_widget.h"
 #include "log_capture.h"
 #include "project/canvas_cubit.h"
 #include "project/home_cubit.h"
 #include "settings/settings_cubit.h"
+#include "settings/ui/settings_page.h"
 #include "theme/app_fonts.h"
 #include "theme/app_theme.h"
 #include "theme/theme_cross_fade.h"
 #include "theme/theme_cubit.h"
 
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QUrlQuery>
@@ -54,9 +57,17 @@ T* screenOf(MyApp& app) {
   return auth ? qobject_cast<T*>(auth->currentScreen()) : nullptr;
 }
 
-InterimHomeWidget* homeOf(MyApp& app) {
-  if (auto* home = qobject_cast<InterimHomeWidget*>(app.currentPage())) return home;
-  return app.currentPage() ? app.currentPage()->findChild<InterimHomeWidget*>() : nullptr;
+HomeWidget* homeOf(MyApp& app) {
+  if (auto* home = qobject_cast<HomeWidget*>(app.currentPage())) return home;
+  return app.currentPage() ? app.currentPage()->findChild<HomeWidget*>() : nullptr;
+}
+
+/// Sign out sits on the settings page.
+void signOutFrom(HomeWidget* home) {
+  QVERIFY(home);
+  home->layout()->openSettings(std::nullopt);
+  QVERIFY(home->layout()->settingsPage()->signOutButton());
+  home->layout()->settingsPage()->signOutButton()->click();
 }
 
 /// Completes the browser sign-in that the login screen started.
@@ -185,8 +196,7 @@ class MyAppTest : public QObject {
     // Theme switches, sign-out and a new sign-in rebuild the gate but install nothing again.
     app.containers().theme().toggleTheme();
     app.containers().theme().toggleTheme();
-    QVERIFY(homeOf(app)->signOutButton());
-    homeOf(app)->signOutButton()->click();
+    signOutFrom(homeOf(app));
     QTRY_VERIFY(screenOf<LoginScreen>(app) != nullptr);
     QVERIFY_THROWS_EXCEPTION(std::exception, await(rig.apiProvider()));
     // Signed out, the bridge's token route hears "no token" (its 404), not a failure (500).
@@ -208,7 +218,7 @@ class MyAppTest : public QObject {
     MyApp app({.services = rig.services(), .gates = [&](QWidget* h) { return fakeGates(h, &gateBuilds); }, .home = {}});
     QSignalSpy pages(&app, &MyApp::pageChanged);
     QTRY_VERIFY(app.showsHome());
-    QPointer<InterimHomeWidget> first = homeOf(app);
+    QPointer<HomeWidget> first = homeOf(app);
     QVERIFY(first);
     QCOMPARE(gateBuilds, 1);
     // The first account's chat, project and composer state.
@@ -221,7 +231,7 @@ class MyAppTest : public QObject {
     chat.setPinnedHostPath(QStringLiteral("/home/first/secret"));
     app.containers().home().setActiveProject(QStringLiteral("p1"), QStringLiteral("Atlas"));
 
-    first->signOutButton()->click();
+    signOutFrom(first);
     QTRY_VERIFY(screenOf<LoginScreen>(app) != nullptr);
     QVERIFY(!app.showsHome());
     QTRY_VERIFY(first.isNull());  // the old home is gone
@@ -239,11 +249,38 @@ class MyAppTest : public QObject {
     QCOMPARE(app.currentPage()->objectName(), QStringLiteral("LlmProviderGate"));
     auto* engine = app.currentPage()->findChild<QWidget*>("EngineSetupGate");
     QVERIFY(engine);
-    // The home sits under its title bar, whose setup button needs the engine gate above it.
-    auto* frame = app.currentPage()->findChild<InterimHomeFrame*>();
-    QVERIFY(frame);
-    QCOMPARE(frame->parentWidget(), engine);
-    QCOMPARE(homeOf(app)->parentWidget(), frame);
+    // The home draws its own title bar, whose setup button needs the engine gate above it.
+    QVERIFY(homeOf(app));
+    QCOMPARE(homeOf(app)->parentWidget(), engine);
+  }
+
+  // The shell's own bar serves the sign-in and setup-gate screens; the home draws its own.
+  void theHomeScreenShowsOnlyPastTheGates() {
+    AppRig rig;
+    rig.storeSession();
+    QPointer<QStackedWidget> gate;
+    MyApp app({.services = rig.services(),
+               .gates =
+                   [&](QWidget* home) {
+                     auto* stack = new QStackedWidget;
+                     stack->setObjectName("LlmProviderGate");
+                     stack->addWidget(new QWidget);  // the provider prompt
+                     stack->addWidget(home);
+                     gate = stack;
+                     return stack;
+                   },
+               .home = {}});
+    app.resize(900, 600);
+    app.show();
+    QSignalSpy changes(&app, &MyApp::homeScreenChanged);
+    QTRY_VERIFY(app.showsHome());
+    QVERIFY(!app.showsHomeScreen());
+    gate->setCurrentIndex(1);
+    QTRY_VERIFY(app.showsHomeScreen());
+    QTRY_COMPARE(changes.count(), 1);
+    gate->setCurrentIndex(0);
+    QTRY_VERIFY(!app.showsHomeScreen());
+    QTRY_COMPARE(changes.count(), 2);
   }
 
   void aTokenFailureOnSignInOnlyLogs() {

@@ -56,6 +56,7 @@ struct Recorder {
       return port;
     };
     s.setBridgeCallbackPort = [this](int p) { calls << QStringLiteral("setBridgeCallbackPort %1").arg(p); };
+    s.applyStoredBridgeSettings = [this] { calls << "applyStoredBridgeSettings"; };
     s.startBridge = step("startBridge");
     s.initSandbox = step("initSandbox");
     s.startAutoUpdates = [this] { calls << "startAutoUpdates"; };
@@ -86,6 +87,7 @@ const QStringList kFullOrder{"initWindowManagement",
                              "startCallbackServer",
                              "callbackServerPort",
                              "setBridgeCallbackPort 41234",
+                             "applyStoredBridgeSettings",
                              "startBridge",
                              "attachRootView",
                              "installLifecycle",

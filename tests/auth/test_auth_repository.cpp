@@ -127,6 +127,42 @@ class AuthRepositoryTest : public QObject {
     }
   }
 
+  // The restore writes back only what the refresh changed: the store was read just before,
+  // and each keyring write costs a disk write on the way to the home.
+  void restoreWritesBackOnlyWhatChanged_data() {
+    QTest::addColumn<StoreMap>("stored");
+    QTest::addColumn<QString>("answeredToken");
+    QTest::addColumn<QStringList>("writes");
+    StoreMap noName = fullSession();
+    noName.remove(kName);
+    QTest::newRow("same refresh token") << fullSession() << "stored-refresh" << QStringList{};
+    QTest::newRow("rotated refresh token")
+        << fullSession() << "rotated-refresh" << QStringList{kToken + "=rotated-refresh"};
+    QTest::newRow("no display name stored") << noName << "stored-refresh" << QStringList{};
+  }
+  void restoreWritesBackOnlyWhatChanged() {
+    QFETCH(StoreMap, stored);
+    QFETCH(QString, answeredToken);
+    QFETCH(QStringList, writes);
+    FakeSignInPeers peers;
+    peers.server.route("POST", "/v1/token", [&](const FakeRequest&) {
+      return FakeResponse::json(
+          200, Json{{"id_token", "fresh-id"}, {"refresh_token", answeredToken.toStdString()}, {"expires_in", "3600"}});
+    });
+    store_.values = stored;
+    store_.writes.clear();
+    ManualClock clock;
+    AuthRepository repository(peers.settings(), {.clock = &clock, .port = 0});
+    const std::optional<AuthUser> user = await(repository.restoreSession());
+    QVERIFY(user);
+    QCOMPARE(user->idToken.value_or(""), QStringLiteral("fresh-id"));
+    QCOMPARE(user->refreshToken.value_or(""), answeredToken);
+    QCOMPARE(store_.writes, writes);
+    StoreMap after = stored;
+    after[kToken] = answeredToken;
+    QCOMPARE(store_.values, after);
+  }
+
   void refreshMargin_data() {
     QTest::addColumn<int>("secondsLeft");
     QTest::addColumn<bool>("refreshes");

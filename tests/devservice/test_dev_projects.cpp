@@ -7,6 +7,8 @@
 #include "dev_service_process.h"
 #include "fake_backend.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTest>
 
 using namespace hv;
@@ -68,12 +70,52 @@ class DevProjectsTest : public QObject {
     QVERIFY(await(Api::getCeoStatus(QStringLiteral("demo-budget")))->isEnvSetup());
   }
 
+  void demoProjectsHaveFoldersToBrowse() {
+    // Linked to a folder the service made: nested folders, dot files, a link leading out.
+    const Project shop = await(Api::getProject(QStringLiteral("demo-webshop")));
+    QVERIFY(shop.hostProjectPath);
+    const QDir linked(*shop.hostProjectPath);
+    QVERIFY(QDir::isAbsolutePath(linked.path()) && linked.exists());
+    QVERIFY(QFileInfo::exists(linked.filePath(QStringLiteral("src/pages/index.astro"))));
+    QVERIFY(QFileInfo::exists(linked.filePath(QStringLiteral(".gitignore"))));
+    QVERIFY(QFileInfo(linked.filePath(QStringLiteral("outside-docs"))).isSymLink());
+    // A host path inside the sandbox mirror, made in "$HOME/halvenor-files".
+    const Project notes = await(Api::getProject(QStringLiteral("demo-field-notes")));
+    QCOMPARE(notes.hostProjectPath, std::optional<QString>(QStringLiteral("/halvenor-files/demo/field-notes")));
+    QVERIFY(QFileInfo(QDir::homePath() + QStringLiteral("/halvenor-files/demo/field-notes/app/lib")).isDir());
+    // Only a sandbox path, and repositories only from the listing.
+    const Project budget = await(Api::getProject(QStringLiteral("demo-budget")));
+    QVERIFY(!budget.hostProjectPath);
+    QCOMPARE(budget.sandboxWorkspacePath, std::optional<QString>(QStringLiteral("/halvenor-files/demo/budget")));
+    QVERIFY(budget.codeRepos.isEmpty());
+    QCOMPARE(await(Api::listCodeRepos(QStringLiteral("demo-budget"))).size(), 1);
+  }
+
   void searches() {
     const auto hits = await(Api::searchProject(QStringLiteral("demo-webshop"), QStringLiteral("hosted checkout")));
     QVERIFY(hits.totalResults > 0);
     QVERIFY(!hits.results.isEmpty());
     QCOMPARE(await(Api::searchProject(QStringLiteral("demo-webshop"), QStringLiteral("zebra crossing"))).totalResults,
              0);
+  }
+
+  void activeWorkEndsAfterAFewReads() {
+    // The demo's running work ends after a few detail reads, so the workspace's poll
+    // can be watched stopping; it has no task plan (204), unlike the web shop.
+    const QString id = QStringLiteral("demo-field-notes");
+    const auto working = [&] {
+      for (const auto& p : await(Api::listPlans(id)))
+        if (p.status == QLatin1String("active")) return true;
+      return false;
+    };
+    int reads = 0;
+    while (working() && reads < 10) {
+      (void)await(Api::getProject(id));
+      ++reads;
+    }
+    QVERIFY2(reads >= 1 && reads <= 5, qPrintable(QString::number(reads)));
+    QCOMPARE(await(Api::getCeoStatus(id))->status, QStringLiteral("completed"));
+    QVERIFY(!await(Api::latestTaskPlan(id)));
   }
 
   void writesAreKept() {

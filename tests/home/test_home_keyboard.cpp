@@ -1,10 +1,9 @@
-// The signed-in screens with the keyboard alone: the home bar and its shortcuts, the
-// composer, the setup sheet with its provider and model pickers, and the past-sessions
+// The signed-in screens with the keyboard alone: the window (title bar, workspace, chat
+// side panel), the composer, the setup sheet with its provider and model pickers, and the past-sessions
 // list. Per screen, the Tab order, the keys that activate or close, and the audit that
 // every control Tab reaches has a name and a visible focus; then the names and roles of
 // the painted controls (rings, gauge, chips, message bubbles). Set HV_SCREENSHOT_DIR to
 // keep PNGs of focused controls in light and dark.
-#include "../chat/chat_test_fixture.h"
 #include "agents/agents_cubit.h"
 #include "chat/ui/chat_input_field.h"
 #include "chat/ui/composer_chip.h"
@@ -14,8 +13,8 @@
 #include "chat/ui/model_pickers.h"
 #include "chat_history/chat_history_cubit.h"
 #include "chat_history/ui/chat_history_widget.h"
-#include "home/ui/interim_home_widget.h"
-#include "home/ui/transcript_model.h"
+#include "chat_window/transcript_model.h"
+#include "desktop_home_rig.h"
 #include "keyboard_audit.h"
 #include "shared/ui/progress_ring.h"
 #include "theme/app_theme.h"
@@ -36,30 +35,19 @@ using namespace hv::test;
 
 namespace {
 
-QCoro::Task<QString> token() { co_return QStringLiteral("tok"); }
-
-QCoro::Task<PaginatedResponse<ChatSession>> twoSessions(int page, QString) {
-  PaginatedResponse<ChatSession> response;
-  for (const char* id : {"s-1", "s-2"}) {
-    ChatSession session;
-    session.id = QString::fromLatin1(id);
-    session.title = QStringLiteral("Session %1").arg(QLatin1String(id));
-    response.content.push_back({session.id, session});
-  }
-  response.last = true;
-  response.page = page;
-  co_return response;
-}
-
-/// The signed-in home with its containers.
+/// The signed-in window with its containers, at home.
 struct Home {
-  ChatFixture f;
-  AgentsCubit agents{&token};
-  ChatHistoryCubit history{
-      f.home,
-      ChatHistoryBackend{
-          .idToken = &token, .getChatSessions = &twoSessions, .deleteChatSession = {}, .deleteManyChatSessions = {}}};
-  InterimHomeWidget widget{{*f.chat, agents, history, f.home}};
+  DesktopHomeRig rig;
+  ChatFixture& f = rig.f;
+  ChatHistoryCubit& history = rig.history;
+  QWidget* widget = nullptr;
+  Home() {
+    rig.widget = std::make_unique<HomeWidget>(rig.containers(), rig.services());
+    widget = rig.widget.get();
+    // At home: the home project open, the projects listed.
+    if (!QTest::qWaitFor([this] { return rig.isOpen(QStringLiteral("__default__")); }, 5000))
+      qWarning("the home project did not open");
+  }
 };
 
 /// A screen and whatever must outlive it.
@@ -82,7 +70,7 @@ ComposerModelsState twoProviders() {
 
 Screen homeScreen() {
   auto home = std::make_shared<Home>();
-  return {home, &home->widget};
+  return {home, home->widget};
 }
 
 Screen composerScreen() {
@@ -146,8 +134,31 @@ class HomeKeyboardTest : public QObject {
     const QList<std::tuple<const char*, Factory, QStringList>> screens{
         {"home",
          &homeScreen,
-         {"History", "New chat", "Board meeting", "Projects", "Share to phone", "Sign out", "Switch Agent", "New Chat",
-          "Messages", "Message", "Send"}},
+         {"Menu",
+          "Project: HALVENOR",
+          "Share files with phone",
+          "Settings",
+          "Minimize",
+          "Maximize",
+          "Close",
+          "Add note",
+          "Timeline",
+          "Notes",
+          "Skills",
+          "Agents",
+          "Tovrin",
+          "Search workspace",
+          "Sync workspace context",
+          "Project settings",
+          "Switch Agent",
+          "New Chat",
+          "Messages",
+          "Message",
+          "Send",
+          "Attach file",
+          "Setup — provider, model & mode",
+          "Chat",
+          "History"}},
         {"composer", &composerScreen, {"Message", "Send"}},
         {"setup sheet", [] { return setupScreen(false); }, {"Close", "Chat", "Plan", "Learn", "Thinking"}},
         {"pickers", [] { return setupScreen(true); }, {"Close", "Studio", "fast", "Chat", "Plan", "Learn", "Thinking"}},
@@ -182,12 +193,12 @@ class HomeKeyboardTest : public QObject {
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<QString>("outcome");
-    QTest::newRow("home: Ctrl+N starts a new chat")
-        << Factory(&homeScreen) << "" << int(Qt::Key_N) << int(Qt::ControlModifier) << "clicked New chat";
-    QTest::newRow("home: Ctrl+H opens past sessions")
-        << Factory(&homeScreen) << "" << int(Qt::Key_H) << int(Qt::ControlModifier) << "clicked History";
-    QTest::newRow("home: Return on a bar button")
-        << Factory(&homeScreen) << "New chat" << int(Qt::Key_Return) << 0 << "clicked New chat";
+    QTest::newRow("home: Return on the chat's New Chat")
+        << Factory(&homeScreen) << "New Chat" << int(Qt::Key_Return) << 0 << "clicked New Chat";
+    QTest::newRow("home: Space on the bar's Settings")
+        << Factory(&homeScreen) << "Settings" << int(Qt::Key_Space) << 0 << "clicked Settings";
+    QTest::newRow("home: Return on a window button")
+        << Factory(&homeScreen) << "Minimize" << int(Qt::Key_Return) << 0 << "clicked Minimize";
     QTest::newRow("composer: Enter sends") << Factory(&composerScreen) << "" << int(Qt::Key_Return) << 0 << "sent";
     QTest::newRow("setup sheet: Escape closes")
         << Factory([] { return setupScreen(false); }) << "Close" << int(Qt::Key_Escape) << 0 << "closed";
@@ -209,8 +220,9 @@ class HomeKeyboardTest : public QObject {
     showActive(screen.widget);
 
     QStringList seen;
-    for (auto* button : screen.widget->findChildren<QToolButton*>())
-      connect(button, &QToolButton::clicked, this, [&seen, button] { seen << "clicked " + accessibleName(button); });
+    for (auto* button : screen.widget->findChildren<QAbstractButton*>())
+      connect(button, &QAbstractButton::clicked, this,
+              [&seen, button] { seen << "clicked " + accessibleName(button); });
     if (auto* field = qobject_cast<ChatInputField*>(screen.widget)) {
       field->textBox()->setPlainText(QStringLiteral("Hello"));
       connect(field, &ChatInputField::sendRequested, this, [&seen] { seen << QStringLiteral("sent"); });

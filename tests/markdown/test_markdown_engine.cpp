@@ -109,6 +109,11 @@ class TestMarkdownEngine : public QObject {
         << R"~(ordered-list@3[list-item[paragraph[text"c"]] list-item[paragraph[text"d"]]] / bullet-list[list-item[ ][paragraph[text"open"]] list-item[x][paragraph[text"done"]]])~";
     QTest::newRow("fenced and indented code") << "```py\nx = 1\n\ny\n```\n\n    z\n"
                                               << R"~(code-block(py)"x = 1||y" / code-block()"z")~";
+    QTest::newRow("tabs of fenced code kept") << "```make\nall:\n\tcc -o a a.c\n\t\techo \t done\n  x\n```"
+                                              << "code-block(make)\"all:|\tcc -o a a.c|\t\techo \t done|  x\"";
+    QTest::newRow("tabs of code in a list item kept")
+        << "- item\n\n  ```\n  \tgo()\n  ```"
+        << "bullet-list[list-item[paragraph[text\"item\"] code-block()\"\tgo()\"]]";
     QTest::newRow("rule") << "a\n\n***\n\nb"
                           << R"~(paragraph[text"a"] / rule / paragraph[text"b"])~";
     QTest::newRow("table with alignment")

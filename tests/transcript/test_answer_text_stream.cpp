@@ -90,6 +90,24 @@ class TestAnswerTextStream : public QObject {
     expectSameOnEveryPrefix(answer);
   }
 
+  // A long answer given at once (a restored message, a body built late): many pieces are
+  // finished in one update, and what was finished first must stay readable.
+  void aLongAnswerAtOnceAgreesWithTheWholeTextChain_data() {
+    QTest::addColumn<QString>("tail");
+    QTest::newRow("text only") << "The end.";
+    QTest::newRow("a gallery at the end") << "![a](https://img.example/a.png)\n![b](https://img.example/b.png)";
+  }
+  void aLongAnswerAtOnceAgreesWithTheWholeTextChain() {
+    QFETCH(QString, tail);
+    QString text;
+    for (int i = 0; i < 80; ++i) text += QStringLiteral("Paragraph %1 with **bold** text.\n\n").arg(i);
+    text += tail;
+    StreamedAnswerText stream(9090, links());
+    QVERIFY(stream.update(text) == prepareAnswerText(text, 9090, links()));
+    text += QStringLiteral("\n\nMore.");
+    QVERIFY(stream.update(text) == prepareAnswerText(text, 9090, links()));
+  }
+
   // Random answers put together from the pieces the rewrites react to, each checked on
   // every prefix: the cut rule must hold whatever the order.
   void agreesOnRandomAnswers() {

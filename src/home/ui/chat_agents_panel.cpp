@@ -60,8 +60,10 @@ ChatAgentsPanel::ChatAgentsPanel(ChatPanelContainers containers, ChatHistoryCubi
       history_(history),
       onCollapse_(std::move(onCollapse)),
       stack_(new QStackedWidget(this)),
-      chat_(new ChatSurfacePanel(containers, false, this)),
-      filler_(new QWidget(this)),
+      // Built inside the stack they end up in, so the built surface is not restyled again
+      // by a move to another parent.
+      chat_(new ChatSurfacePanel(containers, false, stack_)),
+      filler_(new QWidget(stack_)),
       chatIcon_(new RailIcon(RailIcon::Glyph::Chat, tr("Chat"), this)),
       historyIcon_(new RailIcon(RailIcon::Glyph::History, tr("History"), this)) {
   setObjectName(QStringLiteral("ChatAgentsPanel"));

@@ -4,7 +4,6 @@
 #include "chat/chat_cubit.h"
 #include "chat/focus_nav.h"
 #include "home/ui/inline_agent_picker.h"
-#include "home/ui/interim_chat_widget.h"
 #include "home/ui/meeting_stand_ins.h"
 #include "home/ui/panel_header.h"
 #include "models/agent_display_name.h"
@@ -80,7 +79,12 @@ ChatHeaderLook chatHeaderFor(const std::optional<QString>& chatAgent, const std:
 }
 
 ChatSurfacePanel::ChatSurfacePanel(ChatPanelContainers containers, bool floating, QWidget* parent)
-    : QWidget(parent), c_(std::move(containers)), stack_(new QStackedWidget(this)), normal_(new QWidget(this)) {
+    : QWidget(parent),
+      c_(std::move(containers)),
+      stack_(new QStackedWidget(this)),
+      // Built inside the stack it ends up in: moving a built tree to another parent would
+      // restyle every widget in it once more.
+      normal_(new QWidget(stack_)) {
   setObjectName(QStringLiteral("ChatSurfacePanel"));
   if (!c_.focusNav) c_.focusNav = &FocusNav::instance();
   const bool dark = AppTheme::isDark(this);
@@ -117,8 +121,14 @@ ChatSurfacePanel::ChatSurfacePanel(ChatPanelContainers containers, bool floating
   row->addWidget(newChat_);
   column->addWidget(header);
   column->addWidget(panelHeaderDivider(normal_));
-  chatWidget_ = new InterimChatWidget(
-      {.chat = c_.chat, .agents = c_.agents, .settings = c_.settings, .userId = c_.userId}, floating, normal_);
+  chatWidget_ = new ChatWidget({.chat = c_.chat,
+                                .agents = c_.agents,
+                                .settings = c_.settings,
+                                .userId = c_.userId,
+                                .userNames = c_.userNames,
+                                .projects = c_.project,
+                                .indexing = c_.indexing},
+                               floating, {.answerView = &responseAnswerView}, normal_);
   column->addWidget(chatWidget_, 1);
   stack_->addWidget(normal_);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "chat_window/chat_widget.h"
 #include "models/project_models.h"
 #include "project/board_meeting_cubit.h"
 
@@ -16,6 +17,8 @@ class QToolButton;
 
 namespace hv {
 
+class ProjectIndexingTracker;
+
 class AgentsCubit;
 class ChatCubit;
 class FocusNav;
@@ -23,7 +26,7 @@ class GroupChatWidget;
 class GroupPendingView;
 class HomeCubit;
 class InlineAgentPicker;
-class InterimChatWidget;
+class ChatWidget;
 class ProjectCubit;
 class SettingsCubit;
 
@@ -35,10 +38,14 @@ struct ChatPanelContainers {
   BoardMeetingCubit& meeting;
   /// The open project names the assistant; none until the window holds projects.
   ProjectCubit* project = nullptr;
+  /// The code-index follower; a folder dropped on the composer is followed here.
+  ProjectIndexingTracker* indexing = nullptr;
   /// When given, "floatingInputMode" floats the docked composer.
   SettingsCubit* settings = nullptr;
   /// The signed-in user's uid; empty when signed out.
   std::function<QString()> userId;
+  /// The signed-in user's names, for the chat's greeting; none when signed out.
+  std::function<std::optional<ChatUserNames>()> userNames;
   /// The process's switchboard unless a test gives its own.
   FocusNav* focusNav = nullptr;
 };
@@ -69,7 +76,7 @@ class ChatSurfacePanel : public QWidget {
   [[nodiscard]] bool pickerOpen() const { return pickerOpen_; }
   /// What shows now: "chat", "picker", "pending" or "meeting".
   [[nodiscard]] QString shownSurface() const;
-  [[nodiscard]] InterimChatWidget* chatWidget() const { return chatWidget_; }
+  [[nodiscard]] ChatWidget* chatWidget() const { return chatWidget_; }
   [[nodiscard]] InlineAgentPicker* picker() const;
   [[nodiscard]] QString headerTitle() const;
   [[nodiscard]] QToolButton* backButton() const { return back_; }
@@ -94,7 +101,7 @@ class ChatSurfacePanel : public QWidget {
   QToolButton* back_;
   QToolButton* switchAgent_;
   QToolButton* newChat_;
-  InterimChatWidget* chatWidget_;
+  ChatWidget* chatWidget_;
   QPointer<InlineAgentPicker> picker_;
   QPointer<GroupPendingView> pending_;
   QPointer<GroupChatWidget> groupChat_;

@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -48,6 +49,17 @@ SettingsPage::SettingsPage(SettingsPageOptions options, QWidget* parent)
   sectionTitle_->setObjectName(QStringLiteral("SettingsSectionTitle"));
   sectionTitle_->setProperty("hvText", QStringLiteral("headlineSmall"));
   bodyColumn->addWidget(sectionTitle_);
+  if (options.onSignOut) {
+    auto* account = new QLabel(QStringLiteral("Account"), body);
+    account->setProperty("hvText", QStringLiteral("titleSmall"));
+    bodyColumn->addSpacing(16);
+    bodyColumn->addWidget(account);
+    signOut_ = new QPushButton(QStringLiteral("Sign out"), body);
+    signOut_->setToolTip(QStringLiteral("Sign out of Halvenor"));
+    signOut_->setCursor(Qt::PointingHandCursor);
+    connect(signOut_, &QPushButton::clicked, this, [onSignOut = options.onSignOut] { onSignOut(); });
+    bodyColumn->addWidget(signOut_, 0, Qt::AlignLeft);
+  }
   bodyColumn->addStretch(1);
   column->addWidget(body, 1);
 

@@ -6,6 +6,7 @@
 #include <functional>
 
 class QLabel;
+class QPushButton;
 class QToolButton;
 
 namespace hv {
@@ -16,6 +17,8 @@ struct SettingsPageOptions {
   std::function<void()> onBack;
   /// The section shown first ("providers" is the LLM providers section).
   QString initialSection;
+  /// When given, the page offers "Sign out" (the account section's action).
+  std::function<void()> onSignOut;
 };
 
 /// The full-page settings screen: a back arrow, the title "Settings" and the section it
@@ -29,6 +32,8 @@ class SettingsPage : public QWidget {
   [[nodiscard]] QString section() const { return section_; }
   /// The title of a section name: "providers" → "LLM providers"; unknown names as they are.
   [[nodiscard]] static QString sectionTitle(const QString& name);
+  /// "Sign out"; none without the sign-out action.
+  [[nodiscard]] QPushButton* signOutButton() const { return signOut_; }
 
   /// What the back arrow does.
   void goBack();
@@ -44,6 +49,7 @@ class SettingsPage : public QWidget {
   QString section_;
   QToolButton* back_;
   QLabel* sectionTitle_;
+  QPushButton* signOut_ = nullptr;
 };
 
 }  // namespace hv

@@ -1,5 +1,7 @@
 #include "shared/markdown/inline_syntax.h"
 
+#include <algorithm>
+
 namespace hv::md {
 
 namespace {
@@ -194,6 +196,13 @@ void applyInlineSyntaxes(Node& node, const std::vector<InlineSyntax>& syntaxes) 
   for (Node& child : node.children) {
     if (child.kind == Kind::Text) {
       for (Node& n : expandText(child.text, syntaxes)) out.push_back(std::move(n));
+    } else if (child.kind == Kind::Link &&
+               std::any_of(syntaxes.begin(), syntaxes.end(), [](const InlineSyntax& s) { return s.makesLinks; })) {
+      std::vector<InlineSyntax> inLink;
+      for (const InlineSyntax& s : syntaxes)
+        if (!s.makesLinks) inLink.push_back(s);
+      applyInlineSyntaxes(child, inLink);
+      out.push_back(std::move(child));
     } else {
       applyInlineSyntaxes(child, syntaxes);
       out.push_back(std::move(child));

@@ -18,6 +18,9 @@ struct InlineSyntax {
   /// Runs over the markdown source before parsing (outside fenced and inline code), for a
   /// syntax whose text markdown would otherwise take apart: backslash escapes, line breaks.
   bool beforeParse = false;
+  /// The syntax answers links: it does not run inside link text (a link in a link would
+  /// take the tap from the outer one).
+  bool makesLinks = false;
 };
 
 /// The source with every match of the before-parse syntaxes replaced by a placeholder, and
@@ -37,8 +40,8 @@ struct ProtectedSource {
 [[nodiscard]] InlineSyntax placeholderSyntax(const std::vector<std::vector<Node>>& replacements);
 
 /// Runs the syntaxes over the text nodes below `node`, never inside code, code blocks, raw
-/// HTML or nodes a syntax made. At each place the earliest match wins; at the same place the
-/// earlier syntax wins. A declined match is skipped and the search goes on after its start.
+/// HTML or nodes a syntax made, nor those that make links inside link text. At each place the earliest match wins; at
+/// the same place the earlier syntax wins. A declined match is skipped and the search goes on after its start.
 void applyInlineSyntaxes(Node& node, const std::vector<InlineSyntax>& syntaxes);
 
 }  // namespace hv::md

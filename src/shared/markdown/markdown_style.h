@@ -16,8 +16,11 @@ struct MarkdownStyleSheet {
   double paragraphLineHeight = 1.62;
   std::array<TextStyle, 6> headings;
   std::array<double, 6> headingLineHeights{1.6, 1.6, 1.6, 1.6, 1.6, 1.6};
-  TextStyle emphasis;  ///< laid over the surrounding text
-  TextStyle strong;    ///< laid over the surrounding text
+  std::array<int, 6> headingSpaceAbove{};  ///< added to the block spacing above a heading
+  std::array<int, 6> headingSpaceBelow{};  ///< added to the block spacing below a heading
+  TextStyle emphasis;                      ///< laid over the surrounding text
+  TextStyle strong;                        ///< laid over the surrounding text
+  TextStyle strike;                        ///< laid over the surrounding text (the line through is always drawn)
   TextStyle inlineCode;
   QColor link;
 
@@ -28,12 +31,15 @@ struct MarkdownStyleSheet {
   int codeBlockRadius = 6;
 
   TextStyle quote;
+  double quoteLineHeight = 0;  ///< 0: the paragraph's
   QColor quoteFill;
   QColor quoteBorder;  ///< the left border
   int quoteBorderWidth = 3;
   QMargins quotePadding{12, 4, 8, 4};
 
   TextStyle bullet;
+  int listIndent = 4;  ///< before the bullet column
+  int bulletGap = 8;   ///< between bullet and text
   QColor rule;
 
   TextStyle tableHead;

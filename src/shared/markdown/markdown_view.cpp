@@ -77,9 +77,9 @@ struct InlineWriter {
         out += QStringLiteral("</span>");
         break;
       case Kind::Strike:
-        out += QStringLiteral("<s>");
+        out += QStringLiteral("<s><span style=\"%1\">").arg(spanStyle(options.style.strike));
         write(n.children);
-        out += QStringLiteral("</s>");
+        out += QStringLiteral("</span></s>");
         break;
       case Kind::Code: {
         const QString plain =
@@ -192,8 +192,8 @@ QWidget* table(const Node& node, const MarkdownOptions& options, QWidget* parent
 QWidget* list(const Node& node, const MarkdownOptions& options, QWidget* parent) {
   auto* w = new QWidget(parent);
   auto* grid = new QGridLayout(w);
-  grid->setContentsMargins(4, 0, 0, 0);
-  grid->setHorizontalSpacing(8);
+  grid->setContentsMargins(options.style.listIndent, 0, 0, 0);
+  grid->setHorizontalSpacing(options.style.bulletGap);
   grid->setVerticalSpacing(node.tight ? 2 : options.style.blockSpacing);
   grid->setColumnStretch(1, 1);
   int number = node.level;
@@ -264,12 +264,14 @@ QWidget* MarkdownView::renderBlock(const Node& node, const MarkdownOptions& opti
     case Kind::Heading: {
       const int i = std::clamp(node.level, 1, 6) - 1;
       QWidget* w = textBlock(node.children, st.headings[size_t(i)], st.headingLineHeights[size_t(i)], options, parent);
+      w->setContentsMargins(0, st.headingSpaceAbove[size_t(i)], 0, st.headingSpaceBelow[size_t(i)]);
       w->setAccessibleDescription(QObject::tr("Heading %1").arg(i + 1));
       return w;
     }
     case Kind::Quote: {
       MarkdownOptions inner = options;
       inner.style.paragraph = st.paragraph.merged(st.quote);
+      if (st.quoteLineHeight > 0) inner.style.paragraphLineHeight = st.quoteLineHeight;
       auto* box = new DecoratedBox(
           {.fill = st.quoteFill, .border = st.quoteBorder, .borderWidth = st.quoteBorderWidth, .leftBorderOnly = true},
           parent);

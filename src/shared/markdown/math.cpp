@@ -134,6 +134,8 @@ class DisplayMath : public QScrollArea {
     label_->setContentsMargins(0, 4, 0, 4);
     label_->setStyleSheet(QStringLiteral("QLabel { background: transparent; %1 }").arg(style.css()));
     label_->setAccessibleName(tex);
+    // Tab reaches the row (to scroll a wide formula); readers announce the formula.
+    setAccessibleName(tex);
     setWidget(label_);
     const QColor color = style.color.value_or(palette().color(QPalette::WindowText));
     const double px = style.size.value_or(15);

@@ -1,5 +1,7 @@
 #include "shared/markdown/md_parser.h"
 
+#include <algorithm>
+
 #include <md4c.h>
 
 #include <QByteArray>
@@ -81,6 +83,8 @@ struct Builder {
   std::vector<TopBlock> blocks;
   qsizetype firstText = -1;
   bool fenced = false;
+  /// Columns of white space md4c handed over as spaces before the text of a code line.
+  qsizetype pendingIndent = 0;
 
   Node& top() { return stack.back(); }
 
@@ -93,6 +97,10 @@ struct Builder {
     Node n = std::move(stack.back());
     stack.pop_back();
     if (n.kind == Kind::ListItem) wrapLooseInlines(n);
+    if (n.kind == Kind::CodeBlock) {
+      n.text += QString(pendingIndent, u' ');
+      pendingIndent = 0;
+    }
     if (n.kind == Kind::CodeBlock && n.text.endsWith(u'\n')) n.text.chop(1);
     if (stack.size() == 1) {
       blocks.push_back({std::move(n), blockStart()});
@@ -114,6 +122,35 @@ struct Builder {
       while (line > 0 && begin[line - 1] != '\n') --line;
     }
     return line;
+  }
+
+  /// md4c gives a code line's leading white space as spaces (tabs expanded to stops of 4),
+  /// while the rest of the line keeps its tabs. Copied code must keep them (a makefile's
+  /// recipe lines, Go's indentation), so the white space is read back from the source where
+  /// it runs from the start of its line and covers the same columns; otherwise the spaces.
+  [[nodiscard]] QString codeIndent(const char* p) const {
+    QString spaces(pendingIndent, u' ');
+    if (p < begin || p >= end) return spaces;
+    const char* lineStart = p;
+    while (lineStart > begin && (lineStart[-1] == ' ' || lineStart[-1] == '\t')) --lineStart;
+    if (lineStart > begin && lineStart[-1] != '\n') return spaces;  // after a quote mark or list marker
+    const auto advance = [](qsizetype col, char c) { return c == '\t' ? (col / 4 + 1) * 4 : col + 1; };
+    qsizetype width = 0;
+    for (const char* c = lineStart; c < p; ++c) width = advance(width, *c);
+    const qsizetype stripped = width - pendingIndent;  // the columns of the containers and the fence
+    if (stripped < 0) return spaces;
+    const char* from = lineStart;
+    for (qsizetype col = 0; from < p && col < stripped; ++from) col = advance(col, *from);
+    qsizetype col = 0;
+    for (const char* c = lineStart; c < from; ++c) col = advance(col, *c);
+    if (col != stripped) return spaces;  // a tab straddles the containers' edge
+    return QString::fromLatin1(from, p - from);
+  }
+
+  void flushIndent(const char* p) {
+    if (pendingIndent == 0) return;
+    if (top().kind == Kind::CodeBlock) top().text += codeIndent(p);
+    pendingIndent = 0;
   }
 
   void noteText(const char* p) {
@@ -258,6 +295,13 @@ int leaveSpan(MD_SPANTYPE, void*, void* user) {
 int text(MD_TEXTTYPE type, const MD_CHAR* p, MD_SIZE size, void* user) {
   auto& b = *static_cast<Builder*>(user);
   b.noteText(p);
+  const bool outside = p < b.begin || p >= b.end;
+  if (type == MD_TEXT_CODE && outside && b.top().kind == Kind::CodeBlock && size > 0 &&
+      std::all_of(p, p + size, [](char c) { return c == ' '; })) {
+    b.pendingIndent += qsizetype(size);
+    return 0;
+  }
+  b.flushIndent(p);
   switch (type) {
     case MD_TEXT_BR:
       b.top().children.push_back(Node{.kind = Kind::HardBreak});

@@ -1,0 +1,98 @@
+// The demo projects' folders on this machine. The linked one lives in the service's own
+// data folder; the other two in the sandbox mirror, which is where the app looks for
+// paths under "/halvenor-files".
+
+#include "dev_demo_folders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <cstdio>
+#include <initializer_list>
+#include <utility>
+
+namespace hv::dev {
+namespace {
+
+using FileList = std::initializer_list<std::pair<const char*, const char*>>;
+
+void write(const QString& root, FileList files) {
+  for (const auto& [relative, text] : files) {
+    const QString path = root + QLatin1Char('/') + QLatin1String(relative);
+    if (QFileInfo::exists(path)) continue;
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+      std::fprintf(stderr, "[devservice] cannot write %s\n", qPrintable(path));
+      continue;
+    }
+    file.write(text);
+  }
+}
+
+void link(const QString& target, const QString& path) {
+  if (QFileInfo(path).isSymLink() || QFileInfo::exists(path)) return;
+  QFile::link(target, path);
+}
+
+QString home() {
+  const QString value = qEnvironmentVariable("HOME");
+  return value.isEmpty() ? QDir::homePath() : value;
+}
+
+DemoFolders make() {
+  DemoFolders folders;
+  const QString data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+  folders.linkedShop = (data.isEmpty() ? QDir::tempPath() + QStringLiteral("/halvenor-devservice") : data) +
+                       QStringLiteral("/demo-folders/web-shop");
+  write(folders.linkedShop,
+        FileList{{"README.md", "# Web shop\n\nA small shop for handmade ceramics.\n"},
+                 {".gitignore", "node_modules/\ndist/\n.env\n"},
+                 {".env.example", "PAYMENT_KEY=\n"},
+                 {"package.json", "{\n  \"name\": \"shop-web\",\n  \"private\": true\n}\n"},
+                 {"src/pages/index.astro", "---\nconst title = 'Ceramics';\n---\n<h1>{title}</h1>\n"},
+                 {"src/pages/checkout.astro", "<form method=\"post\"></form>\n"},
+                 {"src/components/Cart.tsx", "export function Cart() { return null; }\n"},
+                 {"src/styles/site.css", "body { font-family: sans-serif; }\n"},
+                 {"api/main.go", "package main\n\nfunc main() {}\n"},
+                 {"api/handlers/orders.go", "package handlers\n"},
+                 {"api/db/schema.sql", "CREATE TABLE orders (id TEXT PRIMARY KEY);\n"},
+                 {"docs/architecture.mmd", "graph LR\n  shop --> checkout\n"},
+                 {"docs/notes.txt", "Receipts next.\n"},
+                 {"assets/logo.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>\n"},
+                 {"scripts/deploy.sh", "#!/bin/sh\necho deploy\n"}});
+  // A link leading out of the project: listed as a file, never entered.
+  link(QStringLiteral("/usr/share/doc"), folders.linkedShop + QStringLiteral("/outside-docs"));
+
+  const QString mirror = home() + QStringLiteral("/halvenor-files");
+  folders.notesHostPath = QStringLiteral("/halvenor-files/demo/field-notes");
+  write(mirror + QStringLiteral("/demo/field-notes"),
+        FileList{{"README.md", "# Field notes\n\nRecord bird sightings offline.\n"},
+                 {".halvenor/context.md", "Offline storage first.\n"},
+                 {"app/pubspec.yaml", "name: field_notes\n"},
+                 {"app/lib/main.dart", "void main() {}\n"},
+                 {"app/lib/storage/queue.dart", "class SyncQueue {}\n"},
+                 {"data/sightings.json", "[]\n"},
+                 {"data/export/2026-11.csv", "species,count\nrobin,2\n"}});
+  link(QStringLiteral("/tmp"), mirror + QStringLiteral("/demo/field-notes/scratch"));
+
+  folders.budgetSandboxPath = QStringLiteral("/halvenor-files/demo/budget");
+  write(mirror + QStringLiteral("/demo/budget"), FileList{{"budget.py", "print('budget')\n"},
+                                                          {".venv-version", "3.11\n"},
+                                                          {"import/bank-2026-10.csv", "date,amount\n"},
+                                                          {"import/bank-2026-11.csv", "date,amount\n"},
+                                                          {"reports/2026-11.md", "# November\n"},
+                                                          {"reports/charts/spending.png", ""}});
+  return folders;
+}
+
+}  // namespace
+
+const DemoFolders& demoFolders() {
+  static const DemoFolders folders = make();
+  return folders;
+}
+
+}  // namespace hv::dev

@@ -1,0 +1,394 @@
+#include "answer/code_block_builder.h"
+
+#include "answer/answer_icons.h"
+#include "answer/answer_links.h"
+#include "core/log.h"
+#include "shared/markdown/highlighted_lines.h"
+#include "theme/app_theme.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <algorithm>
+
+namespace hv {
+
+namespace {
+
+constexpr double kCodeLineHeight = 1.55;
+constexpr int kMermaidHeight = 360;
+
+QString rgba(const QColor& c) {
+  return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF(), 0, 'f', 3);
+}
+
+QString cssOf(const TextStyle& s) { return s.css().replace(u'"', u'\''); }
+
+/// The framed box of a code block: the code fill, a hairline border and corners rounded 10,
+/// its content clipped to the corners.
+class CodeFrame : public QWidget {
+ public:
+  CodeFrame(bool isDark, QWidget* parent) : QWidget(parent), isDark_(isDark) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
+    QPainterPath path;
+    path.addRoundedRect(r, 10, 10);
+    p.fillPath(path, AppTheme::codeBg(isDark_));
+    // The header strip, clipped to the top corners.
+    if (header_) {
+      p.save();
+      p.setClipPath(path);
+      const QRectF h(0, 0, width(), header_->height());
+      p.fillRect(h, withOpacity(AppTheme::panelBg(isDark_), 0.9));
+      p.setPen(QPen(AppTheme::border(isDark_), 0.5));
+      p.drawLine(QPointF(0, h.bottom() + 0.25), QPointF(width(), h.bottom() + 0.25));
+      p.restore();
+    }
+    p.setPen(QPen(AppTheme::border(isDark_), 0.5));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(path);
+  }
+
+ public:
+  QWidget* header_ = nullptr;
+
+ private:
+  bool isDark_;
+};
+
+/// A fenced block of one short line without a language: a small chip of its text.
+class CodeChip : public QLabel {
+ public:
+  CodeChip(const QString& text, bool isDark, QWidget* parent) : QLabel(parent), isDark_(isDark) {
+    setTextFormat(Qt::PlainText);
+    setText(text);
+    setFont(AppTheme::mono(12.5).font(font()));
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, AppTheme::inlineCodeFg(isDark));
+    setPalette(pal);
+    setContentsMargins(8, 3, 8, 3);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    setAccessibleName(text);
+    setAccessibleDescription(QObject::tr("Code"));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    {
+      QPainter p(this);
+      p.setRenderHint(QPainter::Antialiasing);
+      const QRectF r = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
+      p.setPen(QPen(AppTheme::border(isDark_), 0.5));
+      p.setBrush(AppTheme::inlineCodeBg(isDark_));
+      p.drawRoundedRect(r, 6, 6);
+    }
+    QLabel::paintEvent(event);
+  }
+
+ private:
+  bool isDark_;
+};
+
+QString linesHtml(const std::vector<CodeLine>& lines) {
+  QString html;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) html += QStringLiteral("<br/>");
+    for (const CodeSpan& span : lines[i]) {
+      QString text = span.text.toHtmlEscaped().replace(u' ', QStringLiteral("&nbsp;"));
+      const TokenStyle& st = span.style;
+      if (st == TokenStyle{}) {
+        html += text;
+        continue;
+      }
+      QString css;
+      if (st.color) css += QStringLiteral("color: %1; ").arg(rgba(*st.color));
+      if (st.background) css += QStringLiteral("background-color: %1; ").arg(rgba(*st.background));
+      if (st.bold && *st.bold) css += QStringLiteral("font-weight: 700; ");
+      if (st.italic && *st.italic) css += QStringLiteral("font-style: italic; ");
+      if (st.underline && *st.underline) css += QStringLiteral("text-decoration: underline; ");
+      html += QStringLiteral("<span style=\"%1\">%2</span>").arg(css, text);
+    }
+  }
+  return html;
+}
+
+}  // namespace
+
+// ---- _CopyIconButton ------------------------------------------------------------------
+
+_CopyIconButton::_CopyIconButton(QString text, bool isDark, QWidget* parent, Clock* clock)
+    : QAbstractButton(parent),
+      text_(std::move(text)),
+      isDark_(isDark),
+      clock_(clock ? *clock : Clock::system()),
+      fade_(new QVariantAnimation(this)) {
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::StrongFocus);
+  setToolTip(tr("Copy code"));
+  setAccessibleName(tr("Copy code"));
+  setFixedSize(24, 24);
+  fade_->setDuration(180);
+  connect(fade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+    level_ = v.toDouble();
+    update();
+  });
+  connect(this, &QAbstractButton::clicked, this, &_CopyIconButton::copy);
+}
+
+void _CopyIconButton::copy() {
+  QGuiApplication::clipboard()->setText(text_);
+  setCopied(true);
+  // A tap while the check shows does not extend it: the first tap's wait clears it.
+  if (!wait_.isActive()) wait_ = clock_.singleShot(kCheckMs, this, [this] { setCopied(false); });
+}
+
+void _CopyIconButton::setCopied(bool on) {
+  if (copied_ == on) return;
+  copied_ = on;
+  setAccessibleDescription(on ? tr("Copied") : QString());
+  fade_->stop();
+  fade_->setStartValue(level_);
+  fade_->setEndValue(on ? 1.0 : 0.0);
+  if (isVisible())
+    fade_->start();
+  else
+    level_ = on ? 1.0 : 0.0;
+  update();
+  emit copiedChanged(on);
+}
+
+void _CopyIconButton::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  if (hovered_ || hasFocus()) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(withOpacity(AppTheme::onBg(isDark_), hovered_ ? 0.08 : 0.05));
+    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
+  }
+  if (hasFocus()) {
+    p.setPen(QPen(AppTheme::primary(isDark_), 1.5));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
+  }
+  const int size = 13;
+  const QRect box((width() - size) / 2, (height() - size) / 2, size, size);
+  const QColor muted = isDark_ ? AppTheme::darkIconMuted() : AppTheme::lightIconMuted();
+  if (level_ < 1.0) {
+    p.setOpacity(1.0 - level_);
+    p.drawPixmap(box, answerIconPixmap(AnswerIcon::Copy, size, muted));
+  }
+  if (level_ > 0.0) {
+    p.setOpacity(level_);
+    p.drawPixmap(box, answerIconPixmap(AnswerIcon::Check, size, AppTheme::primary(isDark_)));
+  }
+}
+
+void _CopyIconButton::enterEvent(QEnterEvent* event) {
+  hovered_ = true;
+  update();
+  QAbstractButton::enterEvent(event);
+}
+
+void _CopyIconButton::leaveEvent(QEvent* event) {
+  hovered_ = false;
+  update();
+  QAbstractButton::leaveEvent(event);
+}
+
+void _CopyIconButton::keyPressEvent(QKeyEvent* event) {
+  // Space is the button's own; Return and Enter copy as well.
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    click();
+    return;
+  }
+  QAbstractButton::keyPressEvent(event);
+}
+
+// ---- _CodeBlockBody ---------------------------------------------------------------------
+
+_CodeBlockBody::_CodeBlockBody(const QString& code, const QString& language, bool isDark, QWidget* parent)
+    : QWidget(parent), code_(code), language_(language), isDark_(isDark) {
+  code_.replace(u'\t', QStringLiteral("        "));
+  // One trailing line break ends the fence; it is not an empty last line.
+  if (code_.endsWith(u'\n')) code_.chop(1);
+  scroll_ = new QScrollArea(this);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  // Tab goes to the code text itself; the area only scrolls it.
+  scroll_->setFocusPolicy(Qt::NoFocus);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll_->setWidgetResizable(false);
+  scroll_->viewport()->setAutoFillBackground(false);
+  scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
+  label_ = new QLabel;
+  label_->setTextFormat(Qt::RichText);
+  label_->setWordWrap(false);
+  label_->setContentsMargins(14, 8, 14, 8);
+  label_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  label_->setFocusPolicy(Qt::StrongFocus);
+  label_->setAccessibleName(tr("Code"));
+  label_->setAutoFillBackground(false);
+  // The frame paints the code background under the whole block.
+  label_->setStyleSheet(QStringLiteral("QLabel { background: transparent; }"));
+  scroll_->viewport()->setStyleSheet(QStringLiteral("background: transparent;"));
+  label_->setFont(AppTheme::mono(12.5).font(label_->font()));
+  scroll_->setWidget(label_);
+  auto* l = new QVBoxLayout(this);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->addWidget(scroll_);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+
+  auto& highlighter = Highlighter::instance();
+  const QString lang = language_.isEmpty() ? QStringLiteral("plaintext") : language_;
+  if (auto hit = highlighter.cached(code_, lang)) {
+    paintCode(&*hit);
+    return;
+  }
+  paintCode(nullptr);
+  QPointer<_CodeBlockBody> self(this);
+  highlighter.highlight(code_, lang).then(this, [self](const Highlighted& h) {
+    if (!self || !h.ok) return;
+    self->paintCode(&h);
+    emit self->highlightedChanged();
+  });
+}
+
+void _CodeBlockBody::paintCode(const Highlighted* highlighted) {
+  const CodeTheme theme = _CodeBlockBuilder::highlightTheme(isDark_);
+  const bool ok = highlighted && highlighted->ok;
+  highlighted_ = ok;
+  const QColor fg = defaultCodeColor(theme, isDark_);
+  const auto lines = _splitToLines(code_, ok ? highlighted : nullptr, theme, isDark_);
+  label_->setText(QStringLiteral("<div style=\"%1 color: %2; line-height: %3%; white-space: pre;\">%4</div>")
+                      .arg(cssOf(AppTheme::mono(12.5)), rgba(fg))
+                      .arg(kCodeLineHeight * 100, 0, 'f', 0)
+                      .arg(linesHtml(lines)));
+  label_->adjustSize();
+  fitHeight();
+}
+
+QSize _CodeBlockBody::sizeHint() const {
+  const QSize content = label_->sizeHint();
+  const int bar = content.width() > width() ? scroll_->horizontalScrollBar()->sizeHint().height() : 0;
+  return {content.width(), content.height() + bar};
+}
+
+QSize _CodeBlockBody::minimumSizeHint() const { return {0, sizeHint().height()}; }
+
+void _CodeBlockBody::fitHeight() {
+  // The text is at least as wide as the view, so that a selection can run to its edge.
+  label_->resize(std::max(label_->sizeHint().width(), scroll_->viewport()->width()), label_->sizeHint().height());
+  const int h = sizeHint().height();
+  if (h != height()) {
+    setFixedHeight(h);
+    updateGeometry();
+  }
+}
+
+void _CodeBlockBody::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  fitHeight();
+}
+
+// ---- _CodeBlockBuilder ----------------------------------------------------------------
+
+CodeTheme _CodeBlockBuilder::highlightTheme(bool isDark) {
+  CodeTheme theme = isDark ? CodeTheme::atomOneDark() : CodeTheme::github();
+  TokenStyle root;
+  root.color = theme.rootColor();
+  root.background = AppTheme::codeBg(isDark);
+  theme.classes.insert(QStringLiteral("root"), root);
+  return theme;
+}
+
+QString _CodeBlockBuilder::languageOf(const md::Node& element) {
+  if (element.kind != md::Kind::CodeBlock) return {};
+  const QString info = element.info.trimmed();
+  const QString first = info.section(u' ', 0, 0, QString::SectionSkipEmpty);
+  return codeLanguage(QStringLiteral("language-") + first);
+}
+
+std::optional<md::BuiltElement> _CodeBlockBuilder::build(const md::Node& element) const {
+  const QString content = element.text;
+  const QString lang = languageOf(element);
+  const bool dark = options_.isDark;
+  switch (codeElementKind(content, lang)) {
+    case CodeElementKind::Mermaid: {
+      auto* view = new MermaidRenderer({.code = content,
+                                        .isDark = dark,
+                                        .height = kMermaidHeight,
+                                        .expand = false,
+                                        .background = AppTheme::panelBg(dark),
+                                        .source = options_.mermaid});
+      view->setAccessibleName(QObject::tr("Diagram"));
+      return md::BuiltElement{.block = view};
+    }
+    case CodeElementKind::Chip: {
+      QString s = content;
+      while (!s.isEmpty() && s.back().isSpace()) s.chop(1);
+      // Inline code stays in its paragraph's text; the engine draws it in the chip colours.
+      if (element.kind == md::Kind::Code) return std::nullopt;
+      auto* holder = new QWidget;
+      auto* l = new QHBoxLayout(holder);
+      l->setContentsMargins(0, 2, 0, 2);
+      l->addWidget(new CodeChip(s, dark, holder));
+      l->addStretch(1);
+      holder->setObjectName(QStringLiteral("codeChip"));
+      return md::BuiltElement{.block = holder};
+    }
+    case CodeElementKind::Block:
+      break;
+  }
+  auto* outer = new QWidget;
+  outer->setObjectName(QStringLiteral("codeBlock"));
+  auto* outerLayout = new QVBoxLayout(outer);
+  outerLayout->setContentsMargins(0, 4, 0, 4);
+  auto* frame = new CodeFrame(dark, outer);
+  outerLayout->addWidget(frame);
+  auto* l = new QVBoxLayout(frame);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(0);
+
+  auto* header = new QWidget(frame);
+  header->setObjectName(QStringLiteral("codeHeader"));
+  header->setFixedHeight(28);
+  auto* hl = new QHBoxLayout(header);
+  hl->setContentsMargins(12, 0, 8, 0);
+  auto* tag = new QLabel(lang.isEmpty() ? QStringLiteral("code") : lang, header);
+  tag->setObjectName(QStringLiteral("codeLanguage"));
+  tag->setTextFormat(Qt::PlainText);
+  tag->setFont(AppTheme::mono(11, {.fontWeight = 500, .letterSpacing = 0.4}).font(tag->font()));
+  QPalette pal = tag->palette();
+  pal.setColor(QPalette::WindowText, AppTheme::muted(dark));
+  tag->setPalette(pal);
+  hl->addWidget(tag);
+  hl->addStretch(1);
+  hl->addWidget(new _CopyIconButton(content, dark, header, options_.clock));
+  frame->header_ = header;
+  l->addWidget(header);
+  l->addWidget(new _CodeBlockBody(content, lang, dark, frame));
+  outer->setAccessibleName(lang.isEmpty() ? QObject::tr("Code block") : QObject::tr("Code block, %1").arg(lang));
+  return md::BuiltElement{.block = outer};
+}
+
+md::ElementBuilder _CodeBlockBuilder::builder() const {
+  const _CodeBlockBuilder self = *this;
+  return [self](const md::Node& node) { return self.build(node); };
+}
+
+}  // namespace hv

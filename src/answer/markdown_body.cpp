@@ -1,0 +1,192 @@
+#include "answer/markdown_body.h"
+
+#include "answer/answer_markdown.h"
+#include "answer/code_block_builder.h"
+#include "answer/glossary_sheet.h"
+#include "answer/image_gallery.h"
+#include "answer/sandbox_file_card.h"
+#include "answer/sandbox_inline_image.h"
+#include "core/log.h"
+#include "services/docker_sandbox_manager.h"
+#include "shared/markdown/math.h"
+
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace hv {
+
+_MarkdownBody::_MarkdownBody(const QString& text, bool isDark, std::optional<AnswerGlossary> glossary, QWidget* parent)
+    : _MarkdownBody(text, isDark, std::move(glossary), Options(), parent) {}
+
+_MarkdownBody::_MarkdownBody(const QString& text, bool isDark, std::optional<AnswerGlossary> glossary, Options options,
+                             QWidget* parent)
+    : QWidget(parent),
+      text_(text),
+      isDark_(isDark),
+      glossary_(std::move(glossary)),
+      options_(std::move(options)),
+      links_(options_.sandboxLinks.value_or(SandboxLinks::current())) {
+  // An empty glossary links nothing and routes "hvgloss:" like any other scheme.
+  if (glossary_ && glossary_->terms.isEmpty()) glossary_.reset();
+  layout_ = new QVBoxLayout(this);
+  layout_->setContentsMargins(0, 0, 0, 0);
+  layout_->setSpacing(0);
+  layout_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+  rebuild();
+}
+
+_MarkdownBody::~_MarkdownBody() = default;
+
+int _MarkdownBody::port() const { return options_.sandboxPort.value_or(DockerSandboxManager::instance().port()); }
+
+const SandboxLinks& _MarkdownBody::links() const { return links_; }
+
+QString _MarkdownBody::text() const { return text_; }
+
+md::MarkdownView* _MarkdownBody::markdownView() const { return view_.data(); }
+
+_ImageGallery* _MarkdownBody::gallery() const { return gallery_.data(); }
+
+QList<_SandboxFileCard*> _MarkdownBody::fileCards() const {
+  QList<_SandboxFileCard*> out;
+  if (cardsBox_) out = cardsBox_->findChildren<_SandboxFileCard*>(Qt::FindDirectChildrenOnly);
+  return out;
+}
+
+void _MarkdownBody::setText(const QString& text) {
+  if (text == text_ && hasPrepared_) return;
+  text_ = text;
+  apply(chain_->update(text_), false);
+}
+
+void _MarkdownBody::setDark(bool isDark) {
+  if (isDark == isDark_) return;
+  isDark_ = isDark;
+  rebuild();
+}
+
+void _MarkdownBody::rebuild() {
+  // Everything that depends on the palette is built anew; the chain keeps its pieces.
+  if (!chain_) chain_ = std::make_unique<StreamedAnswerText>(port(), links_);
+  delete view_.data();
+  delete gallery_.data();
+  delete cardsBox_.data();
+  apply(chain_->update(text_), true);
+}
+
+md::MarkdownOptions _MarkdownBody::markdownOptions() {
+  md::MarkdownOptions mo;
+  mo.style = answerStyleSheet(isDark_);
+  mo.syntaxes.push_back(EmojiInlineSyntax());
+  mo.syntaxes.push_back(MathInlineSyntax());
+  if (glossary_) mo.syntaxes.push_back(_GlossaryInlineSyntax(*glossary_));
+  QPointer<_MarkdownBody> self(this);
+  mo.builders.insert(QStringLiteral("hvmath"), MathElementBuilder(mo.style.paragraph, [self] {
+                       if (self) self->scheduleMathRebuild();
+                     }));
+  const md::ElementBuilder code =
+      _CodeBlockBuilder({.isDark = isDark_, .clock = options_.clock, .mermaid = options_.mermaid}).builder();
+  mo.builders.insert(QStringLiteral("code"), code);
+  mo.builders.insert(QStringLiteral("pre"), code);
+  const int sandboxPort = port();
+  const SandboxLinks links = links_;
+  const bool dark = isDark_;
+  NetworkImageLoader* loader = options_.imageLoader;
+  mo.imageBuilder = [sandboxPort, links, dark, loader](const md::Node& node) -> std::optional<md::BuiltElement> {
+    return md::BuiltElement{.block = buildAnswerImage(node.href, sandboxPort, links, dark, loader)};
+  };
+  mo.onLinkTap = [self](const QString& href) {
+    if (self) self->handleLink(href);
+  };
+  return mo;
+}
+
+void _MarkdownBody::scheduleMathRebuild() {
+  // Formulas arrive one by one from the typesetter, and each rebuild renders every block
+  // holding a formula again: arrivals within 100 ms share one rebuild.
+  if (mathRebuildPending_) return;
+  mathRebuildPending_ = true;
+  QPointer<_MarkdownBody> self(this);
+  QTimer::singleShot(kMathRebuildMs, this, [self] {
+    if (!self) return;
+    self->mathRebuildPending_ = false;
+    if (self->view_) self->view_->rebuildBlocksWithElement(QStringLiteral("hvmath"));
+  });
+}
+
+void _MarkdownBody::handleLink(const QString& href) {
+  const AnswerLinkAction action = routeAnswerLink(href, glossary_ ? &*glossary_ : nullptr, port(), links_);
+  switch (action.kind) {
+    case AnswerLinkAction::Kind::ShowGlossary:
+      if (options_.showGlossary)
+        options_.showGlossary(action.term, action.definition);
+      else
+        _showGlossaryDefinition(this, action.term, action.definition, isDark_);
+      break;
+    case AnswerLinkAction::Kind::Open:
+      if (options_.openUrl)
+        options_.openUrl(action.url);
+      else
+        openAnswerLink(action.url);
+      break;
+    case AnswerLinkAction::Kind::Nothing:
+      break;
+  }
+  emit linkHandled(action);
+}
+
+void _MarkdownBody::relayout() {
+  // The column: the text, then a gap of 10 and the gallery, then a gap of 10 and the cards.
+  QList<QWidget*> order;
+  if (view_) order << view_.data();
+  if (gallery_) order << gallery_.data();
+  if (cardsBox_) order << cardsBox_.data();
+  while (QLayoutItem* item = layout_->takeAt(0)) delete item;
+  for (qsizetype i = 0; i < order.size(); ++i) {
+    if (i > 0) layout_->addSpacing(10);
+    layout_->addWidget(order[i]);
+    order[i]->show();
+  }
+}
+
+void _MarkdownBody::apply(PreparedAnswer prepared, bool force) {
+  const bool galleryChanged = force || prepared.gallery != prepared_.gallery;
+  const bool cardsChanged = force || prepared.fileCards != prepared_.fileCards;
+  prepared_ = std::move(prepared);
+  hasPrepared_ = true;
+
+  // The markdown view only when text is left after the stand-alone images were lifted out.
+  const bool wantView = !prepared_.markdown.trimmed().isEmpty();
+  const bool structural = force || galleryChanged || cardsChanged || wantView != bool(view_);
+  if (wantView && !view_) {
+    view_ = new md::MarkdownView(markdownOptions(), this);
+    view_->setObjectName(QStringLiteral("answerMarkdown"));
+  }
+  if (!wantView && view_) delete view_.data();
+  if (view_) view_->setMarkdown(prepared_.markdown);
+
+  if (galleryChanged) {
+    delete gallery_.data();
+    if (!prepared_.gallery.empty())
+      gallery_ = new _ImageGallery(prepared_.gallery, isDark_, this, options_.imageLoader);
+  }
+  if (cardsChanged) {
+    delete cardsBox_.data();
+    if (!prepared_.fileCards.empty()) {
+      auto* box = new QWidget(this);
+      auto* l = new QVBoxLayout(box);
+      l->setContentsMargins(0, 0, 0, 0);
+      l->setSpacing(0);
+      for (const _SandboxArtifact& artifact : prepared_.fileCards) {
+        l->addWidget(new _SandboxFileCard(artifact, isDark_, box));
+        l->addSpacing(6);
+      }
+      cardsBox_ = box;
+    }
+  }
+  if (structural) relayout();
+  updateGeometry();
+}
+
+}  // namespace hv

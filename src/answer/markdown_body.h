@@ -1,0 +1,106 @@
+#pragma once
+
+#include "answer/answer_links.h"
+#include "diagrams/mermaid_renderer.h"
+#include "shared/markdown/markdown_view.h"
+#include "transcript/answer_text.h"
+#include "transcript/answer_text_stream.h"
+
+#include <QPointer>
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QVBoxLayout;
+
+namespace hv {
+
+class Clock;
+class NetworkImageLoader;
+class _ImageGallery;
+class _SandboxFileCard;
+
+/// The prose of an answer: the answer-text chain, then the markdown renderer with the
+/// answer style sheet, emoji, TeX math, glossary links and the code-block builder, with the
+/// gallery of stand-alone images and the cards of sandbox files under the text.
+///
+/// setText with a longer text (a streamed chunk) costs in proportion to the change: the
+/// chain keeps the pieces it already rewrote and the view keeps the widgets of unchanged
+/// leading blocks, so a selection and the scroll position inside them survive.
+class _MarkdownBody : public QWidget {
+  Q_OBJECT
+ public:
+  /// What the body needs from outside; every field has a working default.
+  struct Options {
+    /// The local sandbox's port; none: DockerSandboxManager's.
+    std::optional<int> sandboxPort = {};
+    /// Where sandbox files are served from; none: the current mode.
+    std::optional<SandboxLinks> sandboxLinks = {};
+    /// Opens a routed http, https or mailto address; none: the desktop's browser.
+    std::function<void(const QUrl&)> openUrl = {};
+    /// Shows a glossary definition; none: the definition sheet over this body's window.
+    std::function<void(const QString& term, const QString& definition)> showGlossary = {};
+    /// Images and gallery tiles; null: the shared loader.
+    NetworkImageLoader* imageLoader = nullptr;
+    /// Drives the copy buttons' check mark; null: the system clock.
+    Clock* clock = nullptr;
+    /// Draws mermaid fences; null: the headless backend.
+    MermaidPngSource mermaid = {};
+  };
+
+  // glossary may be null; the body keeps its own copy
+  _MarkdownBody(const QString& text, bool isDark, std::optional<AnswerGlossary> glossary, QWidget* parent = nullptr);
+  _MarkdownBody(const QString& text, bool isDark, std::optional<AnswerGlossary> glossary, Options options,
+                QWidget* parent = nullptr);
+  ~_MarkdownBody() override;
+
+  void setText(const QString& text);  // streamed chunks: cost in proportion to the change
+  [[nodiscard]] QString text() const;
+  void setDark(bool isDark);
+  [[nodiscard]] bool isDark() const { return isDark_; }
+
+  /// The markdown view (absent when the text left after the chain is empty).
+  [[nodiscard]] md::MarkdownView* markdownView() const;
+  [[nodiscard]] _ImageGallery* gallery() const;
+  [[nodiscard]] QList<_SandboxFileCard*> fileCards() const;
+  /// What the chain made of the current text.
+  [[nodiscard]] const PreparedAnswer& prepared() const { return prepared_; }
+
+  /// What a tap on a link of this body does (also reached from the rendered text).
+  void handleLink(const QString& href);
+
+ signals:
+  /// A link was routed: shown as a glossary definition, handed to the opener, or dropped.
+  void linkHandled(const hv::AnswerLinkAction& action);
+
+ private:
+  void rebuild();
+  void apply(PreparedAnswer prepared, bool force);
+  void relayout();
+  void scheduleMathRebuild();
+  [[nodiscard]] md::MarkdownOptions markdownOptions();
+  [[nodiscard]] int port() const;
+  [[nodiscard]] const SandboxLinks& links() const;
+
+  QString text_;
+  bool isDark_;
+  std::optional<AnswerGlossary> glossary_;
+  Options options_;
+  SandboxLinks links_;
+  std::unique_ptr<StreamedAnswerText> chain_;
+  PreparedAnswer prepared_;
+  bool hasPrepared_ = false;
+
+  QVBoxLayout* layout_ = nullptr;
+  QPointer<md::MarkdownView> view_;
+  QPointer<_ImageGallery> gallery_;
+  QPointer<QWidget> cardsBox_;
+  bool mathRebuildPending_ = false;
+  static constexpr int kMathRebuildMs = 100;
+};
+
+}  // namespace hv

@@ -1,0 +1,538 @@
+#include "chat_window/chat_lists.h"
+
+#include "chat/chat_cubit.h"
+#include "chat_window/chat_pieces.h"
+#include "chat_window/chat_segments.h"
+#include "chat_window/chat_widget.h"
+#include "core/log.h"
+#include "shared/ui/snack_bar_host.h"
+#include "theme/app_theme.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <qcoro/qcorotask.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace hv {
+
+RowChoice chooseRows(const QList<Message>& messages, const QString& currentUserId, bool floating, bool showPrevious) {
+  RowChoice choice;
+  const int n = int(messages.size());
+  for (int i = n - 1; i >= 0; --i) {
+    if (messages[i].senderId == currentUserId) {
+      choice.lastUser = i;
+      break;
+    }
+  }
+  const bool history = choice.lastUser > 0;
+  if (floating) {
+    for (int i = 0; i < n; ++i) {
+      if (i == choice.lastUser) continue;
+      if (choice.lastUser >= 0 && i < choice.lastUser && !showPrevious) continue;
+      choice.indices << i;
+    }
+    return choice;
+  }
+  const int first = history && !showPrevious ? choice.lastUser : 0;
+  for (int i = first; i < n; ++i) choice.indices << i;
+  choice.toggle = history;
+  return choice;
+}
+
+PinSnack pinSnackFor(const NoteRecord& note) {
+  if (note.summarised == false) {
+    const QString why = note.summaryError && !note.summaryError->isEmpty() ? *note.summaryError
+                                                                           : QStringLiteral("the note agent failed.");
+    return {QStringLiteral("⚠️ Saved without a summary: ") + why +
+                QStringLiteral(" Use Summarise on the note to try again."),
+            8000, false};
+  }
+  return {QStringLiteral("📌 Saved as ") + (note.title.isEmpty() ? note.filename : note.title), 3000, false};
+}
+
+PinSnack pinFailureSnack(const QString& error) { return {QStringLiteral("Failed to save note: ") + error, 3000, true}; }
+
+namespace {
+
+/// The outcome of one save as a note: the record, or the error's text.
+struct PinOutcome {
+  std::optional<NoteRecord> note;
+  QString error;
+};
+
+QCoro::Task<PinOutcome> savePin(QPointer<ChatCubit> chat, QString content) {
+  PinOutcome outcome;
+  if (!chat) {
+    outcome.error = QStringLiteral("the chat is gone");
+    co_return outcome;
+  }
+  try {
+    NoteRecord note = co_await chat->pinMessage(std::move(content));
+    outcome.note = std::move(note);
+  } catch (const std::exception& e) {
+    outcome.error = QString::fromUtf8(e.what());
+  }
+  co_return outcome;
+}
+
+constexpr int kSidePadding = 12;
+constexpr int kEndPadding = 8;
+
+}  // namespace
+
+ChatLists::ChatLists(ChatCubit& chat, QString currentUserId, bool floating, ChatViewDeps deps, QWidget* parent)
+    : QAbstractScrollArea(parent),
+      chat_(chat),
+      currentUserId_(std::move(currentUserId)),
+      floating_(floating),
+      deps_(std::move(deps)),
+      clock_(deps_.clock ? deps_.clock : &Clock::system()) {
+  setObjectName(QStringLiteral("ChatLists"));
+  setAccessibleName(tr("Messages"));
+  setFrameShape(QFrame::NoFrame);
+  setFocusPolicy(Qt::StrongFocus);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  verticalScrollBar()->setSingleStep(40);
+  viewport()->setAutoFillBackground(false);
+  // Follows a growing answer without a jump per token.
+  // Each tick also measures the rows on screen again, so one that grew by itself (an
+  // image arrived, a diagram rendered) is placed right within a tick.
+  followTimer_ = clock_->every(kFollowIntervalMs, this, [this] {
+    if (stick_)
+      jumpToBottom();
+    else
+      layoutRows();
+  });
+}
+
+ChatLists::~ChatLists() = default;
+
+bool ChatLists::showPrevious() const { return floating_ ? chat_.showPreviousMessages.value() : showPrevious_; }
+
+void ChatLists::setShowPrevious(bool show) {
+  if (floating_) {
+    chat_.showPreviousMessages.set(show);
+  } else {
+    if (show == showPrevious_) return;
+    showPrevious_ = show;
+  }
+  rebuildRows();
+  layoutRows();
+}
+
+void ChatLists::setRepository(const ChatRepository& repo) {
+  repo_ = std::make_shared<const ChatRepository>(repo);
+  const int count = repo.messages->size();
+  if (messageCount_ >= 0 && count > messageCount_) {
+    // A new message: the history collapses again and the list goes to the end.
+    showPrevious_ = false;
+    bottomPending_ = true;
+  }
+  messageCount_ = count;
+  rebuildRows();
+  layoutRows();
+}
+
+void ChatLists::reset() {
+  for (Live& live : live_) delete live.widget.data();
+  live_.clear();
+  rows_.clear();
+  tops_.clear();
+  total_ = 0;
+  heights_.clear();
+  memory_.clear();
+  lastLooks_.clear();
+  versions_.clear();
+  pinning_.clear();
+  pinned_.clear();
+  choice_ = {};
+  repo_.reset();
+  messageCount_ = -1;
+  showPrevious_ = false;
+  stick_ = true;
+  bottomPending_ = true;
+  verticalScrollBar()->setRange(0, 0);
+}
+
+void ChatLists::rebuildRows() {
+  if (!repo_) return;
+  const QList<Message>& messages = repo_->messages->values();
+  choice_ = chooseRows(messages, currentUserId_, floating_, showPrevious());
+  const bool waiting = repo_->displayIndicator;
+  const QString status = repo_->statusText.value_or(QString());
+  const QString agentName = agentHeaderName(repo_->selectedAgentName.value_or(QString()));
+  const int n = int(messages.size());
+
+  std::vector<Row> rows;
+  rows.reserve(size_t(choice_.indices.size()) + 1);
+  auto versioned = [this](Row row) {
+    auto it = lastLooks_.find(row.key);
+    const bool same = it != lastLooks_.end() && it->message.revision == row.look.message.revision &&
+                      it->message.id == row.look.message.id && it->mine == row.look.mine && it->kind == row.look.kind &&
+                      it->status == row.look.status && it->agentName == row.look.agentName &&
+                      it->pinning == row.look.pinning && it->pinned == row.look.pinned &&
+                      it->message.content.size() == row.look.message.content.size();
+    if (same && versions_.contains(row.key)) {
+      row.lookVersion = versions_.value(row.key);
+    } else {
+      row.lookVersion = nextLookVersion_++;
+      versions_.insert(row.key, row.lookVersion);
+      lastLooks_.insert(row.key, row.look);
+    }
+    return row;
+  };
+  if (choice_.toggle) {
+    Row toggle;
+    toggle.look.status = PreviousToggle::label(choice_.lastUser, showPrevious());
+    toggle.look.message.revision = showPrevious() ? 1 : 0;
+    toggle.look.message.content = toggle.look.status;
+    rows.push_back(versioned(std::move(toggle)));
+  }
+  for (int idx : choice_.indices) {
+    const Message& m = messages[idx];
+    Row row;
+    row.key = m.id;
+    row.index = idx;
+    row.look.message = m;
+    row.look.mine = m.senderId == currentUserId_;
+    const bool last = idx == n - 1;
+    row.look.kind = row.look.mine ? AgentBubbleKind::Finished : agentBubbleKind(m, last, waiting);
+    if (!row.look.mine && last && waiting) row.look.status = status;
+    if (!row.look.mine) row.look.agentName = agentName;
+    row.look.pinning = pinning_.contains(m.id);
+    row.look.pinned = pinned_.contains(m.id);
+    rows.push_back(versioned(std::move(row)));
+  }
+  rows_ = std::move(rows);
+
+  // Rows of messages that left the chat forget what they showed.
+  if (heights_.size() > qsizetype(rows_.size()) + 16) {
+    QSet<QString> keep;
+    for (const Message& m : messages) keep.insert(m.id);
+    keep.insert(QString());
+    for (auto it = heights_.begin(); it != heights_.end();) {
+      if (!keep.contains(it.key())) {
+        memory_.remove(it.key());
+        lastLooks_.remove(it.key());
+        versions_.remove(it.key());
+        it = heights_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+}
+
+int ChatLists::contentWidth() const { return std::max(1, viewport()->width() - 2 * kSidePadding); }
+
+int ChatLists::estimate(const Row& row, int width) const {
+  if (row.key.isEmpty()) return 31;
+  const QFontMetrics fm(font());
+  const int chars = int(row.look.message.content.size());
+  const int perLine = std::max(8, int(width * (row.look.mine ? 0.7 : 0.9)) / std::max(1, fm.averageCharWidth()));
+  const int lines = 1 + chars / perLine + int(row.look.message.content.count(QLatin1Char('\n')));
+  return 12 + lines * fm.lineSpacing() + (row.look.mine ? 48 : 64);
+}
+
+int ChatLists::rowHeight(const Row& row, int width) const {
+  const auto it = heights_.constFind(row.key);
+  if (it != heights_.cend() && it->lookVersion == row.lookVersion) {
+    const auto h = it->byWidth.constFind(cacheKey_);
+    if (h != it->byWidth.cend()) return *h;
+  }
+  return estimate(row, width);
+}
+
+QWidget* ChatLists::ensureWidget(const Row& row) {
+  auto it = live_.find(row.key);
+  if (it != live_.end() && it->widget) return it->widget;
+  QWidget* widget = nullptr;
+  if (row.key.isEmpty()) {
+    auto* toggle = new PreviousToggle(viewport());
+    connect(toggle, &PreviousToggle::clicked, this, [this] { setShowPrevious(!showPrevious()); });
+    widget = toggle;
+  } else {
+    std::shared_ptr<RowViewState>& memory = memory_[row.key];
+    if (!memory) memory = std::make_shared<RowViewState>();
+    QPointer<ChatCubit> chat(&chat_);
+    auto* message = new MessageRow({.clock = clock_,
+                                    .floating = floating_,
+                                    .segments = {.clock = clock_,
+                                                 .answerView = deps_.answerView,
+                                                 .mermaidSource = deps_.mermaidSource,
+                                                 .state = memory,
+                                                 .onSend =
+                                                     [chat](const QString& text) {
+                                                       if (chat) (void)chat->sendMessageToCloud(text);
+                                                     },
+                                                 .floating = floating_}},
+                                   viewport());
+    connect(message, &MessageRow::pinRequested, this, &ChatLists::pinMessage);
+    connect(message, &MessageRow::addProviderRequested, this, &ChatLists::addProviderRequested);
+    message->installEventFilter(this);
+    widget = message;
+  }
+  live_.insert(row.key, {widget, 0});
+  widget->show();
+  return widget;
+}
+
+bool ChatLists::syncWidget(const Row& row, QWidget* widget) {
+  Live& live = live_[row.key];
+  // Bubble widths and the diagram split follow the window, as the answer layout does.
+  if (auto* message = qobject_cast<MessageRow*>(widget)) message->setWindowSize(window()->size());
+  if (live.lookVersion == row.lookVersion) return false;
+  live.lookVersion = row.lookVersion;
+  if (auto* message = qobject_cast<MessageRow*>(widget)) {
+    message->setLook(row.look);
+    const QString who = row.look.mine                             ? tr("You")
+                        : row.look.kind == AgentBubbleKind::Error ? tr("Error")
+                                                                  : row.look.agentName;
+    message->setAccessibleName(who);
+  } else if (auto* toggle = qobject_cast<PreviousToggle*>(widget)) {
+    toggle->setState(choice_.lastUser, showPrevious());
+  }
+  return true;
+}
+
+void ChatLists::layoutRows() {
+  if (inLayout_ || !repo_) return;
+  inLayout_ = true;
+  const int width = contentWidth();
+  const int viewHeight = viewport()->height();
+  // Heights depend on the list's width and, through the bubbles' shares, the window's.
+  cacheKey_ = width | (window()->width() << 16);
+  QScrollBar* bar = verticalScrollBar();
+
+  auto computeTops = [&] {
+    tops_.resize(rows_.size());
+    int y = kEndPadding;
+    for (size_t i = 0; i < rows_.size(); ++i) {
+      tops_[i] = y;
+      y += rowHeight(rows_[i], width);
+    }
+    total_ = y + kEndPadding;
+  };
+  computeTops();
+
+  // What stays put while heights change: the end of the list when going there, else the
+  // first row on screen.
+  int value = bar->value();
+  QString anchorKey;
+  int anchorOffset = 0;
+  bool anchored = false;
+  if (!bottomPending_) {
+    for (size_t i = 0; i < rows_.size(); ++i) {
+      if (tops_[i] + rowHeight(rows_[i], width) > value) {
+        anchorKey = rows_[i].key;
+        anchorOffset = value - tops_[i];
+        anchored = true;
+        break;
+      }
+    }
+  }
+
+  const int margin = std::max(200, viewHeight / 2);
+  QSet<QString> wanted;
+  for (int pass = 0; pass < 6; ++pass) {
+    const int maxValue = std::max(0, total_ - viewHeight);
+    if (bottomPending_) {
+      value = maxValue;
+    } else if (anchored) {
+      for (size_t i = 0; i < rows_.size(); ++i)
+        if (rows_[i].key == anchorKey) value = tops_[i] + anchorOffset;
+    }
+    value = std::clamp(value, 0, maxValue);
+    bool changed = false;
+    wanted.clear();
+    for (size_t i = 0; i < rows_.size(); ++i) {
+      const int top = tops_[i];
+      const int h = rowHeight(rows_[i], width);
+      if (top + h < value - margin || top > value + viewHeight + margin) continue;
+      wanted.insert(rows_[i].key);
+      QWidget* widget = ensureWidget(rows_[i]);
+      // A row that changed has layouts waiting to settle inside it (each posts its parent a
+      // request); settling them now gives its new height, not the one before the change.
+      if (syncWidget(rows_[i], widget)) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      const int measured = widget->hasHeightForWidth() ? widget->heightForWidth(width) : widget->sizeHint().height();
+      Heights& cache = heights_[rows_[i].key];
+      if (cache.lookVersion != rows_[i].lookVersion) {
+        cache.lookVersion = rows_[i].lookVersion;
+        cache.byWidth.clear();
+      }
+      const auto known = cache.byWidth.constFind(cacheKey_);
+      if (known == cache.byWidth.cend() || *known != measured) {
+        ++measurements_;
+        cache.byWidth.insert(cacheKey_, measured);
+        if (measured != h) changed = true;
+      }
+    }
+    if (!changed) break;
+    computeTops();
+  }
+
+  bar->setPageStep(std::max(1, viewHeight));
+  bar->setRange(0, std::max(0, total_ - viewHeight));
+  bar->setValue(value);
+  value = bar->value();
+
+  for (size_t i = 0; i < rows_.size(); ++i) {
+    auto it = live_.find(rows_[i].key);
+    if (it == live_.end() || !it->widget) continue;
+    it->widget->setGeometry(kSidePadding, tops_[i] - value, width, rowHeight(rows_[i], width));
+  }
+  // Rows far off screen give their widgets back, unless the keyboard is in one.
+  QWidget* focus = QApplication::focusWidget();
+  for (auto it = live_.begin(); it != live_.end();) {
+    const bool keep = it->widget && wanted.contains(it.key());
+    const bool holdsFocus = it->widget && focus && it->widget->isAncestorOf(focus) &&
+                            std::any_of(rows_.begin(), rows_.end(), [&](const Row& r) { return r.key == it.key(); });
+    if (keep || holdsFocus) {
+      ++it;
+      continue;
+    }
+    delete it->widget.data();
+    it = live_.erase(it);
+  }
+  if (bottomPending_ && viewHeight > 0 && isVisible()) {
+    bottomPending_ = false;
+    stick_ = true;
+  }
+  inLayout_ = false;
+}
+
+void ChatLists::jumpToBottom() {
+  bottomPending_ = true;
+  layoutRows();
+}
+
+void ChatLists::scrollContentsBy(int, int) {
+  if (inLayout_) return;
+  QScrollBar* bar = verticalScrollBar();
+  stick_ = bar->maximum() - bar->value() < kStickDistance;
+  layoutRows();
+}
+
+void ChatLists::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  // At the end of the list it stays at the end at the new size.
+  if (stick_) bottomPending_ = true;
+  layoutRows();
+}
+
+bool ChatLists::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::LayoutRequest) {
+    layoutRows();
+    return true;
+  }
+  return QAbstractScrollArea::viewportEvent(event);
+}
+
+void ChatLists::paintEvent(QPaintEvent*) {
+  // The messages have no current row to ring, so the focused list rings itself (the
+  // arrows and Page keys then scroll it).
+  if (!hasFocus()) return;
+  QPainter p(viewport());
+  paintFocusRing(p, this, viewport()->rect());
+}
+
+void ChatLists::focusInEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusInEvent(event);
+  viewport()->update();
+}
+
+void ChatLists::focusOutEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusOutEvent(event);
+  viewport()->update();
+}
+
+bool ChatLists::eventFilter(QObject* watched, QEvent* event) {
+  // A row whose content changed size (an image arrived, a block opened) is measured again.
+  if (event->type() == QEvent::LayoutRequest && !layoutQueued_) {
+    layoutQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          layoutQueued_ = false;
+          layoutRows();
+        },
+        Qt::QueuedConnection);
+  }
+  return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+void ChatLists::keyPressEvent(QKeyEvent* event) {
+  QScrollBar* bar = verticalScrollBar();
+  switch (event->key()) {
+    case Qt::Key_Home:
+      bar->setValue(0);
+      return;
+    case Qt::Key_End:
+      jumpToBottom();
+      return;
+    default:
+      QAbstractScrollArea::keyPressEvent(event);
+  }
+}
+
+QStringList ChatLists::rowKeys() const {
+  QStringList keys;
+  for (const Row& row : rows_) keys << row.key;
+  return keys;
+}
+
+QWidget* ChatLists::rowWidget(const QString& key) const {
+  const auto it = live_.constFind(key);
+  return it == live_.cend() ? nullptr : it->widget.data();
+}
+
+MessageRow* ChatLists::messageRow(const QString& id) const { return qobject_cast<MessageRow*>(rowWidget(id)); }
+
+PreviousToggle* ChatLists::toggle() const { return qobject_cast<PreviousToggle*>(rowWidget(QString())); }
+
+QStringList ChatLists::liveRows() const {
+  QStringList ids;
+  for (const Row& row : rows_)
+    if (!row.key.isEmpty() && rowWidget(row.key)) ids << row.key;
+  return ids;
+}
+
+int ChatLists::rowTop(const QString& key) const {
+  for (size_t i = 0; i < rows_.size() && i < tops_.size(); ++i)
+    if (rows_[i].key == key) return tops_[i];
+  return -1;
+}
+
+void ChatLists::pinMessage(const QString& id, const QString& content) {
+  QPointer<SnackBarHost> host = SnackBarHost::of(this);
+  pinning_.insert(id);
+  rebuildRows();
+  layoutRows();
+  QCoro::connect(savePin(QPointer<ChatCubit>(&chat_), content), this, [this, id, host](const PinOutcome& outcome) {
+    pinning_.remove(id);
+    PinSnack snack;
+    if (outcome.note) {
+      pinned_.insert(id);
+      snack = pinSnackFor(*outcome.note);
+    } else {
+      hvLog("ChatLists") << "pinMessage error: " << outcome.error;
+      snack = pinFailureSnack(outcome.error);
+    }
+    rebuildRows();
+    layoutRows();
+    if (host) {
+      if (snack.failure)
+        host->showMessage(snack.text, snack.durationMs, AppTheme::danger(AppTheme::isDark(this)));
+      else
+        host->showMessage(snack.text, snack.durationMs);
+    }
+    if (outcome.note && deps_.reloadNotes) deps_.reloadNotes();
+  });
+}
+
+}  // namespace hv

@@ -1,0 +1,185 @@
+#include "chat_window/thinking_block.h"
+
+#include "chat_window/chat_pieces.h"
+
+#include "shared/ui/composer_icons.h"
+#include "theme/app_theme.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace hv {
+
+namespace {
+
+QColor withAlpha(QColor c, double alpha) {
+  c.setAlphaF(float(c.alphaF() * alpha));
+  return c;
+}
+
+/// The 1 px line above a block that follows another segment.
+class ThinDivider : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setPen(QPen(withAlpha(AppTheme::onBg(AppTheme::isDark(this)), 0.10), 0.6));
+    p.drawLine(QPointF(0, 0.5), QPointF(width(), 0.5));
+  }
+};
+
+/// The reasoning's panel: a faint fill with a primary bar on its left edge.
+class ReasoningPanel : public QWidget {
+ public:
+  explicit ReasoningPanel(QWidget* parent) : QWidget(parent) {
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+  }
+  QLabel* label = nullptr;
+  /// Scrolls past 280 px.
+  [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+  [[nodiscard]] int heightForWidth(int width) const override {
+    return label ? std::min(280, label->heightForWidth(std::max(40, width - 2))) : 0;
+  }
+  [[nodiscard]] QSize sizeHint() const override { return {200, heightForWidth(std::max(200, width()))}; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool dark = AppTheme::isDark(this);
+    QPainterPath box;
+    const QRectF r = rect();
+    box.moveTo(r.topLeft());
+    box.lineTo(r.right() - 4, r.top());
+    box.quadTo(r.topRight(), QPointF(r.right(), r.top() + 4));
+    box.lineTo(r.right(), r.bottom() - 4);
+    box.quadTo(r.bottomRight(), QPointF(r.right() - 4, r.bottom()));
+    box.lineTo(r.bottomLeft());
+    box.closeSubpath();
+    p.fillPath(box, withAlpha(AppTheme::cardBg(dark), dark ? 0.35 : 0.20));
+    p.fillRect(QRectF(0, 0, 2, height()), withAlpha(AppTheme::primary(dark), 0.30));
+  }
+};
+
+}  // namespace
+
+ThinkingBlock::ThinkingBlock(const QString& text, bool live, bool separated, RowViewState::Reasoning& memory,
+                             QWidget* parent)
+    : QWidget(parent),
+      memory_(memory),
+      header_(new QToolButton(this)),
+      panel_(new ReasoningPanel(this)),
+      scroll_(new QScrollArea(panel_)),
+      text_(new QLabel) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  if (separated) {
+    column->addSpacing(10);
+    divider_ = new ThinDivider(this);
+    divider_->setFixedHeight(1);
+    column->addWidget(divider_);
+    column->addSpacing(2);
+  }
+  header_->setText(tr("Reasoned"));
+  header_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  header_->setAutoRaise(true);
+  header_->setCursor(Qt::PointingHandCursor);
+  header_->setIconSize(QSize(13, 13));
+  header_->setLayoutDirection(Qt::LeftToRight);
+  header_->setFont(AppTheme::ui(QColor(), 11, {.letterSpacing = 0.2}).font(font()));
+  header_->setContentsMargins(0, 3, 0, 3);
+  column->addWidget(header_, 0, Qt::AlignLeft);
+  column->addSpacing(4);
+  auto* inner = new QVBoxLayout(panel_);
+  inner->setContentsMargins(2, 0, 0, 0);
+  scroll_->setWidgetResizable(true);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll_->viewport()->setAutoFillBackground(false);
+  text_->setWordWrap(true);
+  text_->setTextFormat(Qt::PlainText);
+  text_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  text_->setFocusPolicy(Qt::ClickFocus);
+  text_->setContentsMargins(8, 8, 8, 8);
+  QFont f = AppTheme::ui(QColor(), 11.5).font(font());
+  f.setItalic(true);
+  text_->setFont(f);
+  text_->setAutoFillBackground(false);
+  scroll_->setWidget(text_);
+  static_cast<ReasoningPanel*>(panel_)->label = text_;
+  inner->addWidget(scroll_);
+  column->addWidget(panel_);
+  if (!separated) column->addSpacing(6);
+  connect(header_, &QToolButton::clicked, this, &ThinkingBlock::toggle);
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
+  setText(text);
+  if (memory_.live != live) memory_.expanded = live;
+  memory_.live = live;
+  render();
+}
+
+void ThinkingBlock::setText(const QString& text) {
+  if (text_->text() == text) return;
+  text_->setText(text);
+  text_->setAccessibleName(tr("Reasoning"));
+  render();
+}
+
+void ThinkingBlock::setLive(bool live) {
+  if (live == memory_.live) return;
+  memory_.live = live;
+  memory_.expanded = live;
+  render();
+}
+
+void ThinkingBlock::toggle() {
+  memory_.expanded = !memory_.expanded;
+  render();
+}
+
+int ThinkingBlock::heightForWidth(int width) const { return layoutHeightForWidth(layout(), width); }
+
+void ThinkingBlock::render() {
+  const bool dark = AppTheme::isDark(this);
+  const QColor faint = withAlpha(AppTheme::onBg(dark), 0.40);
+  header_->setIcon(composerIcon(memory_.expanded ? ComposerIcon::ExpandLess : ComposerIcon::ExpandMore, 13, faint));
+  header_->setStyleSheet(QStringLiteral("QToolButton { color: %1; border-radius: 4px; padding: 3px 2px; }")
+                             .arg(faint.name(QColor::HexArgb)));
+  header_->setAccessibleName(memory_.expanded ? tr("Reasoned, expanded") : tr("Reasoned, collapsed"));
+  QPalette pal = text_->palette();
+  pal.setColor(QPalette::WindowText, withAlpha(AppTheme::onBg(dark), 0.55));
+  text_->setPalette(pal);
+  panel_->setVisible(memory_.expanded);
+  panel_->updateGeometry();
+  updateGeometry();
+}
+
+// ---- AnimatedThinkingLabel ----
+
+AnimatedThinkingLabel::AnimatedThinkingLabel(Clock& clock, QWidget* parent) : QLabel(parent) {
+  QFont f = AppTheme::ui(QColor(), 14).font(font());
+  f.setItalic(true);
+  setFont(f);
+  render();
+  timer_ = clock.every(400, this, [this] {
+    dots_ = dots_ % 3 + 1;
+    render();
+  });
+}
+
+void AnimatedThinkingLabel::render() {
+  setText(QStringLiteral("🤔 Thinking") + QString(dots_, QLatin1Char('.')));
+  setAccessibleName(tr("Thinking"));
+}
+
+}  // namespace hv

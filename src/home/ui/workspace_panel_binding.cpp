@@ -1,0 +1,50 @@
+#include "home/ui/workspace_panel_binding.h"
+
+#include "chat/chat_cubit.h"
+#include "chat/focus_nav.h"
+#include "chat_history/chat_history_cubit.h"
+#include "home/ui/chat_history_surface.h"
+#include "notifications/notifications_cubit.h"
+
+#include <QPointer>
+
+namespace hv {
+
+WorkspacePanelHost workspacePanelHostFor(WorkspacePanelBindingSources sources) {
+  WorkspacePanelHost host;
+  ChatCubit* chat = &sources.chat.chat;
+  ChatHistoryCubit* history = &sources.history;
+  NotificationsCubit* notifications = &sources.notifications;
+  FocusNav* nav = sources.chat.focusNav ? sources.chat.focusNav : &FocusNav::instance();
+  host.projects = sources.chat.project;
+  host.meetings = &sources.chat.meeting;
+  host.preferences = sources.preferences;
+  host.pinnedHostPath = [chat] { return chat->pinnedHostPath(); };
+  host.setPinnedHostPath = [chat](std::optional<QString> path) { chat->setPinnedHostPath(std::move(path)); };
+  host.activeStreamId = [chat] { return chat->getStateRepo().activeStreamId; };
+  host.chatSessionId = [chat] { return chat->getStateRepo().sessionId; };
+  host.sendMessageToCloud = [chat](QString text) { [[maybe_unused]] auto t = chat->sendMessageToCloud(text); };
+  host.initChatHistory = [history] { [[maybe_unused]] auto t = history->initChatHistory(); };
+  host.focusNav = &nav->onNav();
+  host.historyPaneActive = &nav->historyPaneActive;
+  host.pushNotice = [notifications](const WorkspaceNotice& n) {
+    AppNotification out;
+    out.id = n.id;
+    out.type = n.failed ? NotificationType::failed : NotificationType::done;
+    out.title = n.title;
+    out.subtitle = n.subtitle;
+    out.createdAt = n.time;
+    out.action = NotificationAction::none;
+    notifications->push(out);
+  };
+  ChatPanelContainers chatContainers = sources.chat;
+  host.makeChatSurface = [chatContainers](QWidget* parent) -> QWidget* {
+    return new ChatSurfacePanel(chatContainers, /*floating=*/true, parent);
+  };
+  host.makeHistorySurface = [history, chatContainers](std::function<void()> onClose, QWidget* parent) -> QWidget* {
+    return new ChatHistorySurface(*history, chatContainers.chat, chatContainers.home, std::move(onClose), parent);
+  };
+  return host;
+}
+
+}  // namespace hv

@@ -1,0 +1,271 @@
+#include "project/workspace_stand_ins.h"
+
+#include "project/board_meeting_cubit.h"
+
+#include "api/project_api.h"
+#include "api/vi_ro_zedi_skills.h"
+#include "core/error_text.h"
+#include "core/log.h"
+#include "project/agent_group_cubit.h"
+#include "project/project_cubit.h"
+#include "project/ui/project_embedding_selector.h"
+
+#include <QLabel>
+#include <QListView>
+#include <QPointer>
+#include <QPushButton>
+#include <QStringListModel>
+#include <QVBoxLayout>
+
+namespace hv {
+
+namespace {
+
+constexpr const char* kTag = "ProjectWorkspacePanel";
+
+const ProjectDetailLoaded* detailOf(ProjectCubit* projects, const QString& id) {
+  if (!projects) return nullptr;
+  const auto* l = std::get_if<ProjectDetailLoaded>(&projects->state());
+  return l && l->project.projectId == id ? l : nullptr;
+}
+
+/// A stand-in list that re-reads the open project's detail on every change.
+WorkspaceStandInList* detailList(const WorkspaceSlotContext& c, QWidget* parent, const QString& title,
+                                 const QString& note, std::function<QStringList(const ProjectDetailLoaded&)> rows) {
+  auto* view = new WorkspaceStandInList(title, note, parent);
+  const auto refresh = [view, projects = QPointer<ProjectCubit>(c.projects), id = c.projectId, rows] {
+    if (const auto* l = detailOf(projects, id)) view->setRows(rows(*l));
+  };
+  refresh();
+  if (c.projects) QObject::connect(c.projects, &CubitBase::changed, view, refresh);
+  return view;
+}
+
+QString stamp(const QDateTime& t) { return t.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")); }
+
+QWidget* placeholder(QWidget* parent, const QString& title, const QString& note) {
+  auto* view = new WorkspaceStandInList(title, note, parent);
+  view->setEmptyText(note);
+  return view;
+}
+
+QCoro::Task<QStringList> taskRows(QString taskPlanId) {
+  QStringList rows;
+  try {
+    const auto tasks = co_await ProjectApi::getTaskPlanTasks(taskPlanId);
+    for (const auto& t : tasks) rows << QStringLiteral("[%1] %2").arg(t.status, t.title);
+  } catch (...) {
+    hvLog(kTag) << "task plan tasks failed: " << errorText(std::current_exception());
+    rows << QObject::tr("The tasks could not be loaded.");
+  }
+  co_return rows;
+}
+
+QCoro::Task<QStringList> skillRows(QString projectId) {
+  QStringList rows;
+  const auto skills = co_await ViRoZedi::listSkills(projectId);
+  for (const auto& s : skills) rows << QStringLiteral("%1 — %2").arg(s.name, s.description);
+  co_return rows;
+}
+
+QCoro::Task<QStringList> visionRows(QString projectId) {
+  QStringList rows;
+  try {
+    const auto vision = co_await ProjectApi::getVision(projectId);
+    if (vision && vision->visionStatement) rows << *vision->visionStatement;
+  } catch (...) {
+    hvLog(kTag) << "vision failed: " << errorText(std::current_exception());
+  }
+  co_return rows;
+}
+
+}  // namespace
+
+WorkspaceStandInList::WorkspaceStandInList(QString title, QString note, QWidget* parent)
+    : QWidget(parent),
+      note_(new QLabel(note, this)),
+      empty_(new QLabel(this)),
+      list_(new QListView(this)),
+      model_(new QStringListModel(this)) {
+  setAccessibleName(title);
+  auto* col = new QVBoxLayout(this);
+  col->setContentsMargins(12, 8, 12, 8);
+  note_->setWordWrap(true);
+  note_->setEnabled(false);
+  col->addWidget(note_);
+  empty_->setAlignment(Qt::AlignCenter);
+  empty_->setWordWrap(true);
+  col->addWidget(empty_, 1);
+  list_->setModel(model_);
+  list_->setAccessibleName(title);
+  list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list_->setUniformItemSizes(false);
+  list_->setWordWrap(true);
+  col->addWidget(list_, 1);
+  connect(list_, &QListView::activated, this, [this](const QModelIndex& i) { emit activated(i.row()); });
+  setEmptyText(tr("Nothing here yet."));
+  setRows({});
+}
+
+void WorkspaceStandInList::setRows(const QStringList& rows) {
+  if (model_->stringList() != rows) model_->setStringList(rows);
+  list_->setVisible(!rows.isEmpty());
+  empty_->setVisible(rows.isEmpty());
+}
+
+void WorkspaceStandInList::setEmptyText(const QString& text) {
+  emptyText_ = text;
+  empty_->setText(text);
+}
+
+QStringList WorkspaceStandInList::rows() const { return model_->stringList(); }
+
+void fillStandIns(WorkspaceSlots& s) {
+  if (!s.timeline) {
+    s.timeline = [](const WorkspaceSlotContext& c, QWidget* parent) -> QWidget* {
+      return detailList(c, parent, QObject::tr("Timeline"), QObject::tr("The project's latest activity."),
+                        [](const ProjectDetailLoaded& l) {
+                          QStringList rows;
+                          for (const auto& log : l.logs)
+                            rows << stamp(log.createdAt) + QStringLiteral("  ") + log.content;
+                          return rows;
+                        });
+    };
+  }
+  if (!s.plans) {
+    s.plans = [](const WorkspaceSlotContext& c, QWidget* parent) -> QWidget* {
+      auto* view = detailList(c, parent, QObject::tr("Plans"),
+                              QObject::tr("The project's plans; Return on a plan with tasks opens them."),
+                              [](const ProjectDetailLoaded& l) {
+                                QStringList rows;
+                                for (const auto& p : l.plans) rows << QStringLiteral("%1 — %2").arg(p.title, p.status);
+                                return rows;
+                              });
+      QObject::connect(
+          view, &WorkspaceStandInList::activated, view,
+          [projects = QPointer<ProjectCubit>(c.projects), id = c.projectId, go = c.onNavigateToTasks](int row) {
+            const auto* l = detailOf(projects, id);
+            if (!l || row < 0 || row >= l->plans.size() || !go) return;
+            if (const auto& linked = l->plans[row].linkedTaskPlanId) go(*linked);
+          });
+      return view;
+    };
+  }
+  if (!s.notes) {
+    s.notes = [](const WorkspaceSlotContext& c, QWidget* parent) -> QWidget* {
+      return detailList(c, parent, QObject::tr("Notes"), QObject::tr("Notes pinned from the chat."),
+                        [](const ProjectDetailLoaded& l) {
+                          QStringList rows;
+                          for (const auto& log : l.logs)
+                            if (log.sourceType == QStringLiteral("NOTE")) rows << log.content;
+                          return rows;
+                        });
+    };
+  }
+  if (!s.boardTasks) {
+    s.boardTasks = [](const WorkspaceSlotContext& c, QWidget* parent) -> QWidget* {
+      return detailList(c, parent, QObject::tr("Tasks"), QObject::tr("Open tasks and key decisions."),
+                        [](const ProjectDetailLoaded& l) {
+                          QStringList rows;
+                          for (const auto& t : l.project.openTasks)
+                            rows << QStringLiteral("[%1] %2").arg(t.priority, t.text);
+                          for (const auto& d : l.project.keyDecisions)
+                            rows << QStringLiteral("%1 — %2").arg(d.date, d.decision);
+                          return rows;
+                        });
+    };
+  }
+  if (!s.taskPlanMonitor) {
+    s.taskPlanMonitor = [](const WorkspaceSlotContext& c, QWidget* parent) -> QWidget* {
+      auto* host = new QWidget(parent);
+      auto* col = new QVBoxLayout(host);
+      col->setContentsMargins(0, 0, 0, 0);
+      const QString id = c.taskPlanId.value_or(QString());
+      auto* view = new WorkspaceStandInList(QObject::tr("Task plan"), QObject::tr("Task plan %1").arg(id), host);
+      view->setObjectName(QStringLiteral("taskPlan-") + id);
+      col->addWidget(view, 1);
+      auto* proceed = new QPushButton(QObject::tr("Proceed"), host);
+      QObject::connect(proceed, &QPushButton::clicked, host, [f = c.onProceed] {
+        if (f) f();
+      });
+      col->addWidget(proceed, 0, Qt::AlignRight);
+      if (!id.isEmpty()) QCoro::connect(taskRows(id), view, [view](QStringList rows) { view->setRows(rows); });
+      return host;
+    };
+  }
+  if (!s.groups) {
+    s.groups = [](const WorkspaceSlotContext& c, QWidget* parent) -> QWidget* {
+      auto* view = new WorkspaceStandInList(QObject::tr("Groups"), QObject::tr("The project's agent groups."), parent);
+      // The view owns the container: it closes with the tab.
+      auto* groups = new AgentGroupCubit({}, view);
+      const auto render = [view, groups] {
+        QStringList rows;
+        if (const auto* loaded = std::get_if<AgentGroupLoaded>(&groups->state())) {
+          for (const auto& g : loaded->groups) rows << g.name;
+        }
+        view->setRows(rows);
+      };
+      QObject::connect(groups, &CubitBase::changed, view, render);
+      // Choosing a group opens its board meeting's start view in the chat side panel.
+      QObject::connect(view, &WorkspaceStandInList::activated, view,
+                       [groups, meetings = QPointer<BoardMeetingCubit>(c.meetings), id = c.projectId](int row) {
+                         const auto* loaded = std::get_if<AgentGroupLoaded>(&groups->state());
+                         if (!meetings || !loaded || row < 0 || row >= int(loaded->groups.size())) return;
+                         meetings->selectGroup(loaded->groups.at(row), id);
+                       });
+      const auto load = [groups, id = c.projectId] { [[maybe_unused]] auto t = groups->loadGroups(id); };
+      load();
+      if (c.refreshTrigger) QObject::connect(c.refreshTrigger, &ObservableBase::changed, view, load);
+      QObject::connect(view, &QObject::destroyed, groups, [groups] { groups->close(); });
+      return view;
+    };
+  }
+  if (!s.skills) {
+    s.skills = [](const WorkspaceSlotContext& c, QWidget* parent) -> QWidget* {
+      auto* view =
+          new WorkspaceStandInList(QObject::tr("Skills"), QObject::tr("Skills available in this project."), parent);
+      QCoro::connect(skillRows(c.projectId), view, [view](QStringList rows) { view->setRows(rows); });
+      return view;
+    };
+  }
+  if (!s.agents) {
+    s.agents = [](const WorkspaceSlotContext&, QWidget* parent) -> QWidget* {
+      return placeholder(parent, QObject::tr("Agents"), QObject::tr("The agents board is on its way."));
+    };
+  }
+  if (!s.canvas) {
+    s.canvas = [](const WorkspaceSlotContext&, QWidget* parent) -> QWidget* {
+      return placeholder(parent, QObject::tr("Canvas"), QObject::tr("The live autopilot canvas is on its way."));
+    };
+  }
+  if (!s.autopilot) {
+    s.autopilot = [](const WorkspaceSlotContext& c, QWidget* parent) -> QWidget* {
+      auto* view = new WorkspaceStandInList(QObject::tr("Autopilot"), QObject::tr("The project's vision."), parent);
+      QCoro::connect(visionRows(c.projectId), view, [view](QStringList rows) { view->setRows(rows); });
+      return view;
+    };
+  }
+  if (!s.settings) {
+    s.settings = [](const WorkspaceSlotContext& c, QWidget* parent) -> QWidget* {
+      // The embedding model of the project is already settable; the rest comes later.
+      auto* view = new QWidget(parent);
+      view->setAccessibleName(QObject::tr("Project settings"));
+      auto* col = new QVBoxLayout(view);
+      col->setContentsMargins(12, 8, 12, 8);
+      auto* note = new QLabel(QObject::tr("The project's embedding model; more settings are on their way."), view);
+      note->setWordWrap(true);
+      note->setEnabled(false);
+      col->addWidget(note);
+      col->addWidget(new ProjectEmbeddingSelector(c.projectId, view));
+      col->addStretch(1);
+      return view;
+    };
+  }
+  if (!s.course) {
+    s.course = [](const WorkspaceSlotContext&, QWidget* parent) -> QWidget* {
+      return placeholder(parent, QObject::tr("Learn"), QObject::tr("Courses are on their way."));
+    };
+  }
+}
+
+}  // namespace hv

@@ -1,0 +1,362 @@
+#include "project/workspace_tabs.h"
+
+#include "shared/ui/line_icon.h"
+#include "theme/app_theme.h"
+
+#include <QAccessible>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QSequentialAnimationGroup>
+#include <QToolButton>
+#include <QVariantAnimation>
+
+namespace hv {
+
+namespace {
+
+QString svgOf(WorkspaceIcon icon) {
+  switch (icon) {
+    case WorkspaceIcon::Chat:
+      return QStringLiteral(R"(<path class="s" d="M4 5h16v11H9l-5 4z"/>)");
+    case WorkspaceIcon::History:
+      return QStringLiteral(R"(<path class="s" d="M4 12a8 8 0 1 0 2.3-5.6M4 4v3.5h3.5M12 8v4l3 2"/>)");
+    case WorkspaceIcon::Timeline:
+      return QStringLiteral(
+          R"(<path class="s" d="M3 12h18"/><circle class="s" cx="7" cy="12" r="2"/><circle class="s" cx="17" cy="12" r="2"/>)");
+    case WorkspaceIcon::Plans:
+      return QStringLiteral(R"(<path class="s" d="M3 6l6-2 6 2 6-2v14l-6 2-6-2-6 2zM9 4v14M15 6v14"/>)");
+    case WorkspaceIcon::Notes:
+      return QStringLiteral(R"(<path class="s" d="M9 3h6l-1 6 3 3H7l3-3zM12 12v9"/>)");
+    case WorkspaceIcon::Tasks:
+      return QStringLiteral(
+          R"(<rect class="s" x="4" y="4" width="16" height="16" rx="2"/><path class="s" d="M8 12l3 3 5-6"/>)");
+    case WorkspaceIcon::Groups:
+      return QStringLiteral(
+          R"(<circle class="s" cx="9" cy="8" r="3"/><circle class="s" cx="17" cy="9" r="2.5"/><path class="s" d="M3 19c0-3 3-5 6-5s6 2 6 5M15 14c3 0 6 1.5 6 4.5"/>)");
+    case WorkspaceIcon::Skills:
+    case WorkspaceIcon::Sparkle:
+      return QStringLiteral(R"(<path class="s" d="M12 3l2 6 6 3-6 3-2 6-2-6-6-3 6-3z"/>)");
+    case WorkspaceIcon::Agents:
+      return QStringLiteral(
+          R"(<rect class="s" x="5" y="8" width="14" height="11" rx="3"/><path class="s" d="M12 4v4M9 13h.01M15 13h.01"/>)");
+    case WorkspaceIcon::Autopilot:
+      return QStringLiteral(
+          R"(<circle class="s" cx="12" cy="12" r="8"/><path class="s" d="M12 4v4M12 16v4M4 12h4M16 12h4"/>)");
+    case WorkspaceIcon::Canvas:
+      return QStringLiteral(
+          R"(<rect class="s" x="3" y="4" width="18" height="14" rx="2"/><path class="s" d="M7 14l3-4 3 3 2-2 3 3"/>)");
+    case WorkspaceIcon::School:
+      return QStringLiteral(R"(<path class="s" d="M2 9l10-5 10 5-10 5zM6 11v5c3 2 9 2 12 0v-5"/>)");
+    case WorkspaceIcon::File:
+      return QStringLiteral(R"(<path class="s" d="M6 3h8l4 4v14H6zM14 3v4h4"/>)");
+    case WorkspaceIcon::Search:
+      return QStringLiteral(R"(<circle class="s" cx="11" cy="11" r="6"/><path class="s" d="M20 20l-4.5-4.5"/>)");
+    case WorkspaceIcon::Sync:
+      return QStringLiteral(
+          R"(<path class="s" d="M20 8a8 8 0 0 0-14-2L4 8M4 16a8 8 0 0 0 14 2l2-2M4 4v4h4M20 20v-4h-4"/>)");
+    case WorkspaceIcon::Settings:
+      return QStringLiteral(
+          R"(<circle class="s" cx="12" cy="12" r="3"/><path class="s" d="M12 2v3M12 19v3M2 12h3M19 12h3M5 5l2 2M17 17l2 2M5 19l2-2M17 7l2-2"/>)");
+    case WorkspaceIcon::Dashboard:
+      return QStringLiteral(
+          R"(<rect class="s" x="4" y="4" width="7" height="7"/><rect class="s" x="13" y="4" width="7" height="4"/><rect class="s" x="13" y="10" width="7" height="10"/><rect class="s" x="4" y="13" width="7" height="7"/>)");
+    case WorkspaceIcon::Plus:
+      return QStringLiteral(R"(<path class="s" d="M12 5v14M5 12h14"/>)");
+    case WorkspaceIcon::Rocket:
+      return QStringLiteral(
+          R"(<path class="s" d="M12 3c4 2 6 6 5 11l-2 3H9l-2-3C6 9 8 5 12 3zM9 17l-3 3M15 17l3 3"/><circle class="s" cx="12" cy="10" r="2"/>)");
+    case WorkspaceIcon::Error:
+      return QStringLiteral(R"(<circle class="s" cx="12" cy="12" r="9"/><path class="s" d="M12 7v6M12 16.5v.5"/>)");
+    case WorkspaceIcon::Close:
+      return QStringLiteral(R"(<path class="s" d="M6 6l12 12M18 6L6 18"/>)");
+  }
+  return {};
+}
+
+WorkspaceIcon subHeaderIcon(int tab) {
+  switch (tab) {
+    case 2:
+      return WorkspaceIcon::Plans;
+    case 3:
+      return WorkspaceIcon::Notes;
+    case 4:
+      return WorkspaceIcon::Tasks;
+    case 5:
+      return WorkspaceIcon::Groups;
+    case 6:
+      return WorkspaceIcon::Skills;
+    default:
+      return WorkspaceIcon::Agents;
+  }
+}
+
+QColor mix(const QColor& a, const QColor& b, qreal t) {
+  return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
+                          a.blueF() + (b.blueF() - a.blueF()) * t);
+}
+
+constexpr int kTabIcon = 14;
+constexpr int kTabGap = 5;
+constexpr int kTabPad = 10;
+constexpr int kDot = 6;
+
+}  // namespace
+
+QIcon workspaceIcon(WorkspaceIcon icon, int size, const QColor& color) { return lineIcon(svgOf(icon), size, color); }
+
+// ---- _WorkspaceTab -----------------------------------------------------------------------
+
+_WorkspaceTab::_WorkspaceTab(WorkspaceIcon icon, QString label, QWidget* parent)
+    : QAbstractButton(parent), icon_(icon), label_(std::move(label)), fade_(new QVariantAnimation(this)) {
+  setFocusPolicy(Qt::StrongFocus);
+  setCursor(Qt::PointingHandCursor);
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+  fade_->setDuration(130);
+  connect(fade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+    selection_ = v.toReal();
+    update();
+  });
+  refreshAccessible();
+}
+
+void _WorkspaceTab::setDark(bool isDark) {
+  if (isDark_ == isDark) return;
+  isDark_ = isDark;
+  update();
+}
+
+void _WorkspaceTab::setSelected(bool selected) {
+  if (selected_ == selected) return;
+  selected_ = selected;
+  fade_->stop();
+  if (isVisible()) {
+    fade_->setStartValue(selection_);
+    fade_->setEndValue(selected ? 1.0 : 0.0);
+    fade_->start();
+  } else {
+    selection_ = selected ? 1.0 : 0.0;
+  }
+  QFont f = font();
+  f.setWeight(selected ? QFont::DemiBold : QFont::Normal);
+  setFont(f);
+  updateGeometry();
+  update();
+  refreshAccessible();
+}
+
+void _WorkspaceTab::setShowDot(bool showDot) {
+  if (showDot_ == showDot) return;
+  showDot_ = showDot;
+  updateGeometry();
+  update();
+  refreshAccessible();
+}
+
+void _WorkspaceTab::setLabel(const QString& label) {
+  if (label_ == label) return;
+  label_ = label;
+  updateGeometry();
+  update();
+  refreshAccessible();
+}
+
+void _WorkspaceTab::setMaxLabelWidth(int width) {
+  maxLabelWidth_ = width;
+  updateGeometry();
+}
+
+QString _WorkspaceTab::shownLabel() const {
+  QFont f = font();
+  f.setPixelSize(12);
+  const QFontMetrics fm(f);
+  return maxLabelWidth_ > 0 ? fm.elidedText(label_, Qt::ElideRight, maxLabelWidth_) : label_;
+}
+
+QSize _WorkspaceTab::sizeHint() const {
+  QFont f = font();
+  f.setPixelSize(12);
+  const QFontMetrics fm(f);
+  int w = kTabPad + kTabIcon + kTabGap + fm.horizontalAdvance(shownLabel()) + kTabPad;
+  if (showDot_) w += kDot + 4;
+  return {w, 38};
+}
+
+void _WorkspaceTab::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QColor colour = mix(AppTheme::muted(isDark_), AppTheme::primary(isDark_), selection_);
+  if (underMouse() && !selected_) p.fillRect(rect(), AppTheme::cardHover(isDark_));
+  int x = kTabPad;
+  const int mid = height() / 2;
+  workspaceIcon(icon_, kTabIcon, colour).paint(&p, QRect(x, mid - kTabIcon / 2, kTabIcon, kTabIcon));
+  x += kTabIcon + kTabGap;
+  QFont f = font();
+  f.setPixelSize(12);
+  p.setFont(f);
+  p.setPen(colour);
+  const QString text = shownLabel();
+  const int textWidth = QFontMetrics(f).horizontalAdvance(text);
+  p.drawText(QRect(x, 0, textWidth + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, text);
+  x += textWidth + 4;
+  if (showDot_) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(AppTheme::danger(isDark_));
+    p.drawEllipse(QRect(x, mid - kDot / 2 - 4, kDot, kDot));
+  }
+  if (selection_ > 0) {
+    QColor line = AppTheme::primary(isDark_);
+    line.setAlphaF(selection_);
+    p.fillRect(QRect(0, height() - 2, width(), 2), line);
+  }
+  if (hasFocus()) {
+    QPen ring(AppTheme::primary(isDark_), 1.5);
+    p.setPen(ring);
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(rect().adjusted(1, 4, -1, -4), 4, 4);
+  }
+}
+
+void _WorkspaceTab::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    click();
+    return;
+  }
+  QAbstractButton::keyPressEvent(event);
+}
+
+void _WorkspaceTab::refreshAccessible() {
+  setAccessibleName(label_);
+  QStringList notes;
+  if (selected_) notes << tr("selected");
+  if (showDot_) notes << tr("needs attention");
+  setAccessibleDescription(notes.join(QStringLiteral(", ")));
+  setToolTip(maxLabelWidth_ > 0 ? label_ : QString());
+}
+
+// ---- _FileTab ----------------------------------------------------------------------------
+
+_FileTab::_FileTab(WorkspaceIcon icon, QString label, QString closeTooltip, QWidget* parent)
+    : QWidget(parent), tab_(new _WorkspaceTab(icon, std::move(label), this)), close_(new QToolButton(this)) {
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 6, 0);
+  row->setSpacing(0);
+  tab_->setMaxLabelWidth(160);
+  row->addWidget(tab_);
+  close_->setAutoRaise(true);
+  close_->setToolTip(closeTooltip);
+  close_->setAccessibleName(closeTooltip);
+  close_->setIconSize(QSize(12, 12));
+  close_->setFixedSize(18, 18);
+  row->addWidget(close_);
+  setDark(false);
+  connect(tab_, &QAbstractButton::clicked, this, &_FileTab::tapped);
+  connect(close_, &QToolButton::clicked, this, &_FileTab::closeRequested);
+}
+
+void _FileTab::setDark(bool isDark) {
+  isDark_ = isDark;
+  tab_->setDark(isDark);
+  close_->setIcon(workspaceIcon(WorkspaceIcon::Close, 12, AppTheme::iconMuted(isDark)));
+}
+
+// ---- _TabSubHeader -----------------------------------------------------------------------
+
+_TabSubHeader::_TabSubHeader(QWidget* parent)
+    : QWidget(parent), icon_(new QLabel(this)), title_(new QLabel(this)), add_(new QPushButton(this)) {
+  setFixedHeight(36);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(12, 0, 10, 1);
+  row->setSpacing(6);
+  row->addWidget(icon_);
+  QFont f = title_->font();
+  f.setBold(true);
+  title_->setFont(f);
+  row->addWidget(title_);
+  row->addStretch(1);
+  add_->setCursor(Qt::PointingHandCursor);
+  QFont af = add_->font();
+  af.setPixelSize(12);
+  af.setWeight(QFont::DemiBold);
+  add_->setFont(af);
+  row->addWidget(add_);
+  connect(add_, &QPushButton::clicked, this, &_TabSubHeader::addRequested);
+}
+
+QString _TabSubHeader::titleOf(int tabIndex) {
+  switch (tabIndex) {
+    case 2:
+      return tr("Plans");
+    case 3:
+      return tr("Notes");
+    case 4:
+      return tr("Tasks");
+    case 5:
+      return tr("Groups");
+    case 6:
+      return tr("Skills");
+    case 7:
+      return tr("Agents");
+    default:
+      return {};
+  }
+}
+
+QString _TabSubHeader::title() const { return title_->text(); }
+
+void _TabSubHeader::show(int tabIndex, bool isDark, bool withAdd) {
+  isDark_ = isDark;
+  const QString title = titleOf(tabIndex);
+  title_->setText(title);
+  QPalette pal = title_->palette();
+  pal.setColor(QPalette::WindowText, AppTheme::onBg(isDark));
+  title_->setPalette(pal);
+  icon_->setPixmap(workspaceIcon(subHeaderIcon(tabIndex), 16, AppTheme::onBg(isDark)).pixmap(16, 16));
+  const QString item = title.endsWith(QLatin1Char('s')) ? title.chopped(1) : title;
+  add_->setText(item);
+  add_->setIcon(workspaceIcon(WorkspaceIcon::Plus, 14, AppTheme::primary(isDark)));
+  add_->setAccessibleName(tr("Add %1").arg(item.toLower()));
+  add_->setVisible(withAdd);
+  QWidget::show();
+  update();
+}
+
+void _TabSubHeader::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), AppTheme::panelBg(isDark_));
+  p.fillRect(QRect(0, height() - 1, width(), 1), AppTheme::border(isDark_));
+}
+
+// ---- _PulsingDot -------------------------------------------------------------------------
+
+_PulsingDot::_PulsingDot(QColor color, QWidget* parent) : QWidget(parent), color_(std::move(color)) {
+  setFixedSize(8, 8);
+  auto* group = new QSequentialAnimationGroup(this);
+  for (const auto& [from, to] : {std::pair{0.3, 1.0}, std::pair{1.0, 0.3}}) {
+    auto* step = new QVariantAnimation(group);
+    step->setDuration(900);
+    step->setEasingCurve(QEasingCurve::InOutCubic);
+    step->setStartValue(from);
+    step->setEndValue(to);
+    connect(step, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+      opacity_ = v.toReal();
+      update();
+    });
+    group->addAnimation(step);
+  }
+  group->setLoopCount(-1);
+  group->start();
+}
+
+void _PulsingDot::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setOpacity(opacity_);
+  p.setPen(Qt::NoPen);
+  p.setBrush(color_);
+  p.drawEllipse(rect());
+}
+
+}  // namespace hv

@@ -1,0 +1,168 @@
+// The answer view: which children each kind of answer gets, with the gaps between them;
+// what stays when the answer grows chunk by chunk; where sends from a UI block and from a
+// plan card go.
+#include "answer/llm_response_widget.h"
+#include "answer/markdown_body.h"
+#include "answer/plan_confirm_card.h"
+#include "answer/web_search_card.h"
+#include "hv_ui_kit/hv_ui_renderer.h"
+#include "hv_ui_kit/hv_ui_renderer_state.h"
+#include "theme/app_theme.h"
+
+#include <QPushButton>
+#include <QTest>
+
+using namespace hv;
+using Kind = AnswerDecision::Kind;
+
+Q_DECLARE_METATYPE(hv::AnswerDecision::Kind)
+
+namespace {
+
+const QString kSep = QStringLiteral("<<<CONTENT_SEPARATOR>>>");
+const QString kUi =
+    QStringLiteral("{\"__type\":\"hv_ui\",\"widget\":\"button\",\"label\":\"Go\",\"action\":\"send:go\"}");
+const QString kPlan =
+    QStringLiteral("{\"__type\":\"plan_execution_proposal\",\"title\":\"Ship\",\"projectId\":\"p\",\"planId\":\"9\"}");
+const QString kWeb = QStringLiteral(
+    "{\"__type\":\"web_search\",\"summary\":\"Sum\",\"sources\":[{\"title\":\"A\",\"url\":\"https://a.example\"}]}");
+
+QString textOf(const _MarkdownBody* body) { return body ? body->text() : QStringLiteral("<none>"); }
+
+}  // namespace
+
+class TestLlmResponseWidget : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() { AppTheme::apply(AppTheme::light()); }
+
+  void presentation_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QString>("before");  // "<none>" without a body
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<int>("gapBefore");
+    QTest::addColumn<int>("gapAfter");
+    QTest::newRow("the whole text a UI object") << kUi << Kind::Ui << "<none>"
+                                                << "<none>" << 0 << 0;
+    QTest::newRow("prose, fenced UI, prose") << "Intro\n```json\n" + kUi + "\n```\nOutro" << Kind::Ui << "Intro"
+                                             << "Outro" << 10 << 10;
+    QTest::newRow("prose before a UI block only") << "Intro " + kUi << Kind::Ui << "Intro"
+                                                  << "<none>" << 10 << 0;
+    QTest::newRow("a plan alone, prose after the separator is dropped")
+        << kPlan + "\n" + kSep + "\nMore" << Kind::Plan << "<none>"
+        << "<none>" << 0 << 0;
+    QTest::newRow("prose and a plan") << "Here: " + kPlan << Kind::Plan << "Here:"
+                                      << "<none>" << 10 << 0;
+    QTest::newRow("web search and prose") << kWeb + "\n" + kSep + "\nAnswer." << Kind::WebSearch << "<none>"
+                                          << "Answer." << 0 << 12;
+    QTest::newRow("web search without prose") << kWeb << Kind::WebSearch << "<none>"
+                                              << "<none>" << 0 << 0;
+  }
+  void presentation() {
+    QFETCH(QString, text);
+    QFETCH(Kind, kind);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(int, gapBefore);
+    QFETCH(int, gapAfter);
+    LLMResponseWidget view(text, std::nullopt);
+    QCOMPARE(view.decision().kind, kind);
+    QCOMPARE(view.uiRenderer() != nullptr, kind == Kind::Ui);
+    QCOMPARE(view.planCard() != nullptr, kind == Kind::Plan);
+    QCOMPARE(view.webCard() != nullptr, kind == Kind::WebSearch);
+    QVERIFY(!view.body());
+    QCOMPARE(textOf(view.beforeBody()), before);
+    QCOMPARE(textOf(view.afterBody()), after);
+    QCOMPARE(view.gapBefore(), gapBefore);
+    QCOMPARE(view.gapAfter(), gapAfter);
+  }
+
+  void markdownGetsTheWholeUntrimmedText() {
+    const QString text = QStringLiteral("  # Title\n\nA {\"__type\":\"other\"} object.\n\n");
+    LLMResponseWidget view(text, std::nullopt);
+    QCOMPARE(view.decision().kind, Kind::Markdown);
+    QVERIFY(view.body());
+    QCOMPARE(view.body()->text(), text);
+    QVERIFY(!view.beforeBody() && !view.afterBody() && !view.uiRenderer());
+  }
+
+  void aGrowingAnswerKeepsItsBlock() {
+    // The answer streams: prose, then a UI block, then more prose. The block appears once
+    // it decodes and stays the same widget (with its form values) while prose follows it.
+    const QString full = "Intro\n```json\n" + kUi + "\n```\nThe rest of the answer, word by word.";
+    LLMResponseWidget view(QString(), std::nullopt);
+    HvUiRenderer* renderer = nullptr;
+    std::shared_ptr<HvUiRendererState> state;
+    int blocks = 0;
+    for (qsizetype n = 1; n <= full.size(); ++n) {
+      view.setText(full.left(n));
+      QCOMPARE(view.decision(), answer_payloads::decideAnswer(full.left(n)));
+      if (view.uiRenderer() && view.uiRenderer() != renderer) {
+        renderer = view.uiRenderer();
+        state = renderer->state();
+        ++blocks;
+      }
+    }
+    QCOMPARE(blocks, 1);
+    QCOMPARE(view.uiRenderer()->state(), state);
+    QCOMPARE(textOf(view.afterBody()), QStringLiteral("The rest of the answer, word by word."));
+    // Back to markdown when the text is replaced by one without a block.
+    view.setText(QStringLiteral("Something else"));
+    QVERIFY(!view.uiRenderer());
+    QCOMPARE(textOf(view.body()), QStringLiteral("Something else"));
+  }
+
+  void uiSendsGoToTheChat() {
+    QStringList sent;
+    LLMResponseWidget view(kUi, std::nullopt);
+    view.setOnSend([&](const QString& text) { sent << text; });
+    emit view.uiRenderer()->sendRequested(QStringLiteral("go"));
+    emit view.uiRenderer()->sendRequested(QString());  // an empty text sends nothing
+    QTRY_COMPARE(sent, QStringList{QStringLiteral("go")});
+    QTest::qWait(10);
+    QCOMPARE(sent.size(), 1);
+  }
+
+  void uiSendsWithoutAChatAreDropped() {
+    LLMResponseWidget view(kUi, std::nullopt);
+    emit view.uiRenderer()->sendRequested(QStringLiteral("go"));
+    QTest::qWait(10);  // nothing to crash into
+    view.setOnSend([](const QString&) { throw std::runtime_error("offline"); });
+    emit view.uiRenderer()->sendRequested(QStringLiteral("go"));
+    QTest::qWait(10);
+  }
+
+  void thePlanCardSendsThroughTheView() {
+    QStringList sent;
+    LLMResponseWidget view(kPlan, std::nullopt);
+    view.setOnSend([&](const QString& text) { sent << text; });
+    view.show();
+    QTest::mouseClick(view.planCard()->sendButton(), Qt::LeftButton);
+    QCOMPARE(sent, QStringList{QStringLiteral("Execute the plan titled \"Ship\" (plan ID: 9).")});
+    QCOMPARE(view.planCard()->runState(), _RunState::success);
+
+    LLMResponseWidget alone(kPlan, std::nullopt);
+    alone.planCard()->_send();
+    QCOMPARE(alone.planCard()->runState(), _RunState::error);
+  }
+
+  void followsTheTheme() {
+    // Built in a light theme; the app turns dark while the answer is on screen (with a
+    // markdown body, which rebuilds for the other brightness).
+    LLMResponseWidget view(kWeb + "\n" + kSep + "\nAnswer with `code`.", std::nullopt);
+    view.show();
+    QVERIFY(!view.isDark());
+    AppTheme::apply(AppTheme::dark());
+    QTRY_VERIFY(view.isDark());
+    LLMResponseWidget inDark(QStringLiteral("text"), std::nullopt);
+    QVERIFY(inDark.isDark());
+    AppTheme::apply(AppTheme::light());
+    QTRY_VERIFY(!view.isDark());
+    view.setDark(true);
+    QVERIFY(view.isDark());
+  }
+};
+
+QTEST_MAIN(TestLlmResponseWidget)
+#include "test_llm_response_widget.moc"

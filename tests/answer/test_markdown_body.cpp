@@ -1,0 +1,423 @@
+// The prose of an answer: code elements (diagram, block with header and copy button,
+// chip), copying with its check mark on the drivable clock, glossary links and their
+// sheet, where links go, emoji, the layout with gallery and file cards, and streamed
+// updates that keep the widgets (and a selection) of unchanged blocks. Renders an answer
+// with every construct in light and dark to build/answer-markdown/*.png.
+#include "answer/answer_markdown.h"
+#include "answer/code_block_builder.h"
+#include "answer/glossary_sheet.h"
+#include "answer/image_gallery.h"
+#include "answer/markdown_body.h"
+#include "answer/sandbox_file_card.h"
+#include "answer_fixtures.h"
+#include "config/env.h"
+#include "fake_http_server.h"
+#include "gallery.h"
+#include "keyboard_audit.h"
+#include "platform/clock.h"
+#include "shared/markdown/highlighter.h"
+#include "shared/ui/network_image_loader.h"
+#include "theme/app_fonts.h"
+#include "theme/app_theme.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace hv;
+using namespace hv::test;
+
+namespace {
+
+SandboxLinks localLinks() {
+  return SandboxLinks{.mode = QStringLiteral("local"), .backendHost = QStringLiteral("api.halvenor.test")};
+}
+
+SandboxLinks cloudLinks() {
+  return SandboxLinks{.mode = QStringLiteral("cloud"),
+                      .sign = [](const QString& u) { return u + QStringLiteral("?t=TICKET"); },
+                      .backendHost = QStringLiteral("api.halvenor.test")};
+}
+
+/// A diagram source that draws a plain picture at once.
+MermaidPngSource fakeMermaid() {
+  return [](QString, QString, QString, QString) -> QCoro::Task<QByteArray> {
+    co_return answerPng(QColor(0x8b, 0x5c, 0xf6), {420, 300});
+  };
+}
+
+QStringList headerTexts(QWidget* root) {
+  QStringList out;
+  for (auto* l : root->findChildren<QLabel*>(QStringLiteral("codeLanguage"))) out << l->text();
+  return out;
+}
+
+/// The rich text of every label under `root`, joined.
+QString allHtml(QWidget* root) {
+  QString out;
+  for (auto* l : root->findChildren<QLabel*>()) out += l->text() + u'\n';
+  return out;
+}
+
+QString longAnswer(int paragraphs) {
+  QString s;
+  for (int i = 0; i < paragraphs; ++i)
+    s += QStringLiteral("Paragraph %1 talks about streaming answers and what they keep.\n\n").arg(i);
+  return s;
+}
+
+}  // namespace
+
+class TestMarkdownBody : public QObject {
+  Q_OBJECT
+
+  FakeHttpServer server_;
+  std::unique_ptr<NetworkImageLoader> loader_;
+  ManualClock clock_;
+
+  _MarkdownBody::Options options(SandboxLinks links = localLinks()) {
+    return {.sandboxPort = int(server_.port()),
+            .sandboxLinks = std::move(links),
+            .imageLoader = loader_.get(),
+            .clock = &clock_,
+            .mermaid = fakeMermaid()};
+  }
+
+ private slots:
+  void initTestCase() {
+    AppFonts::load();
+    Env::overrideForTesting(QStringLiteral("baseUrl"), QStringLiteral("https://api.halvenor.test"));
+    QVERIFY(server_.listen());
+    server_.route("GET", "/img/{n}", [](const FakeRequest& r) {
+      const int n = r.params.value("n").section('.', 0, 0).toInt();
+      return FakeResponse::text(200, answerPng(n % 2 ? QColor(0x22, 0xc5, 0x5e) : QColor(0x3b, 0x82, 0xf6)),
+                                "image/png");
+    });
+    loader_ = std::make_unique<NetworkImageLoader>();
+  }
+
+  void codeElements_data() {
+    QTest::addColumn<QString>("markdown");
+    QTest::addColumn<QString>("kind");  // mermaid, block, chip, inline
+    QTest::addColumn<QString>("header");
+    QTest::newRow("mermaid in any case") << "```MerMaid\ngraph TD; A-->B\n```\n"
+                                         << "mermaid"
+                                         << "";
+    QTest::newRow("a language tag") << "```python\nprint(1)\n```\n"
+                                    << "block"
+                                    << "python";
+    QTest::newRow("a tag with more words") << "```rust title=main.rs\nfn main() {}\n```\n"
+                                           << "block"
+                                           << "rust";
+    QTest::newRow("inline code over 80 characters") << "Run `" + QString(90, u'x') + "` now."
+                                                    << "block"
+                                                    << "code";
+    QTest::newRow("untagged fence of 3 lines") << "```\nalpha\nbeta\ngamma\n```\n"
+                                               << "block"
+                                               << "code";
+    QTest::newRow("untagged fence of one short line") << "```\nls -la\n```\n"
+                                                      << "chip"
+                                                      << "";
+    QTest::newRow("short inline code") << "Run `ls -la` now."
+                                       << "inline"
+                                       << "";
+  }
+  void codeElements() {
+    QFETCH(QString, markdown);
+    QFETCH(QString, kind);
+    QFETCH(QString, header);
+    _MarkdownBody body(markdown, false, std::nullopt, options());
+    const auto diagrams = body.findChildren<MermaidRenderer*>();
+    const auto blocks = body.findChildren<QWidget*>(QStringLiteral("codeBlock"));
+    const auto chips = body.findChildren<QWidget*>(QStringLiteral("codeChip"));
+    QCOMPARE(diagrams.size(), kind == u"mermaid" ? 1 : 0);
+    QCOMPARE(blocks.size(), kind == u"block" ? 1 : 0);
+    QCOMPARE(chips.size(), kind == u"chip" ? 1 : 0);
+    if (kind == u"mermaid") QCOMPARE(diagrams[0]->sizeHint().height(), 360);
+    if (kind == u"block") {
+      QCOMPARE(headerTexts(&body), QStringList{header});
+      QCOMPARE(body.findChildren<_CopyIconButton*>().size(), 1);
+    }
+    if (kind == u"inline") QVERIFY(allHtml(&body).contains(QStringLiteral("ls&nbsp;-la")));
+  }
+
+  void copyTakesTheTextBeforeTabExpansionAndChecksFor2s() {
+    const QString code = QStringLiteral("func main() {\n\tfmt.Println(1)\t// one\n}");
+    _MarkdownBody body("```go\n" + code + "\n```\n", false, std::nullopt, options());
+    auto* view = body.findChild<_CodeBlockBody*>();
+    QVERIFY(view);
+    QCOMPARE(view->shownCode(), QStringLiteral("func main() {\n        fmt.Println(1)        // one\n}"));
+    auto* copy = body.findChild<_CopyIconButton*>();
+    QVERIFY(copy);
+    QGuiApplication::clipboard()->clear();
+    copy->click();
+    QCOMPARE(QGuiApplication::clipboard()->text(), code);
+    QVERIFY(copy->copied());
+    clock_.advance(1000);
+    QTest::keyClick(copy, Qt::Key_Return);  // a second tap: the check still clears 2 s after the first
+    clock_.advance(999);
+    QVERIFY(copy->copied());
+    clock_.advance(1);
+    QVERIFY(!copy->copied());
+    clock_.advance(5000);
+    QVERIFY(!copy->copied());
+  }
+
+  void highlightedAsTaggedPlainWhenUnknown_data() {
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<bool>("highlighted");
+    QTest::newRow("python") << "python" << true;
+    QTest::newRow("unknown language") << "nosuchlanguage" << false;
+  }
+  void highlightedAsTaggedPlainWhenUnknown() {
+    QFETCH(QString, lang);
+    QFETCH(bool, highlighted);
+    const QString code = QStringLiteral("def f(x):\n    return x  # %1\n").arg(lang);
+    _MarkdownBody body("```" + lang + "\n" + code + "```\n", true, std::nullopt, options());
+    auto* view = body.findChild<_CodeBlockBody*>();
+    QVERIFY(view);
+    // Wait for the highlighter's answer for the shown code, then for its delivery.
+    const Highlighted h = Highlighter::instance().highlight(view->shownCode(), lang).result();
+    QCOMPARE(h.ok, highlighted);
+    QTRY_COMPARE_WITH_TIMEOUT(view->isHighlighted(), highlighted, 10000);
+    QCoreApplication::processEvents();
+    QCOMPARE(view->isHighlighted(), highlighted);
+    QVERIFY(view->label()->text().contains(QStringLiteral("return")));
+  }
+
+  void highlightThemeRootIsTheCodeBackground_data() { addLightAndDarkRows(); }
+  void highlightThemeRootIsTheCodeBackground() {
+    QFETCH(bool, dark);
+    const CodeTheme theme = _CodeBlockBuilder::highlightTheme(dark);
+    const CodeTheme& base = dark ? CodeTheme::atomOneDark() : CodeTheme::github();
+    QCOMPARE(theme.rootBackground().value_or(Qt::transparent).rgba(), AppTheme::codeBg(dark).rgba());
+    QVERIFY(theme.rootColor() && theme.rootColor() == base.rootColor());
+    QVERIFY(theme.classes.value(QStringLiteral("keyword")) == base.classes.value(QStringLiteral("keyword")));
+  }
+
+  void glossaryTermsLinkOutsideCode() {
+    const auto glossary =
+        AnswerGlossary::build({{"RAG (Retrieval-augmented generation)", "Answers grounded in fetched documents."}});
+    _MarkdownBody body(QStringLiteral("We use rag and RAG (Retrieval-augmented generation), not `RAG` in code nor "
+                                      "[RAG in a link](https://example.org/rag)."),
+                       false, glossary, options());
+    const QString html = allHtml(&body);
+    QCOMPARE(html.count(QStringLiteral("href=\"hvgloss:")), 2);
+    QVERIFY(html.contains(QStringLiteral("href=\"hvgloss:rag\"")));
+    QVERIFY(html.contains(QStringLiteral("href=\"hvgloss:RAG%20%28Retrieval-augmented%20generation%29\"")));
+  }
+
+  void tappingAGlossaryLinkOpensTheSheet() {
+    const auto glossary = AnswerGlossary::build({{"Vector store", "A database of embeddings."}});
+    QWidget window;
+    window.resize(640, 480);
+    auto* body = new _MarkdownBody(QStringLiteral("Keep them in a vector store."), false, glossary,
+                                   {.sandboxPort = 9090, .sandboxLinks = localLinks()}, &window);
+    window.show();
+    QLabel* label = nullptr;
+    for (auto* l : body->findChildren<QLabel*>())
+      if (l->text().contains(QStringLiteral("hvgloss:"))) label = l;
+    QVERIFY(label);
+    emit label->linkActivated(QStringLiteral("hvgloss:vector%20store"));
+    auto* sheet = window.findChild<_GlossarySheet*>();
+    QVERIFY(sheet);
+    QVERIFY(sheet->isVisible());
+    QCOMPARE(sheet->term(), QStringLiteral("vector store"));
+    QCOMPARE(sheet->definition(), QStringLiteral("A database of embeddings."));
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    QTRY_VERIFY(!window.findChild<_GlossarySheet*>());
+  }
+
+  void linksGoWhereTheyMay_data() {
+    QTest::addColumn<QString>("href");
+    QTest::addColumn<bool>("withGlossary");
+    QTest::addColumn<bool>("cloud");
+    QTest::addColumn<QString>("opened");      // "" when nothing opens
+    QTest::addColumn<QString>("glossaryOf");  // the term shown, "" when none
+    QTest::newRow("hvgloss with a glossary") << "hvgloss:Prompt" << true << false << ""
+                                             << "Prompt";
+    QTest::newRow("hvgloss without a glossary") << "hvgloss:Prompt" << false << false << ""
+                                                << "";
+    QTest::newRow("sandbox path, local") << "/files/out/a.csv" << false << false
+                                         << "http://localhost:%1/files/out/a.csv"
+                                         << "";
+    QTest::newRow("sandbox path, cloud") << "/files/out/a.csv" << false << true
+                                         << "https://api.halvenor.test/api/v1/chat/files/out/a.csv?t=TICKET"
+                                         << "";
+    QTest::newRow("https") << "https://example.org/x" << false << false << "https://example.org/x"
+                           << "";
+    QTest::newRow("mailto") << "mailto:a@example.org" << false << false << "mailto:a@example.org"
+                            << "";
+    QTest::newRow("file") << "file:///etc/passwd" << false << false << ""
+                          << "";
+    QTest::newRow("javascript") << "javascript:alert(1)" << false << false << ""
+                                << "";
+  }
+  void linksGoWhereTheyMay() {
+    QFETCH(QString, href);
+    QFETCH(bool, withGlossary);
+    QFETCH(bool, cloud);
+    QFETCH(QString, opened);
+    QFETCH(QString, glossaryOf);
+    QStringList urls;
+    QStringList terms;
+    auto o = options(cloud ? cloudLinks() : localLinks());
+    o.openUrl = [&urls](const QUrl& u) { urls << u.toString(); };
+    o.showGlossary = [&terms](const QString& term, const QString&) { terms << term; };
+    const auto glossary = withGlossary ? AnswerGlossary::build({{"Prompt", "What the model is asked."}}) : std::nullopt;
+    _MarkdownBody body(QStringLiteral("[link](%1)").arg(href), false, glossary, o);
+    auto* label = body.findChild<QLabel*>();
+    QVERIFY(label);
+    emit label->linkActivated(href);
+    if (opened.contains(QLatin1String("%1"))) opened = opened.arg(server_.port());
+    QCOMPARE(urls, opened.isEmpty() ? QStringList{} : QStringList{opened});
+    QCOMPARE(terms, glossaryOf.isEmpty() ? QStringList{} : QStringList{glossaryOf});
+  }
+
+  void emoji_data() {
+    QTest::addColumn<QString>("markdown");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("known names") << ":tada: shipped :+1:" << QStringLiteral("🎉 shipped 👍");
+    QTest::newRow("unknown name stays") << "a :not_an_emoji_name: b"
+                                        << ":not_an_emoji_name: b";
+    QTest::newRow("upper case is not a name") << ":TADA:"
+                                              << ":TADA:";
+    QTest::newRow("inside code stays") << "`:tada:`"
+                                       << ":tada:";
+  }
+  void emoji() {
+    QFETCH(QString, markdown);
+    QFETCH(QString, text);
+    _MarkdownBody body(markdown, false, std::nullopt, options());
+    QVERIFY(body.markdownView());
+    const auto blocks = body.markdownView()->blocks();
+    QCOMPARE(blocks.size(), size_t(1));
+    QVERIFY2(blocks[0].plainText().endsWith(text), qPrintable(blocks[0].plainText()));
+  }
+
+  void layoutOfImagesAndFiles_data() {
+    QTest::addColumn<QString>("markdown");
+    QTest::addColumn<bool>("hasView");
+    QTest::addColumn<int>("tiles");
+    QTest::addColumn<int>("cards");
+    const QString img = QStringLiteral("![%1](%2/img/%1.png)\n");
+    const QString a = img.arg(0).arg(server_.baseUrl());
+    const QString b = img.arg(1).arg(server_.baseUrl());
+    QTest::newRow("only two stand-alone images") << a + b << false << 2 << 0;
+    QTest::newRow("text and two images") << "Look:\n\n" + a + b << true << 2 << 0;
+    QTest::newRow("a sandbox file") << "Saved to /files/out/report.csv for you." << true << 0 << 1;
+    QTest::newRow("plain text") << "Just text." << true << 0 << 0;
+  }
+  void layoutOfImagesAndFiles() {
+    QFETCH(QString, markdown);
+    QFETCH(bool, hasView);
+    QFETCH(int, tiles);
+    QFETCH(int, cards);
+    _MarkdownBody body(markdown, false, std::nullopt, options());
+    QCOMPARE(body.markdownView() != nullptr, hasView);
+    QCOMPARE(body.gallery() ? int(body.gallery()->tiles().size()) : 0, tiles);
+    QCOMPARE(int(body.fileCards().size()), cards);
+    if (!hasView) QVERIFY(body.findChildren<md::MarkdownView*>().isEmpty());
+  }
+
+  void appendingKeepsUnchangedBlocksAndASelection() {
+    const QString start = longAnswer(60);
+    _MarkdownBody body(start, false, std::nullopt, options());
+    body.resize(600, 4000);
+    body.show();
+    const QList<QWidget*> before = body.markdownView()->blockWidgets();
+    QCOMPARE(before.size(), 60);
+    auto* first = qobject_cast<QLabel*>(before[3]);
+    QVERIFY(first);
+    first->setSelection(0, 9);
+    QCOMPARE(first->selectedText(), QStringLiteral("Paragraph"));
+
+    QString text = start;
+    for (const QString& chunk : {QStringLiteral("A new"), QStringLiteral(" paragraph grows"),
+                                 QStringLiteral(".\n\n- a"), QStringLiteral(" list\n")}) {
+      text += chunk;
+      body.setText(text);
+      QVERIFY(body.markdownView()->lastParsedBlocks() <= 2);
+    }
+    const QList<QWidget*> after = body.markdownView()->blockWidgets();
+    QCOMPARE(after.size(), 62);
+    for (int i = 0; i < 59; ++i) QCOMPARE(after[i], before[i]);
+    QCOMPARE(first->selectedText(), QStringLiteral("Paragraph"));
+    QCOMPARE(body.text(), text);
+  }
+
+  void switchingBrightnessRebuildsInTheNewColours() {
+    _MarkdownBody body(QStringLiteral("Text\n\n```js\nlet a = 1;\nlet b = 2;\n```\n"), false, std::nullopt, options());
+    const QPointer<md::MarkdownView> light = body.markdownView();
+    body.setDark(true);
+    QVERIFY(body.isDark());
+    QVERIFY(light.isNull());
+    QVERIFY(body.markdownView());
+    QCOMPARE(headerTexts(&body), QStringList{"js"});
+  }
+
+  void everyConstruct_data() { addLightAndDarkRows(); }
+  void everyConstruct() {
+    QFETCH(bool, dark);
+    AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
+    const QString answer = QStringLiteral(
+                               "# Heading one\n## Heading two\n### Heading three\n#### Heading four\n"
+                               "##### Heading five\n###### Heading six\n\n"
+                               "A paragraph with **strong**, *emphasis*, ~~struck~~ text, `inline code`, a "
+                               "[link](https://example.org) :rocket: and the RAG (Retrieval-augmented generation) "
+                               "idea. Inline math $e^{i\\pi} + 1 = 0$ sits in the line.\n\n"
+                               "$$\\int_0^1 x^2\\,dx = \\frac{1}{3}$$\n\n"
+                               "> A quote that says something worth repeating, in italics.\n\n"
+                               "- first point\n- second point\n  1. nested one\n  2. nested two\n"
+                               "- [x] a finished task\n- [ ] an open task\n\n"
+                               "| Setting | Value |\n|:--|--:|\n| retries | 3 |\n| timeout | 10 s |\n\n---\n\n"
+                               "```python\ndef greet(name):\n\treturn f\"hello {name}\"\n```\n\n"
+                               "```mermaid\ngraph TD; A-->B\n```\n\n"
+                               "The report is at /files/out/report.csv for download.\n\n"
+                               "![one](%1/img/0.png)\n![two](%1/img/1.png)\n")
+                               .arg(server_.baseUrl());
+    const auto glossary = AnswerGlossary::build({{"RAG (Retrieval-augmented generation)", "Grounded answers."}});
+    QWidget window;
+    auto* scroll = new QScrollArea(&window);
+    auto* page = new QWidget;
+    page->setAutoFillBackground(true);
+    QPalette pal = page->palette();
+    pal.setColor(QPalette::Window, AppTheme::bg(dark));
+    page->setPalette(pal);
+    auto* body = new _MarkdownBody(answer, dark, glossary, options(), page);
+    auto* l = new QVBoxLayout(page);
+    l->setContentsMargins(20, 16, 20, 20);
+    l->addWidget(body);
+    scroll->setWidget(page);
+    scroll->setWidgetResizable(true);
+    window.resize(760, 900);
+    scroll->resize(window.size());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(body->gallery());
+    QCOMPARE(body->fileCards().size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(body->findChild<_CodeBlockBody*>()->isHighlighted(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(body->findChild<MermaidRenderer*>()->phase(), MermaidRenderer::Phase::Showing, 10000);
+    // The formulas arrive from the typesetter and their blocks are built again.
+    QTRY_VERIFY_WITH_TIMEOUT(!allHtml(body).contains(QStringLiteral("e^{i")), 15000);
+    QTest::qWait(200);  // let the gallery's images arrive from the local server for the picture
+    page->resize(740, page->heightForWidth(740) > 0 ? page->heightForWidth(740) : page->sizeHint().height());
+    QVERIFY(saveRender(page, QStringLiteral("answer-markdown"),
+                       QStringLiteral("every-construct-%1").arg(dark ? "dark" : "light")));
+    // Every control Tab reaches has a name, in reading order: the copy button before the
+    // gallery and the file card.
+    const QList<QWidget*> order = tabOrder(body);
+    QVERIFY(!order.isEmpty());
+    for (QWidget* w : order)
+      QVERIFY2(!accessibleName(w).isEmpty(),
+               qPrintable(describe(w) + " in " + (w->parentWidget() ? describe(w->parentWidget()) : QString())));
+    AppTheme::apply(AppTheme::light());
+  }
+};
+
+QTEST_MAIN(TestMarkdownBody)
+#include "test_markdown_body.moc"

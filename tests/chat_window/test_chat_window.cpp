@@ -1,0 +1,534 @@
+// The chat window over a real chat container and a fake service: the greeting, the
+// bubbles of an answer in progress, reasoning blocks, the diagram split, following a
+// stream to the bottom, the history toggle, rows that scroll away and back, selection and
+// copying, where a long chat ends, prefills; and renders for people to look at
+// (build/chat-window-gallery/).
+#include "../chat/chat_test_fixture.h"
+#include "agents/agents_cubit.h"
+#include "chat/ui/chat_input_field.h"
+#include "chat/ui/composer_text_box.h"
+#include "chat_window/chat_lists.h"
+#include "chat_window/chat_pieces.h"
+#include "chat_window/chat_widget.h"
+#include "chat_window/message_row.h"
+#include "chat_window/segments_view.h"
+#include "chat_window/selectable_text_view.h"
+#include "chat_window/thinking_block.h"
+#include "diagrams/mermaid_renderer.h"
+#include "hv_ui_kit/hv_ui_renderer.h"
+#include "hv_ui_kit/hv_ui_renderer_state.h"
+#include "shared/ui/resize_divider.h"
+#include "theme/app_fonts.h"
+#include "theme/app_theme.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace hv;
+using namespace hv::test;
+
+namespace {
+
+QCoro::Task<QString> token() { co_return QStringLiteral("tok"); }
+
+QCoro::Task<QByteArray> noPicture(QString, QString, QString, QString) { co_return QByteArray(); }
+
+Message message(const QString& id, const QString& sender, const QString& content,
+                const QString& type = QStringLiteral("text")) {
+  Message m;
+  m.id = id;
+  m.senderId = sender;
+  m.content = content;
+  m.messageType = type;
+  return m;
+}
+
+QString paragraph(int words, const QString& word = QStringLiteral("word")) {
+  QStringList out;
+  for (int i = 0; i < words; ++i) out << word;
+  return out.join(QLatin1Char(' '));
+}
+
+/// A chat window (docked unless asked) over a fixture's chat, with the user "u1".
+struct Window {
+  ChatFixture f;
+  AgentsCubit agents{&token};
+  std::unique_ptr<ChatWidget> widget;
+
+  explicit Window(bool floating = false, QSize size = {520, 640}) {
+    widget = std::make_unique<ChatWidget>(
+        ChatWidgetContainers{.chat = *f.chat,
+                             .agents = agents,
+                             .settings = nullptr,
+                             .userId = [] { return QStringLiteral("u1"); },
+                             .userNames =
+                                 [] {
+                                   return std::optional<ChatUserNames>({"Ada Lovelace", "ada@x.org"});
+                                 }},
+        floating, ChatViewDeps{.clock = &f.clock, .mermaidSource = &noPicture});
+    widget->resize(size);
+    widget->show();
+    QCoreApplication::processEvents();
+  }
+
+  /// Publishes a chat of these messages (as a loaded session would).
+  void show(const QList<Message>& messages, bool waiting = false, const QString& status = {}) {
+    ChatRepository record(EditorStateConfig::HOME);
+    auto map = std::make_shared<MessageMap>();
+    for (const Message& m : messages) map->put(m);
+    record.messages = map;
+    record.displayIndicator = waiting;
+    if (!status.isEmpty()) record.statusText = status;
+    f.chat->replaceRecord(record);
+    QCoreApplication::processEvents();
+  }
+
+  /// Publishes the chat with `m` stored again (in place, or appended), as a stream does.
+  void update(const Message& m) {
+    f.chat->replaceRecord(f.chat->getStateRepo().withMessage(m));
+    QCoreApplication::processEvents();
+  }
+
+  /// Lets the stream and the frames run until `done` holds (at most two seconds of clock).
+  bool settle(const std::function<bool()>& done) {
+    for (int i = 0; i < 200; ++i) {
+      QCoreApplication::processEvents();
+      if (done()) return true;
+      f.clock.advance(ChatCubit::kStreamFrameMs);
+      QTest::qWait(1);
+    }
+    return done();
+  }
+
+  [[nodiscard]] ChatLists* list() const { return widget->list(); }
+  [[nodiscard]] QScrollBar* bar() const { return list()->verticalScrollBar(); }
+
+  void send(const QString& text) {
+    widget->composer()->textBox()->setPlainText(text);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(widget->composer()->textBox(), &enter);
+  }
+  /// One frame of streamed text reaches the chat, then one follow tick runs.
+  void tick() {
+    f.clock.advance(ChatCubit::kStreamFrameMs);
+    QCoreApplication::processEvents();
+  }
+};
+
+template <typename T>
+T* in(QWidget* row) {
+  return row ? row->findChild<T*>() : nullptr;
+}
+
+}  // namespace
+
+class ChatWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { AppFonts::load(); }
+
+  void anEmptyChatGreetsByFirstName() {
+    Window w;
+    QCOMPARE(w.widget->shownPage(), QStringLiteral("intro"));
+    QCOMPARE(w.widget->intro()->title(), QStringLiteral("Hi, Ada 👋"));
+    w.show({message("1", "u1", "Hello")});
+    QCOMPARE(w.widget->shownPage(), QStringLiteral("list"));
+    w.f.chat->newChat();
+    QCOMPARE(w.widget->shownPage(), QStringLiteral("intro"));
+  }
+
+  void theLastMessageWhileWaiting_data() {
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("thinkingLabel");
+    QTest::addColumn<bool>("chip");
+    QTest::addColumn<int>("segments");
+    QTest::addColumn<bool>("error");
+    QTest::newRow("empty, no status") << ""
+                                      << "agent"
+                                      << "" << true << false << 0 << false;
+    QTest::newRow("empty, with a status") << ""
+                                          << "agent"
+                                          << "🔎 Searching" << false << true << 0 << false;
+    QTest::newRow("with content and a status") << "Half an"
+                                               << "agent"
+                                               << "📝 Writing" << false << true << 1 << false;
+    QTest::newRow("an error while waiting") << "Boom"
+                                            << "error"
+                                            << "x" << false << false << 0 << true;
+  }
+  void theLastMessageWhileWaiting() {
+    QFETCH(QString, content);
+    QFETCH(QString, type);
+    QFETCH(QString, status);
+    QFETCH(bool, thinkingLabel);
+    QFETCH(bool, chip);
+    QFETCH(int, segments);
+    QFETCH(bool, error);
+    Window w;
+    w.show({message("q", "u1", "Question"), message("a", "agent", content, type)}, true, status);
+    MessageRow* row = w.list()->messageRow(QStringLiteral("a"));
+    QVERIFY(row);
+    QCOMPARE(row->thinkingLabel() != nullptr, thinkingLabel);
+    QCOMPARE(row->statusChip() != nullptr, chip);
+    if (chip) QCOMPARE(row->statusChip()->text(), status);
+    QCOMPARE(row->errorBubble() != nullptr, error);
+    if (!error) {
+      QVERIFY(qobject_cast<AnimatedHalvenorHeader*>(row->header()));
+      QCOMPARE(row->segments()->segmentCount(), segments);
+      QVERIFY(!row->pinButton());
+    }
+  }
+
+  void theDotsStepOnTheClock() {
+    Window w;
+    w.show({message("q", "u1", "Question"), message("a", "agent", "")}, true, QString());
+    AnimatedThinkingLabel* label = w.list()->messageRow(QStringLiteral("a"))->thinkingLabel();
+    QCOMPARE(label->text(), QStringLiteral("🤔 Thinking."));
+    QList<int> dots;
+    for (int i = 0; i < 4; ++i) {
+      w.f.clock.advance(400);
+      dots << label->dots();
+    }
+    QCOMPARE(dots, QList<int>({2, 3, 1, 2}));
+  }
+
+  // The live header fades over 700 ms each way, the status chip over 900 ms.
+  void theHeaderAndTheChipPulseOnTheClock_data() {
+    QTest::addColumn<qint64>("after");
+    QTest::addColumn<double>("header");
+    QTest::addColumn<double>("chip");
+    QTest::newRow("start") << qint64(0) << 0.5 << 0.5;
+    QTest::newRow("350 ms") << qint64(350) << 0.75 << 0.5 + 0.5 * 350 / 900;
+    QTest::newRow("700 ms") << qint64(700) << 1.0 << 0.5 + 0.5 * 700 / 900;
+    QTest::newRow("900 ms") << qint64(900) << 0.5 + 0.5 * 500 / 700 << 1.0;
+    QTest::newRow("1400 ms") << qint64(1400) << 0.5 << 0.5 + 0.5 * 400 / 900;
+  }
+  void theHeaderAndTheChipPulseOnTheClock() {
+    QFETCH(qint64, after);
+    QFETCH(double, header);
+    QFETCH(double, chip);
+    ManualClock clock;
+    AnimatedHalvenorHeader h(QStringLiteral("Halvenor AI"), clock);
+    StreamingStatusChip c(QStringLiteral("🔎 Searching"), clock);
+    clock.advance(after);
+    QVERIFY2(qAbs(h.opacity() - header) < 1e-9, qPrintable(QString::number(h.opacity())));
+    QVERIFY2(qAbs(c.opacity() - chip) < 1e-9, qPrintable(QString::number(c.opacity())));
+  }
+
+  void aFinishedAnswerHasAStillHeaderAndAPin() {
+    Window w;
+    w.show({message("q", "u1", "Question"), message("a", "agent", "Answer")});
+    MessageRow* row = w.list()->messageRow(QStringLiteral("a"));
+    QVERIFY(row->pinButton());
+    QVERIFY(!row->header()->animated());
+    QCOMPARE(row->header()->name(), QStringLiteral("Halvenor AI"));
+    // Switching the agent relabels the answers already shown.
+    w.f.chat->setSelectedAgent(QStringLiteral("data-pipeline-doctor"));
+    QCOMPARE(w.list()->messageRow(QStringLiteral("a"))->header()->name(), QStringLiteral("Data Pipeline Doctor"));
+    QCOMPARE(row->pinButton()->toolTip(), QStringLiteral("Save as note"));
+  }
+
+  void theMissingProviderErrorOffersTheSettings() {
+    Window w;
+    QStringList opened;
+    w.widget.reset();
+    w.widget = std::make_unique<ChatWidget>(
+        ChatWidgetContainers{.chat = *w.f.chat, .agents = w.agents, .userId = [] { return QStringLiteral("u1"); }},
+        false, ChatViewDeps{.clock = &w.f.clock, .openSettings = [&](const QString& s) { opened << s; }});
+    w.widget->resize(500, 500);
+    w.widget->show();
+    w.show({message("q", "u1", "Hi"),
+            message("e", "agent", QStringLiteral("🔑 No AI provider is set up yet. Add one."), "error"),
+            message("e2", "agent", QStringLiteral("Timed out"), "error")});
+    ErrorBubble* missing = w.list()->messageRow(QStringLiteral("e"))->errorBubble();
+    QVERIFY(missing && missing->addProviderButton());
+    QCOMPARE(missing->addProviderButton()->text(), QStringLiteral("Add an AI provider"));
+    QVERIFY(!w.list()->messageRow(QStringLiteral("e2"))->errorBubble()->addProviderButton());
+    missing->addProviderButton()->click();
+    QCOMPARE(opened, QStringList({"providers"}));
+  }
+
+  void reasoningBlocksDividerAndLiveState() {
+    Window w;
+    w.show({message("q", "u1", "Question"), message("a", "agent", "<think>a</think>b<think>c</think>d")});
+    SegmentsView* segments = w.list()->messageRow(QStringLiteral("a"))->segments();
+    QCOMPARE(segments->segmentCount(), 4);
+    auto* first = qobject_cast<ThinkingBlock*>(segments->segmentWidget(0));
+    auto* second = qobject_cast<ThinkingBlock*>(segments->segmentWidget(2));
+    QVERIFY(first && second);
+    QVERIFY(!first->separated());
+    QVERIFY(second->separated());
+    QVERIFY(!first->expanded());
+    QVERIFY(first->height() >= first->header()->sizeHint().height());
+
+    // Streaming reasoning opens; the answer moving on closes it; a click flips it.
+    w.show({message("q", "u1", "Question"), message("b", "agent", "Intro <think>weighing")}, true);
+    auto* live = qobject_cast<ThinkingBlock*>(w.list()->messageRow(QStringLiteral("b"))->segments()->segmentWidget(1));
+    QVERIFY(live && live->expanded());
+    w.show({message("q", "u1", "Question"), message("b", "agent", "Intro <think>weighing</think> Done")}, true);
+    QVERIFY(!live->expanded());
+    live->header()->click();
+    QVERIFY(live->expanded());
+  }
+
+  void diagramsSplitFromSevenHundredTwentyPixels_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("floating");
+    QTest::addColumn<bool>("split");
+    QTest::newRow("floating, 719 px") << 719 << true << false;
+    QTest::newRow("floating, 720 px") << 720 << true << true;
+    QTest::newRow("docked, 900 px") << 900 << false << false;
+  }
+  void diagramsSplitFromSevenHundredTwentyPixels() {
+    QFETCH(int, width);
+    QFETCH(bool, floating);
+    QFETCH(bool, split);
+    Window w(floating, {width, 700});
+    w.show({message("q", "u1", "Draw it"), message("a", "agent", "The flow:\n\n```mermaid\ngraph LR\nA-->B\n```")});
+    SegmentsView* segments = w.list()->messageRow(QStringLiteral("a"))->segments();
+    QCOMPARE(segments->isDiagramSplit(0), split);
+    QCOMPARE(segments->segmentWidget(0)->findChild<ResizableSplit*>() != nullptr, split);
+    if (split) {
+      // 700 × 0.74 is under the floor of 420.
+      QCOMPARE(segments->segmentWidget(0)->height(), 518);
+      QCOMPARE(segments->segmentWidget(0)->findChildren<MermaidRenderer*>().size(), 1);
+    }
+  }
+
+  void fencesOnlyShowAListOfDiagrams() {
+    Window w(true, {900, 700});
+    w.show({message("q", "u1", "Draw"),
+            message("a", "agent", "```mermaid\ngraph LR\nA-->B\n```\n```mermaid\ngraph TD\nC\n```")});
+    QWidget* pane = w.list()->messageRow(QStringLiteral("a"))->segments()->segmentWidget(0);
+    QVERIFY(!pane->findChild<ResizableSplit*>());
+    const auto diagrams = pane->findChildren<MermaidRenderer*>();
+    QCOMPARE(diagrams.size(), 2);
+    for (MermaidRenderer* d : diagrams) QCOMPARE(d->height(), 360);
+  }
+
+  // A scripted stream; the user sits 49 or 50 px above the end when more text arrives.
+  void followsTheStreamWithinFiftyPixels_data() {
+    QTest::addColumn<int>("distance");
+    QTest::addColumn<bool>("follows");
+    QTest::newRow("49 px") << 49 << true;
+    QTest::newRow("50 px") << 50 << false;
+  }
+  void followsTheStreamWithinFiftyPixels() {
+    QFETCH(int, distance);
+    QFETCH(bool, follows);
+    Window w;
+    std::shared_ptr<StreamWriter> writer;
+    w.f.server.route("POST", "/api/v1/chat/stream", [&](const FakeRequest&) {
+      return FakeResponse::manual(
+          200, [&](std::shared_ptr<StreamWriter> s) { writer = s; }, "text/event-stream");
+    });
+    w.send(QStringLiteral("Tell me a lot"));
+    QVERIFY(w.settle([&] { return writer != nullptr; }));
+    writer->write("[STREAM_ID]st-1\n");
+    for (int i = 0; i < 150; ++i)
+      writer->write(QStringLiteral("Line %1 of the answer, with a few more words to wrap. \n").arg(i).toUtf8());
+    QVERIFY(w.settle([&] { return w.f.answer() && w.f.answer()->content.contains(QLatin1String("Line 149")); }));
+    w.f.clock.advance(ChatLists::kFollowIntervalMs);
+    QVERIFY(w.bar()->maximum() > 400);
+    QCOMPARE(w.bar()->value(), w.bar()->maximum());
+
+    w.bar()->setValue(w.bar()->maximum() - distance);
+    QCOMPARE(w.list()->stickToBottom(), follows);
+    const int before = w.bar()->value();
+    const int maxBefore = w.bar()->maximum();
+    writer->write(paragraph(200, QStringLiteral("more")).toUtf8() + "\n");
+    QVERIFY(w.settle([&] { return w.f.answer()->content.contains(QLatin1String("more more")); }));
+    w.f.clock.advance(ChatLists::kFollowIntervalMs);
+    QVERIFY(w.bar()->maximum() > maxBefore);
+    if (follows)
+      QCOMPARE(w.bar()->value(), w.bar()->maximum());
+    else
+      QCOMPARE(w.bar()->value(), before);
+    writer->finish();
+  }
+
+  void historyCollapsesAgainOnANewMessage() {
+    Window w;
+    w.f.answerWith({"[STREAM_ID]st-9", "Fine.", "[DONE]{\"sessionId\":\"s1\"}"});
+    w.show(
+        {message("1", "u1", "One"), message("2", "agent", "A"), message("3", "u1", "Two"), message("4", "agent", "B")});
+    PreviousToggle* toggle = w.list()->toggle();
+    QVERIFY(toggle);
+    QCOMPARE(toggle->text(), QStringLiteral("Show 2 previous messages"));
+    QCOMPARE(w.list()->rowKeys(), QStringList({"", "3", "4"}));
+    toggle->click();
+    QCOMPARE(w.list()->rowKeys(), QStringList({"", "1", "2", "3", "4"}));
+    QCOMPARE(w.list()->toggle()->text(), QStringLiteral("Hide previous messages"));
+    w.send(QStringLiteral("Three"));
+    QTRY_COMPARE(w.list()->rowKeys().size(), 3);
+    QVERIFY(!w.list()->showPrevious());
+    QCOMPARE(w.list()->toggle()->text(), QStringLiteral("Show 4 previous messages"));
+  }
+
+  void aRowScrolledAwayAndBackKeepsItsFormValues() {
+    Window w;
+    const QString form = QStringLiteral(
+        R"({"__type":"hv_ui","widget":"card","title":"Pick","children":[{"widget":"chip_group","id":"liked","options":["tokens","cards","forms"]}]})");
+    QList<Message> messages{message("q", "u1", "Ask me"), message("f", "agent", "Choose:\n" + form)};
+    for (int i = 0; i < 30; ++i) messages << message(QStringLiteral("m%1").arg(i), "agent", paragraph(80));
+    w.show(messages);
+    w.bar()->setValue(0);
+    QCoreApplication::processEvents();
+    QPointer<QWidget> first = w.list()->rowWidget(QStringLiteral("f"));
+    QVERIFY(first);
+    QPushButton* cards = nullptr;
+    for (QPushButton* b : first->findChildren<QPushButton*>())
+      if (b->accessibleName() == QLatin1String("cards")) cards = b;
+    QVERIFY(cards);
+    cards->click();
+
+    w.list()->jumpToBottom();
+    QCoreApplication::processEvents();
+    QVERIFY(!w.list()->liveRows().contains(QStringLiteral("f")));
+    QVERIFY(!first);  // its widgets went with it
+
+    w.bar()->setValue(0);
+    QCoreApplication::processEvents();
+    QWidget* again = w.list()->rowWidget(QStringLiteral("f"));
+    QVERIFY(again);
+    auto* renderer = again->findChild<HvUiRenderer*>();
+    QVERIFY(renderer);
+    QCOMPARE(renderer->state()->chipSelection(QStringLiteral("liked")), QStringList({"cards"}));
+  }
+
+  void endsExactlyAtTheBottom_data() {
+    QTest::addColumn<int>("messages");
+    QTest::addColumn<int>("words");
+    QTest::newRow("a long wrapped message") << 1 << 1200;
+    QTest::newRow("a reopened chat") << 60 << 40;
+  }
+  void endsExactlyAtTheBottom() {
+    QFETCH(int, messages);
+    QFETCH(int, words);
+    Window w;
+    QList<Message> list;
+    // The user's message first, so the whole chat shows (no history toggle).
+    for (int i = 0; i < messages; ++i)
+      list << message(QString::number(i), i ? "agent" : "u1", paragraph(words, i % 3 ? "word" : "wider"));
+    w.show(list);
+    QCoreApplication::processEvents();
+    QCOMPARE(w.bar()->value(), w.bar()->maximum());
+    QWidget* last = w.list()->rowWidget(list.last().id);
+    QVERIFY(last);
+    QCOMPARE(last->geometry().bottom() + 1 + 8, w.list()->viewport()->height());
+    QCOMPARE(last->height(), last->heightForWidth(last->width()));
+  }
+
+  void textIsSelectedAcrossParagraphsAndCopied() {
+    Window w;
+    w.show({message("q", "u1", "Explain"), message("a", "agent", "First paragraph.\n\nSecond paragraph.")});
+    auto* view = in<SelectableTextView>(w.list()->rowWidget(QStringLiteral("a")));
+    QVERIFY(view);
+    QCOMPARE(view->layout().blockCount(), 2);
+    const QPointF from(1, 2);
+    const QPointF to(view->width() - 1, view->height() - 1);
+    const auto mouse = [view](QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held) {
+      QMouseEvent e(type, at, view->mapToGlobal(at), button, held, Qt::NoModifier);
+      QApplication::sendEvent(view, &e);
+    };
+    mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
+    mouse(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    QCOMPARE(view->selectedText(), QStringLiteral("First paragraph.\n\nSecond paragraph."));
+    QApplication::clipboard()->clear();
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("First paragraph.\n\nSecond paragraph."));
+
+    // The user's own message is selectable text too.
+    auto* mine = w.list()->messageRow(QStringLiteral("q"))->userBubble();
+    QVERIFY(mine->textLabel()->textInteractionFlags() & Qt::TextSelectableByMouse);
+  }
+
+  void aStreamedChunkRelaysOutOnlyTheLastRow() {
+    Window w;
+    QList<Message> list;
+    for (int i = 0; i < 6; ++i)
+      list << message(QStringLiteral("m%1").arg(i), "agent", paragraph(12) + "\n\n" + paragraph(12));
+    list << message("a", "agent", "Start");
+    w.show(list, true);
+    QMap<QString, int> before;
+    for (const QString& id : w.list()->liveRows())
+      if (auto* v = in<SelectableTextView>(w.list()->rowWidget(id))) before[id] = v->layout().layoutsMade();
+    QVERIFY(before.size() >= 3);
+    QVERIFY(before.contains(QStringLiteral("a")));
+    const int measured = w.list()->measurements();
+    Message answer = list.last();
+    for (int i = 0; i < 20; ++i) {
+      answer.content += QStringLiteral(" more");
+      w.update(answer);
+    }
+    for (auto it = before.begin(); it != before.end(); ++it) {
+      if (it.key() == QLatin1String("a")) continue;
+      auto* v = in<SelectableTextView>(w.list()->rowWidget(it.key()));
+      QVERIFY(v);
+      QCOMPARE(v->layout().layoutsMade(), it.value());
+    }
+    QVERIFY(in<SelectableTextView>(w.list()->rowWidget("a"))->layout().layoutsMade() > before.value("a"));
+    // At most one new height per chunk: the streaming row's.
+    QVERIFY2(w.list()->measurements() - measured <= 20,
+             qPrintable(QString::number(w.list()->measurements() - measured)));
+  }
+
+  void aPrefillLandsWhileShownButNotOneFromBefore() {
+    Window early;
+    early.widget.reset();
+    early.f.chat->composerPrefill.set(QStringLiteral("old question"));
+    early.widget = std::make_unique<ChatWidget>(ChatWidgetContainers{.chat = *early.f.chat, .agents = early.agents},
+                                                false, ChatViewDeps{.clock = &early.f.clock});
+    QCOMPARE(early.widget->composer()->textBox()->toPlainText(), QString());
+    QCOMPARE(early.f.chat->composerPrefill.value(), std::optional<QString>(QStringLiteral("old question")));
+
+    Window w;
+    w.f.chat->composerPrefill.set(QStringLiteral("What is in chapter 2?"));
+    QCOMPARE(w.widget->composer()->textBox()->toPlainText(), QStringLiteral("What is in chapter 2?"));
+    QCOMPARE(w.f.chat->composerPrefill.value(), std::nullopt);
+    QCOMPARE(w.widget->composer()->textBox()->textCursor().position(), 21);
+  }
+
+  void renders_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+  }
+  void renders() {
+    QFETCH(bool, dark);
+    AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
+    Window w(false, {560, 900});
+    w.show(
+        {
+            message("1", "u1", "How should the importer read the header?"),
+            message("2", "agent",
+                    "<think>The header ends at the first empty line.</think>\n\nRead it **line by line**:\n\n"
+                    "1. Split each line at the first colon.\n2. Stop at the first empty line.\n\n"
+                    "```python\nfor line in lines:\n    if not line.strip():\n        break\n```"),
+            message("3", "u1", "And if the file is empty?"),
+            message("4", "agent", "Then there is no header and"),
+        },
+        true, QStringLiteral("📝 Writing"));
+    w.list()->setShowPrevious(true);
+    QCoreApplication::processEvents();
+    const QString dir = QStringLiteral(HV_TEST_BINARY_DIR "/chat-window-gallery");
+    QDir().mkpath(dir);
+    QVERIFY(w.widget->grab().toImage().save(QStringLiteral("%1/chat-%2.png").arg(dir, dark ? "dark" : "light")));
+    AppTheme::apply(AppTheme::light());
+  }
+};
+
+QTEST_MAIN(ChatWindowTest)
+#include "test_chat_window.moc"
