@@ -1,5 +1,9 @@
 #include "models/project_context_ref.h"
 
+#include "core/log.h"
+
+#include <QMimeData>
+
 namespace hv {
 
 Json ProjectContextRef::toJson() const {
@@ -27,6 +31,22 @@ ContextRefIcon ProjectContextRef::icon() const {
       {QStringLiteral("FOLDER"), ContextRefIcon::Folder},
   };
   return kIcons.value(type.toUpper(), ContextRefIcon::PaperClip);
+}
+
+void setContextRefPayload(QMimeData& data, const ProjectContextRef& ref) {
+  data.setData(kContextRefMime, QByteArray::fromStdString(ref.toJson().dump()));
+}
+
+std::optional<ProjectContextRef> contextRefPayload(const QMimeData* data) {
+  if (data == nullptr || !data->hasFormat(kContextRefMime)) return std::nullopt;
+  try {
+    const Json j = json::parseObject(data->data(kContextRefMime));
+    return ProjectContextRef{json::requireText(j, "type"), json::requireText(j, "id"),
+                             json::optText(j, "title").value_or(QString())};
+  } catch (const std::exception& e) {
+    hvLog("ContextRef") << "dragged reference unreadable: " << e.what();
+    return std::nullopt;
+  }
 }
 
 }  // namespace hv

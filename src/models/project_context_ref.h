@@ -7,6 +7,9 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
+
+class QMimeData;
 
 namespace hv {
 
@@ -45,6 +48,15 @@ struct ProjectContextRef {
 
   bool operator==(const ProjectContextRef& other) const { return type == other.type && id == other.id; }
 };
+
+/// The in-window drag format of a context reference: screens that let the user drag a
+/// project item onto the chat put it into their drag's data with `setContextRefPayload`.
+inline const QString kContextRefMime = QStringLiteral("application/x-halvenor-context-ref");
+
+/// Puts `ref` into `data` (as JSON).
+void setContextRefPayload(QMimeData& data, const ProjectContextRef& ref);
+/// The context reference carried by `data`, or none (also when it is malformed).
+[[nodiscard]] std::optional<ProjectContextRef> contextRefPayload(const QMimeData* data);
 
 [[nodiscard]] inline size_t qHash(const ProjectContextRef& ref, size_t seed = 0) noexcept {
   return qHash(ref.type, seed) ^ qHash(ref.id, seed);

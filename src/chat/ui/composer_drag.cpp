@@ -14,10 +14,6 @@ void setAttachmentDraftPayload(QMimeData& data, const AttachmentDraft& draft) {
   data.setData(kAttachmentDraftMime, QByteArray::fromStdString(j.dump()));
 }
 
-void setContextRefPayload(QMimeData& data, const ProjectContextRef& ref) {
-  data.setData(kContextRefMime, QByteArray::fromStdString(ref.toJson().dump()));
-}
-
 std::optional<AttachmentDraft> attachmentDraftPayload(const QMimeData* data) {
   if (data == nullptr || !data->hasFormat(kAttachmentDraftMime)) return std::nullopt;
   try {
@@ -32,18 +28,6 @@ std::optional<AttachmentDraft> attachmentDraftPayload(const QMimeData* data) {
     return draft;
   } catch (const std::exception& e) {
     hvLog("ChatInputField") << "dragged draft unreadable: " << e.what();
-    return std::nullopt;
-  }
-}
-
-std::optional<ProjectContextRef> contextRefPayload(const QMimeData* data) {
-  if (data == nullptr || !data->hasFormat(kContextRefMime)) return std::nullopt;
-  try {
-    const Json j = json::parseObject(data->data(kContextRefMime));
-    return ProjectContextRef{json::requireText(j, "type"), json::requireText(j, "id"),
-                             json::optText(j, "title").value_or(QString())};
-  } catch (const std::exception& e) {
-    hvLog("ChatInputField") << "dragged reference unreadable: " << e.what();
     return std::nullopt;
   }
 }
