@@ -1,13 +1,14 @@
 #include "api/http.h"
 
+#include "api/reply_end.h"
 #include "platform/tls_gate.h"
 
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QUrlQuery>
-
-#include <qcoro/qcoronetworkreply.h>
 
 #include <memory>
 
@@ -35,21 +36,80 @@ QByteArray formEncode(const QList<QPair<QString, QString>>& fields) {
   return out;
 }
 
+struct ReplyEnd::Wait {
+  QPointer<QNetworkReply> reply;
+  std::coroutine_handle<> waiting;
+  QMetaObject::Connection finished;
+  QMetaObject::Connection destroyed;
+  bool resumed = false;
+
+  void disconnect() {
+    QObject::disconnect(finished);
+    QObject::disconnect(destroyed);
+  }
+};
+
+ReplyEnd::ReplyEnd(QNetworkReply* reply) : reply_(reply), wait_(std::make_shared<Wait>()) { wait_->reply = reply; }
+
+ReplyEnd::~ReplyEnd() {
+  if (wait_) wait_->disconnect();
+}
+
+bool ReplyEnd::await_ready() const noexcept { return !wait_->reply || wait_->reply->isFinished(); }
+
+void ReplyEnd::await_suspend(std::coroutine_handle<> waiting) {
+  wait_->waiting = waiting;
+  // The handlers hold the state weakly: once the waiting frame has resumed and ended, the
+  // awaiter (and with it the state) is gone, and a late signal finds nothing to resume.
+  std::weak_ptr<Wait> weak = wait_;
+  wait_->finished = QObject::connect(
+      reply_, &QNetworkReply::finished, reply_,
+      [weak] {
+        const auto wait = weak.lock();
+        if (!wait || wait->resumed) return;
+        wait->resumed = true;
+        wait->disconnect();
+        wait->waiting.resume();
+      },
+      Qt::QueuedConnection);
+  wait_->destroyed = QObject::connect(reply_, &QObject::destroyed, [weak] {
+    const auto wait = weak.lock();
+    if (!wait || wait->resumed) return;
+    wait->resumed = true;
+    wait->disconnect();
+    auto* app = QCoreApplication::instance();
+    if (app && !QCoreApplication::closingDown()) {
+      QMetaObject::invokeMethod(
+          app,
+          [weak] {
+            if (const auto alive = weak.lock()) alive->waiting.resume();
+          },
+          Qt::QueuedConnection);
+    } else {
+      wait->waiting.resume();
+    }
+  });
+}
+
+bool ReplyEnd::await_resume() const noexcept { return wait_->reply && wait_->reply->isFinished(); }
+
 QCoro::Task<HttpResponse> send(QNetworkAccessManager& nam, QByteArray method, QUrl url, HeaderMap headers,
                                QByteArray body) {
   co_await TlsGate::before(url);
   QNetworkRequest request(url);
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
   applyHeaders(request, headers);
-  std::unique_ptr<QNetworkReply> reply;
+  // The manager deletes the reply itself if it goes away first.
+  QPointer<QNetworkReply> reply;
   if (method == "GET")
-    reply.reset(nam.get(request));
+    reply = nam.get(request);
   else if (method == "DELETE" && body.isEmpty())
-    reply.reset(nam.deleteResource(request));
+    reply = nam.deleteResource(request);
   else
-    reply.reset(nam.sendCustomRequest(request, method, body));
+    reply = nam.sendCustomRequest(request, method, body);
+  const auto dropReply = qScopeGuard([&reply] { delete reply.data(); });
 
-  co_await qCoro(reply.get()).waitForFinished();
+  if (!co_await replyEnd(reply.data())) throw TransportError("request cancelled: its network client was closed");
 
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   if (!status.isValid()) {

@@ -1,13 +1,13 @@
 #include "services/http_deadline.h"
 
+#include "api/reply_end.h"
 #include "platform/tls_gate.h"
 
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
-#include <qcoro/qcorosignal.h>
-
-#include <memory>
+#include <QPointer>
+#include <QScopeGuard>
 
 namespace hv {
 
@@ -16,18 +16,20 @@ QCoro::Task<HttpResponse> sendWithDeadline(QNetworkAccessManager& nam, Clock& cl
   QNetworkRequest req(request.url);
   req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
   Http::applyHeaders(req, request.headers);
-  std::unique_ptr<QNetworkReply> reply;
+  // The manager deletes the reply itself if it goes away first.
+  QPointer<QNetworkReply> reply;
   if (request.method == "GET")
-    reply.reset(nam.get(req));
+    reply = nam.get(req);
   else
-    reply.reset(nam.sendCustomRequest(req, request.method, request.body));
+    reply = nam.sendCustomRequest(req, request.method, request.body);
+  const auto dropReply = qScopeGuard([&reply] { delete reply.data(); });
 
   bool finished = false;
   bool timedOut = false;
   QByteArray body;
-  QObject::connect(reply.get(), &QNetworkReply::finished, reply.get(), [&finished] { finished = true; });
+  QObject::connect(reply.data(), &QNetworkReply::finished, reply.data(), [&finished] { finished = true; });
   if (request.onBodyProgress) {
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [&body, &request, r = reply.get()] {
+    QObject::connect(reply.data(), &QNetworkReply::readyRead, reply.data(), [&body, &request, r = reply.data()] {
       body += r->readAll();
       bool ok = false;
       const qint64 total = r->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
@@ -37,19 +39,21 @@ QCoro::Task<HttpResponse> sendWithDeadline(QNetworkAccessManager& nam, Clock& cl
 
   TimerHandle deadline;
   if (request.deadlineMs > 0) {
-    deadline = clock.singleShot(request.deadlineMs, reply.get(), [&timedOut, r = reply.get()] {
+    deadline = clock.singleShot(request.deadlineMs, reply.data(), [&timedOut, r = reply.data()] {
       timedOut = true;
       r->abort();
     });
     if (request.headersOnlyDeadline) {
-      QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), [&deadline, r = reply.get()] {
+      QObject::connect(reply.data(), &QNetworkReply::metaDataChanged, reply.data(), [&deadline, r = reply.data()] {
         if (r->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) deadline.cancel();
       });
     }
   }
 
-  if (!finished) co_await qCoro(reply.get(), &QNetworkReply::finished);
+  bool ended = finished;
+  if (!ended) ended = co_await Http::replyEnd(reply.data());
   deadline.cancel();
+  if (!ended) throw TransportError("request cancelled: its network client was closed");
 
   if (timedOut) throw TransportError("request timed out");
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

@@ -1,5 +1,7 @@
 #include "dev_service_process.h"
 
+#include "build_dir.h"
+
 #include <QProcessEnvironment>
 
 namespace hv::test {
@@ -16,7 +18,7 @@ DevServiceProcess::~DevServiceProcess() {
 }
 
 bool DevServiceProcess::start(const QList<QPair<QString, QString>>& environment) {
-  process_.setProgram(QStringLiteral(HV_DEV_SERVICE_EXECUTABLE));
+  process_.setProgram(devServiceExecutable());
   process_.setArguments({QStringLiteral("--port"), QStringLiteral("0")});
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   for (const auto& [name, value] : environment) env.insert(name, value);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "build_dir.h"
+
 // Finds the dialogs the setup flows open and answers them the way a user would.
 
 #include "shared/ui/choice_dialog.h"
@@ -73,7 +75,7 @@ inline QStringList labelTexts(QWidget* root) {
 /// Where the setup screens are saved for people to look at.
 inline QString screenshotDir() {
   QString dir = qEnvironmentVariable("HV_SCREENSHOT_DIR");
-  if (dir.isEmpty()) dir = QStringLiteral(HV_TEST_BINARY_DIR "/screenshots/setup");
+  if (dir.isEmpty()) dir = buildDir() + QStringLiteral("/screenshots/setup");
   QDir().mkpath(dir);
   return dir;
 }

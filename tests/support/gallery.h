@@ -1,5 +1,7 @@
 #pragma once
 
+#include "build_dir.h"
+
 #include <QDir>
 #include <QString>
 #include <QTest>
@@ -17,7 +19,7 @@ inline void addLightAndDarkRows() {
 
 /// Saves a grab of `widget` as build/<folder>/<name>.png for people to look at.
 inline bool saveRender(QWidget* widget, const QString& folder, const QString& name) {
-  const QString dir = QStringLiteral(HV_TEST_BINARY_DIR "/") + folder;
+  const QString dir = buildDir() + QLatin1Char('/') + folder;
   QDir().mkpath(dir);
   return widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
