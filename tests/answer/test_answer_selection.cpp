@@ -4,6 +4,7 @@
 // clears it; links still follow a click; a streamed chunk keeps the selection.
 #include "answer/llm_response_widget.h"
 #include "answer/markdown_body.h"
+#include "keyboard_audit.h"
 #include "shared/markdown/block_selection.h"
 #include "theme/app_fonts.h"
 #include "theme/app_theme.h"
@@ -191,6 +192,20 @@ class TestAnswerSelection : public QObject {
     QApplication::clipboard()->clear();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QApplication::clipboard()->text(), all);
+  }
+
+  void everyBlockIsReachedAndNamed() {
+    Window w({kAnswer});
+    QCOMPARE(test::report(test::auditKeyboard(w.answers[0])), QString());
+    // Tab reaches the blocks of the answer in reading order (all but the code chip, which
+    // only the mouse selects).
+    QList<QLabel*> reached;
+    for (QWidget* control : test::tabOrder(w.answers[0]))
+      if (auto* label = qobject_cast<QLabel*>(control); label && w.selection()->units().contains(label))
+        reached << label;
+    QList<QLabel*> expected = w.selection()->units();
+    expected.removeAt(Code);
+    QCOMPARE(reached, expected);
   }
 
   void aPressElsewhereOrFocusLeavingClears() {

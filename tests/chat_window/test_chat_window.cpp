@@ -536,6 +536,27 @@ class ChatWindowTest : public QObject {
                qPrintable(QStringLiteral("row %1 after row %2").arg(visited[i]).arg(visited[i - 1])));
   }
 
+  // A card far taller than the screen is drawn only around the part being painted; that
+  // part looks as it does when the whole card is painted.
+  void aTallCardPaintsAnyPartAsTheWhole_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<int>("top");
+    QTest::newRow("light, the top corners") << false << 0;
+    QTest::newRow("light, the middle") << false << 1500;
+    QTest::newRow("dark, the bottom corners") << true << 2900;
+  }
+  void aTallCardPaintsAnyPartAsTheWhole() {
+    QFETCH(bool, dark);
+    QFETCH(int, top);
+    AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
+    AgentCard card(false);
+    card.resize(400, 3000);
+    const QRect part(0, top, 400, 100);
+    const QImage whole = card.grab().toImage().copy(part);
+    QCOMPARE(card.grab(part).toImage(), whole);
+    AppTheme::apply(AppTheme::light());
+  }
+
   void aPrefillLandsWhileShownButNotOneFromBefore() {
     Window early;
     early.widget.reset();
