@@ -8,9 +8,13 @@
 // The container gathers tokens and publishes once per frame (16 ms, about 80 tokens), so
 // an answer costs one publish per frame, one layout of the answer's last block and a paint
 // of the part that shows; "cpu/token" should stay about level as the answer grows.
+//
+// Both run with the plain answer view (last argument 0) and with the full answer renderer
+// the app uses (1).
 #include "agents/agents_cubit.h"
 #include "chat/chat_cubit.h"
 #include "chat_history/chat_history_cubit.h"
+#include "chat_window/answer_view.h"
 #include "chat_window/chat_widget.h"
 #include "project/home_cubit.h"
 
@@ -35,9 +39,11 @@ struct Window {
   hv::AgentsCubit agents{&noToken};
   hv::ChatHistoryCubit history{home};
   hv::ChatCubit chat{std::make_shared<hv::ChatRepository>(), {}};
-  hv::ChatWidget widget{{.chat = chat, .agents = agents}, false};
+  hv::ChatWidget widget;
 
-  Window() {
+  explicit Window(bool full)
+      : widget({.chat = chat, .agents = agents}, false,
+               full ? hv::ChatViewDeps{.answerView = &hv::responseAnswerView} : hv::ChatViewDeps{}) {
     widget.resize(1000, 800);
     widget.show();
     QCoreApplication::processEvents();
@@ -79,7 +85,7 @@ struct Window {
 };
 
 void BM_OneChunk(benchmark::State& state) {
-  Window w;
+  Window w(state.range(1) != 0);
   hv::ChatRepository record = w.seed(static_cast<int>(state.range(0)));
   QString text = QString::fromUtf8(kParagraph);
   record = w.publishAnswer(record, text);
@@ -89,13 +95,16 @@ void BM_OneChunk(benchmark::State& state) {
   }
   state.counters["messages"] = static_cast<double>(state.range(0));
 }
-BENCHMARK(BM_OneChunk)->Arg(2)->Arg(20)->Arg(80)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneChunk)
+    ->ArgsProduct({{2, 20, 80, 200}, {0, 1}})
+    ->ArgNames({"messages", "full"})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_WholeAnswer(benchmark::State& state) {
   const int tokens = static_cast<int>(state.range(0));
   constexpr int kTokensPerSecond = 5000;
   constexpr int kTokensPerFrame = kTokensPerSecond * hv::ChatCubit::kStreamFrameMs / 1000;
-  Window w;
+  Window w(state.range(1) != 0);
   const hv::ChatRepository seeded = w.seed(20);
   for (auto _ : state) {
     hv::ChatRepository record = seeded;
@@ -109,7 +118,11 @@ void BM_WholeAnswer(benchmark::State& state) {
   state.counters["cpu/token"] = benchmark::Counter(
       static_cast<double>(tokens), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_WholeAnswer)->Arg(1000)->Arg(2000)->Arg(4000)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_WholeAnswer)
+    ->ArgsProduct({{1000, 2000, 4000, 8000}, {0, 1}})
+    ->ArgNames({"tokens", "full"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 

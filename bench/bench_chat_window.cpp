@@ -9,8 +9,12 @@
 // BM_ScrollTranscript: a chat of 200 finished messages. Counters: resident memory the
 // window added after every row was once on screen (MiB), the time of one scroll frame
 // (120 px and a paint, ms) and how many rows hold widgets.
+//
+// Each runs with the plain answer view (second argument 0) and with the full answer
+// renderer the app uses (1), e.g. --benchmark_filter='BM_StreamAnswer/.*/1'.
 #include "agents/agents_cubit.h"
 #include "chat/chat_cubit.h"
+#include "chat_window/answer_view.h"
 #include "chat_window/chat_lists.h"
 #include "chat_window/chat_widget.h"
 
@@ -46,12 +50,19 @@ double residentMiB() {
 
 double cpuSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
 
+hv::ChatViewDeps viewDeps(bool full) {
+  hv::ChatViewDeps deps;
+  if (full) deps.answerView = &hv::responseAnswerView;
+  return deps;
+}
+
 struct Window {
   hv::AgentsCubit agents{&noToken};
   hv::ChatCubit chat{std::make_shared<hv::ChatRepository>(), {}};
-  hv::ChatWidget widget{{.chat = chat, .agents = agents, .userId = [] { return QStringLiteral("u1"); }}, false};
+  hv::ChatWidget widget;
 
-  Window() {
+  explicit Window(bool full)
+      : widget({.chat = chat, .agents = agents, .userId = [] { return QStringLiteral("u1"); }}, false, viewDeps(full)) {
     widget.resize(900, 900);
     widget.show();
     QCoreApplication::processEvents();
@@ -79,7 +90,7 @@ struct Window {
 void BM_StreamAnswer(benchmark::State& state) {
   const int tokens = static_cast<int>(state.range(0));
   constexpr int kTokensPerFrame = 5000 * hv::ChatCubit::kStreamFrameMs / 1000;
-  Window w;
+  Window w(state.range(1) != 0);
   const hv::ChatRepository seeded = w.seed(2);
   std::vector<double> frames;
   double cpu = 0;
@@ -111,11 +122,15 @@ void BM_StreamAnswer(benchmark::State& state) {
   state.counters["stall_p99_ms"] = frames.empty() ? 0 : frames[size_t(double(frames.size() - 1) * 0.99)];
   state.counters["cpu_s"] = cpu;
 }
-BENCHMARK(BM_StreamAnswer)->Arg(20000)->Arg(40000)->Arg(80000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_StreamAnswer)
+    ->ArgsProduct({{20000, 40000, 80000}, {0, 1}})
+    ->ArgNames({"tokens", "full"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 void BM_ScrollTranscript(benchmark::State& state) {
   const double before = residentMiB();
-  Window w;
+  Window w(state.range(0) != 0);
   w.seed(200);
   // The whole chat, not just the last exchange, and every row once on screen.
   w.widget.list()->setShowPrevious(true);
@@ -137,7 +152,7 @@ void BM_ScrollTranscript(benchmark::State& state) {
   state.counters["rss_added_MiB"] = after - before;
   state.counters["live_rows"] = w.widget.list()->liveRows().size();
 }
-BENCHMARK(BM_ScrollTranscript)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrollTranscript)->Arg(0)->Arg(1)->ArgName("full")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "core/log.h"
 #include "hv_ui_kit/hv_ui_renderer.h"
 #include "hv_ui_kit/hv_ui_renderer_state.h"
+#include "shared/markdown/block_selection.h"
 #include "theme/app_theme.h"
 
 #include <QEvent>
@@ -30,6 +31,7 @@ LLMResponseWidget::LLMResponseWidget(const QString& text, std::optional<AnswerGl
   layout_->setContentsMargins(0, 0, 0, 0);
   layout_->setSpacing(0);
   layout_->setAlignment(Qt::AlignTop);
+  selection_ = new md::BlockSelection(this);
   setText(text);
 }
 
@@ -76,6 +78,7 @@ void LLMResponseWidget::present(AnswerDecision decision) {
         if (body_->text() != text_) body_->setText(text_);
       } else {
         body_ = new _MarkdownBody(text_, isDark_, glossary_, this);
+        watch(body_);
       }
       break;
     case AnswerDecision::Kind::Ui:
@@ -107,6 +110,12 @@ void LLMResponseWidget::placeBody(_MarkdownBody*& slot, const QString& text, std
     return;
   }
   slot = new _MarkdownBody(text, isDark_, std::move(glossary), this);
+  watch(slot);
+}
+
+void LLMResponseWidget::watch(_MarkdownBody* body) {
+  selection_->adopt(body);
+  connect(body, &_MarkdownBody::blocksBuilt, selection_, qOverload<const QList<QWidget*>&>(&md::BlockSelection::adopt));
 }
 
 void LLMResponseWidget::clearBlock() {

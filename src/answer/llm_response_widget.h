@@ -15,6 +15,9 @@ class QVBoxLayout;
 
 namespace hv {
 
+namespace md {
+class BlockSelection;
+}
 class HvUiRenderer;
 class HvUiRendererState;
 class _MarkdownBody;
@@ -58,6 +61,8 @@ class LLMResponseWidget : public QWidget {
   void setUiStateSlot(UiStateSlot slot) { uiStateSlot_ = std::move(slot); }
 
   [[nodiscard]] const AnswerDecision& decision() const { return decision_; }
+  /// The text selection that runs across every block of the answer's prose.
+  [[nodiscard]] md::BlockSelection* selection() const { return selection_; }
   /// The markdown of the whole text (markdown presentation), else null.
   [[nodiscard]] _MarkdownBody* body() const { return body_; }
   /// The markdown before and after a block or card, when that text is not empty.
@@ -91,6 +96,8 @@ class LLMResponseWidget : public QWidget {
   /// A markdown body for `text` in `slot`: kept and updated when there is one, made when
   /// not, removed when `text` is empty.
   void placeBody(_MarkdownBody*& slot, const QString& text, std::optional<AnswerGlossary> glossary);
+  /// A new body's text joins the answer's selection.
+  void watch(_MarkdownBody* body);
 
   QString text_;
   std::optional<AnswerGlossary> glossary_;
@@ -101,6 +108,7 @@ class LLMResponseWidget : public QWidget {
   bool presented_ = false;
   bool themeCheckQueued_ = false;
   QVBoxLayout* layout_;
+  md::BlockSelection* selection_;
   _MarkdownBody* body_ = nullptr;
   _MarkdownBody* before_ = nullptr;
   _MarkdownBody* after_ = nullptr;

@@ -162,6 +162,7 @@ void _MarkdownBody::apply(PreparedAnswer prepared, bool force) {
   if (wantView && !view_) {
     view_ = new md::MarkdownView(markdownOptions(), this);
     view_->setObjectName(QStringLiteral("answerMarkdown"));
+    connect(view_, &md::MarkdownView::blocksBuilt, this, &_MarkdownBody::blocksBuilt);
   }
   if (!wantView && view_) delete view_.data();
   if (view_) view_->setMarkdown(prepared_.markdown);

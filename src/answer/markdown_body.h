@@ -76,6 +76,9 @@ class _MarkdownBody : public QWidget {
  signals:
   /// A link was routed: shown as a glossary definition, handed to the opener, or dropped.
   void linkHandled(const hv::AnswerLinkAction& action);
+  /// The markdown built widgets for blocks (see md::MarkdownView::blocksBuilt), also when
+  /// the whole text is built again for the other brightness.
+  void blocksBuilt(const QList<QWidget*>& widgets);
 
  private:
   void rebuild();

@@ -102,6 +102,11 @@ ChatLists::ChatLists(ChatCubit& chat, QString currentUserId, bool floating, Chat
   // Follows a growing answer without a jump per token.
   // Each tick also measures the rows on screen again, so one that grew by itself (an
   // image arrived, a diagram rendered) is placed right within a tick.
+  // The chain is put in order lazily, when the keyboard is about to use it: rows change
+  // with every streamed chunk, focus moves far less often.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (focusChainDirty_ && now && now->window() == window()) orderFocusChain();
+  });
   followTimer_ = clock_->every(kFollowIntervalMs, this, [this] {
     if (stick_)
       jumpToBottom();
@@ -279,6 +284,7 @@ QWidget* ChatLists::ensureWidget(const Row& row) {
   }
   live_.insert(row.key, {widget, 0});
   widget->show();
+  focusChainDirty_ = true;
   return widget;
 }
 
@@ -288,6 +294,7 @@ bool ChatLists::syncWidget(const Row& row, QWidget* widget) {
   if (auto* message = qobject_cast<MessageRow*>(widget)) message->setWindowSize(window()->size());
   if (live.lookVersion == row.lookVersion) return false;
   live.lookVersion = row.lookVersion;
+  focusChainDirty_ = true;
   if (auto* message = qobject_cast<MessageRow*>(widget)) {
     message->setLook(row.look);
     const QString who = row.look.mine                             ? tr("You")
@@ -398,6 +405,7 @@ void ChatLists::layoutRows() {
     }
     delete it->widget.data();
     it = live_.erase(it);
+    focusChainDirty_ = true;
   }
   if (bottomPending_ && viewHeight > 0 && isVisible()) {
     bottomPending_ = false;
@@ -464,6 +472,43 @@ bool ChatLists::eventFilter(QObject* watched, QEvent* event) {
         Qt::QueuedConnection);
   }
   return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+bool ChatLists::focusNextPrevChild(bool next) {
+  // Tab from anywhere inside the rows passes here on its way to the window.
+  if (focusChainDirty_) orderFocusChain();
+  return QAbstractScrollArea::focusNextPrevChild(next);
+}
+
+void ChatLists::orderFocusChain() {
+  focusChainDirty_ = false;
+  if (!(focusPolicy() & Qt::TabFocus)) return;
+  QWidget* previous = this;
+  for (const Row& row : rows_) {
+    const auto it = live_.constFind(row.key);
+    if (it == live_.cend() || !it->widget) continue;
+    QWidget* rowWidget = it->widget;
+    struct Stop {
+      QWidget* widget;
+      QPoint at;
+    };
+    std::vector<Stop> stops;
+    const auto take = [&](QWidget* w) {
+      // A widget standing in for another (or stood in for) enters the chain once, as the
+      // one that takes the focus.
+      if ((w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()) stops.push_back({w, w->mapTo(rowWidget, QPoint())});
+    };
+    take(rowWidget);
+    for (QWidget* w : rowWidget->findChildren<QWidget*>()) take(w);
+    // Within a row, reading order too: a block built again later is still in its place.
+    std::stable_sort(stops.begin(), stops.end(), [](const Stop& a, const Stop& b) {
+      return a.at.y() != b.at.y() ? a.at.y() < b.at.y() : a.at.x() < b.at.x();
+    });
+    for (const Stop& stop : stops) {
+      QWidget::setTabOrder(previous, stop.widget);
+      previous = stop.widget;
+    }
+  }
 }
 
 void ChatLists::keyPressEvent(QKeyEvent* event) {

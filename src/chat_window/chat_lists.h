@@ -98,6 +98,7 @@ class ChatLists : public QAbstractScrollArea {
   void paintEvent(QPaintEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -125,6 +126,9 @@ class ChatLists : public QAbstractScrollArea {
   bool syncWidget(const Row& row, QWidget* widget);
   [[nodiscard]] int contentWidth() const;
   void onScrolled();
+  /// Tab and Shift+Tab go through the rows as they stand on screen, not in the order
+  /// their widgets happened to be made (rows are made as they scroll into view).
+  void orderFocusChain();
 
   ChatCubit& chat_;
   QString currentUserId_;
@@ -148,6 +152,8 @@ class ChatLists : public QAbstractScrollArea {
   bool bottomPending_ = true;
   bool inLayout_ = false;
   bool layoutQueued_ = false;
+  /// Rows were made, dropped or changed since the focus chain was last put in order.
+  bool focusChainDirty_ = true;
   int measurements_ = 0;
   int cacheKey_ = 0;
   QSet<QString> pinning_;

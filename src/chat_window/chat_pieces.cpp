@@ -10,16 +10,23 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHBoxLayout>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include <cmath>
 
 namespace hv {
 
 namespace {
+
+/// How far past the painted part an agent card is drawn: more than its corner radius and
+/// shadow, so a cut-off end never shows.
+constexpr qreal kCardOverdraw = 24;
 
 QColor withAlpha(QColor c, double alpha) {
   c.setAlphaF(float(c.alphaF() * alpha));
@@ -192,12 +199,19 @@ AgentCard::AgentCard(bool floating, QWidget* parent)
 
 int AgentCard::heightForWidth(int width) const { return layoutHeightForWidth(column_, width); }
 
-void AgentCard::paintEvent(QPaintEvent*) {
+void AgentCard::paintEvent(QPaintEvent* event) {
   if (floating_) return;
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const bool dark = AppTheme::isDark(this);
-  const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -2.5);
+  QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -2.5);
+  // A long answer's card is far taller than the screen, and filling and stroking its
+  // whole outline costs in proportion to its height on every frame of a stream: the
+  // card is drawn from a little above to a little below the part being painted, its
+  // corners (and shadow) only where they show.
+  const QRectF painted = QRectF(event->rect()).adjusted(0, -kCardOverdraw, 0, kCardOverdraw);
+  box.setTop(std::max(box.top(), painted.top()));
+  box.setBottom(std::min(box.bottom(), painted.bottom()));
   if (!dark) {
     // A soft shadow: black at 4 %, 2 px down, blurred over a few rings.
     for (int i = 3; i >= 1; --i) {

@@ -5,6 +5,7 @@
 // (build/chat-window-gallery/).
 #include "../chat/chat_test_fixture.h"
 #include "agents/agents_cubit.h"
+#include "answer/llm_response_widget.h"
 #include "chat/ui/chat_input_field.h"
 #include "chat/ui/composer_text_box.h"
 #include "chat_window/chat_lists.h"
@@ -17,6 +18,7 @@
 #include "diagrams/mermaid_renderer.h"
 #include "hv_ui_kit/hv_ui_renderer.h"
 #include "hv_ui_kit/hv_ui_renderer_state.h"
+#include "shared/markdown/block_selection.h"
 #include "shared/ui/resize_divider.h"
 #include "theme/app_fonts.h"
 #include "theme/app_theme.h"
@@ -62,7 +64,7 @@ struct Window {
   AgentsCubit agents{&token};
   std::unique_ptr<ChatWidget> widget;
 
-  explicit Window(bool floating = false, QSize size = {520, 640}) {
+  explicit Window(bool floating = false, QSize size = {520, 640}, AnswerViewFactory answerView = {}) {
     widget = std::make_unique<ChatWidget>(
         ChatWidgetContainers{.chat = *f.chat,
                              .agents = agents,
@@ -72,7 +74,7 @@ struct Window {
                                  [] {
                                    return std::optional<ChatUserNames>({"Ada Lovelace", "ada@x.org"});
                                  }},
-        floating, ChatViewDeps{.clock = &f.clock, .mermaidSource = &noPicture});
+        floating, ChatViewDeps{.clock = &f.clock, .answerView = std::move(answerView), .mermaidSource = &noPicture});
     widget->resize(size);
     widget->show();
     QCoreApplication::processEvents();
@@ -429,26 +431,39 @@ class ChatWindowTest : public QObject {
     QCOMPARE(last->height(), last->heightForWidth(last->width()));
   }
 
+  // The plain answer view and the full answer renderer the app uses.
+  void textIsSelectedAcrossParagraphsAndCopied_data() {
+    QTest::addColumn<bool>("full");
+    QTest::newRow("plain view") << false;
+    QTest::newRow("full renderer") << true;
+  }
   void textIsSelectedAcrossParagraphsAndCopied() {
-    Window w;
+    QFETCH(bool, full);
+    Window w(false, {520, 640}, full ? AnswerViewFactory(&responseAnswerView) : AnswerViewFactory());
+    w.widget->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.widget.get()));
     w.show({message("q", "u1", "Explain"), message("a", "agent", "First paragraph.\n\nSecond paragraph.")});
-    auto* view = in<SelectableTextView>(w.list()->rowWidget(QStringLiteral("a")));
-    QVERIFY(view);
-    QCOMPARE(view->layout().blockCount(), 2);
-    const QPointF from(1, 2);
-    const QPointF to(view->width() - 1, view->height() - 1);
-    const auto mouse = [view](QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held) {
-      QMouseEvent e(type, at, view->mapToGlobal(at), button, held, Qt::NoModifier);
-      QApplication::sendEvent(view, &e);
-    };
-    mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-    mouse(QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
-    mouse(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
-    mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
-    QCOMPARE(view->selectedText(), QStringLiteral("First paragraph.\n\nSecond paragraph."));
+    QWidget* row = w.list()->rowWidget(QStringLiteral("a"));
+    auto* plain = in<SelectableTextView>(row);
+    auto* answer = in<LLMResponseWidget>(row);
+    QCOMPARE(plain != nullptr, !full);
+    QCOMPARE(answer != nullptr, full);
+    if (plain) QCOMPARE(plain->layout().blockCount(), 2);
+    if (answer) QCOMPARE(answer->selection()->units().size(), 2);
+    QWidget* view = plain ? static_cast<QWidget*>(plain) : answer;
+    // From the top left of the answer to its bottom right, through the window.
+    const QPoint from = view->mapTo(w.widget.get(), QPoint(1, 2));
+    const QPoint to = view->mapTo(w.widget.get(), QPoint(view->width() - 1, view->height() - 1));
+    QWindow* window = w.widget->windowHandle();
+    QTest::mousePress(window, Qt::LeftButton, {}, from);
+    QTest::mouseMove(window, (from + to) / 2);
+    QTest::mouseMove(window, to);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, to);
+    const QString both = QStringLiteral("First paragraph.\n\nSecond paragraph.");
+    QCOMPARE(plain ? plain->selectedText() : answer->selection()->selectedText(), both);
     QApplication::clipboard()->clear();
-    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
-    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("First paragraph.\n\nSecond paragraph."));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), both);
 
     // The user's own message is selectable text too.
     auto* mine = w.list()->messageRow(QStringLiteral("q"))->userBubble();
@@ -483,6 +498,63 @@ class ChatWindowTest : public QObject {
     // At most one new height per chunk: the streaming row's.
     QVERIFY2(w.list()->measurements() - measured <= 20,
              qPrintable(QString::number(w.list()->measurements() - measured)));
+  }
+
+  // Rows are made as they scroll into view, the bottom ones first here; Tab still goes
+  // through them from top to bottom.
+  void tabFollowsTheRowsOnScreen() {
+    Window w(false, {520, 500});
+    QList<Message> list{message("q", "u1", "Tell me")};
+    for (int i = 0; i < 24; ++i) list << message(QStringLiteral("m%1").arg(i), "agent", paragraph(30));
+    w.show(list);
+    // Up from the bottom a little at a time: each row is made after the one below it.
+    for (int v = w.bar()->maximum(); v > 0; v -= 150) {
+      w.bar()->setValue(v);
+      QCoreApplication::processEvents();
+    }
+    w.bar()->setValue(0);
+    QCoreApplication::processEvents();
+    w.widget->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.widget.get()));
+    w.list()->setFocus(Qt::TabFocusReason);
+    QList<int> visited;  // row positions, each once, in the order Tab reached them
+    const QStringList keys = w.list()->rowKeys();
+    for (int step = 0; step < 60; ++step) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QWidget* focus = QApplication::focusWidget();
+      if (!focus || !w.list()->isAncestorOf(focus)) break;
+      for (int i = 0; i < keys.size(); ++i) {
+        QWidget* row = w.list()->rowWidget(keys[i]);
+        if (row && (row == focus || row->isAncestorOf(focus)) && (visited.isEmpty() || visited.last() != i))
+          visited << i;
+      }
+    }
+    QVERIFY2(visited.size() >= 3, qPrintable(QString::number(visited.size())));
+    QCOMPARE(visited.first(), 0);
+    for (int i = 1; i < visited.size(); ++i)
+      QVERIFY2(visited[i] > visited[i - 1],
+               qPrintable(QStringLiteral("row %1 after row %2").arg(visited[i]).arg(visited[i - 1])));
+  }
+
+  // A card far taller than the screen is drawn only around the part being painted; that
+  // part looks as it does when the whole card is painted.
+  void aTallCardPaintsAnyPartAsTheWhole_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<int>("top");
+    QTest::newRow("light, the top corners") << false << 0;
+    QTest::newRow("light, the middle") << false << 1500;
+    QTest::newRow("dark, the bottom corners") << true << 2900;
+  }
+  void aTallCardPaintsAnyPartAsTheWhole() {
+    QFETCH(bool, dark);
+    QFETCH(int, top);
+    AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
+    AgentCard card(false);
+    card.resize(400, 3000);
+    const QRect part(0, top, 400, 100);
+    const QImage whole = card.grab().toImage().copy(part);
+    QCOMPARE(card.grab(part).toImage(), whole);
+    AppTheme::apply(AppTheme::light());
   }
 
   void aPrefillLandsWhileShownButNotOneFromBefore() {

@@ -196,6 +196,8 @@ QWidget* list(const Node& node, const MarkdownOptions& options, QWidget* parent)
   grid->setHorizontalSpacing(options.style.bulletGap);
   grid->setVerticalSpacing(node.tight ? 2 : options.style.blockSpacing);
   grid->setColumnStretch(1, 1);
+  // What a selection across the blocks needs to copy the list as text.
+  w->setProperty("hvTightList", node.tight);
   int number = node.level;
   int row = 0;
   for (const Node& item : node.children) {
@@ -219,7 +221,9 @@ QWidget* list(const Node& node, const MarkdownOptions& options, QWidget* parent)
                               : item.level == 1 ? QObject::tr("open")
                                                 : QString());
     grid->addWidget(bullet, row, 0, Qt::AlignTop | Qt::AlignRight);
-    grid->addWidget(childColumn(item, options, w), row, 1, Qt::AlignTop);
+    QWidget* content = childColumn(item, options, w);
+    content->setProperty("hvListMarker", marker);
+    grid->addWidget(content, row, 1, Qt::AlignTop);
     ++row;
   }
   return w;
@@ -347,6 +351,7 @@ bool holdsElement(const Node& n, const QString& tag) {
 }  // namespace
 
 void MarkdownView::rebuildBlocksWithElement(const QString& tag) {
+  QList<QWidget*> built;
   for (size_t i = 0; i < blocks_.size(); ++i) {
     Block& b = blocks_[i];
     if (!holdsElement(b.node, tag)) continue;
@@ -359,7 +364,9 @@ void MarkdownView::rebuildBlocksWithElement(const QString& tag) {
     }
     b.widget = fresh;
     fresh->show();
+    built << fresh;
   }
+  if (!built.isEmpty()) emit blocksBuilt(built);
 }
 
 void MarkdownView::setMarkdown(const QString& text) {
@@ -397,8 +404,12 @@ void MarkdownView::setMarkdown(const QString& text) {
   for (size_t i = from; i < blocks_.size(); ++i) {
     if (blocks_[i].widget) delete blocks_[i].widget.data();
   }
+  QList<QWidget*> built;
   for (size_t i = from; i < next.size(); ++i) {
-    if (!next[i].widget) next[i].widget = renderBlock(next[i].node, options_, this);
+    if (!next[i].widget) {
+      next[i].widget = renderBlock(next[i].node, options_, this);
+      built << next[i].widget;
+    }
     if (layout_->indexOf(next[i].widget) != int(i)) {
       layout_->removeWidget(next[i].widget);
       layout_->insertWidget(int(i), next[i].widget);
@@ -409,6 +420,7 @@ void MarkdownView::setMarkdown(const QString& text) {
   text_ = text;
   utf8_ = std::move(utf8);
   updateGeometry();
+  if (!built.isEmpty()) emit blocksBuilt(built);
 }
 
 }  // namespace hv::md

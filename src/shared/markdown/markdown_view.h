@@ -68,6 +68,9 @@ class MarkdownView : public QWidget {
  signals:
   /// A link was tapped (after the link-tap callback ran).
   void linkTapped(const QString& href);
+  /// Widgets of top-level blocks were built (by an update or a rebuild); the blocks kept
+  /// from before are not named again.
+  void blocksBuilt(const QList<QWidget*>& widgets);
 
  private:
   struct Block {
