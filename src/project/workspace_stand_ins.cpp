@@ -132,25 +132,6 @@ void fillStandIns(WorkspaceSlots& s) {
                         });
     };
   }
-  if (!s.plans) {
-    s.plans = [](const WorkspaceSlotContext& c, QWidget* parent) -> QWidget* {
-      auto* view = detailList(c, parent, QObject::tr("Plans"),
-                              QObject::tr("The project's plans; Return on a plan with tasks opens them."),
-                              [](const ProjectDetailLoaded& l) {
-                                QStringList rows;
-                                for (const auto& p : l.plans) rows << QStringLiteral("%1 — %2").arg(p.title, p.status);
-                                return rows;
-                              });
-      QObject::connect(
-          view, &WorkspaceStandInList::activated, view,
-          [projects = QPointer<ProjectCubit>(c.projects), id = c.projectId, go = c.onNavigateToTasks](int row) {
-            const auto* l = detailOf(projects, id);
-            if (!l || row < 0 || row >= l->plans.size() || !go) return;
-            if (const auto& linked = l->plans[row].linkedTaskPlanId) go(*linked);
-          });
-      return view;
-    };
-  }
   if (!s.notes) {
     s.notes = [](const WorkspaceSlotContext& c, QWidget* parent) -> QWidget* {
       return detailList(c, parent, QObject::tr("Notes"), QObject::tr("Notes pinned from the chat."),
