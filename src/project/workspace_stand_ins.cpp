@@ -8,7 +8,7 @@
 #include "core/log.h"
 #include "project/agent_group_cubit.h"
 #include "project/project_cubit.h"
-#include "project/ui/project_embedding_selector.h"
+#include "project/workspace_views.h"
 
 #include <QLabel>
 #include <QListView>
@@ -245,22 +245,7 @@ void fillStandIns(WorkspaceSlots& s) {
       return view;
     };
   }
-  if (!s.settings) {
-    s.settings = [](const WorkspaceSlotContext& c, QWidget* parent) -> QWidget* {
-      // The embedding model of the project is already settable; the rest comes later.
-      auto* view = new QWidget(parent);
-      view->setAccessibleName(QObject::tr("Project settings"));
-      auto* col = new QVBoxLayout(view);
-      col->setContentsMargins(12, 8, 12, 8);
-      auto* note = new QLabel(QObject::tr("The project's embedding model; more settings are on their way."), view);
-      note->setWordWrap(true);
-      note->setEnabled(false);
-      col->addWidget(note);
-      col->addWidget(new ProjectEmbeddingSelector(c.projectId, view));
-      col->addStretch(1);
-      return view;
-    };
-  }
+  if (!s.settings) s.settings = projectSettingsTabView(nullptr);
   if (!s.course) {
     s.course = [](const WorkspaceSlotContext&, QWidget* parent) -> QWidget* {
       return placeholder(parent, QObject::tr("Learn"), QObject::tr("Courses are on their way."));
