@@ -41,8 +41,6 @@ WorkspaceStandInList* detailList(const WorkspaceSlotContext& c, QWidget* parent,
   return view;
 }
 
-QString stamp(const QDateTime& t) { return t.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")); }
-
 QWidget* placeholder(QWidget* parent, const QString& title, const QString& note) {
   auto* view = new WorkspaceStandInList(title, note, parent);
   view->setEmptyText(note);
@@ -121,17 +119,7 @@ void WorkspaceStandInList::setEmptyText(const QString& text) {
 QStringList WorkspaceStandInList::rows() const { return model_->stringList(); }
 
 void fillStandIns(WorkspaceSlots& s) {
-  if (!s.timeline) {
-    s.timeline = [](const WorkspaceSlotContext& c, QWidget* parent) -> QWidget* {
-      return detailList(c, parent, QObject::tr("Timeline"), QObject::tr("The project's latest activity."),
-                        [](const ProjectDetailLoaded& l) {
-                          QStringList rows;
-                          for (const auto& log : l.logs)
-                            rows << stamp(log.createdAt) + QStringLiteral("  ") + log.content;
-                          return rows;
-                        });
-    };
-  }
+  if (!s.timeline) s.timeline = timelineTabView();
   if (!s.plans) {
     s.plans = [](const WorkspaceSlotContext& c, QWidget* parent) -> QWidget* {
       auto* view = detailList(c, parent, QObject::tr("Plans"),
@@ -151,30 +139,8 @@ void fillStandIns(WorkspaceSlots& s) {
       return view;
     };
   }
-  if (!s.notes) {
-    s.notes = [](const WorkspaceSlotContext& c, QWidget* parent) -> QWidget* {
-      return detailList(c, parent, QObject::tr("Notes"), QObject::tr("Notes pinned from the chat."),
-                        [](const ProjectDetailLoaded& l) {
-                          QStringList rows;
-                          for (const auto& log : l.logs)
-                            if (log.sourceType == QStringLiteral("NOTE")) rows << log.content;
-                          return rows;
-                        });
-    };
-  }
-  if (!s.boardTasks) {
-    s.boardTasks = [](const WorkspaceSlotContext& c, QWidget* parent) -> QWidget* {
-      return detailList(c, parent, QObject::tr("Tasks"), QObject::tr("Open tasks and key decisions."),
-                        [](const ProjectDetailLoaded& l) {
-                          QStringList rows;
-                          for (const auto& t : l.project.openTasks)
-                            rows << QStringLiteral("[%1] %2").arg(t.priority, t.text);
-                          for (const auto& d : l.project.keyDecisions)
-                            rows << QStringLiteral("%1 — %2").arg(d.date, d.decision);
-                          return rows;
-                        });
-    };
-  }
+  if (!s.notes) s.notes = projectNotesTabView();
+  if (!s.boardTasks) s.boardTasks = boardTasksTabView();
   if (!s.taskPlanMonitor) {
     s.taskPlanMonitor = [](const WorkspaceSlotContext& c, QWidget* parent) -> QWidget* {
       auto* host = new QWidget(parent);

@@ -10,4 +10,14 @@ class ProjectIndexingCubit;
 /// (none: the status line stays "Not indexed yet." and a reset starts no polling).
 [[nodiscard]] WorkspaceSlotFactory projectSettingsTabView(ProjectIndexingCubit* indexing);
 
+/// The timeline tab: the autopilot start banner over the project timeline.
+[[nodiscard]] WorkspaceSlotFactory timelineTabView();
+
+/// The notes tab; `pinnedBoard` makes its "📌 Pinned" notes board (a list of the
+/// project's notes when empty).
+[[nodiscard]] WorkspaceSlotFactory projectNotesTabView(WorkspaceSlotFactory pinnedBoard = {});
+
+/// The open tasks and key decisions of the project record.
+[[nodiscard]] WorkspaceSlotFactory boardTasksTabView();
+
 }  // namespace hv
