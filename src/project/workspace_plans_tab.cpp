@@ -3,6 +3,7 @@
 #include "api/api_exception.h"
 #include "core/error_text.h"
 #include "core/log.h"
+#include "project/ceo_loop_start_banner.h"
 #include "project/plans_board.h"
 #include "project/project_cubit.h"
 #include "project/ui/plan_board_view.h"
@@ -60,7 +61,7 @@ QCoro::Task<bool> askDelete(QWidget* over, QString title) {
   spec.title = QObject::tr("Delete Plan?");
   spec.blocks = {DialogBlock{DialogBlock::Kind::Body, QStringLiteral("Delete \"%1\"?").arg(title)}};
   spec.choices = {DialogChoice{QObject::tr("Cancel"), false, CardDialog::ActionKind::Text},
-                  DialogChoice{QObject::tr("Delete"), true, CardDialog::ActionKind::Primary}};
+                  DialogChoice{QObject::tr("Delete"), true, CardDialog::ActionKind::Danger}};
   const std::optional<bool> answer = co_await askChoice(over, std::move(spec));
   co_return answer.value_or(false);
 }
@@ -459,7 +460,9 @@ QWidget* makeWorkspacePlansTab(const WorkspaceSlotContext& c, QWidget* parent) {
   actions.switchAgent = c.switchAgent;
   actions.sendMessage = c.sendMessage;
   actions.onNavigateToTasks = c.onNavigateToTasks;
-  // TODO(start banner): the CEO loop's start banner goes here once it is in the tree.
+  actions.makeStartBanner = [projects](QString projectId, bool isDark, QWidget* parent) -> QWidget* {
+    return new _CeoLoopStartBanner(std::move(projectId), isDark, projects, parent);
+  };
   auto* tab = new _WorkspacePlansTab(std::move(actions), c.addTrigger, parent);
   const auto feed = [tab, projects, id = c.projectId] {
     if (!projects) return;
