@@ -9,6 +9,7 @@
 #include "project/project_cubit.h"
 #include "project/ui/project_search_overlay.h"
 #include "project/workspace_file_view.h"
+#include "project/workspace_plans_tab.h"
 #include "project/workspace_stand_ins.h"
 #include "project/workspace_sync.h"
 #include "project/workspace_tab_numbers.h"
@@ -76,6 +77,7 @@ using namespace workspace_tabs;
 ProjectWorkspacePanel::ProjectWorkspacePanel(WorkspacePanelHost host, WorkspacePanelArgs args, QWidget* parent)
     : QWidget(parent), host_(std::move(host)), args_(std::move(args)) {
   clock_ = host_.clock ? host_.clock : &Clock::system();
+  if (!host_.tabViews.plans) host_.tabViews.plans = makeWorkspacePlansTab;
   fillStandIns(host_.tabViews);
   if (!host_.latestTaskPlan) host_.latestTaskPlan = [](QString id) { return ProjectApi::latestTaskPlan(id); };
   if (!host_.syncWorkspace) {

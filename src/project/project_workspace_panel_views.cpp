@@ -347,6 +347,8 @@ WorkspaceSlotContext ProjectWorkspacePanel::slotContext(const QString& projectId
       c.onNavigateToTasks = [self](QString id) {
         if (self) self->navigateToTasks(id);
       };
+      c.switchAgent = host_.switchAgent;
+      c.sendMessage = host_.sendMessageTask;
       break;
     case kNotes:
       c.addTrigger = &notesAddTrigger_;

@@ -67,6 +67,10 @@ struct WorkspaceSlotContext {
   std::function<void()> onOpenPlans;
   /// Plans: shows one task plan in the tasks tab.
   std::function<void(QString taskPlanId)> onNavigateToTasks;
+  /// Plans: ChatCubit::switchAgent, then the send of ChatCubit::sendMessageToCloud (done
+  /// when the send has finished).
+  std::function<void(QString agentName)> switchAgent;
+  std::function<QCoro::Task<void>(QString text)> sendMessage;
   /// Tasks: the task plan to monitor (none: the board of open tasks) and its proceed action.
   std::optional<QString> taskPlanId;
   std::function<void()> onProceed;
@@ -77,7 +81,8 @@ struct WorkspaceSlotContext {
 /// Builds one tab view; the view owns (and closes) every container it makes.
 using WorkspaceSlotFactory = std::function<QWidget*(const WorkspaceSlotContext& context, QWidget* parent)>;
 
-/// The tab views of the stack. Empty entries take the built-in stand-ins
+/// The tab views of the stack. An empty plans entry takes the plans tab
+/// (workspace_plans_tab.h); other empty entries take the built-in stand-ins
 /// (workspace_stand_ins.h) until the real views are wired in.
 struct WorkspaceSlots {
   WorkspaceSlotFactory timeline;
@@ -117,6 +122,9 @@ struct WorkspacePanelHost {
   std::function<std::optional<QString>()> activeStreamId;
   std::function<std::optional<QString>()> chatSessionId;
   std::function<void(QString text)> sendMessageToCloud;
+  /// The same send, awaited until it has finished; ChatCubit::switchAgent.
+  std::function<QCoro::Task<void>(QString text)> sendMessageTask;
+  std::function<void(QString agentName)> switchAgent;
   /// ChatHistoryCubit::initChatHistory.
   std::function<void()> initChatHistory;
 

@@ -8,7 +8,7 @@
 #include "core/log.h"
 #include "project/agent_group_cubit.h"
 #include "project/project_cubit.h"
-#include "project/ui/project_embedding_selector.h"
+#include "project/workspace_views.h"
 
 #include <QLabel>
 #include <QListView>
@@ -22,26 +22,6 @@ namespace hv {
 namespace {
 
 constexpr const char* kTag = "ProjectWorkspacePanel";
-
-const ProjectDetailLoaded* detailOf(ProjectCubit* projects, const QString& id) {
-  if (!projects) return nullptr;
-  const auto* l = std::get_if<ProjectDetailLoaded>(&projects->state());
-  return l && l->project.projectId == id ? l : nullptr;
-}
-
-/// A stand-in list that re-reads the open project's detail on every change.
-WorkspaceStandInList* detailList(const WorkspaceSlotContext& c, QWidget* parent, const QString& title,
-                                 const QString& note, std::function<QStringList(const ProjectDetailLoaded&)> rows) {
-  auto* view = new WorkspaceStandInList(title, note, parent);
-  const auto refresh = [view, projects = QPointer<ProjectCubit>(c.projects), id = c.projectId, rows] {
-    if (const auto* l = detailOf(projects, id)) view->setRows(rows(*l));
-  };
-  refresh();
-  if (c.projects) QObject::connect(c.projects, &CubitBase::changed, view, refresh);
-  return view;
-}
-
-QString stamp(const QDateTime& t) { return t.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")); }
 
 QWidget* placeholder(QWidget* parent, const QString& title, const QString& note) {
   auto* view = new WorkspaceStandInList(title, note, parent);
@@ -121,60 +101,9 @@ void WorkspaceStandInList::setEmptyText(const QString& text) {
 QStringList WorkspaceStandInList::rows() const { return model_->stringList(); }
 
 void fillStandIns(WorkspaceSlots& s) {
-  if (!s.timeline) {
-    s.timeline = [](const WorkspaceSlotContext& c, QWidget* parent) -> QWidget* {
-      return detailList(c, parent, QObject::tr("Timeline"), QObject::tr("The project's latest activity."),
-                        [](const ProjectDetailLoaded& l) {
-                          QStringList rows;
-                          for (const auto& log : l.logs)
-                            rows << stamp(log.createdAt) + QStringLiteral("  ") + log.content;
-                          return rows;
-                        });
-    };
-  }
-  if (!s.plans) {
-    s.plans = [](const WorkspaceSlotContext& c, QWidget* parent) -> QWidget* {
-      auto* view = detailList(c, parent, QObject::tr("Plans"),
-                              QObject::tr("The project's plans; Return on a plan with tasks opens them."),
-                              [](const ProjectDetailLoaded& l) {
-                                QStringList rows;
-                                for (const auto& p : l.plans) rows << QStringLiteral("%1 — %2").arg(p.title, p.status);
-                                return rows;
-                              });
-      QObject::connect(
-          view, &WorkspaceStandInList::activated, view,
-          [projects = QPointer<ProjectCubit>(c.projects), id = c.projectId, go = c.onNavigateToTasks](int row) {
-            const auto* l = detailOf(projects, id);
-            if (!l || row < 0 || row >= l->plans.size() || !go) return;
-            if (const auto& linked = l->plans[row].linkedTaskPlanId) go(*linked);
-          });
-      return view;
-    };
-  }
-  if (!s.notes) {
-    s.notes = [](const WorkspaceSlotContext& c, QWidget* parent) -> QWidget* {
-      return detailList(c, parent, QObject::tr("Notes"), QObject::tr("Notes pinned from the chat."),
-                        [](const ProjectDetailLoaded& l) {
-                          QStringList rows;
-                          for (const auto& log : l.logs)
-                            if (log.sourceType == QStringLiteral("NOTE")) rows << log.content;
-                          return rows;
-                        });
-    };
-  }
-  if (!s.boardTasks) {
-    s.boardTasks = [](const WorkspaceSlotContext& c, QWidget* parent) -> QWidget* {
-      return detailList(c, parent, QObject::tr("Tasks"), QObject::tr("Open tasks and key decisions."),
-                        [](const ProjectDetailLoaded& l) {
-                          QStringList rows;
-                          for (const auto& t : l.project.openTasks)
-                            rows << QStringLiteral("[%1] %2").arg(t.priority, t.text);
-                          for (const auto& d : l.project.keyDecisions)
-                            rows << QStringLiteral("%1 — %2").arg(d.date, d.decision);
-                          return rows;
-                        });
-    };
-  }
+  if (!s.timeline) s.timeline = timelineTabView();
+  if (!s.notes) s.notes = projectNotesTabView();
+  if (!s.boardTasks) s.boardTasks = boardTasksTabView();
   if (!s.taskPlanMonitor) {
     s.taskPlanMonitor = [](const WorkspaceSlotContext& c, QWidget* parent) -> QWidget* {
       auto* host = new QWidget(parent);
@@ -245,22 +174,7 @@ void fillStandIns(WorkspaceSlots& s) {
       return view;
     };
   }
-  if (!s.settings) {
-    s.settings = [](const WorkspaceSlotContext& c, QWidget* parent) -> QWidget* {
-      // The embedding model of the project is already settable; the rest comes later.
-      auto* view = new QWidget(parent);
-      view->setAccessibleName(QObject::tr("Project settings"));
-      auto* col = new QVBoxLayout(view);
-      col->setContentsMargins(12, 8, 12, 8);
-      auto* note = new QLabel(QObject::tr("The project's embedding model; more settings are on their way."), view);
-      note->setWordWrap(true);
-      note->setEnabled(false);
-      col->addWidget(note);
-      col->addWidget(new ProjectEmbeddingSelector(c.projectId, view));
-      col->addStretch(1);
-      return view;
-    };
-  }
+  if (!s.settings) s.settings = projectSettingsTabView(nullptr);
   if (!s.course) {
     s.course = [](const WorkspaceSlotContext&, QWidget* parent) -> QWidget* {
       return placeholder(parent, QObject::tr("Learn"), QObject::tr("Courses are on their way."));

@@ -109,6 +109,13 @@ QPushButton[hvRole="outlined"]:focus { border-color: {primary}; }
 QPushButton[hvRole="outlined"]:disabled { color: {faint}; background-color: transparent; }
 QPushButton[hvRole="outlined"][hvTone="danger"] { color: {danger}; border-color: {danger}; }
 QPushButton[hvRole="outlined"][hvTone="danger"]:hover { background-color: {danger@0.08}; }
+QPushButton[hvRole="filled"][hvTone="danger"] { background-color: {danger}; border-color: {danger}; }
+QPushButton[hvRole="filled"][hvTone="danger"]:hover { background-color: {danger@0.86}; border-color: {danger@0.86}; }
+QPushButton[hvRole="filled"][hvTone="danger"]:disabled { background-color: {danger@0.55}; border-color: {danger@0.55};
+  color: {white}; }
+QPushButton[hvRole="outlined"][hvTone="danger"]:focus { border-color: {primary}; background-color: {danger@0.08}; }
+QPushButton[hvSize="small"] { padding: 5px 12px; font-size: {pt:12.5}; border-radius: 8px; }
+QPushButton[hvRole="filled"][hvSize="small"] { padding: 5px 12px 5px 10px; }
 QPushButton[hvRole="text"] { background-color: transparent; color: {textButton}; border: none; border-radius: 8px;
   padding: 8px 12px; }
 QPushButton[hvRole="text"]:hover { background-color: {primary@0.08}; }

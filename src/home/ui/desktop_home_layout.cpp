@@ -19,6 +19,7 @@
 #include "project/project_workspace_panel.h"
 #include "project/repo_browser_panel.h"
 #include "project/workspace_file_opener.h"
+#include "project/workspace_views.h"
 #include "services/project_ui_callback_server.h"
 #include "services/vision_chat_callback_server.h"
 #include "settings/settings_cubit.h"
@@ -187,6 +188,7 @@ void DesktopHomeLayout::buildBody() {
                                            .history = c_.history,
                                            .notifications = *c_.notifications,
                                            .preferences = s_.preferences});
+  workspaceHost.tabViews.settings = projectSettingsTabView(indexingCubit_);
   workspace_ = new ProjectWorkspacePanel({.isDark = AppTheme::current().isDark,
                                           .openFilePath = openFilePath_,
                                           .onCloseFile = [this] { setOpenFilePath(std::nullopt); },

@@ -24,6 +24,8 @@ WorkspacePanelHost workspacePanelHostFor(WorkspacePanelBindingSources sources) {
   host.activeStreamId = [chat] { return chat->getStateRepo().activeStreamId; };
   host.chatSessionId = [chat] { return chat->getStateRepo().sessionId; };
   host.sendMessageToCloud = [chat](QString text) { [[maybe_unused]] auto t = chat->sendMessageToCloud(text); };
+  host.sendMessageTask = [chat](QString text) { return chat->sendMessageToCloud(std::move(text)); };
+  host.switchAgent = [chat](QString name) { chat->switchAgent(name); };
   host.initChatHistory = [history] { [[maybe_unused]] auto t = history->initChatHistory(); };
   host.focusNav = &nav->onNav();
   host.historyPaneActive = &nav->historyPaneActive;

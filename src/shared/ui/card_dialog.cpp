@@ -91,9 +91,11 @@ void CardDialog::setContent(QWidget* content) {
 
 QPushButton* CardDialog::addAction(const QString& label, ActionKind kind) {
   auto* button = new QPushButton(label, card_);
-  button->setProperty("hvRole", kind == ActionKind::Primary     ? QStringLiteral("filled")
+  const bool filled = kind == ActionKind::Primary || kind == ActionKind::Danger;
+  button->setProperty("hvRole", filled                          ? QStringLiteral("filled")
                                 : kind == ActionKind::Secondary ? QStringLiteral("outlined")
                                                                 : QStringLiteral("text"));
+  if (kind == ActionKind::Danger) button->setProperty("hvTone", QStringLiteral("danger"));
   button->setAutoDefault(false);
   actions_->addWidget(button);
   return button;

@@ -15,8 +15,9 @@ namespace hv {
 class CardDialog : public QDialog {
   Q_OBJECT
  public:
-  /// How an action looks: the main one filled, others outlined or as text.
-  enum class ActionKind { Primary, Secondary, Text };
+  /// How an action looks: the main one filled, others outlined or as text; a destructive
+  /// answer filled in the error colour.
+  enum class ActionKind { Primary, Secondary, Text, Danger };
 
   explicit CardDialog(QWidget* parent = nullptr);
 
