@@ -168,15 +168,36 @@ void install(DevContext& ctx) {
              {"serviceOwner", "hv-chat-service"},
              {"agentType", "builtin"},
              {"builtin", true}},
+        // A platform agent known by its type alone, without the flag.
+        Json{{"agentName", "planner-agent"},
+             {"displayName", "Planner"},
+             {"description", "Breaks goals into plans and milestones"},
+             {"serviceOwner", "hv-chat-service"},
+             {"agentType", "builtin"}},
         Json{{"agentName", "research-agent"},
              {"displayName", "Research"},
              {"description", "Searches the web and summarises sources"},
              {"serviceOwner", "hv-research-service"},
              {"agentType", "LLM"}},
+        // A platform service, listed with the user's agents (no builtin flag).
+        Json{{"agentName", "search-service"},
+             {"displayName", "Search service"},
+             {"description", "Indexes the project's files and answers where things are"},
+             {"serviceOwner", "hv-search-service"},
+             {"agentType", "PLATFORM_SERVICE"}},
+        // A home agent the user cannot edit: listed, but in no section of a project board.
+        Json{{"agentName", "house-style"},
+             {"displayName", "House style"},
+             {"description", "Keeps texts in the house style"},
+             {"serviceOwner", "hv-chat-service"},
+             {"agentType", "LLM"},
+             {"editable", false},
+             {"projectId", "__default__"}},
     });
     for (const auto& [name, agent] : store.userAgents) {
       const std::string owner = agent.value("projectId", "");
-      if (!owner.empty() && owner != projectId.toStdString()) continue;
+      // Home agents are offered on every board (as templates on a project's).
+      if (!owner.empty() && owner != "__default__" && owner != projectId.toStdString()) continue;
       Json listed = {{"agentName", json::toStd(name)},
                      {"displayName", agent.value("displayName", json::toStd(name))},
                      {"description", agent.value("description", "")},

@@ -44,9 +44,33 @@ QString uniqueName(const DevChatStore& store, const QString& base) {
 FakeResponse notFound() { return FakeResponse::json(404, Json{{"message", "Agent not found"}}); }
 FakeResponse badRequest() { return FakeResponse::json(400, Json{{"message", "Bad request"}}); }
 
+/// The demo's own agents: two of the web shop project and two home templates.
+void seedAgents(DevChatStore& store) {
+  const auto add = [&store](const char* name, const char* label, const char* description, const char* project,
+                            Json scopes, Json tools) {
+    if (store.userAgents.count(QString::fromLatin1(name))) return;
+    store.userAgents[QString::fromLatin1(name)] =
+        Json{{"displayName", label},
+             {"description", description},
+             {"instruction", std::string("You are the ") + label + ". " + description},
+             {"contextScopes", std::move(scopes)},
+             {"toolNames", std::move(tools)},
+             {"projectId", project}};
+  };
+  add("shop-copywriter", "Shop copywriter", "Writes product texts for the ceramics shop in a warm, short voice.",
+      "demo-webshop", Json::array({"PLANS", "NOTES"}), Json::array({"web_search"}));
+  add("order-triage", "Order triage", "Sorts incoming order questions and drafts answers.", "demo-webshop",
+      Json::array({"TASKS"}), Json::array({"project_read"}));
+  add("meeting-summariser", "Meeting summariser", "Turns meeting notes into decisions and next steps.", "__default__",
+      Json::array({"NOTES", "DECISIONS"}), Json::array());
+  add("release-notes", "Release notes writer", "Writes release notes from the project's logs.", "__default__",
+      Json::array({"LOGS"}), Json::array({"project_read"}));
+}
+
 void install(DevContext& ctx) {
   auto& store = DevChatStore::instance();
   auto& server = ctx.server;
+  seedAgents(store);
 
   server.route("POST", "/api/v1/agents/user/generate", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();

@@ -84,8 +84,8 @@ QCoro::Task<Json> updateUserAgent(QString agentName, UserAgentUpdateRequest requ
     Json body = Json::object();
     if (request.description) body["description"] = json::toStd(*request.description);
     if (request.instruction) body["instruction"] = json::toStd(*request.instruction);
-    body["contextScopes"] = textList(request.contextScopes);
-    body["toolNames"] = textList(request.toolNames);
+    if (request.contextScopes) body["contextScopes"] = textList(*request.contextScopes);
+    if (request.toolNames) body["toolNames"] = textList(*request.toolNames);
     co_return co_await requestObject("PUT", agentUri(agentName), json::dump(body), "Failed to update agent");
   }(std::move(agentName), std::move(request)));
 }

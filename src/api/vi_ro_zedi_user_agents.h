@@ -40,9 +40,10 @@ struct UserAgentUpdateRequest {
   /// Sent when given.
   std::optional<QString> description;
   std::optional<QString> instruction;
-  /// Always sent (an empty list as an empty list).
-  QStringList contextScopes;
-  QStringList toolNames;
+  /// Sent by default (an empty list as an empty list); none leaves the stored list as it
+  /// is (an editor that could not read the agent's lists must not wipe them).
+  std::optional<QStringList> contextScopes = QStringList();
+  std::optional<QStringList> toolNames = QStringList();
 };
 
 namespace ViRoZedi {

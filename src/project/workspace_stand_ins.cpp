@@ -157,11 +157,6 @@ void fillStandIns(WorkspaceSlots& s) {
       return view;
     };
   }
-  if (!s.agents) {
-    s.agents = [](const WorkspaceSlotContext&, QWidget* parent) -> QWidget* {
-      return placeholder(parent, QObject::tr("Agents"), QObject::tr("The agents board is on its way."));
-    };
-  }
   if (!s.canvas) {
     s.canvas = [](const WorkspaceSlotContext&, QWidget* parent) -> QWidget* {
       return placeholder(parent, QObject::tr("Canvas"), QObject::tr("The live autopilot canvas is on its way."));

@@ -155,6 +155,7 @@ class UserAgentsApiTest : public QObject {
     QTest::newRow("update with both texts and empty lists")
         << 2 << R"({"description":"d","instruction":"i","contextScopes":[],"toolNames":[]})";
     QTest::newRow("generate without an existing draft") << 3 << R"({"description":"D"})";
+    QTest::newRow("update without lists leaves both out") << 4 << R"({"description":""})";
   }
   void optionalKeys() {
     QFETCH(int, variant);
@@ -163,6 +164,9 @@ class UserAgentsApiTest : public QObject {
     if (variant == 1) (void)await(ViRoZedi::createUserAgentFromPrompt({.prompt = "P"}));
     if (variant == 2) (void)await(ViRoZedi::updateUserAgent("a", {.description = "d", .instruction = "i"}));
     if (variant == 3) (void)await(ViRoZedi::generateAgentDraft("D"));
+    if (variant == 4)
+      (void)await(ViRoZedi::updateUserAgent(
+          "a", {.description = "", .contextScopes = std::nullopt, .toolNames = std::nullopt}));
     QTEST(QString::fromUtf8(server_->requests().first().body), "body");
   }
 };

@@ -1,5 +1,6 @@
 #include "home/ui/workspace_panel_binding.h"
 
+#include "agents_board/workspace_agents_panel.h"
 #include "chat/chat_cubit.h"
 #include "chat/focus_nav.h"
 #include "chat_history/chat_history_cubit.h"
@@ -45,6 +46,19 @@ WorkspacePanelHost workspacePanelHostFor(WorkspacePanelBindingSources sources) {
   };
   host.makeHistorySurface = [history, chatContainers](std::function<void()> onClose, QWidget* parent) -> QWidget* {
     return new ChatHistorySurface(*history, chatContainers.chat, chatContainers.home, std::move(onClose), parent);
+  };
+  AgentsCubit* agents = &sources.chat.agents;
+  HomeCubit* home = &sources.chat.home;
+  host.tabViews.agents = [agents, home, chat](const WorkspaceSlotContext& c, QWidget* parent) -> QWidget* {
+    return new WorkspaceAgentsPanel({.projectId = c.projectId,
+                                     .addTrigger = c.addTrigger,
+                                     .agents = agents,
+                                     .home = home,
+                                     .switchAgent =
+                                         [chat = QPointer<ChatCubit>(chat)](const QString& name) {
+                                           if (chat) chat->switchAgent(name);
+                                         }},
+                                    parent);
   };
   return host;
 }
