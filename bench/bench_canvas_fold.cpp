@@ -3,17 +3,26 @@
 // 1, 50 and 500 events, with a view reading the state after each batch as the canvas
 // does. Reports the time per batch, the total per run and the memory the final state
 // holds (heap in use with the final state, the event list aside).
+//
+// BM_FoldRunShown does the same with the canvas panel shown offscreen over the container:
+// each batch is folded and then the event loop runs until the panel has drawn it, as
+// the app does. It reports the longest such stall of the interface per batch (the goal
+// is under 16 ms, one frame) and the 99th percentile.
+#include "canvas/autopilot_canvas_panel.h"
 #include "platform/clock.h"
 #include "project/autopilot_canvas/autopilot_canvas_api.h"
 #include "project/autopilot_canvas/autopilot_canvas_cubit.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QElapsedTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -102,10 +111,56 @@ void BM_FoldRun(benchmark::State& state) {
 }
 BENCHMARK(BM_FoldRun)->Arg(1)->Arg(50)->Arg(500)->Unit(benchmark::kMillisecond);
 
+void BM_FoldRunShown(benchmark::State& state) {
+  const auto batch = static_cast<int>(state.range(0));
+  const std::vector<hv::CanvasEvent> events = runEvents();
+  std::vector<double> stalls;
+  for (auto _ : state) {
+    hv::ManualClock clock;
+    hv::AutopilotCanvasPanelDeps panelDeps;
+    panelDeps.makeCubit = [&clock](QString id) {
+      hv::AutopilotCanvasDeps deps;
+      deps.clock = &clock;
+      deps.snapshot = [](QString) -> QCoro::Task<std::optional<hv::Json>> {
+        co_return hv::json::parse(R"({"status":"running","projectName":"Bench","stage":"build"})");
+      };
+      deps.openStream = [](QString, std::int64_t) -> QCoro::Task<std::unique_ptr<hv::CanvasEventStream>> {
+        throw std::runtime_error("no stream in the bench");
+        co_return std::unique_ptr<hv::CanvasEventStream>();
+      };
+      return std::make_unique<hv::AutopilotCanvasCubit>(id, std::move(deps));
+    };
+    panelDeps.isAdmin = [](QString) -> QCoro::Task<bool> { co_return false; };
+    hv::AutopilotCanvasPanel panel(QStringLiteral("p"), false, std::move(panelDeps));
+    panel.resize(900, 800);
+    panel.show();
+    QCoreApplication::processEvents();
+    QElapsedTimer timer;
+    for (int i = 0; i < kEvents; i += batch) {
+      timer.start();
+      for (int j = i; j < std::min(kEvents, i + batch); ++j) panel.cubit()->_fold(events[static_cast<std::size_t>(j)]);
+      QCoreApplication::processEvents();
+      QCoreApplication::processEvents();
+      stalls.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    benchmark::DoNotOptimize(panel.streamRows().size());
+  }
+  std::sort(stalls.begin(), stalls.end());
+  const auto at = [&](double q) {
+    return stalls.empty() ? 0.0 : stalls[std::min(stalls.size() - 1, std::size_t(q * double(stalls.size())))];
+  };
+  state.counters["max_stall_ms"] = stalls.empty() ? 0.0 : stalls.back();
+  state.counters["p99_ms"] = at(0.99);
+  state.counters["median_ms"] = at(0.5);
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kEvents);
+}
+BENCHMARK(BM_FoldRunShown)->Arg(1)->Arg(50)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -95,6 +95,7 @@ struct WorkspaceSlots {
   WorkspaceSlotFactory groups;
   WorkspaceSlotFactory skills;
   WorkspaceSlotFactory agents;
+  /// The autopilot canvas; the window sets it (there is no stand-in).
   WorkspaceSlotFactory canvas;
   WorkspaceSlotFactory autopilot;
   WorkspaceSlotFactory settings;

@@ -157,11 +157,6 @@ void fillStandIns(WorkspaceSlots& s) {
       return view;
     };
   }
-  if (!s.canvas) {
-    s.canvas = [](const WorkspaceSlotContext&, QWidget* parent) -> QWidget* {
-      return placeholder(parent, QObject::tr("Canvas"), QObject::tr("The live autopilot canvas is on its way."));
-    };
-  }
   if (!s.autopilot) {
     s.autopilot = [](const WorkspaceSlotContext& c, QWidget* parent) -> QWidget* {
       auto* view = new WorkspaceStandInList(QObject::tr("Autopilot"), QObject::tr("The project's vision."), parent);

@@ -343,6 +343,26 @@ QColor AppTheme::danger(bool isDark) { return QColor::fromRgba(isDark ? 0xFFFF7A
 QColor AppTheme::info(bool isDark) { return QColor::fromRgba(isDark ? 0xFF6CB2FF : 0xFF1D5FC4); }
 QColor AppTheme::violet(bool isDark) { return QColor::fromRgba(isDark ? 0xFFB79CFF : 0xFF7339D0); }
 
+QColor AppTheme::canvasBlue(bool isDark) { return QColor::fromRgba(isDark ? 0xFF6CB2FF : 0xFF1D5FC4); }
+QColor AppTheme::canvasGreen(bool isDark) { return QColor::fromRgba(isDark ? 0xFF4CC38A : 0xFF13773A); }
+QColor AppTheme::canvasAmber(bool isDark) { return QColor::fromRgba(isDark ? 0xFFF0B04A : 0xFF9A5B00); }
+QColor AppTheme::canvasRed(bool isDark) { return QColor::fromRgba(isDark ? 0xFFFF7A7A : 0xFFC0262D); }
+QColor AppTheme::canvasTone(CanvasTone tone, bool isDark) {
+  switch (tone) {
+    case CanvasTone::blue:
+      return canvasBlue(isDark);
+    case CanvasTone::green:
+      return canvasGreen(isDark);
+    case CanvasTone::amber:
+      return canvasAmber(isDark);
+    case CanvasTone::red:
+      return canvasRed(isDark);
+    case CanvasTone::muted:
+      break;
+  }
+  return muted(isDark);
+}
+
 QColor AppTheme::statusContainer(const QColor& color, bool isDark) { return withOpacity(color, isDark ? 0.14 : 0.10); }
 QColor AppTheme::statusBorder(const QColor& color, bool isDark) { return withOpacity(color, isDark ? 0.38 : 0.32); }
 

@@ -17,6 +17,10 @@ class QWidget;
 
 namespace hv {
 
+/// The four tones of the autopilot canvas (what runs, is done, waits for the user,
+/// failed) and its muted text; AppTheme::canvasTone gives the colour.
+enum class CanvasTone { blue, green, amber, red, muted };
+
 /// Optional properties of AppTheme::ui(); absent ones are left to the surrounding style.
 struct UiTextOptions {
   std::optional<int> fontWeight = {};
@@ -150,6 +154,16 @@ class AppTheme {
   [[nodiscard]] static QColor statusContainer(const QColor& color, bool isDark);
   /// The outline of a status chip: `color` at 0.38 (dark) or 0.32 (light).
   [[nodiscard]] static QColor statusBorder(const QColor& color, bool isDark);
+
+  // ---- Autopilot canvas ------------------------------------------------------------------
+  // Fixed per palette, whatever the super theme: the canvas reads its run at a glance by
+  // these four, so they do not follow the theme's own accents.
+  [[nodiscard]] static QColor canvasBlue(bool isDark);
+  [[nodiscard]] static QColor canvasGreen(bool isDark);
+  [[nodiscard]] static QColor canvasAmber(bool isDark);
+  [[nodiscard]] static QColor canvasRed(bool isDark);
+  /// The colour of a tone; `muted` is muted(isDark).
+  [[nodiscard]] static QColor canvasTone(CanvasTone tone, bool isDark);
 
   // ---- Text styles (not scaled) --------------------------------------------------------
   using UiOptions = UiTextOptions;

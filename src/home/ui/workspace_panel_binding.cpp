@@ -1,11 +1,13 @@
 #include "home/ui/workspace_panel_binding.h"
 
 #include "agents_board/workspace_agents_panel.h"
+#include "canvas/autopilot_canvas_panel.h"
 #include "chat/chat_cubit.h"
 #include "chat/focus_nav.h"
 #include "chat_history/chat_history_cubit.h"
 #include "home/ui/chat_history_surface.h"
 #include "notifications/notifications_cubit.h"
+#include "theme/app_theme.h"
 
 #include <QPointer>
 
@@ -59,6 +61,14 @@ WorkspacePanelHost workspacePanelHostFor(WorkspacePanelBindingSources sources) {
                                            if (chat) chat->switchAgent(name);
                                          }},
                                     parent);
+  };
+  host.tabViews.canvas = [](const WorkspaceSlotContext& c, QWidget* parent) -> QWidget* {
+    auto* panel = new AutopilotCanvasPanel(c.projectId, c.isDark, {}, parent);
+    // The stack keeps its tab views for the project's life, so the canvas follows the
+    // theme itself.
+    QObject::connect(AppTheme::notifier(), &ThemeNotifier::changed, panel,
+                     [panel] { panel->setDark(AppTheme::isDark(panel)); });
+    return panel;
   };
   return host;
 }

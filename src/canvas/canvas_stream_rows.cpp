@@ -1,0 +1,375 @@
+#include "canvas/canvas_stream_rows.h"
+
+#include "canvas/canvas_icons.h"
+#include "canvas/canvas_widgets.h"
+#include "shared/ui/flow_layout.h"
+#include "shared/ui/progress_ring.h"
+#include "theme/app_theme.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace hv {
+
+namespace {
+
+constexpr int kSide = 12;     // list edge to card
+constexpr int kPad = 12;      // card edge to content
+constexpr int kCardGap = 10;  // between cards
+constexpr int kRadius = 8;
+
+/// One row's share of an iteration card: the card's fill and side borders, its rounded
+/// top on the head row and its rounded bottom on the row that ends it.
+class CardSegment : public QWidget {
+ public:
+  CardSegment(bool isDark, bool top, bool bottom, bool live, QWidget* parent)
+      : QWidget(parent), isDark_(isDark), top_(top), bottom_(bottom), live_(live) {}
+
+  void setDivider(bool on) { divider_ = on; }
+  [[nodiscard]] static QMargins contentMargins(bool top, bool bottom) {
+    return {kSide + kPad, top ? 10 : 4, kSide + kPad, bottom ? 10 + kCardGap : 4};
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const int visibleBottom = bottom_ ? height() - kCardGap : height();
+    p.setClipRect(QRect(0, 0, width(), visibleBottom));
+    const qreal topY = top_ ? 0.5 : -2.0 * kRadius;
+    const qreal bottomY = bottom_ ? visibleBottom - 0.5 : height() + 2.0 * kRadius;
+    const QRectF card(kSide + 0.5, topY, width() - 2 * kSide - 1.0, bottomY - topY);
+    p.setPen(QPen(live_ ? AppTheme::canvasBlue(isDark_) : AppTheme::border(isDark_), 1));
+    p.setBrush(AppTheme::cardBg(isDark_));
+    p.drawRoundedRect(card, kRadius, kRadius);
+    if (divider_) {
+      p.setPen(QPen(AppTheme::border(isDark_), 1));
+      p.drawLine(QPointF(kSide + 1, height() - 0.5), QPointF(width() - kSide - 1, height() - 0.5));
+    }
+    if (hasFocus()) {
+      p.setPen(QPen(AppTheme::canvasBlue(isDark_), 1.5));
+      p.setBrush(Qt::NoBrush);
+      p.drawRoundedRect(QRectF(kSide + 3, (top_ ? 3 : 1), width() - 2 * kSide - 6, visibleBottom - (top_ ? 6 : 2)), 6,
+                        6);
+    }
+  }
+
+  bool isDark_;
+  bool top_;
+  bool bottom_;
+  bool live_;
+  bool divider_ = false;
+};
+
+QLabel* plain(const QString& text, const QColor& color, QWidget* parent, bool wrap = true) {
+  auto* label = new QLabel(text, parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(wrap);
+  QPalette p = label->palette();
+  p.setColor(QPalette::WindowText, color);
+  label->setPalette(p);
+  return label;
+}
+
+QLabel* iconLabel(CanvasIcon icon, int size, const QColor& color, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setPixmap(canvasIcon(icon, size, color));
+  label->setFixedSize(size, size);
+  return label;
+}
+
+/// The head of an iteration card: tapping it (or Return/Space) opens or folds the card.
+class IterationHead : public CardSegment {
+ public:
+  IterationHead(const StreamRow& row, bool isDark, std::function<void()> onToggle, QWidget* parent)
+      : CardSegment(isDark, true, row.endsCard, row.cardLive, parent), onToggle_(std::move(onToggle)) {
+    setDivider(row.expanded && !row.endsCard);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(
+        QStringLiteral("%1, %2, %3").arg(row.title, row.chip.text, row.expanded ? tr("open") : tr("closed")));
+    setAccessibleDescription(tr("Opens or folds this iteration"));
+    auto* line = new QHBoxLayout(this);
+    line->setContentsMargins(contentMargins(true, row.endsCard));
+    line->setSpacing(8);
+    line->addWidget(
+        iconLabel(row.expanded ? CanvasIcon::expandMore : CanvasIcon::chevronRight, 16, AppTheme::muted(isDark), this));
+    auto* title = plain(row.title, AppTheme::onBg(isDark), this, false);
+    QFont f = title->font();
+    f.setWeight(QFont::Medium);
+    title->setFont(f);
+    line->addWidget(title);
+    line->addWidget(new CanvasChipLabel(row.chip, isDark, this));
+    if (row.expanded) {
+      line->addStretch(1);
+    } else {
+      line->addWidget(new ElidedText(row.summary, AppTheme::muted(isDark), this), 1);
+    }
+    if (!row.span.isEmpty()) line->addWidget(plain(row.span, AppTheme::muted(isDark), this, false));
+  }
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton && onToggle_) onToggle_();
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) &&
+        onToggle_) {
+      onToggle_();
+      return;
+    }
+    CardSegment::keyPressEvent(event);
+  }
+
+ private:
+  std::function<void()> onToggle_;
+};
+
+/// The dot of a step and the rail under it.
+class RailDot : public QWidget {
+ public:
+  RailDot(StepDot dot, bool isDark, bool lastRow, QWidget* parent)
+      : QWidget(parent), dot_(dot), isDark_(isDark), last_(lastRow) {
+    setFixedWidth(24);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    if (dot_.symbol == StepSymbol::spinner) {
+      auto* ring = new ProgressRing(this, 12);
+      ring->setColor(AppTheme::canvasTone(dot_.tone, isDark_));
+      ring->setStrokeWidth(1.6);
+      ring->setGeometry(6, 6, 12, 12);
+    }
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor color = AppTheme::canvasTone(dot_.tone, isDark_);
+    if (!last_) {
+      p.setPen(QPen(AppTheme::border(isDark_), 1));
+      p.drawLine(QPointF(12, 24), QPointF(12, height() + 6));
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(withOpacity(color, 0.16));
+    p.drawEllipse(QRectF(2, 2, 20, 20));
+    if (dot_.symbol == StepSymbol::spinner) return;
+    const CanvasIcon icon = [&] {
+      switch (dot_.symbol) {
+        case StepSymbol::close:
+          return CanvasIcon::close;
+        case StepSymbol::gavel:
+          return CanvasIcon::gavel;
+        case StepSymbol::play:
+          return CanvasIcon::play;
+        case StepSymbol::group:
+          return CanvasIcon::group;
+        case StepSymbol::flag:
+          return CanvasIcon::flag;
+        default:
+          return CanvasIcon::check;
+      }
+    }();
+    p.drawPixmap(6, 6, canvasIcon(icon, 12, color));
+  }
+
+ private:
+  StepDot dot_;
+  bool isDark_;
+  bool last_;
+};
+
+/// One step of an open iteration card.
+class StepRow : public CardSegment {
+ public:
+  StepRow(const StreamRow& row, bool isDark, const StreamRowActions& actions, QWidget* parent)
+      : CardSegment(isDark, false, row.endsCard, row.cardLive, parent),
+        expandable_(IterationTimeline::stepExpandable(row.step)) {
+    const auto& step = row.step;
+    const bool failed = step.state == CanvasStepState::failed;
+    const auto kind = stepKind(step);
+    const QString headline = stepHeadline(step.content);
+    const QString detail = stepDetail(step.content);
+    if (expandable_) {
+      setFocusPolicy(Qt::StrongFocus);
+      setCursor(Qt::PointingHandCursor);
+      onToggle_ = [toggle = actions.toggleStep, id = step.logId] {
+        if (toggle) toggle(id);
+      };
+    }
+    setAccessibleName(headline);
+    if (expandable_) setAccessibleDescription(row.stepExpanded ? tr("Hides the details") : tr("Shows the details"));
+
+    auto* line = new QHBoxLayout(this);
+    line->setContentsMargins(contentMargins(false, row.endsCard));
+    line->setSpacing(10);
+    line->addWidget(new RailDot(stepDot(step, row.liveRow), isDark, row.endsCard, this));
+    auto* column = new QVBoxLayout;
+    column->setSpacing(4);
+    auto* first = new QHBoxLayout;
+    first->setSpacing(6);
+    auto* title =
+        plain(headline, (kind == StepKind::task && !failed) ? AppTheme::muted(isDark) : AppTheme::onBg(isDark), this);
+    QFont f = title->font();
+    f.setWeight(kind == StepKind::task ? QFont::Normal : QFont::Medium);
+    title->setFont(f);
+    first->addWidget(title, 1);
+    if (step.logType == QLatin1String("UNATTENDED_DECISION"))
+      first->addWidget(new CanvasChipLabel({QStringLiteral("unattended"), CanvasTone::muted}, isDark, this, true));
+    first->addWidget(plain(stepClock(step.createdAt), AppTheme::iconMuted(isDark), this, false), 0, Qt::AlignTop);
+    if (expandable_)
+      first->addWidget(iconLabel(row.stepExpanded ? CanvasIcon::expandLess : CanvasIcon::expandMore, 14,
+                                 AppTheme::iconMuted(isDark), this),
+                       0, Qt::AlignTop);
+    column->addLayout(first);
+
+    if (row.plan) {
+      auto* chips = new QWidget(this);
+      auto* flow = new FlowLayout(chips, 6, 4);
+      flow->setContentsMargins(0, 0, 0, 0);
+      for (const auto& chip : planChips(*row.plan)) flow->addWidget(new CanvasChipLabel(chip, isDark, chips, true));
+      const Json plan = *row.plan;
+      flow->addWidget(new CanvasLink(tr("View coder log"), isDark, chips, [open = actions.openPlanLog, plan] {
+        if (open) open(plan);
+      }));
+      flow->addWidget(new CanvasLink(tr("Plan"), isDark, chips, [open = actions.openPlan, plan] {
+        if (open) open(plan);
+      }));
+      column->addWidget(chips);
+    }
+    if (row.stepExpanded && !detail.isEmpty()) {
+      auto* text = plain(detail, AppTheme::muted(isDark), this);
+      text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+      column->addWidget(text);
+    }
+    if (failed && (row.stepExpanded || detail.isEmpty())) column->addWidget(new ErrorWell(step.error, isDark, this));
+    line->addLayout(column, 1);
+  }
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton && onToggle_) onToggle_();
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) &&
+        onToggle_) {
+      onToggle_();
+      return;
+    }
+    CardSegment::keyPressEvent(event);
+  }
+
+ private:
+  bool expandable_;
+  std::function<void()> onToggle_;
+};
+
+/// A plain bordered card of the stream with a title and a body.
+QWidget* streamCard(const QString& title, QWidget* body, bool isDark, QWidget* parent) {
+  auto* outer = new QWidget(parent);
+  auto* pad = new QVBoxLayout(outer);
+  pad->setContentsMargins(kSide, 0, kSide, kCardGap);
+  auto* card = new CanvasCard(title, isDark, outer);
+  card->addBody(body);
+  pad->addWidget(card);
+  return outer;
+}
+
+QWidget* hintRow(const StreamRow& row, bool isDark, const StreamRowActions& actions, QWidget* parent) {
+  auto* w = new QWidget(parent);
+  auto* column = new QVBoxLayout(w);
+  column->setContentsMargins(kSide + 4, 24, kSide + 4, 24);
+  column->setSpacing(8);
+  column->setAlignment(Qt::AlignHCenter);
+  if (row.kind == StreamRow::Kind::idleHint) {
+    column->addWidget(plain(row.text, AppTheme::muted(isDark), w), 0, Qt::AlignHCenter);
+    auto* start = new QPushButton(QObject::tr("Start autopilot"), w);
+    QObject::connect(start, &QPushButton::clicked, w, [start = actions.start] {
+      if (start) start();
+    });
+    column->addWidget(start, 0, Qt::AlignHCenter);
+    return w;
+  }
+  auto* first = new QHBoxLayout;
+  first->addStretch(1);
+  auto* ring = new ProgressRing(w, 14);
+  ring->setColor(AppTheme::canvasBlue(isDark));
+  first->addWidget(ring);
+  first->addWidget(plain(row.text, AppTheme::onBg(isDark), w, false));
+  first->addStretch(1);
+  column->addLayout(first);
+  auto* description = plain(row.detail, AppTheme::muted(isDark), w);
+  description->setAlignment(Qt::AlignHCenter);
+  column->addWidget(description);
+  auto* reload = new QPushButton(QObject::tr("Reload from the server"), w);
+  QObject::connect(reload, &QPushButton::clicked, w, [reload = actions.reload] {
+    if (reload) reload();
+  });
+  column->addWidget(reload, 0, Qt::AlignHCenter);
+  return w;
+}
+
+/// The followed meeting, until the discussion lane takes this place.
+QWidget* laneRow(const StreamRow& row, bool isDark, QWidget* parent) {
+  const auto& m = *row.meeting;
+  QStringList lines;
+  if (m.topic) lines << *m.topic;
+  QStringList facts;
+  if (m.groupName) facts << *m.groupName;
+  facts << m.status.value_or(QStringLiteral("unknown"));
+  facts << QObject::tr("%n turn(s)", nullptr, static_cast<int>(m.transcript.size()));
+  lines << facts.join(QStringLiteral(" · "));
+  auto* body = plain(lines.join(QLatin1Char('\n')), AppTheme::muted(isDark), parent);
+  body->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  return streamCard(QObject::tr("Advisory board meeting"), body, isDark, parent);
+}
+
+}  // namespace
+
+QWidget* makeStreamRowWidget(const StreamRow& row, bool isDark, const StreamRowActions& actions, QWidget* parent) {
+  switch (row.kind) {
+    case StreamRow::Kind::errorBanner: {
+      auto* outer = new QWidget(parent);
+      auto* pad = new QVBoxLayout(outer);
+      pad->setContentsMargins(kSide, 8, kSide, kCardGap);
+      auto* banner = new ErrorBanner(row.text, isDark, outer);
+      pad->addWidget(banner);
+      return outer;
+    }
+    case StreamRow::Kind::laneLive:
+    case StreamRow::Kind::laneEnded:
+      return laneRow(row, isDark, parent);
+    case StreamRow::Kind::iterationHead:
+      return new IterationHead(
+          row, isDark,
+          [toggle = actions.toggleIteration, key = row.iterationKey, latest = row.liveRow] {
+            if (toggle) toggle(key, latest);
+          },
+          parent);
+    case StreamRow::Kind::step:
+      return new StepRow(row, isDark, actions, parent);
+    case StreamRow::Kind::summary: {
+      auto* body = plain(row.text, AppTheme::muted(isDark), parent);
+      body->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+      return streamCard(row.title, body, isDark, parent);
+    }
+    case StreamRow::Kind::milestones: {
+      auto* outer = new QWidget(parent);
+      auto* pad = new QVBoxLayout(outer);
+      pad->setContentsMargins(kSide, 0, kSide, kCardGap);
+      if (actions.milestoneBoard) pad->addWidget(actions.milestoneBoard(outer));
+      return outer;
+    }
+    case StreamRow::Kind::idleHint:
+    case StreamRow::Kind::workingHint:
+      return hintRow(row, isDark, actions, parent);
+  }
+  return new QWidget(parent);
+}
+
+}  // namespace hv

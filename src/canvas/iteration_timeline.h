@@ -1,0 +1,87 @@
+#pragma once
+
+#include "canvas/canvas_rules.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <optional>
+
+namespace hv {
+
+/// What one row of the canvas stream shows. The stream is one flat list, so the
+/// iteration cards of the timeline are a head row followed by one row per step, each
+/// drawing its part of the card.
+struct StreamRow {
+  enum class Kind { errorBanner, laneLive, iterationHead, step, summary, laneEnded, milestones, idleHint, workingHint };
+
+  Kind kind = Kind::errorBanner;
+  QString key;
+  /// Error text, summary, hint label.
+  QString text;
+  /// Working hint: the stage's description.
+  QString detail;
+
+  // The iteration card (head and step rows).
+  QString iterationKey;
+  bool cardLive = false;
+  /// The row ends its card (a collapsed head, an empty open one, or the last step).
+  bool endsCard = false;
+
+  // Head rows.
+  QString title;
+  CanvasChip chip;
+  bool expanded = false;
+  QString summary;
+  QString span;
+
+  // Step rows.
+  RunStep step;
+  std::optional<Json> plan;
+  bool liveRow = false;
+  bool stepExpanded = false;
+
+  // Lane rows (the followed meeting).
+  std::optional<CanvasMeeting> meeting;
+
+  // The milestone row: what the milestone board reads.
+  QList<Json> milestones;
+  QList<Json> plans;
+  RunState run;
+
+  bool operator==(const StreamRow&) const = default;
+};
+
+/// The iteration timeline of the canvas stream: the run's steps grouped into the
+/// autopilot's iterations, newest first, each a card that opens into a rail of its
+/// steps. It holds what the user opened or closed, keyed by iteration key and step log
+/// id, so new steps from the stream keep it; an iteration never touched follows the
+/// default (only the latest open).
+class IterationTimeline {
+ public:
+  /// The head and step rows of every card.
+  [[nodiscard]] QList<StreamRow> rows(const AutopilotCanvasState& state) const;
+
+  /// Whether the card of `iterationKey` is open (`latest`: the newest iteration).
+  [[nodiscard]] bool isExpanded(const QString& iterationKey, bool latest) const;
+  /// A tap on a card's head: flips what it shows now.
+  void toggleIteration(const QString& iterationKey, bool latest);
+  /// A tap on an expandable step row.
+  void toggleStep(const QString& logId);
+  [[nodiscard]] bool isStepExpanded(const QString& logId) const { return expandedSteps_.contains(logId); }
+
+  /// A step row can open: it has detail, or it failed with an error text.
+  [[nodiscard]] static bool stepExpandable(const RunStep& step);
+
+ private:
+  QHash<QString, bool> overrides_;
+  QSet<QString> expandedSteps_;
+};
+
+/// Every row of the stream for a state, in order (error banner, live lane, timeline,
+/// summary, ended lane, milestones, hint).
+[[nodiscard]] QList<StreamRow> streamRows(const AutopilotCanvasState& state, const IterationTimeline& timeline);
+
+}  // namespace hv
