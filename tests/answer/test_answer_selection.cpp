@@ -189,9 +189,13 @@ class TestAnswerSelection : public QObject {
         "First paragraph with words.\n\nSecond paragraph.\n\n• one\n• two\n\nA quote.\n\ncode line\n\nLast.");
     QCOMPARE(w.selection(0)->selectedText(), all);
     QVERIFY(!w.selection(1)->hasSelection());
+    // Keys that do not move the caret (paging the list) keep it.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
     QApplication::clipboard()->clear();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QApplication::clipboard()->text(), all);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(!w.selection(0)->hasSelection());
   }
 
   void everyBlockIsReachedAndNamed() {

@@ -379,10 +379,23 @@ bool BlockSelection::handleKey(QWidget*, QEvent* event) {
     copy();
     return true;
   }
-  // Moving the caret in one label starts over from that label's own selection.
-  if (!override && hasSelection() && e->key() != Qt::Key_Shift && e->key() != Qt::Key_Control &&
-      e->key() != Qt::Key_Alt && e->key() != Qt::Key_Meta && !e->matches(QKeySequence::Copy))
-    clear();
+  // Moving the caret in one label starts over from that label's own selection; other
+  // keys (the menu key, scrolling the list) leave the selection alone.
+  if (!override && hasSelection()) {
+    switch (e->key()) {
+      case Qt::Key_Left:
+      case Qt::Key_Right:
+      case Qt::Key_Up:
+      case Qt::Key_Down:
+      case Qt::Key_Home:
+      case Qt::Key_End:
+      case Qt::Key_Escape:
+        clear();
+        break;
+      default:
+        break;
+    }
+  }
   return false;
 }
 
