@@ -221,6 +221,7 @@ class TestAnswerSelection : public QObject {
     QVERIFY(!w.selection(0)->hasSelection());
     QVERIFY(!w.unit(First)->hasSelectedText());
     w.field->setFocus(Qt::MouseFocusReason);
+    QCoreApplication::processEvents();
     QVERIFY(!w.selection(1)->hasSelection());
     QVERIFY(!w.unit(0, 1)->hasSelectedText());
     QVERIFY(!w.unit(1, 1)->hasSelectedText());
@@ -248,6 +249,15 @@ class TestAnswerSelection : public QObject {
     // The new blocks join: Ctrl+A reaches them.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
     QVERIFY(w.selection()->selectedText().endsWith(QLatin1String("Growing text\n\nand more.")));
+    // The focused block is replaced by the next chunk while the selection shows.
+    w.unit(3)->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    QVERIFY(w.selection()->hasSelection());
+    w.answers[0]->setText(QStringLiteral("Kept paragraph.\n\nAnother kept one.\n\nGrowing text\n\nand more, still."));
+    QCoreApplication::processEvents();
+    QCOMPARE(w.selection()->units().size(), 4);
+    QTest::keyClick(w.unit(0), Qt::Key_A, Qt::ControlModifier);
+    QVERIFY(w.selection()->selectedText().endsWith(QLatin1String("and more, still.")));
   }
 
   // Every block in the range paints its part, focused or not; the renders are kept for

@@ -305,7 +305,14 @@ bool BlockSelection::eventFilter(QObject* watched, QEvent* event) {
       const auto reason = static_cast<QFocusEvent*>(event)->reason();
       // A menu or another window taking the focus for a while keeps the selection.
       if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason) return false;
-      if (!adopted_.contains(QApplication::focusWidget())) clear();
+      // Later: the label losing the focus may be one being destroyed (a streamed chunk
+      // replaced its block), and the focus may only be passing to another of these labels.
+      QMetaObject::invokeMethod(
+          this,
+          [this] {
+            if (!selecting_ && !adopted_.contains(QApplication::focusWidget())) clear();
+          },
+          Qt::QueuedConnection);
       return false;
     }
     default:
