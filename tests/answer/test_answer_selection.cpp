@@ -227,6 +227,16 @@ class TestAnswerSelection : public QObject {
     QVERIFY(!w.unit(1, 1)->hasSelectedText());
   }
 
+  void aFormulaCopiesAsTyped() {
+    Window w({QStringLiteral("It grows as $O(n)$ here.\n\nNext.")});
+    // Shown as typed until the typesetter's picture arrives and the block is built again.
+    QTRY_VERIFY_WITH_TIMEOUT(w.unit(0) && w.unit(0)->text().contains(QLatin1String("<img")), 30000);
+    QCoreApplication::processEvents();
+    w.unit(0)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w.unit(0), Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(w.selection()->selectedText(), QStringLiteral("It grows as $O(n)$ here.\n\nNext."));
+  }
+
   void aClickOnALinkStillFollowsIt() {
     Window w({QStringLiteral("See [the notes](hvtest:notes) first.\n\nThen this.")});
     md::MarkdownView* view = w.answers[0]->body()->markdownView();

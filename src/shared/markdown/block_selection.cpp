@@ -83,11 +83,31 @@ QString anchorAt(const QLabel* label, QPointF local) {
 QString textBetween(const QLabel* label, int from, int to) {
   QTextDocument* doc = documentOf(label);
   if (!doc || from >= to) return {};
+  from = std::clamp(from, 0, lastPos(doc));
+  to = std::clamp(to, 0, lastPos(doc));
   QTextCursor cursor(doc);
-  cursor.setPosition(std::clamp(from, 0, lastPos(doc)));
-  cursor.setPosition(std::clamp(to, 0, lastPos(doc)), QTextCursor::KeepAnchor);
-  // Formulas and images are objects in the text; they have no characters to copy.
-  return cursor.selection().toPlainText().remove(QChar::ObjectReplacementCharacter);
+  cursor.setPosition(from);
+  cursor.setPosition(to, QTextCursor::KeepAnchor);
+  QString text = cursor.selection().toPlainText();
+  if (!text.contains(QChar::ObjectReplacementCharacter)) return text;
+  // Formulas and images are objects in the text: a formula copies as its source (its tool
+  // tip), anything else as nothing.
+  QStringList sources;
+  for (int pos = from; pos < to; ++pos) {
+    if (doc->characterAt(pos) != QChar::ObjectReplacementCharacter) continue;
+    QTextCursor at(doc);
+    at.setPosition(pos + 1);
+    sources << at.charFormat().toolTip();
+  }
+  QString out;
+  qsizetype next = 0;
+  for (const QChar c : std::as_const(text)) {
+    if (c != QChar::ObjectReplacementCharacter)
+      out += c;
+    else if (next < sources.size())
+      out += sources[next++];
+  }
+  return out;
 }
 
 /// The list item (its column, which carries the marker) a label sits in, if any.
