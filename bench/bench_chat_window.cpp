@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <ctime>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -149,7 +150,12 @@ void BM_ScrollTranscript(benchmark::State& state) {
     bar->setValue(bar->value() + direction * 120);
     w.frame();
   }
-  state.counters["rss_added_MiB"] = after - before;
+  // The library calls this several times to settle the iteration count, and later calls
+  // reuse what the first one freed: the memory figure is the first call's. Run each
+  // variant in a process of its own (--benchmark_filter) for a clean one.
+  static std::map<int64_t, double> firstAdded;
+  firstAdded.try_emplace(state.range(0), after - before);
+  state.counters["rss_added_MiB"] = firstAdded[state.range(0)];
   state.counters["live_rows"] = w.widget.list()->liveRows().size();
 }
 BENCHMARK(BM_ScrollTranscript)->Arg(0)->Arg(1)->ArgName("full")->Unit(benchmark::kMillisecond);

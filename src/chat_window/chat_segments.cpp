@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace hv {
 
 namespace {
@@ -38,12 +40,19 @@ constexpr TagPair kTags[] = {{u"<think>", u"</think>"}, {u"<thinking>", u"</thin
 
 }  // namespace
 
-QList<Segment> splitSegments(const QString& text) {
+bool mayHoldReasoning(const QString& text, qsizetype from) {
+  // A marker may straddle `from`: the search starts a word's length before it.
+  const qsizetype start = std::clamp<qsizetype>(from - 6, 0, text.size());
+  const QStringView rest = QStringView(text).mid(start);
+  return rest.contains(QLatin1String("think"), Qt::CaseInsensitive) ||
+         rest.contains(QLatin1String("channel"), Qt::CaseInsensitive);
+}
+
+QList<Segment> splitSegments(const QString& text, qsizetype plainPrefix) {
   QList<Segment> out;
-  // Most answers carry no reasoning markers: one plain scan spares the pattern a long
-  // streamed answer on every frame.
-  if (!text.contains(QLatin1String("think"), Qt::CaseInsensitive) &&
-      !text.contains(QLatin1String("channel"), Qt::CaseInsensitive)) {
+  // Most answers carry no reasoning markers: one plain scan (of what is new, while a
+  // stream grows) spares the pattern a long streamed answer on every frame.
+  if (!mayHoldReasoning(text, plainPrefix)) {
     const QString trimmed = text.trimmed();
     if (!trimmed.isEmpty()) out.append({trimmed, false});
     return out;

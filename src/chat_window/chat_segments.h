@@ -21,7 +21,12 @@ struct Segment {
 /// "<thinking>" (exact case) open reasoning that runs to their closing tag, or to the end
 /// of the text while it is still streaming. Answer text loses stray think tags and the
 /// channel markers of reasoning models; reasoning text is kept as written.
-[[nodiscard]] QList<Segment> splitSegments(const QString& text);
+/// `plainPrefix`: how many leading characters the caller knows to hold no reasoning marker
+/// (a streamed answer whose earlier text had none); only the rest is searched for one.
+[[nodiscard]] QList<Segment> splitSegments(const QString& text, qsizetype plainPrefix = 0);
+
+/// Whether `text` from `from` on may hold reasoning: "think" or "channel" in any case.
+[[nodiscard]] bool mayHoldReasoning(const QString& text, qsizetype from = 0);
 
 /// The text without its mermaid fences (trimmed) and the diagram sources (trimmed, empty
 /// ones left out), in order of appearance.

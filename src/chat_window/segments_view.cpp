@@ -120,9 +120,13 @@ void SegmentsView::rebuild() {
 
 void SegmentsView::setContent(const QString& content, bool liveTail) {
   if (content == content_ && liveTail == liveTail_ && !entries_.empty()) return;
+  // A streamed chunk extends the text: what was free of reasoning markers still is.
+  const qsizetype known = content.startsWith(QStringView(content_).left(plainPrefix_)) ? plainPrefix_ : 0;
+  const bool plain = !mayHoldReasoning(content, known);
   content_ = content;
+  plainPrefix_ = plain ? content.size() : 0;
   liveTail_ = liveTail;
-  const QList<Segment> segments = splitSegments(content);
+  const QList<Segment> segments = splitSegments(content, plain ? content.size() : 0);
   const bool dark = AppTheme::isDark(this);
   size_t i = 0;
   for (; i < size_t(segments.size()); ++i) {

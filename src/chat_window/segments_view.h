@@ -75,6 +75,8 @@ class SegmentsView : public QWidget {
   SegmentsContext context_;
   std::vector<Entry> entries_;
   QString content_;
+  /// How much of content_ is known to hold no reasoning marker.
+  qsizetype plainPrefix_ = 0;
   bool liveTail_ = false;
   QSize window_;
 };

@@ -189,9 +189,13 @@ class TestAnswerSelection : public QObject {
         "First paragraph with words.\n\nSecond paragraph.\n\n• one\n• two\n\nA quote.\n\ncode line\n\nLast.");
     QCOMPARE(w.selection(0)->selectedText(), all);
     QVERIFY(!w.selection(1)->hasSelection());
+    // Keys that do not move the caret (paging the list) keep it.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
     QApplication::clipboard()->clear();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QApplication::clipboard()->text(), all);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(!w.selection(0)->hasSelection());
   }
 
   void everyBlockIsReachedAndNamed() {
@@ -217,9 +221,20 @@ class TestAnswerSelection : public QObject {
     QVERIFY(!w.selection(0)->hasSelection());
     QVERIFY(!w.unit(First)->hasSelectedText());
     w.field->setFocus(Qt::MouseFocusReason);
+    QCoreApplication::processEvents();
     QVERIFY(!w.selection(1)->hasSelection());
     QVERIFY(!w.unit(0, 1)->hasSelectedText());
     QVERIFY(!w.unit(1, 1)->hasSelectedText());
+  }
+
+  void aFormulaCopiesAsTyped() {
+    Window w({QStringLiteral("It grows as $O(n)$ here.\n\nNext.")});
+    // Shown as typed until the typesetter's picture arrives and the block is built again.
+    QTRY_VERIFY_WITH_TIMEOUT(w.unit(0) && w.unit(0)->text().contains(QLatin1String("<img")), 30000);
+    QCoreApplication::processEvents();
+    w.unit(0)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w.unit(0), Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(w.selection()->selectedText(), QStringLiteral("It grows as $O(n)$ here.\n\nNext."));
   }
 
   void aClickOnALinkStillFollowsIt() {
@@ -244,6 +259,15 @@ class TestAnswerSelection : public QObject {
     // The new blocks join: Ctrl+A reaches them.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
     QVERIFY(w.selection()->selectedText().endsWith(QLatin1String("Growing text\n\nand more.")));
+    // The focused block is replaced by the next chunk while the selection shows.
+    w.unit(3)->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    QVERIFY(w.selection()->hasSelection());
+    w.answers[0]->setText(QStringLiteral("Kept paragraph.\n\nAnother kept one.\n\nGrowing text\n\nand more, still."));
+    QCoreApplication::processEvents();
+    QCOMPARE(w.selection()->units().size(), 4);
+    QTest::keyClick(w.unit(0), Qt::Key_A, Qt::ControlModifier);
+    QVERIFY(w.selection()->selectedText().endsWith(QLatin1String("and more, still.")));
   }
 
   // Every block in the range paints its part, focused or not; the renders are kept for

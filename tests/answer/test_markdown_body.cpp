@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
@@ -61,6 +62,13 @@ QString allHtml(QWidget* root) {
   QString out;
   for (auto* l : root->findChildren<QLabel*>()) out += l->text() + u'\n';
   return out;
+}
+
+/// The labels' HTML without attribute values that never show as text (a formula picture
+/// carries its source as a tool tip).
+QString shownHtml(QWidget* root) {
+  static const QRegularExpression title(QStringLiteral(" title=\"[^\"]*\""));
+  return allHtml(root).remove(title);
 }
 
 QString longAnswer(int paragraphs) {
@@ -403,7 +411,7 @@ class TestMarkdownBody : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(body->findChild<_CodeBlockBody*>()->isHighlighted(), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(body->findChild<MermaidRenderer*>()->phase(), MermaidRenderer::Phase::Showing, 10000);
     // The formulas arrive from the typesetter and their blocks are built again.
-    QTRY_VERIFY_WITH_TIMEOUT(!allHtml(body).contains(QStringLiteral("e^{i")), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!shownHtml(body).contains(QStringLiteral("e^{i")), 15000);
     QTest::qWait(200);  // let the gallery's images arrive from the local server for the picture
     page->resize(740, page->heightForWidth(740) > 0 ? page->heightForWidth(740) : page->sizeHint().height());
     QVERIFY(saveRender(page, QStringLiteral("answer-markdown"),

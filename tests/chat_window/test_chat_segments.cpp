@@ -71,6 +71,12 @@ class ChatSegmentsTest : public QObject {
     QFETCH(QString, text);
     QFETCH(QList<Segment>, segments);
     QCOMPARE(splitSegments(text), segments);
+    // As a stream sees it: whatever earlier text was found free of markers, a marker
+    // completed by the next chunk (or straddling the cut) is still found.
+    for (qsizetype cut = 0; cut <= text.size(); ++cut) {
+      if (mayHoldReasoning(text.left(cut))) break;
+      QVERIFY2(splitSegments(text, cut) == segments, qPrintable(QStringLiteral("cut at %1").arg(cut)));
+    }
   }
 
   void extractsMermaidBlocks_data() {

@@ -83,11 +83,31 @@ QString anchorAt(const QLabel* label, QPointF local) {
 QString textBetween(const QLabel* label, int from, int to) {
   QTextDocument* doc = documentOf(label);
   if (!doc || from >= to) return {};
+  from = std::clamp(from, 0, lastPos(doc));
+  to = std::clamp(to, 0, lastPos(doc));
   QTextCursor cursor(doc);
-  cursor.setPosition(std::clamp(from, 0, lastPos(doc)));
-  cursor.setPosition(std::clamp(to, 0, lastPos(doc)), QTextCursor::KeepAnchor);
-  // Formulas and images are objects in the text; they have no characters to copy.
-  return cursor.selection().toPlainText().remove(QChar::ObjectReplacementCharacter);
+  cursor.setPosition(from);
+  cursor.setPosition(to, QTextCursor::KeepAnchor);
+  QString text = cursor.selection().toPlainText();
+  if (!text.contains(QChar::ObjectReplacementCharacter)) return text;
+  // Formulas and images are objects in the text: a formula copies as its source (its tool
+  // tip), anything else as nothing.
+  QStringList sources;
+  for (int pos = from; pos < to; ++pos) {
+    if (doc->characterAt(pos) != QChar::ObjectReplacementCharacter) continue;
+    QTextCursor at(doc);
+    at.setPosition(pos + 1);
+    sources << at.charFormat().toolTip();
+  }
+  QString out;
+  qsizetype next = 0;
+  for (const QChar c : std::as_const(text)) {
+    if (c != QChar::ObjectReplacementCharacter)
+      out += c;
+    else if (next < sources.size())
+      out += sources[next++];
+  }
+  return out;
 }
 
 /// The list item (its column, which carries the marker) a label sits in, if any.
@@ -305,7 +325,14 @@ bool BlockSelection::eventFilter(QObject* watched, QEvent* event) {
       const auto reason = static_cast<QFocusEvent*>(event)->reason();
       // A menu or another window taking the focus for a while keeps the selection.
       if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason) return false;
-      if (!adopted_.contains(QApplication::focusWidget())) clear();
+      // Later: the label losing the focus may be one being destroyed (a streamed chunk
+      // replaced its block), and the focus may only be passing to another of these labels.
+      QMetaObject::invokeMethod(
+          this,
+          [this] {
+            if (!selecting_ && !adopted_.contains(QApplication::focusWidget())) clear();
+          },
+          Qt::QueuedConnection);
       return false;
     }
     default:
@@ -379,10 +406,23 @@ bool BlockSelection::handleKey(QWidget*, QEvent* event) {
     copy();
     return true;
   }
-  // Moving the caret in one label starts over from that label's own selection.
-  if (!override && hasSelection() && e->key() != Qt::Key_Shift && e->key() != Qt::Key_Control &&
-      e->key() != Qt::Key_Alt && e->key() != Qt::Key_Meta && !e->matches(QKeySequence::Copy))
-    clear();
+  // Moving the caret in one label starts over from that label's own selection; other
+  // keys (the menu key, scrolling the list) leave the selection alone.
+  if (!override && hasSelection()) {
+    switch (e->key()) {
+      case Qt::Key_Left:
+      case Qt::Key_Right:
+      case Qt::Key_Up:
+      case Qt::Key_Down:
+      case Qt::Key_Home:
+      case Qt::Key_End:
+      case Qt::Key_Escape:
+        clear();
+        break;
+      default:
+        break;
+    }
+  }
   return false;
 }
 

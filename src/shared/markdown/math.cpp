@@ -191,11 +191,14 @@ md::ElementBuilder MathElementBuilder(TextStyle style, std::function<void()> onR
       const QColor color = style.color.value_or(Qt::black);
       if (auto image = mathImage(*hit, QStringLiteral("I") + rendered, color, style.size.value_or(15))) {
         const QSizeF logical = QSizeF(image->size()) / image->devicePixelRatio();
-        return md::BuiltElement{
-            .html = QStringLiteral("<img src=\"%1\" width=\"%2\" height=\"%3\" style=\"vertical-align: middle;\"/>")
-                        .arg(dataUrl(*image))
-                        .arg(qRound(logical.width()))
-                        .arg(qRound(logical.height()))};
+        return md::BuiltElement{// The formula as typed rides along as the picture's tool tip: a copy of the
+                                // text puts it where the picture stands.
+                                .html = QStringLiteral("<span title=\"%4\"><img src=\"%1\" width=\"%2\" height=\"%3\" "
+                                                       "style=\"vertical-align: middle;\"/></span>")
+                                            .arg(dataUrl(*image))
+                                            .arg(qRound(logical.width()))
+                                            .arg(qRound(logical.height()))
+                                            .arg(source.toHtmlEscaped())};
       }
       return md::BuiltElement{.html = source.toHtmlEscaped()};
     }
