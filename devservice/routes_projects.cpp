@@ -771,7 +771,7 @@ void installProjects(test::FakeHttpServer& server) {
                    return ok(Json{{"status", p.ceo["status"]}});
                  });
   };
-  projectRoute(server, "POST", "/api/v1/projects/{id}/ceo/start", [](DevProject& p, const FakeRequest& r) {
+  const auto start = [](DevProject& p, const FakeRequest& r) {
     if (!bodyObject(r)) return badRequest("object required");
     // A project that is not ready says why, as the service does.
     if (!p.startIssues.empty())
@@ -779,7 +779,13 @@ void installProjects(test::FakeHttpServer& server) {
     p.ceo["status"] = "running";
     p.logs.insert(p.logs.begin(), logEntry("AUTOPILOT_STARTED", "Autopilot started.", now()));
     return ok(Json{{"status", p.ceo["status"]}});
-  });
+  };
+  projectRoute(server, "POST", "/api/v1/projects/{id}/ceo/start", start);
+  projectAutopilotStart() = [start](const FakeRequest& r) {
+    if (!authorised(r)) return unauthorised();
+    DevProject* p = store().find(r.params.value("id"));
+    return p ? start(*p, r) : notFound("Project");
+  };
   ceoCommand("retry", [](DevProject& p, const Json&) { p.ceo["status"] = "running"; });
   ceoCommand("approve", [](DevProject& p, const Json&) {
     p.ceo["status"] = "executing";
