@@ -25,6 +25,13 @@ bool registerModule(const char* name, ModuleInstaller installer);
 /// 401 answer for requests without a bearer token.
 [[nodiscard]] test::FakeResponse unauthorised();
 
+/// The projects module's answer to an autopilot start of a project without a live run;
+/// the autopilot module owns the route and hands such starts on.
+inline std::function<test::FakeResponse(const test::FakeRequest&)>& projectAutopilotStart() {
+  static std::function<test::FakeResponse(const test::FakeRequest&)> handler;
+  return handler;
+}
+
 /// The user every dev sign-in becomes.
 inline constexpr const char* kDevUserId = "dev-user";
 

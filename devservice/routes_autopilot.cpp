@@ -570,9 +570,14 @@ void install(DevContext& ctx) {
   });
 
   // Writes: the gates and the steering.
-  onRun(s, "POST", canvas + "/ceo/start", [](Run& run, const FakeRequest&) {
-    run.start();
-    return ok(Json{{"started", true}});
+  s.route("POST", canvas + "/ceo/start", [](const FakeRequest& r) {
+    if (!authorised(r)) return unauthorised();
+    if (Run* run = runOf(r)) {
+      run->start();
+      return ok(Json{{"started", true}});
+    }
+    // A project without a live run starts in the projects module.
+    return projectAutopilotStart() ? projectAutopilotStart()(r) : notFound();
   });
   onRun(s, "POST", canvas + "/ceo/approve", [](Run& run, const FakeRequest&) {
     // The spine gate needs the freeze first, then the approval.

@@ -44,6 +44,10 @@ struct DevProject {
   std::optional<Json> taskPlan;
   std::vector<Json> tasks;
   Json indexStatus = Json{{"status", "FRESH"}};
+  /// The per-repository statistics of the index-status answer ("repos").
+  std::vector<Json> repoStats;
+  /// Why a start of the autopilot is refused; empty: it starts.
+  Json startIssues = Json::array();
   /// Polls left of a running index job (each poll advances it a step); 0: not indexing.
   int indexPollsLeft = 0;
   /// Detail reads left before the project's running work ends (its "active" plans
@@ -56,11 +60,28 @@ constexpr int kIndexJobPolls = 8;
 constexpr int kIndexJobFiles = 240;
 
 /// The index status, advancing a running job by one step.
+Json withRepoStats(const DevProject& p, Json status) {
+  if (!p.repoStats.empty()) status["repos"] = Json(p.repoStats);
+  return status;
+}
+
+/// A job that ends leaves every repository it was indexing fresh.
+void finishRepoStats(DevProject& p, std::int64_t at) {
+  for (auto& r : p.repoStats) {
+    if (r.value("status", std::string()) != "INDEXING") continue;
+    r["status"] = "FRESH";
+    r["updatedAt"] = at;
+  }
+}
+
 Json nextIndexStatus(DevProject& p) {
-  if (p.indexPollsLeft <= 0) return p.indexStatus;
+  if (p.indexPollsLeft <= 0) return withRepoStats(p, p.indexStatus);
   const int done = kIndexJobPolls - p.indexPollsLeft;
   --p.indexPollsLeft;
-  if (p.indexPollsLeft == 0) p.indexStatus = Json{{"status", "FRESH"}, {"filesIndexed", kIndexJobFiles}};
+  if (p.indexPollsLeft == 0) {
+    p.indexStatus = Json{{"status", "FRESH"}, {"filesIndexed", kIndexJobFiles}};
+    finishRepoStats(p, now());
+  }
   const double percent = 100.0 * done / kIndexJobPolls;
   Json progress = Json::object();
   progress["percent"] = percent;
@@ -72,7 +93,7 @@ Json nextIndexStatus(DevProject& p) {
   status["status"] = "INDEXING";
   status["projectName"] = p.project["name"];
   status["progress"] = progress;
-  return status;
+  return withRepoStats(p, status);
 }
 
 struct Store {
@@ -238,6 +259,25 @@ void seedDemo(Store& s) {
             Json::array({Json{{"file", "src/pages/receipt.astro"}, {"kind", "new"}, {"intent", "Receipt page"}}})}},
       Json{{"taskId", "task-2"}, {"title", "Link from checkout"}, {"status", "PENDING"}}};
 
+  // The settings tab's statistics: one repository of every state, one without an id.
+  shop.repoStats = {Json{{"repoId", "repo-shop-web"},
+                         {"status", "FRESH"},
+                         {"fileCount", 128},
+                         {"chunkCount", 2140},
+                         {"updatedAt", t - 90 * 60 * 1000}},
+                    Json{{"repoId", "repo-shop-api"}, {"status", "ERROR"}, {"fileCount", 57}, {"chunkCount", 610}},
+                    Json{{"repoId", "repo-shop-docs"},
+                         {"status", "STALE"},
+                         {"fileCount", 12},
+                         {"chunkCount", 88},
+                         {"updatedAt", t - 2 * kDay}},
+                    Json{{"repoId", "repo-shop-assets"},
+                         {"status", "INDEXING"},
+                         {"fileCount", 3},
+                         {"chunkCount", 0},
+                         {"updatedAt", t - 59 * 1000}},
+                    Json{{"status", "ERROR"}, {"fileCount", 0}, {"chunkCount", 0}}};
+
   auto& notes = s.add(projectJson("demo-field-notes", "Field notes", "A phone app for recording bird sightings.",
                                   Json::array({"Works offline", "Exports to CSV"}), t - 25 * kDay));
   notes.plans = {plan("plan-offline", "Offline storage", "active", "HIGH", t - 4 * kDay)};
@@ -262,6 +302,37 @@ void seedDemo(Store& s) {
                                     "A headless autopilot run that checks dependencies every night.",
                                     Json::array({"Flag outdated packages"}), t - 2 * kDay));
   nightly.project["userId"] = "nightly-builder";
+
+  // Two idle projects: the autopilot refuses to start the first (it lists what is
+  // missing) and starts the second. The first also holds board-meeting notes of every
+  // kind, open tasks and key decisions.
+  auto& garden = s.add(projectJson("demo-garden", "Garden planner", "Plans beds and sowing dates for a garden.",
+                                   Json::array({"A sowing calendar"}), t - 12 * kDay));
+  garden.startIssues = Json::array({"Describe the product vision", 2, "Add at least one milestone"});
+  const auto noteLog = [t](const std::string& content, std::int64_t ago) {
+    Json log = logEntry("NOTE", content, t - ago);
+    log["sourceType"] = "NOTE";
+    return log;
+  };
+  garden.logs = {noteLog("Risk: Frost dates vary a lot between regions.", 1 * 3600 * 1000),
+                 noteLog("risky question: what if the seed supplier changes its catalogue?", 2 * 3600 * 1000),
+                 noteLog("Question: Should beds be drawn to scale?", 3 * 3600 * 1000),
+                 noteLog("Q: Who waters while the gardener is away?", 4 * 3600 * 1000),
+                 noteLog("📝 Insight: Gardeners plan in seasons, not in dates.", 5 * 3600 * 1000),
+                 noteLog("key assumptions: Most users garden in raised beds.", 6 * 3600 * 1000),
+                 noteLog("Idea: A printable sowing calendar.", 7 * 3600 * 1000),
+                 noteLog(": a note that starts with a colon keeps it.", 8 * 3600 * 1000),
+                 logEntry("PLAN_CREATED", "Plan \"Bed layout\" created.", t - 9 * 3600 * 1000)};
+  garden.project["openTasks"] =
+      Json::array({Json{{"id", "g1"}, {"text", "Draw the bed layout editor"}, {"priority", "high"}},
+                   Json{{"id", "g2"}, {"text", "Import a frost-date table"}, {"priority", "urgent"}},
+                   Json{{"id", "g3"}, {"text", "Pick an icon set"}, {"priority", "LOW"}}});
+  garden.project["keyDecisions"] = Json::array({Json{{"date", "2026-12-01"}, {"decision", "Works offline first"}},
+                                                Json{{"date", ""}, {"decision", "No accounts in the first version"}}});
+
+  auto& recipes = s.add(projectJson("demo-recipes", "Recipe box", "Collects family recipes with photos.",
+                                    Json::array({"Share a recipe by link"}), t - 8 * kDay));
+  recipes.logs = {logEntry("PLAN_CREATED", "Project created.", t - 8 * kDay)};
 
   auto& budget = s.add(projectJson("demo-budget", "Household budget", "Spreadsheet import and monthly reports.",
                                    Json::array({"Import bank CSV files"}), t - 60 * kDay));
@@ -619,13 +690,26 @@ void installProjects(test::FakeHttpServer& server) {
   projectRoute(server, "GET", "/api/v1/project/{id}/index-status",
                [](DevProject& p, const FakeRequest&) { return ok(nextIndexStatus(p)); });
   projectRoute(server, "POST", "/api/v1/project/{id}/reset-index", [](DevProject& p, const FakeRequest&) {
-    p.indexStatus = Json{{"status", "FRESH"}};
-    return ok(Json{{"status", "reset"}});
+    // Every repository is indexed again from scratch.
+    for (auto& r : p.repoStats) {
+      r["status"] = "INDEXING";
+      r["fileCount"] = 0;
+      r["chunkCount"] = 0;
+    }
+    p.indexPollsLeft = kIndexJobPolls;
+    const auto count = static_cast<std::int64_t>(std::max(p.repos.size(), p.repoStats.size()));
+    return ok(Json{{"status", "reset"}, {"repos", count}});
   });
   projectRoute(server, "POST", "/api/v1/project/{id}/repos/{repo}/index-job/resume",
                [](DevProject& p, const FakeRequest& r) {
-                 if (!findIn(p.repos, "repoId", r.params.value("repo")))
+                 const std::string repo = r.params.value("repo").toStdString();
+                 Json* stat = nullptr;
+                 for (auto& st : p.repoStats)
+                   if (st.value("repoId", std::string()) == repo) stat = &st;
+                 if (!stat && !findIn(p.repos, "repoId", r.params.value("repo")))
                    return FakeResponse::json(404, Json{{"error", "Repository not found"}});
+                 if (stat) (*stat)["status"] = "INDEXING";
+                 p.indexPollsLeft = kIndexJobPolls;
                  return ok(Json{{"status", "resumed"}});
                });
   projectRoute(server, "GET", "/api/v1/project/{id}/embedding-config", [](DevProject& p, const FakeRequest&) {
@@ -687,10 +771,21 @@ void installProjects(test::FakeHttpServer& server) {
                    return ok(Json{{"status", p.ceo["status"]}});
                  });
   };
-  ceoCommand("start", [](DevProject& p, const Json&) {
+  const auto start = [](DevProject& p, const FakeRequest& r) {
+    if (!bodyObject(r)) return badRequest("object required");
+    // A project that is not ready says why, as the service does.
+    if (!p.startIssues.empty())
+      return FakeResponse::json(422, Json{{"message", "Project is not ready"}, {"issues", p.startIssues}});
     p.ceo["status"] = "running";
     p.logs.insert(p.logs.begin(), logEntry("AUTOPILOT_STARTED", "Autopilot started.", now()));
-  });
+    return ok(Json{{"status", p.ceo["status"]}});
+  };
+  projectRoute(server, "POST", "/api/v1/projects/{id}/ceo/start", start);
+  projectAutopilotStart() = [start](const FakeRequest& r) {
+    if (!authorised(r)) return unauthorised();
+    DevProject* p = store().find(r.params.value("id"));
+    return p ? start(*p, r) : notFound("Project");
+  };
   ceoCommand("retry", [](DevProject& p, const Json&) { p.ceo["status"] = "running"; });
   ceoCommand("approve", [](DevProject& p, const Json&) {
     p.ceo["status"] = "executing";

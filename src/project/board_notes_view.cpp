@@ -210,6 +210,7 @@ _BoardNotesListView::_BoardNotesListView(QAbstractItemModel* model, bool isDark,
   setFrameShape(QFrame::NoFrame);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setProperty("hvFocusBorder", true);  // lists show their own focus
   setResizeMode(QListView::Adjust);
   setUniformItemSizes(false);
   viewport()->setAutoFillBackground(false);

@@ -275,6 +275,7 @@ _BoardTasksTab::_BoardTasksTab(bool isDark, QWidget* parent)
   list_->setFrameShape(QFrame::NoFrame);
   list_->setResizeMode(QListView::Adjust);
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list_->setProperty("hvFocusBorder", true);  // lists show their own focus
   list_->viewport()->setAutoFillBackground(false);
   connect(model_, &QAbstractItemModel::modelReset, delegate, [delegate] { delegate->clearCache(); });
   stack_->addWidget(empty_);

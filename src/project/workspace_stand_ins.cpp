@@ -48,17 +48,6 @@ QCoro::Task<QStringList> skillRows(QString projectId) {
   co_return rows;
 }
 
-QCoro::Task<QStringList> visionRows(QString projectId) {
-  QStringList rows;
-  try {
-    const auto vision = co_await ProjectApi::getVision(projectId);
-    if (vision && vision->visionStatement) rows << *vision->visionStatement;
-  } catch (...) {
-    hvLog(kTag) << "vision failed: " << errorText(std::current_exception());
-  }
-  co_return rows;
-}
-
 }  // namespace
 
 WorkspaceStandInList::WorkspaceStandInList(QString title, QString note, QWidget* parent)
@@ -157,13 +146,7 @@ void fillStandIns(WorkspaceSlots& s) {
       return view;
     };
   }
-  if (!s.autopilot) {
-    s.autopilot = [](const WorkspaceSlotContext& c, QWidget* parent) -> QWidget* {
-      auto* view = new WorkspaceStandInList(QObject::tr("Autopilot"), QObject::tr("The project's vision."), parent);
-      QCoro::connect(visionRows(c.projectId), view, [view](QStringList rows) { view->setRows(rows); });
-      return view;
-    };
-  }
+  if (!s.autopilot) s.autopilot = northStarTabView();
   if (!s.settings) s.settings = projectSettingsTabView(nullptr);
   if (!s.course) {
     s.course = [](const WorkspaceSlotContext&, QWidget* parent) -> QWidget* {

@@ -13,6 +13,9 @@
 #include <QToolButton>
 #include <QVariantAnimation>
 
+#include <algorithm>
+#include <cmath>
+
 namespace hv {
 
 namespace {
@@ -195,6 +198,7 @@ void _WorkspaceTab::paintEvent(QPaintEvent*) {
   x += kTabIcon + kTabGap;
   QFont f = font();
   f.setPixelSize(12);
+  f.setWeight(QFont::Weight(paintedWeight()));
   p.setFont(f);
   p.setPen(colour);
   const QString text = shownLabel();
@@ -219,9 +223,31 @@ void _WorkspaceTab::paintEvent(QPaintEvent*) {
   }
 }
 
+int _WorkspaceTab::paintedWeight() const {
+  return int(std::lround(QFont::Normal + (QFont::DemiBold - QFont::Normal) * selection_));
+}
+
 void _WorkspaceTab::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
     click();
+    return;
+  }
+  if ((event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) && event->modifiers() == Qt::NoModifier) {
+    // The row's tabs, closable ones included (they sit inside a _FileTab), left to right.
+    QWidget* row = parentWidget();
+    if (qobject_cast<_FileTab*>(row)) row = row->parentWidget();
+    if (!row) return;
+    QList<_WorkspaceTab*> tabs;
+    for (auto* tab : row->findChildren<_WorkspaceTab*>()) {
+      if (tab->isVisibleTo(row) && tab->isEnabled()) tabs << tab;
+    }
+    std::sort(tabs.begin(), tabs.end(), [row](const QWidget* a, const QWidget* b) {
+      return a->mapTo(row, QPoint(0, 0)).x() < b->mapTo(row, QPoint(0, 0)).x();
+    });
+    const auto at = tabs.indexOf(this);
+    const auto next = at + (event->key() == Qt::Key_Right ? 1 : -1);
+    if (at >= 0 && next >= 0 && next < tabs.size()) tabs[next]->setFocus(Qt::TabFocusReason);
+    event->accept();
     return;
   }
   QAbstractButton::keyPressEvent(event);

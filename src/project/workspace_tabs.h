@@ -43,7 +43,8 @@ enum class WorkspaceIcon {
 
 /// One tab of the workspace strip: icon and label; the selected one in the primary
 /// colour, semi-bold, with a 2-pixel underline; a red dot after the label when
-/// something in the tab wants attention.
+/// something in the tab wants attention. Left and Right move the focus to the
+/// neighbouring tab of the same row; Return, Enter and Space select.
 class _WorkspaceTab : public QAbstractButton {
   Q_OBJECT
  public:
@@ -58,6 +59,9 @@ class _WorkspaceTab : public QAbstractButton {
   [[nodiscard]] bool isSelected() const { return selected_; }
   [[nodiscard]] bool showsDot() const { return showDot_; }
   [[nodiscard]] QString label() const { return label_; }
+  /// The label's weight as painted now: from normal to semi-bold as the tab becomes
+  /// selected, animated with the colour.
+  [[nodiscard]] int paintedWeight() const;
 
   [[nodiscard]] QSize sizeHint() const override;
 
@@ -75,7 +79,7 @@ class _WorkspaceTab : public QAbstractButton {
   bool selected_ = false;
   bool showDot_ = false;
   int maxLabelWidth_ = 0;
-  /// 0 → 1 as the tab becomes selected; animates the colour change over 130 ms.
+  /// 0 → 1 as the tab becomes selected; animates the colour and weight over 130 ms.
   qreal selection_ = 0;
   QVariantAnimation* fade_;
 };

@@ -6,9 +6,11 @@
 #include "project/board_notes_view.h"
 #include "project/board_tasks_view.h"
 #include "project/integrations_settings_section.h"
+#include "project/north_star_autopilot.h"
 #include "project/project_cubit.h"
 #include "project/project_settings_tab.h"
 #include "project/timeline_tab.h"
+#include "project/vision_cubit.h"
 #include "project/workspace_stand_ins.h"
 
 #include <QPointer>
@@ -82,6 +84,19 @@ WorkspaceSlotFactory boardTasksTabView() {
     };
     render();
     if (c.projects) QObject::connect(c.projects, &CubitBase::changed, tab, render);
+    return tab;
+  };
+}
+
+WorkspaceSlotFactory northStarTabView() {
+  return [](const WorkspaceSlotContext& c, QWidget* parent) -> QWidget* {
+    const auto* loaded = detailOf(c.projects, c.projectId);
+    Project project;
+    project.projectId = c.projectId;
+    auto* tab =
+        new _NorthStarAutopilot(loaded ? loaded->project : project, loaded ? loaded->logs : QList<ProgressLog>(),
+                                c.projectId, c.isDark, dynamic_cast<VisionCubit*>(c.vision), c.projects, parent);
+    tab->setObjectName(QStringLiteral("ceo-") + c.projectId);
     return tab;
   };
 }

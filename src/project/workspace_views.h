@@ -20,4 +20,8 @@ class ProjectIndexingCubit;
 /// The open tasks and key decisions of the project record.
 [[nodiscard]] WorkspaceSlotFactory boardTasksTabView();
 
+/// The autopilot tab of a project other than home: the North Star over the autopilot
+/// panel, reading the vision container the panel made for the project.
+[[nodiscard]] WorkspaceSlotFactory northStarTabView();
+
 }  // namespace hv

@@ -204,6 +204,8 @@ QListView, QTreeView { background-color: transparent; border: none; outline: non
 QListView::item { border-radius: 8px; padding: 8px 10px; color: {onBg}; }
 QListView::item:hover { background-color: {hover}; }
 QListView::item:selected { background-color: {listSelected}; color: {onBg}; }
+QListView[hvFocusBorder="true"] { border: 2px solid transparent; border-radius: 10px; }
+QListView[hvFocusBorder="true"]:focus { border-color: {primary}; }
 
 QMenu { background-color: {menuFill}; color: {onBg}; border: 1px solid {border}; border-radius: 12px; padding: 6px;
   font-size: {pt:13.5}; font-weight: 500; }

@@ -35,6 +35,36 @@ class DevProjectsTest : public QObject {
     QCOMPARE(await(Api::ensureDefaultProject()).projectId, QString::fromLatin1(kDefaultProjectId));
   }
 
+  // The settings tab's statistics, the refused and the accepted autopilot start, and the
+  // notes, tasks and decisions of the idle demo project.
+  void settingsAndStartDemo() {
+    const auto status = await(Api::getIndexStatus(QStringLiteral("demo-webshop")));
+    QVERIFY(status && status->contains("repos"));
+    QStringList states;
+    for (const Json& r : (*status)["repos"]) states << QString::fromStdString(r.value("status", std::string()));
+    QCOMPARE(states, (QStringList{"FRESH", "ERROR", "STALE", "INDEXING", "ERROR"}));
+    QVERIFY(!(*status)["repos"].back().contains("repoId"));
+    QCOMPARE(await(Api::resumeIndexJob("demo-webshop", "repo-shop-api")).value("status", std::string()), "resumed");
+    try {
+      (void)await(Api::startAutopilot(QStringLiteral("demo-garden")));
+      QFAIL("the garden planner is not ready");
+    } catch (const ApiException& e) {
+      QCOMPARE(e.status(), 422);
+      const Json body = json::parse(e.body().toUtf8());
+      QCOMPARE(body["issues"].size(), 3u);
+      QVERIFY(body["issues"][1].is_number());
+    }
+    (void)await(Api::startAutopilot(QStringLiteral("demo-recipes")));
+    QCOMPARE(await(Api::getCeoStatus(QStringLiteral("demo-recipes")))->status, QStringLiteral("running"));
+    const Project garden = await(Api::getProject(QStringLiteral("demo-garden")));
+    QCOMPARE(garden.openTasks.size(), 3);
+    QCOMPARE(garden.keyDecisions.size(), 2);
+    int notes = 0;
+    for (const ProgressLog& l : await(Api::getLogs(QStringLiteral("demo-garden"))))
+      if (l.sourceType == QStringLiteral("NOTE")) ++notes;
+    QCOMPARE(notes, 8);
+  }
+
   void opensEveryDemoProject() {
     for (const Project& listed : await(Api::listProjects())) {
       const QString id = listed.projectId;

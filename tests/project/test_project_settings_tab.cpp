@@ -15,6 +15,7 @@
 #include "shared/ui/snack_bar_host.h"
 #include "theme/app_theme.h"
 
+#include <QLocale>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -155,6 +156,43 @@ class ProjectSettingsTabTest : public QObject {
     _IndexStatusLine line;
     line.show(IndexPhase(phase), false);
     QCOMPARE(line.text(), text);
+  }
+
+  void relTime_data() {
+    QTest::addColumn<qint64>("ago");  // milliseconds; -1: no "updatedAt"
+    QTest::addColumn<QString>("text");
+    const QDateTime twoDaysAgo = QDateTime::fromMSecsSinceEpoch(kNow - 2 * 86'400'000LL).toLocalTime();
+    QTest::newRow("59 s") << qint64(59'000) << "59s ago";
+    QTest::newRow("60 s") << qint64(60'000) << "1m ago";
+    QTest::newRow("90 min") << qint64(90 * 60'000) << "1h ago";
+    QTest::newRow("23 h 59") << qint64(24 * 3'600'000 - 60'000) << "23h ago";
+    QTest::newRow("2 days") << qint64(2 * 86'400'000LL) << QLocale::c().toString(twoDaysAgo, "MMM d");
+    QTest::newRow("ahead of this clock") << qint64(-5'000) << "0s ago";
+  }
+  void relTime() {
+    QFETCH(qint64, ago);
+    QFETCH(QString, text);
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(kNow);
+    QCOMPARE(_relTime(kNow - ago, now), text);
+    RepoIndexStat repo{.repoId = "r", .status = "STALE", .updatedAtMs = kNow - ago};
+    QCOMPARE(repoStatTimeText(repo, now), text);
+    repo.updatedAtMs.reset();
+    QCOMPARE(repoStatTimeText(repo, now), QStringLiteral("stale"));
+  }
+
+  void answerParsing() {
+    const auto repos =
+        repoStatsOf(Json{{"repos", Json::array({Json{{"repoId", 42}, {"fileCount", 12.9}}, Json("not an object"),
+                                                Json{{"repoId", nullptr}, {"status", "FRESH"}}})}});
+    QCOMPARE(repos.size(), 2);
+    QCOMPARE(repos[0].repoId, std::optional<QString>("42"));
+    QCOMPARE(repos[0].fileCount, 12);  // truncated
+    QCOMPARE(repos[0].status, QString());
+    QCOMPARE(repoStatusWord(repoIndexStatus(repos[0].status)), QStringLiteral("unknown"));
+    QVERIFY(!repos[1].repoId);
+    QVERIFY(!repos[1].offersResume());
+    QVERIFY(repoStatsOf(std::nullopt).isEmpty());
+    QVERIFY(repoStatsOf(Json{{"repos", "x"}}).isEmpty());
   }
 
   // A run that ends reloads the statistics once, however it ended; starting one does not.

@@ -7,6 +7,7 @@
 #include "chat_history/chat_history_cubit.h"
 #include "home/ui/chat_history_surface.h"
 #include "notifications/notifications_cubit.h"
+#include "project/vision_cubit.h"
 #include "theme/app_theme.h"
 
 #include <QPointer>
@@ -41,6 +42,10 @@ WorkspacePanelHost workspacePanelHostFor(WorkspacePanelBindingSources sources) {
     out.createdAt = n.time;
     out.action = NotificationAction::none;
     notifications->push(out);
+  };
+  // Each open project's vision, read by its autopilot tab.
+  host.makeVision = [](const QString& projectId) -> std::unique_ptr<WorkspaceContainer> {
+    return std::make_unique<VisionCubit>(projectId);
   };
   ChatPanelContainers chatContainers = sources.chat;
   host.makeChatSurface = [chatContainers](QWidget* parent) -> QWidget* {

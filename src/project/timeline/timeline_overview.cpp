@@ -34,8 +34,8 @@ TimelineOverview::TimelineOverview(QString projectId, QList<ProgressLog> logs, Q
   list_->setModel(model_);
   list_->setAccessibleName(tr("Timeline entries"));
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list_->setProperty("hvFocusBorder", true);  // lists show their own focus
   list_->setWordWrap(true);
-  list_->setFrameShape(QFrame::NoFrame);
   column->addWidget(list_, 1);
   setContent(std::move(logs), std::move(plans));
 }
