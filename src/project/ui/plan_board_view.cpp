@@ -27,6 +27,8 @@ constexpr int kDeadSummaryHeight = 34;
 constexpr int kDeadRowHeight = 26;
 constexpr int kBlockSpacing = 10;
 constexpr int kSmallGap = 8;
+/// Card pictures kept at most (about a few screens' worth); past it they are all dropped.
+constexpr int kMaxPictures = 240;
 /// How often the spinners turn while a send or an approval is in flight.
 constexpr int kSpinnerMs = 60;
 
@@ -135,6 +137,32 @@ const _WsPlanCardLayout& PlanBoardView::cardLayout(const ProjectPlan& plan, int 
   ++layoutsBuilt_;
   CachedCard entry{plan, logs, layoutPlanCard(plan, logs, width, fonts_)};
   return cache_.insert(plan.projectPlanId, std::move(entry))->layout;
+}
+
+void PlanBoardView::paintCard(QPainter& p, const ProjectPlan& plan, QPoint at, const PlanCardPaint& look) {
+  auto it = cache_.find(plan.projectPlanId);
+  if (it == cache_.end()) return;
+  const bool atRest = look.hovered == CardControl::none && look.focused == CardControl::none && !look.sending &&
+                      !look.busy && !look.dragging;
+  if (!atRest) return paintPlanCard(p, at, plan, it->layout, fonts_, look);
+  // A card at rest is painted once into a picture; scrolling then only copies pictures.
+  const qreal dpr = devicePixelRatioF();
+  const quint64 key = (quint64(look.number) << 8) | (look.isDark ? 1 : 0) | (quint64(dpr * 4) << 1);
+  if (it->picture.isNull() || it->pictureKey != key) {
+    if (it->picture.isNull() && ++pictures_ > kMaxPictures) {
+      for (auto& c : cache_) c.picture = QPixmap();
+      pictures_ = 1;
+    }
+    QPixmap pix(QSize(it->layout.width, it->layout.height + 3) * dpr);
+    pix.setDevicePixelRatio(dpr);
+    pix.fill(Qt::transparent);
+    QPainter pp(&pix);
+    paintPlanCard(pp, QPoint(0, 0), plan, it->layout, fonts_, look);
+    pp.end();
+    it->picture = pix;
+    it->pictureKey = key;
+  }
+  p.drawPixmap(at, it->picture);
 }
 
 void PlanBoardView::relayout() {
@@ -385,9 +413,9 @@ void PlanBoardView::paintEvent(QPaintEvent* event) {
         const QColor c = toneColor(block.tone, dark);
         const QRect icon(it.rect.left(), it.rect.center().y() - 7, 14, 14);
         if (block.icon == plans::SectionIcon::sparkle) {
-          p.drawPixmap(icon, glyphPixmap(GlyphIcon::Sparkle, 14, c));
+          p.drawPixmap(icon, planGlyph(GlyphIcon::Sparkle, 14, c));
         } else if (block.icon == plans::SectionIcon::map) {
-          p.drawPixmap(icon, glyphPixmap(GlyphIcon::Map, 14, c));
+          p.drawPixmap(icon, planGlyph(GlyphIcon::Map, 14, c));
         } else {
           paintBoardMark(p, BoardMark::inbox, QRectF(icon), c);
         }
@@ -438,7 +466,7 @@ void PlanBoardView::paintEvent(QPaintEvent* event) {
         look.busy = busy_.contains(card.plan.projectPlanId);
         look.spinnerAngle = spinnerAngle_;
         look.dragging = dragging_ == card.plan.projectPlanId;
-        paintPlanCard(p, it.rect.topLeft(), card.plan, c->layout, fonts_, look);
+        paintCard(p, card.plan, it.rect.topLeft(), look);
         break;
       }
       case ItemKind::deadSummary: {
@@ -498,7 +526,11 @@ void PlanBoardView::changeEvent(QEvent* event) {
     laidOutWidth_ = -1;
     relayout();
   }
-  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) viewport()->update();
+  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
+    for (auto& c : cache_) c.picture = QPixmap();  // a new theme repaints every card
+    pictures_ = 0;
+    viewport()->update();
+  }
   QAbstractScrollArea::changeEvent(event);
 }
 

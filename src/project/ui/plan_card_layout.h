@@ -2,6 +2,7 @@
 
 #include "models/project_models.h"
 #include "project/plans_board.h"
+#include "shared/ui/glyph_icons.h"
 
 #include <QColor>
 #include <QFont>
@@ -92,6 +93,9 @@ struct PlanCardPaint {
 /// Paints the card at `at` (its top-left corner) with the layout made for it.
 void paintPlanCard(QPainter& painter, QPoint at, const ProjectPlan& plan, const _WsPlanCardLayout& layout,
                    const PlanCardFonts& fonts, const PlanCardPaint& look);
+
+/// A glyph as glyphPixmap draws it, kept once drawn.
+[[nodiscard]] QPixmap planGlyph(GlyphIcon icon, int size, const QColor& color);
 
 /// The colours the card and the viewer share.
 [[nodiscard]] QColor planText(bool isDark);
