@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDateTime>
 #include <QDrag>
 #include <QFocusEvent>
 #include <QFontMetrics>
@@ -59,7 +60,8 @@ QString controlName(CardControl c) {
 
 }  // namespace
 
-PlanBoardView::PlanBoardView(QWidget* parent) : QAbstractScrollArea(parent), spinner_(new QTimer(this)) {
+PlanBoardView::PlanBoardView(QWidget* parent)
+    : QAbstractScrollArea(parent), spinner_(new QTimer(this)), pulse_(new QTimer(this)) {
   setFrameShape(QFrame::NoFrame);
   setFocusPolicy(Qt::StrongFocus);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -70,6 +72,17 @@ PlanBoardView::PlanBoardView(QWidget* parent) : QAbstractScrollArea(parent), spi
   setAccessibleName(tr("Plans"));
   fonts_ = PlanCardFonts::from(font());
   spinner_->setInterval(kSpinnerMs);
+  pulse_->setInterval(kSpinnerMs);
+  pulseStart_ = QDateTime::currentMSecsSinceEpoch();
+  connect(pulse_, &QTimer::timeout, this, [this] {
+    // Only the running cards repaint.
+    const int scroll = verticalScrollBar()->value();
+    for (const Item& it : items_) {
+      if (it.kind != ItemKind::card) continue;
+      const auto c = cache_.constFind(planOf(it).projectPlanId);
+      if (c != cache_.constEnd() && pulses(c->layout)) viewport()->update(it.rect.translated(0, -scroll));
+    }
+  });
   connect(spinner_, &QTimer::timeout, this, [this] {
     spinnerAngle_ = (spinnerAngle_ + 30) % 360;
     viewport()->update();
@@ -77,6 +90,15 @@ PlanBoardView::PlanBoardView(QWidget* parent) : QAbstractScrollArea(parent), spi
 }
 
 bool PlanBoardView::isDark() const { return AppTheme::isDark(this); }
+
+qreal PlanBoardView::pulseOpacity() const {
+  // 0.3 to 1.0 and back, 900 ms each way, eased in and out.
+  constexpr qint64 kHalf = 900;
+  const qint64 t = (QDateTime::currentMSecsSinceEpoch() - pulseStart_) % (2 * kHalf);
+  const qreal x = qreal(t < kHalf ? t : 2 * kHalf - t) / kHalf;
+  const qreal eased = x < 0.5 ? 2 * x * x : 1 - 2 * (1 - x) * (1 - x);
+  return 0.3 + 0.7 * eased;
+}
 
 void PlanBoardView::setBlocks(QList<plans::BoardBlock> blocks, QHash<QString, int> logCounts) {
   // Remember what had the focus, to put it back on the same plan after the refresh.
@@ -143,7 +165,7 @@ void PlanBoardView::paintCard(QPainter& p, const ProjectPlan& plan, QPoint at, c
   auto it = cache_.find(plan.projectPlanId);
   if (it == cache_.end()) return;
   const bool atRest = look.hovered == CardControl::none && look.focused == CardControl::none && !look.sending &&
-                      !look.busy && !look.dragging;
+                      !look.busy && !look.dragging && !pulses(it->layout);
   if (!atRest) return paintPlanCard(p, at, plan, it->layout, fonts_, look);
   // A card at rest is painted once into a picture; scrolling then only copies pictures.
   const qreal dpr = devicePixelRatioF();
@@ -218,6 +240,14 @@ void PlanBoardView::relayout() {
     }
     if (block.gapAfter) y += kSmallGap;
   }
+  bool anyPulse = false;
+  for (const Item& it : items_)
+    if (it.kind == ItemKind::card) {
+      const auto c = cache_.constFind(planOf(it).projectPlanId);
+      anyPulse = anyPulse || (c != cache_.constEnd() && pulses(c->layout));
+    }
+  if (anyPulse && !pulse_->isActive()) pulse_->start();
+  if (!anyPulse) pulse_->stop();
   // Plans that left the board leave the cache too.
   for (auto it = cache_.begin(); it != cache_.end();) it = live.contains(it.key()) ? std::next(it) : cache_.erase(it);
   contentHeight_ = y + kMargin;
@@ -466,6 +496,7 @@ void PlanBoardView::paintEvent(QPaintEvent* event) {
         look.busy = busy_.contains(card.plan.projectPlanId);
         look.spinnerAngle = spinnerAngle_;
         look.dragging = dragging_ == card.plan.projectPlanId;
+        look.pulse = pulseOpacity();
         paintCard(p, card.plan, it.rect.topLeft(), look);
         break;
       }

@@ -138,6 +138,10 @@ class PlanBoardView : public QAbstractScrollArea {
   bool keyboardFocus_ = false;
   QString dragging_;
   QTimer* spinner_;
+  /// Breathes the dots of running plans; runs while the board has one.
+  QTimer* pulse_;
+  qint64 pulseStart_ = 0;
+  [[nodiscard]] qreal pulseOpacity() const;
   int spinnerAngle_ = 0;
 };
 

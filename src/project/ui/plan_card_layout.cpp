@@ -463,7 +463,8 @@ void paintPlanCard(QPainter& p, QPoint at, const ProjectPlan& plan, const _WsPla
     QRect textArea = l.boxRect.adjusted(10, 0, -10, 0);
     int lead = textArea.left();
     if (l.box == ExecutionBox::starting || l.box == ExecutionBox::inProgress) {
-      paintBoardMark(p, BoardMark::dot, QRectF(lead - 5, l.boxRect.center().y() - 13, 26, 26), tint);
+      paintBoardMark(p, BoardMark::dot, QRectF(lead - 5, l.boxRect.center().y() - 13, 26, 26),
+                     withAlpha(tint, look.pulse));
       lead += 16;
     } else if (l.box == ExecutionBox::completed || l.box == ExecutionBox::failed || l.box == ExecutionBox::linked) {
       const GlyphIcon icon = l.box == ExecutionBox::failed   ? GlyphIcon::ErrorOutline

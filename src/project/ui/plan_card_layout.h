@@ -86,9 +86,16 @@ struct PlanCardPaint {
   bool busy = false;
   /// The spinners' angle in degrees.
   int spinnerAngle = 0;
+  /// The opacity of the pulsing dot of a run that is starting or in progress (0.3 … 1).
+  qreal pulse = 1.0;
   /// The card is being dragged: drawn at 40 %.
   bool dragging = false;
 };
+
+/// Whether the card's execution box carries a pulsing dot.
+[[nodiscard]] inline bool pulses(const _WsPlanCardLayout& layout) {
+  return layout.box == plans::ExecutionBox::starting || layout.box == plans::ExecutionBox::inProgress;
+}
 
 /// Paints the card at `at` (its top-left corner) with the layout made for it.
 void paintPlanCard(QPainter& painter, QPoint at, const ProjectPlan& plan, const _WsPlanCardLayout& layout,
