@@ -11,6 +11,7 @@
 #include <QUuid>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -296,6 +297,66 @@ void seedDemo(Store& s) {
   notes.indexPollsLeft = kIndexJobPolls;
   // The open, then four polls of the workspace (about 20 s): the work ends.
   notes.workReadsLeft = 5;
+
+  // Every plan status, with and without milestones and priorities, for the Plans tab;
+  // the autopilot is idle, so its start banner shows.
+  auto& trip = s.add(projectJson("demo-trip-planner", "Trip planner", "Plan routes, bookings and budgets for trips.",
+                                 Json::array({"Share a trip with friends"}), t - 20 * kDay));
+  const auto tripPlan = [&](const std::string& id, const std::string& title, const std::string& status,
+                            const std::string& priority, std::optional<std::string> milestoneId, int daysAgo) {
+    Json p = plan(id, title, status, priority, t - daysAgo * kDay);
+    if (priority.empty()) p.erase("priority");
+    if (milestoneId) p["milestoneId"] = *milestoneId;
+    return p;
+  };
+  Json routes = tripPlan("plan-trip-routes", "Route builder with stops and travel times", "draft", "", std::nullopt, 9);
+  routes["objectives"] = Json::array({"Add stops on a map", "Reorder stops by dragging", "Show travel time per leg",
+                                      "Pick walking, driving or transit", "Save a route to the trip",
+                                      "Share a read-only link", "Export the route as GPX"});
+  Json bookings = tripPlan("plan-trip-bookings", "Booking inbox", "active", "HIGH", "ms-trip-1", 6);
+  bookings["linkedTaskPlanId"] = "tp-trip-bookings";
+  Json budgetPlan = tripPlan("plan-trip-budget", "Shared budget", "active", "MEDIUM", "ms-trip-2", 5);
+  Json login = tripPlan("plan-trip-login", "Sign-in with email links", "completed", "HIGH", "ms-trip-1", 14);
+  login["linkedTaskPlanId"] = "tp-trip-login";
+  Json sync = tripPlan("plan-trip-sync", "Offline sync of trips", "executing", "HIGH", "ms-trip-2", 2);
+  sync["linkedTaskPlanId"] = "tp-trip-sync";
+  Json photos = tripPlan("plan-trip-photos", "Photo album per day", "execution_failed", "LOW", std::nullopt, 3);
+  photos["linkedTaskPlanId"] = "tp-trip-photos";
+  trip.plans = {routes,
+                bookings,
+                budgetPlan,
+                login,
+                sync,
+                photos,
+                tripPlan("plan-trip-weather", "Weather on each day", "ai-proposed", "MEDIUM", std::nullopt, 1),
+                tripPlan("plan-trip-invite", "Invite friends to a trip", "ai-proposed", "HIGH", "ms-trip-2", 1),
+                tripPlan("plan-trip-currency", "Currency converter", "ceo_approved", "LOW", std::nullopt, 4),
+                tripPlan("plan-trip-chat", "Group chat per trip", "ceo_rejected", "LOW", std::nullopt, 7),
+                tripPlan("plan-trip-ar", "Augmented-reality guide", "parked", "urgent", std::nullopt, 11),
+                tripPlan("plan-trip-pdf", "Printable itinerary (first try)", "superseded", "MEDIUM", "ms-trip-1", 16),
+                tripPlan("plan-trip-legacy", "Import from old spreadsheet", "archived", "", "ms-trip-3", 30),
+                tripPlan("plan-trip-visa", "Visa checklist", "on_hold", "LOW", std::nullopt, 8)};
+  const auto planLog = [&](const std::string& planId, const std::string& type, const std::string& text, int hoursAgo) {
+    Json l = logEntry(type, text, t - std::int64_t(hoursAgo) * 3600 * 1000);
+    l["planId"] = planId;
+    return l;
+  };
+  trip.logs = {planLog("plan-trip-sync", "TASK_STARTED", "Sync queue for trips.", 1),
+               planLog("plan-trip-bookings", "TASK_COMPLETED", "Bookings parsed from forwarded mail.", 3),
+               planLog("plan-trip-bookings", "TASK_STARTED", "Booking inbox started.", 20),
+               planLog("plan-trip-photos", "TASK_FAILED", "Thumbnails failed to build.", 30),
+               planLog("plan-trip-login", "PLAN_COMPLETED", "Sign-in finished.", 200)};
+  trip.ceo = Json{{"status", "idle"}};
+  trip.taskPlan = Json{{"taskPlanId", "tp-trip-bookings"},
+                       {"request", "Booking inbox"},
+                       {"status", "EXECUTING"},
+                       {"requirements", Json::array()},
+                       {"planWarnings", Json::array()}};
+  trip.tasks = {Json{{"taskId", "trip-task-1"}, {"title", "Parse forwarded mail"}, {"status", "COMPLETED"}},
+                Json{{"taskId", "trip-task-2"}, {"title", "Show bookings on the trip"}, {"status", "IN_PROGRESS"}}};
+  trip.milestones = {
+      milestone("demo-trip-planner", "ms-trip-1", "Accounts and bookings", "in_progress", 1, t - 14 * kDay),
+      milestone("demo-trip-planner", "ms-trip-2", "Together and offline", "planned", 2, t - 6 * kDay)};
 
   // Made by another local user (a headless autopilot run): claimable, not listed.
   auto& nightly = s.add(projectJson("demo-nightly-run", "Nightly dependency audit",

@@ -2,6 +2,7 @@
 // selection, creating, and what the board's controls do (through fake actions).
 #include "api/api_exception.h"
 #include "chat/ui/chat_input_field.h"
+#include "keyboard_audit.h"
 #include "models/project_context_ref.h"
 #include "project/ui/plan_board_view.h"
 #include "project/ui/plan_card_layout.h"
@@ -376,6 +377,17 @@ class TestPlansTab : public QObject {
     QVERIFY(board->focusedText().startsWith("Ask code-agent"));
     QTest::keyClick(board, Qt::Key_Return);
     QCOMPARE(rig.calls.first(), QStringLiteral("switch code-agent"));
+  }
+
+  void everyControlIsNamedAndShowsFocus() {
+    Rig rig;
+    auto active = plan("b", "active");
+    rig.feed({plan("a", "draft"), active, plan("x", "archived")});
+    rig.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+    QTest::qWait(0);  // chips added to a shown strip show from the event loop
+    const auto findings = test::auditKeyboard(rig.tab);
+    QVERIFY2(findings.isEmpty(), qPrintable(test::report(findings)));
   }
 
   void cardLayout_data() {

@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDateTime>
 #include <QDrag>
 #include <QFocusEvent>
 #include <QFontMetrics>
@@ -27,6 +28,8 @@ constexpr int kDeadSummaryHeight = 34;
 constexpr int kDeadRowHeight = 26;
 constexpr int kBlockSpacing = 10;
 constexpr int kSmallGap = 8;
+/// Card pictures kept at most (about a few screens' worth); past it they are all dropped.
+constexpr int kMaxPictures = 240;
 /// How often the spinners turn while a send or an approval is in flight.
 constexpr int kSpinnerMs = 60;
 
@@ -57,7 +60,8 @@ QString controlName(CardControl c) {
 
 }  // namespace
 
-PlanBoardView::PlanBoardView(QWidget* parent) : QAbstractScrollArea(parent), spinner_(new QTimer(this)) {
+PlanBoardView::PlanBoardView(QWidget* parent)
+    : QAbstractScrollArea(parent), spinner_(new QTimer(this)), pulse_(new QTimer(this)) {
   setFrameShape(QFrame::NoFrame);
   setFocusPolicy(Qt::StrongFocus);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -68,6 +72,17 @@ PlanBoardView::PlanBoardView(QWidget* parent) : QAbstractScrollArea(parent), spi
   setAccessibleName(tr("Plans"));
   fonts_ = PlanCardFonts::from(font());
   spinner_->setInterval(kSpinnerMs);
+  pulse_->setInterval(kSpinnerMs);
+  pulseStart_ = QDateTime::currentMSecsSinceEpoch();
+  connect(pulse_, &QTimer::timeout, this, [this] {
+    // Only the running cards repaint.
+    const int scroll = verticalScrollBar()->value();
+    for (const Item& it : items_) {
+      if (it.kind != ItemKind::card) continue;
+      const auto c = cache_.constFind(planOf(it).projectPlanId);
+      if (c != cache_.constEnd() && pulses(c->layout)) viewport()->update(it.rect.translated(0, -scroll));
+    }
+  });
   connect(spinner_, &QTimer::timeout, this, [this] {
     spinnerAngle_ = (spinnerAngle_ + 30) % 360;
     viewport()->update();
@@ -75,6 +90,15 @@ PlanBoardView::PlanBoardView(QWidget* parent) : QAbstractScrollArea(parent), spi
 }
 
 bool PlanBoardView::isDark() const { return AppTheme::isDark(this); }
+
+qreal PlanBoardView::pulseOpacity() const {
+  // 0.3 to 1.0 and back, 900 ms each way, eased in and out.
+  constexpr qint64 kHalf = 900;
+  const qint64 t = (QDateTime::currentMSecsSinceEpoch() - pulseStart_) % (2 * kHalf);
+  const qreal x = qreal(t < kHalf ? t : 2 * kHalf - t) / kHalf;
+  const qreal eased = x < 0.5 ? 2 * x * x : 1 - 2 * (1 - x) * (1 - x);
+  return 0.3 + 0.7 * eased;
+}
 
 void PlanBoardView::setBlocks(QList<plans::BoardBlock> blocks, QHash<QString, int> logCounts) {
   // Remember what had the focus, to put it back on the same plan after the refresh.
@@ -137,6 +161,32 @@ const _WsPlanCardLayout& PlanBoardView::cardLayout(const ProjectPlan& plan, int 
   return cache_.insert(plan.projectPlanId, std::move(entry))->layout;
 }
 
+void PlanBoardView::paintCard(QPainter& p, const ProjectPlan& plan, QPoint at, const PlanCardPaint& look) {
+  auto it = cache_.find(plan.projectPlanId);
+  if (it == cache_.end()) return;
+  const bool atRest = look.hovered == CardControl::none && look.focused == CardControl::none && !look.sending &&
+                      !look.busy && !look.dragging && !pulses(it->layout);
+  if (!atRest) return paintPlanCard(p, at, plan, it->layout, fonts_, look);
+  // A card at rest is painted once into a picture; scrolling then only copies pictures.
+  const qreal dpr = devicePixelRatioF();
+  const quint64 key = (quint64(look.number) << 8) | (look.isDark ? 1 : 0) | (quint64(dpr * 4) << 1);
+  if (it->picture.isNull() || it->pictureKey != key) {
+    if (it->picture.isNull() && ++pictures_ > kMaxPictures) {
+      for (auto& c : cache_) c.picture = QPixmap();
+      pictures_ = 1;
+    }
+    QPixmap pix(QSize(it->layout.width, it->layout.height + 3) * dpr);
+    pix.setDevicePixelRatio(dpr);
+    pix.fill(Qt::transparent);
+    QPainter pp(&pix);
+    paintPlanCard(pp, QPoint(0, 0), plan, it->layout, fonts_, look);
+    pp.end();
+    it->picture = pix;
+    it->pictureKey = key;
+  }
+  p.drawPixmap(at, it->picture);
+}
+
 void PlanBoardView::relayout() {
   const int width = viewport()->width();
   laidOutWidth_ = width;
@@ -190,6 +240,14 @@ void PlanBoardView::relayout() {
     }
     if (block.gapAfter) y += kSmallGap;
   }
+  bool anyPulse = false;
+  for (const Item& it : items_)
+    if (it.kind == ItemKind::card) {
+      const auto c = cache_.constFind(planOf(it).projectPlanId);
+      anyPulse = anyPulse || (c != cache_.constEnd() && pulses(c->layout));
+    }
+  if (anyPulse && !pulse_->isActive()) pulse_->start();
+  if (!anyPulse) pulse_->stop();
   // Plans that left the board leave the cache too.
   for (auto it = cache_.begin(); it != cache_.end();) it = live.contains(it.key()) ? std::next(it) : cache_.erase(it);
   contentHeight_ = y + kMargin;
@@ -385,9 +443,9 @@ void PlanBoardView::paintEvent(QPaintEvent* event) {
         const QColor c = toneColor(block.tone, dark);
         const QRect icon(it.rect.left(), it.rect.center().y() - 7, 14, 14);
         if (block.icon == plans::SectionIcon::sparkle) {
-          p.drawPixmap(icon, glyphPixmap(GlyphIcon::Sparkle, 14, c));
+          p.drawPixmap(icon, planGlyph(GlyphIcon::Sparkle, 14, c));
         } else if (block.icon == plans::SectionIcon::map) {
-          p.drawPixmap(icon, glyphPixmap(GlyphIcon::Map, 14, c));
+          p.drawPixmap(icon, planGlyph(GlyphIcon::Map, 14, c));
         } else {
           paintBoardMark(p, BoardMark::inbox, QRectF(icon), c);
         }
@@ -438,7 +496,8 @@ void PlanBoardView::paintEvent(QPaintEvent* event) {
         look.busy = busy_.contains(card.plan.projectPlanId);
         look.spinnerAngle = spinnerAngle_;
         look.dragging = dragging_ == card.plan.projectPlanId;
-        paintPlanCard(p, it.rect.topLeft(), card.plan, c->layout, fonts_, look);
+        look.pulse = pulseOpacity();
+        paintCard(p, card.plan, it.rect.topLeft(), look);
         break;
       }
       case ItemKind::deadSummary: {
@@ -498,7 +557,11 @@ void PlanBoardView::changeEvent(QEvent* event) {
     laidOutWidth_ = -1;
     relayout();
   }
-  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) viewport()->update();
+  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
+    for (auto& c : cache_) c.picture = QPixmap();  // a new theme repaints every card
+    pictures_ = 0;
+    viewport()->update();
+  }
   QAbstractScrollArea::changeEvent(event);
 }
 

@@ -96,10 +96,14 @@ class PlanBoardView : public QAbstractScrollArea {
     ProjectPlan plan;
     int logCount = 0;
     _WsPlanCardLayout layout;
+    /// The card as last painted at rest, and what it was painted for (number, palette).
+    QPixmap picture;
+    quint64 pictureKey = 0;
   };
 
   void relayout();
   [[nodiscard]] const _WsPlanCardLayout& cardLayout(const ProjectPlan& plan, int width);
+  void paintCard(QPainter& painter, const ProjectPlan& plan, QPoint at, const PlanCardPaint& look);
   [[nodiscard]] const ProjectPlan& planOf(const Item& item) const;
   [[nodiscard]] std::optional<Target> targetAt(const QPoint& viewportPoint) const;
   [[nodiscard]] QRect targetRect(const Target& t) const;
@@ -119,6 +123,7 @@ class PlanBoardView : public QAbstractScrollArea {
   PlanCardFonts fonts_;
 
   QHash<QString, CachedCard> cache_;
+  int pictures_ = 0;
   int layoutsBuilt_ = 0;
   int laidOutWidth_ = -1;
   int columns_ = 1;
@@ -133,6 +138,10 @@ class PlanBoardView : public QAbstractScrollArea {
   bool keyboardFocus_ = false;
   QString dragging_;
   QTimer* spinner_;
+  /// Breathes the dots of running plans; runs while the board has one.
+  QTimer* pulse_;
+  qint64 pulseStart_ = 0;
+  [[nodiscard]] qreal pulseOpacity() const;
   int spinnerAngle_ = 0;
 };
 

@@ -5,6 +5,7 @@
 #include "theme/app_theme.h"
 
 #include <QFontMetrics>
+#include <QHash>
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
@@ -61,6 +62,15 @@ QColor withAlpha(QColor c, qreal a) {
 }
 
 }  // namespace
+
+QPixmap planGlyph(GlyphIcon icon, int size, const QColor& color) {
+  // Drawing a glyph renders its SVG; the board paints the same few over and over.
+  static QHash<quint64, QPixmap> cache;
+  const quint64 key = (quint64(icon) << 48) | (quint64(size & 0xffff) << 32) | color.rgba();
+  auto it = cache.find(key);
+  if (it == cache.end()) it = cache.insert(key, glyphPixmap(icon, size, color));
+  return *it;
+}
 
 QColor planText(bool isDark) { return QColor::fromRgba(isDark ? 0xFFE2E4EA : 0xFF1E2128); }
 QColor planDimText(bool isDark) { return QColor::fromRgba(isDark ? 0xFF9AA0AC : 0xFF636878); }
@@ -345,7 +355,7 @@ void paintButton(QPainter& p, const QRect& r, const QString& label, const QFont&
   const int total = iconW + (icon ? 4 : 0) + fm.horizontalAdvance(label);
   int x = r.left() + (r.width() - total) / 2;
   if (icon) {
-    p.drawPixmap(QRect(x, r.center().y() - 6, 13, 13), glyphPixmap(*icon, 13, text));
+    p.drawPixmap(QRect(x, r.center().y() - 6, 13, 13), planGlyph(*icon, 13, text));
     x += iconW + 4;
   }
   p.setPen(text);
@@ -399,7 +409,7 @@ void paintPlanCard(QPainter& p, QPoint at, const ProjectPlan& plan, const _WsPla
   p.setPen(primary);
   p.setFont(fonts.smallBold);
   p.drawText(l.number, Qt::AlignCenter, QString::number(look.number));
-  if (!l.check.isEmpty()) p.drawPixmap(l.check, glyphPixmap(GlyphIcon::CheckCircle, kCheck, AppTheme::success(dark)));
+  if (!l.check.isEmpty()) p.drawPixmap(l.check, planGlyph(GlyphIcon::CheckCircle, kCheck, AppTheme::success(dark)));
   p.setFont(fonts.title);
   p.setPen(plan.status == QLatin1String("archived") ? dim : text);
   const int titleLine = QFontMetrics(fonts.title).lineSpacing();
@@ -421,7 +431,7 @@ void paintPlanCard(QPainter& p, QPoint at, const ProjectPlan& plan, const _WsPla
     QFont f = fonts.body;
     if (completed) {
       p.drawPixmap(QRect(row.left(), row.center().y() - 5, 10, 10),
-                   glyphPixmap(GlyphIcon::Check, 10, AppTheme::success(dark)));
+                   planGlyph(GlyphIcon::Check, 10, AppTheme::success(dark)));
       f.setStrikeOut(true);
       p.setPen(dim);
     } else {
@@ -453,13 +463,14 @@ void paintPlanCard(QPainter& p, QPoint at, const ProjectPlan& plan, const _WsPla
     QRect textArea = l.boxRect.adjusted(10, 0, -10, 0);
     int lead = textArea.left();
     if (l.box == ExecutionBox::starting || l.box == ExecutionBox::inProgress) {
-      paintBoardMark(p, BoardMark::dot, QRectF(lead - 5, l.boxRect.center().y() - 13, 26, 26), tint);
+      paintBoardMark(p, BoardMark::dot, QRectF(lead - 5, l.boxRect.center().y() - 13, 26, 26),
+                     withAlpha(tint, look.pulse));
       lead += 16;
     } else if (l.box == ExecutionBox::completed || l.box == ExecutionBox::failed || l.box == ExecutionBox::linked) {
       const GlyphIcon icon = l.box == ExecutionBox::failed   ? GlyphIcon::ErrorOutline
                              : l.box == ExecutionBox::linked ? GlyphIcon::Info
                                                              : GlyphIcon::CheckCircle;
-      p.drawPixmap(QRect(lead, l.boxRect.center().y() - 8, 16, 16), glyphPixmap(icon, 16, tint));
+      p.drawPixmap(QRect(lead, l.boxRect.center().y() - 8, 16, 16), planGlyph(icon, 16, tint));
       lead += 22;
     }
     textArea.setLeft(lead);
@@ -509,7 +520,7 @@ void paintPlanCard(QPainter& p, QPoint at, const ProjectPlan& plan, const _WsPla
                    look.spinnerAngle);
     } else {
       p.drawPixmap(QRect(l.proposalRow.left(), l.proposalRow.center().y() - 7, 14, 14),
-                   glyphPixmap(GlyphIcon::Sparkle, 14, purple));
+                   planGlyph(GlyphIcon::Sparkle, 14, purple));
       p.setFont(fonts.smallBold);
       p.setPen(purple);
       p.drawText(l.proposalRow.adjusted(18, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("AI Proposal"));
@@ -532,7 +543,7 @@ void paintPlanCard(QPainter& p, QPoint at, const ProjectPlan& plan, const _WsPla
       p.setBrush(withAlpha(teal, 0.14));
       p.drawRoundedRect(QRectF(l.logChipRect), 8, 8);
       p.drawPixmap(QRect(l.logChipRect.left() + 6, l.logChipRect.center().y() - 6, 12, 12),
-                   glyphPixmap(GlyphIcon::Receipt, 12, teal));
+                   planGlyph(GlyphIcon::Receipt, 12, teal));
       p.setPen(teal);
       p.drawText(l.logChipRect.adjusted(22, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter, l.logChip);
     }
@@ -571,7 +582,7 @@ QPixmap planDragPill(const QString& title, bool isDark, const QFont& font, qreal
   p.setBrush(AppTheme::cardBg(isDark));
   p.setPen(QPen(AppTheme::primary(isDark), 1));
   p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
-  p.drawPixmap(QRect(12, int(r.center().y()) - 7, 14, 14), glyphPixmap(GlyphIcon::Map, 14, AppTheme::primary(isDark)));
+  p.drawPixmap(QRect(12, int(r.center().y()) - 7, 14, 14), planGlyph(GlyphIcon::Map, 14, AppTheme::primary(isDark)));
   p.setPen(AppTheme::onBg(isDark));
   p.setFont(font);
   p.drawText(r.adjusted(32, 0, -10, 0), Qt::AlignLeft | Qt::AlignVCenter, text);

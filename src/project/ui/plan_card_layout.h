@@ -2,6 +2,7 @@
 
 #include "models/project_models.h"
 #include "project/plans_board.h"
+#include "shared/ui/glyph_icons.h"
 
 #include <QColor>
 #include <QFont>
@@ -85,13 +86,23 @@ struct PlanCardPaint {
   bool busy = false;
   /// The spinners' angle in degrees.
   int spinnerAngle = 0;
+  /// The opacity of the pulsing dot of a run that is starting or in progress (0.3 … 1).
+  qreal pulse = 1.0;
   /// The card is being dragged: drawn at 40 %.
   bool dragging = false;
 };
 
+/// Whether the card's execution box carries a pulsing dot.
+[[nodiscard]] inline bool pulses(const _WsPlanCardLayout& layout) {
+  return layout.box == plans::ExecutionBox::starting || layout.box == plans::ExecutionBox::inProgress;
+}
+
 /// Paints the card at `at` (its top-left corner) with the layout made for it.
 void paintPlanCard(QPainter& painter, QPoint at, const ProjectPlan& plan, const _WsPlanCardLayout& layout,
                    const PlanCardFonts& fonts, const PlanCardPaint& look);
+
+/// A glyph as glyphPixmap draws it, kept once drawn.
+[[nodiscard]] QPixmap planGlyph(GlyphIcon icon, int size, const QColor& color);
 
 /// The colours the card and the viewer share.
 [[nodiscard]] QColor planText(bool isDark);
