@@ -236,13 +236,13 @@ class GroupChatWidgetTest : public QObject {
     QFETCH(QList<double>, pulses);
     QFETCH(int, dots);
     QFETCH(int, redraws);
-    PollingIndicator indicator(false);
+    _PollingIndicator indicator(false);
     const int first = indicator.redraws();
     for (double p : pulses) indicator.setPulse(p);
     QCOMPARE(indicator.dots(), dots);
     QCOMPARE(indicator.text(), QStringLiteral("Board is deliberating") + QString(dots, '.'));
     QCOMPARE(indicator.redraws() - first, redraws);
-    PollingIndicator synth(true);
+    _PollingIndicator synth(true);
     QCOMPARE(synth.text(), QStringLiteral("Synthesizer is working."));
   }
 
