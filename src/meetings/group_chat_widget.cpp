@@ -208,7 +208,7 @@ void GroupChatWidget::renderControls(const BoardMeeting* meeting) {
   }
   auto add = [&](MeetingIcon icon, const QString& label, const QColor& color,
                  QCoro::Task<void> (BoardMeetingCubit::*op)()) {
-    auto* button = new MeetingControlButton(icon, label, color, controls_);
+    auto* button = new _ControlBtn(icon, label, color, controls_);
     connect(button, &QAbstractButton::clicked, this, [this, op] { (void)(meeting_.*op)(); });
     row->addWidget(button);
     button->show();
@@ -234,7 +234,7 @@ void GroupChatWidget::renderControls(const BoardMeeting* meeting) {
   (void)meeting;
   // Reading order: the header, the controls, then the transcript.
   QWidget* prev = back_;
-  for (auto* b : controls_->findChildren<MeetingControlButton*>()) {
+  for (auto* b : controls_->findChildren<_ControlBtn*>()) {
     QWidget::setTabOrder(prev, b);
     prev = b;
   }
@@ -285,7 +285,7 @@ QWidget* GroupChatWidget::buildRow(const MeetingItem& item, const BoardMeeting& 
       return new MeetingBanner(MeetingIcon::PauseCircle, AppTheme::infoOf(parent),
                                {{QStringLiteral("⏸ Discussion paused — checkpoint saved.")}}, parent);
     case Kind::Polling:
-      return new PollingIndicator(item.synthesizing, parent);
+      return new _PollingIndicator(item.synthesizing, parent);
   }
   return new QWidget(parent);
 }
@@ -297,12 +297,12 @@ QString GroupChatWidget::chipText() const { return chip_->isVisibleTo(this) ? ch
 QStringList GroupChatWidget::controlLabels() const {
   QStringList labels;
   if (!controls_->isVisibleTo(this)) return labels;
-  for (auto* b : controls_->findChildren<MeetingControlButton*>()) labels << b->text();
+  for (auto* b : controls_->findChildren<_ControlBtn*>()) labels << b->text();
   return labels;
 }
 
 QAbstractButton* GroupChatWidget::control(const QString& label) const {
-  for (auto* b : controls_->findChildren<MeetingControlButton*>())
+  for (auto* b : controls_->findChildren<_ControlBtn*>())
     if (b->text() == label) return b;
   return nullptr;
 }

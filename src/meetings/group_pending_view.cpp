@@ -386,16 +386,17 @@ void GroupPendingView::renderDrag() {
 void GroupPendingView::_submit() {
   if (submitting_) return;
   submitting_ = true;
-  topic_->setEnabled(false);
-  start_->hide();
-  spinner_->show();
   const QString trimmed = topic_->text().trimmed();
   std::optional<QString> topic;
   if (!trimmed.isEmpty()) topic = trimmed;
   std::optional<QList<ProjectContextRef>> refs;
   if (!contextRefs_.isEmpty()) refs = contextRefs_;
-  // The container moves to "Starting" at once, and the panel replaces this view.
+  // The container moves to "Starting" at once, and the panel replaces this view; the field
+  // is disabled only then, so the keyboard focus it holds passes on to the meeting's view.
   (void)meeting_.startFromPending(std::move(topic), std::move(refs));
+  topic_->setEnabled(false);
+  start_->hide();
+  spinner_->show();
 }
 
 }  // namespace hv

@@ -169,9 +169,12 @@ _MeetingDetailView::_MeetingDetailView(BoardMeeting meeting, std::function<void(
     l->setProperty("hvText", QStringLiteral("bodySmall"));
     l->setProperty("hvTone", QStringLiteral("muted"));
   }
+  // In a narrow panel the counts wrap rather than widen the panel.
+  counts_->setWordWrap(true);
+  counts_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  counts_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   infoRow->addWidget(started_);
-  infoRow->addStretch(1);
-  infoRow->addWidget(counts_);
+  infoRow->addWidget(counts_, 1);
   column->addWidget(info);
 
   empty_->setAlignment(Qt::AlignCenter);

@@ -198,7 +198,7 @@ QStringList MeetingBanner::texts() const {
   return out;
 }
 
-PollingIndicator::PollingIndicator(bool isSynthesizing, QWidget* parent)
+_PollingIndicator::_PollingIndicator(bool isSynthesizing, QWidget* parent)
     : QWidget(parent),
       synthesizing_(isSynthesizing),
       label_(new QLabel(this)),
@@ -229,9 +229,9 @@ PollingIndicator::PollingIndicator(bool isSynthesizing, QWidget* parent)
   render();
 }
 
-QString PollingIndicator::text() const { return label_->text(); }
+QString _PollingIndicator::text() const { return label_->text(); }
 
-void PollingIndicator::setPulse(double value) {
+void _PollingIndicator::setPulse(double value) {
   // The row fades with the pulse, never below 40 % so the text stays readable.
   opacity_ = QEasingCurve(QEasingCurve::InOutQuad).valueForProgress(std::clamp(value, 0.0, 1.0));
   fade_->setOpacity(0.4 + 0.6 * opacity_);
@@ -242,20 +242,20 @@ void PollingIndicator::setPulse(double value) {
   render();
 }
 
-void PollingIndicator::render() {
+void _PollingIndicator::render() {
   ++redraws_;
   const QString base = synthesizing_ ? tr("Synthesizer is working") : tr("Board is deliberating");
   label_->setText(base + QString(dots_, QLatin1Char('.')));
   setAccessibleName(base);
 }
 
-void PollingIndicator::showEvent(QShowEvent* event) {
+void _PollingIndicator::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   // Runs only while shown: an idle window makes no wake-ups.
   pulse_->start();
 }
 
-void PollingIndicator::hideEvent(QHideEvent* event) {
+void _PollingIndicator::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
   pulse_->stop();
 }
@@ -264,7 +264,7 @@ void PollingIndicator::hideEvent(QHideEvent* event) {
 
 namespace hv {
 
-MeetingControlButton::MeetingControlButton(MeetingIcon icon, const QString& label, QColor color, QWidget* parent)
+_ControlBtn::_ControlBtn(MeetingIcon icon, const QString& label, QColor color, QWidget* parent)
     : QAbstractButton(parent), icon_(icon), color_(std::move(color)) {
   setText(label);
   setAccessibleName(label);
@@ -276,12 +276,12 @@ MeetingControlButton::MeetingControlButton(MeetingIcon icon, const QString& labe
   setFont(f);
 }
 
-QSize MeetingControlButton::sizeHint() const {
+QSize _ControlBtn::sizeHint() const {
   const QFontMetrics fm(font());
   return {10 + 14 + 5 + fm.horizontalAdvance(text()) + 12, std::max(26, fm.height() + 10)};
 }
 
-void MeetingControlButton::paintEvent(QPaintEvent*) {
+void _ControlBtn::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   QColor color = color_;

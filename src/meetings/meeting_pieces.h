@@ -94,10 +94,10 @@ class MeetingBanner : public QWidget {
 
 /// "Board is deliberating…" (or "Synthesizer is working…") with one to three dots that
 /// follow a 700 ms pulse running forth and back; the row's opacity follows the pulse.
-class PollingIndicator : public QWidget {
+class _PollingIndicator : public QWidget {
   Q_OBJECT
  public:
-  explicit PollingIndicator(bool isSynthesizing, QWidget* parent = nullptr);
+  explicit _PollingIndicator(bool isSynthesizing, QWidget* parent = nullptr);
   /// The pulse's value, 0 to 1 (the animation sets it on every tick).
   void setPulse(double value);
   [[nodiscard]] int dots() const { return dots_; }
@@ -122,6 +122,12 @@ class PollingIndicator : public QWidget {
   QGraphicsOpacityEffect* fade_;
 };
 
+/// The live view's and the detail view's names for the shared rows.
+using _RoundDivider = MeetingDivider;
+using _DetailDivider = MeetingDivider;
+using _MessageBubble = MeetingBubble;
+using _DetailBubble = MeetingBubble;
+
 /// A turn's time in the local time zone, by `pattern`.
 [[nodiscard]] QString turnTime(const BoardMessage& message, const QString& pattern);
 
@@ -131,10 +137,10 @@ namespace hv {
 
 /// A small pill tinted at 8 % of its colour with a 25 % border, the icon and the label in
 /// the colour; the focus ring shows when the keyboard is on it.
-class MeetingControlButton : public QAbstractButton {
+class _ControlBtn : public QAbstractButton {
   Q_OBJECT
  public:
-  MeetingControlButton(MeetingIcon icon, const QString& label, QColor color, QWidget* parent = nullptr);
+  _ControlBtn(MeetingIcon icon, const QString& label, QColor color, QWidget* parent = nullptr);
   [[nodiscard]] QSize sizeHint() const override;
 
  protected:

@@ -262,6 +262,24 @@ bool MeetingTranscriptList::eventFilter(QObject* watched, QEvent* event) {
   return QAbstractScrollArea::eventFilter(watched, event);
 }
 
+void MeetingTranscriptList::changeEvent(QEvent* event) {
+  QAbstractScrollArea::changeEvent(event);
+  // Rows draw their colours when built: a new theme builds the rows on screen again. Later,
+  // not here: the theme is still being handed to every widget, these rows among them.
+  if (event->type() != QEvent::PaletteChange || rebuildQueued_) return;
+  rebuildQueued_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        rebuildQueued_ = false;
+        if (!meeting_ || live_.isEmpty()) return;
+        for (Live& live : live_) delete live.widget.data();
+        live_.clear();
+        layoutRows();
+      },
+      Qt::QueuedConnection);
+}
+
 void MeetingTranscriptList::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
     case Qt::Key_Home:

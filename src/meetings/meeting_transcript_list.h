@@ -59,6 +59,7 @@ class MeetingTranscriptList : public QAbstractScrollArea {
   bool viewportEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
@@ -93,6 +94,7 @@ class MeetingTranscriptList : public QAbstractScrollArea {
   QHash<QString, Live> live_;
   bool inLayout_ = false;
   bool layoutQueued_ = false;
+  bool rebuildQueued_ = false;
   bool endPending_ = false;
   int builds_ = 0;
   int measurements_ = 0;

@@ -16,6 +16,8 @@
 #include "home/ui/chat_history_surface.h"
 #include "home/ui/inline_agent_picker.h"
 #include "keyboard_audit.h"
+#include "meetings/group_chat_widget.h"
+#include "meetings/group_pending_view.h"
 #include "models/agent_display_name.h"
 #include "project/board_meeting_cubit.h"
 #include "services/vision_chat_callback_server.h"
@@ -307,6 +309,24 @@ class ChatSidePanelTest : public QObject {
     QVERIFY(chat.pickerOpen());
     p.meeting.reset();
     QCOMPARE(chat.shownSurface(), QStringLiteral("picker"));
+  }
+
+  void startingAMeetingKeepsTheKeyboardInThePanel() {
+    Panel p;
+    ChatSurfacePanel chat(p.containers(), false);
+    chat.show();
+    QVERIFY(QTest::qWaitForWindowActive(&chat));
+    p.meeting.selectGroup(board(), QStringLiteral("p1"));
+    auto* start = chat.findChild<GroupPendingView*>();
+    QVERIFY(start);
+    QTRY_COMPARE(QApplication::focusWidget(), start->topicField());
+    QTest::keyClicks(start->topicField(), QStringLiteral("Spring pricing"));
+    QTest::keyClick(start->topicField(), Qt::Key_Return);
+    QCOMPARE(chat.shownSurface(), QStringLiteral("meeting"));
+    // The start view goes; the keyboard moves on into the meeting, not out of the panel.
+    QWidget* focus = QApplication::focusWidget();
+    QVERIFY(focus);
+    QVERIFY2(chat.findChild<GroupChatWidget*>()->isAncestorOf(focus), qPrintable(focus->objectName()));
   }
 
   void closingTheSurfaceWithThePickerOpenClearsTheFlag() {

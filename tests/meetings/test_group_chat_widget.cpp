@@ -8,6 +8,7 @@
 #include "meetings/group_chat_widget.h"
 #include "meetings/meeting_pieces.h"
 #include "meetings/meeting_transcript_list.h"
+#include "theme/app_theme.h"
 #include "theme/keyboard_access.h"
 
 #include <QAbstractButton>
@@ -236,13 +237,13 @@ class GroupChatWidgetTest : public QObject {
     QFETCH(QList<double>, pulses);
     QFETCH(int, dots);
     QFETCH(int, redraws);
-    PollingIndicator indicator(false);
+    _PollingIndicator indicator(false);
     const int first = indicator.redraws();
     for (double p : pulses) indicator.setPulse(p);
     QCOMPARE(indicator.dots(), dots);
     QCOMPARE(indicator.text(), QStringLiteral("Board is deliberating") + QString(dots, '.'));
     QCOMPARE(indicator.redraws() - first, redraws);
-    PollingIndicator synth(true);
+    _PollingIndicator synth(true);
     QCOMPARE(synth.text(), QStringLiteral("Synthesizer is working."));
   }
 
@@ -271,6 +272,21 @@ class GroupChatWidgetTest : public QObject {
     // The same meeting again builds nothing.
     rig.poll(m);
     QCOMPARE(list->builds() - builds, 1);
+  }
+
+  void aNewThemeRebuildsTheRowsOnScreen() {
+    AppTheme::apply(AppTheme::light());
+    MeetingRig rig;
+    GroupChatWidget view(*rig.cubit, [] {});
+    view.resize(420, 600);
+    view.show();
+    reach(rig, "running", 2);
+    QPointer<QWidget> before = view.transcript()->rowWidget("t:0");
+    QVERIFY(before);
+    AppTheme::apply(AppTheme::dark());
+    QTRY_VERIFY(!before);
+    QTRY_VERIFY(view.transcript()->rowWidget("t:0"));
+    AppTheme::apply(AppTheme::light());
   }
 
   void keyboardAndNames() {
