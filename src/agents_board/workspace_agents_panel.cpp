@@ -14,6 +14,7 @@
 #include "shared/ui/ws_tab_shell.h"
 #include "theme/app_theme.h"
 
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -94,7 +95,7 @@ void _AgentsBoard::openEditor(std::optional<QString> agentName, std::optional<Ag
   editor_ = new _AgentEditor(std::move(a), this);
   pages_->addWidget(editor_);
   pages_->setCurrentWidget(editor_);
-  editor_->setFocus(Qt::OtherFocusReason);
+  editor_->setFocus(Qt::OtherFocusReason);  // its proxy: the step's first field
   emit rendered();
 }
 
@@ -108,7 +109,10 @@ void _AgentsBoard::closeEditor() {
   }
   pages_->setCurrentWidget(shell_);
   render();
-  if (view_) view_->setFocus(Qt::OtherFocusReason);
+  if (view_)
+    view_->setFocus(Qt::OtherFocusReason);
+  else
+    shell_->setFocus(Qt::OtherFocusReason);
 }
 
 void _AgentsBoard::_editAgent(const AgentInfo& agent) {
@@ -243,10 +247,16 @@ void _AgentsBoard::render() {
       connect(view_, &AgentBoardView::deleteRequested, this, [this, agentAt](int row) { deleteAgent(agentAt(row)); });
       connect(view_, &AgentBoardView::useRequested, this, [this, agentAt](int row) { cloneTemplate(agentAt(row)); });
       connect(view_, &AgentBoardView::chatRequested, this, [this, agentAt](int row) { chatWith(agentAt(row)); });
+      if (scrollMemory_ > 0)
+        QTimer::singleShot(0, view_, [view = view_, at = scrollMemory_] {
+          if (view) view->verticalScrollBar()->setValue(at);
+        });
     }
     c.body = view_;
   } else if (view_) {
-    // The shell lets go of it; a later list gets a fresh view, never this one on its way out.
+    // The shell lets go of it; a later list gets a fresh view, never this one on its way out,
+    // scrolled back to where the user was (a reload after a copy or a delete).
+    scrollMemory_ = view_->verticalScrollBar()->value();
     view_->hide();
     view_->deleteLater();
     view_ = nullptr;
