@@ -11,6 +11,7 @@
 #include "project/home_cubit.h"
 #include "shared/ui/glyph_icons.h"
 #include "shared/ui/snack_bar_host.h"
+#include "shared/ui/ws_filter_chip.h"
 #include "shared/ui/ws_tab_shell.h"
 #include "theme/app_theme.h"
 
@@ -262,8 +263,10 @@ void _AgentsBoard::render() {
     view_ = nullptr;
   }
 
+  bool newDetail = false;
   if (selected_) {
     if (!detail_ || detail_->agent().agentName != selected_->agentName) {
+      newDetail = true;
       const AgentInfo agent = *selected_;
       std::function<void()> onEdit;
       if (agent.editable)
@@ -291,7 +294,16 @@ void _AgentsBoard::render() {
     detail_ = nullptr;
   }
   shell_->setConfig(std::move(c));
-  if (QWidget* strip = shell_->filterStrip()) strip->setAccessibleName(tr("Agent type filters"));
+  // Keyboard users land in an opened detail (its "Chat"); Escape leads back.
+  if (newDetail && detail_ && isVisible()) detail_->setFocus(Qt::OtherFocusReason);
+  if (QWidget* strip = shell_->filterStrip()) {
+    strip->setAccessibleName(tr("Agent type filters"));
+    // The cards follow the chips in Tab order, though the list is made before them.
+    QWidget* lastChip = nullptr;
+    for (auto* chip : strip->findChildren<WsFilterChipWidget*>())
+      if (chip->isVisibleTo(shell_)) lastChip = chip;
+    if (lastChip && view_) QWidget::setTabOrder(lastChip, view_);
+  }
   emit rendered();
 }
 
