@@ -155,8 +155,19 @@ void AgentBoardView::relayout() {
         c.editable = agent.editable;
         c.isTemplate = section.isTemplate();
         c.hub = agent.agentType == QLatin1String("PLATFORM_SERVICE");
-        c.labelLines = wrapLines(agent.label(), label, textWidth, 2);
-        c.descriptionLines = wrapLines(agent.description.value_or(QString()), small, textWidth, 3);
+        // Lines are already wrapped and cut to the width; each is shaped on its first
+        // paint and kept, so only cards that come into view pay for it.
+        const auto shaped = [](const QStringList& lines) {
+          QList<QStaticText> out;
+          for (const QString& line : lines) {
+            QStaticText text(line);
+            text.setTextFormat(Qt::PlainText);
+            out << text;
+          }
+          return out;
+        };
+        c.labelLines = shaped(wrapLines(agent.label(), label, textWidth, 2));
+        c.descriptionLines = shaped(wrapLines(agent.description.value_or(QString()), small, textWidth, 3));
         int h = kCardPad + kBadge + 8 + int(c.labelLines.size()) * labelLine;
         if (!c.descriptionLines.isEmpty()) h += 4 + int(c.descriptionLines.size()) * smallLine;
         h += 10 + kFooter + kCardPad;
@@ -344,19 +355,18 @@ void AgentBoardView::paintEvent(QPaintEvent*) {
 
     int y = badge.bottom() + 1 + 8;
     const int textX = c.rect.left() + kCardPad;
-    const int textW = c.rect.width() - 2 * kCardPad;
     p.setPen(text);
     p.setFont(label);
-    for (const QString& line : c.labelLines) {
-      p.drawText(QRect(textX, y, textW, labelLine), Qt::AlignLeft | Qt::AlignVCenter, line);
+    for (const QStaticText& line : c.labelLines) {
+      p.drawStaticText(textX, y, line);
       y += labelLine;
     }
     if (!c.descriptionLines.isEmpty()) {
       y += 4;
       p.setFont(small);
       p.setPen(muted);
-      for (const QString& line : c.descriptionLines) {
-        p.drawText(QRect(textX, y, textW, smallLine), Qt::AlignLeft | Qt::AlignVCenter, line);
+      for (const QStaticText& line : c.descriptionLines) {
+        p.drawStaticText(textX, y, line);
         y += smallLine;
       }
     }

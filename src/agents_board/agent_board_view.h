@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPointer>
 #include <QRect>
+#include <QStaticText>
 #include <QStringList>
 
 namespace hv {
@@ -75,8 +76,9 @@ class AgentBoardView : public QAbstractScrollArea {
  private:
   struct CardLayout {
     QRect rect;
-    QStringList labelLines;
-    QStringList descriptionLines;
+    /// The wrapped lines, shaped once per width (painting only draws them).
+    QList<QStaticText> labelLines;
+    QList<QStaticText> descriptionLines;
     QRect use, edit, chat, remove;
     bool editable = false;
     bool isTemplate = false;

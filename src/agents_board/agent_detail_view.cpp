@@ -102,6 +102,7 @@ _AgentDetailView::_AgentDetailView(AgentInfo agent, std::function<void()> onBack
   auto* chat = new QPushButton(tr("Chat"), header);
   chat->setObjectName(QStringLiteral("AgentDetailChat"));
   chat->setProperty("hvRole", QStringLiteral("filled"));
+  chat->setFixedHeight(32);
   chat->setIcon(glyphIcon(GlyphIcon::ChatBubbleOutline, 14, QColor(Qt::white)));
   connect(chat, &QPushButton::clicked, this, [onChat] {
     if (onChat) onChat();
@@ -111,6 +112,7 @@ _AgentDetailView::_AgentDetailView(AgentInfo agent, std::function<void()> onBack
     auto* edit = new QPushButton(tr("Edit"), header);
     edit->setObjectName(QStringLiteral("AgentDetailEdit"));
     edit->setProperty("hvRole", QStringLiteral("outlined"));
+    edit->setFixedHeight(32);
     edit->setIcon(agentIcon(AgentIcon::Edit, 14, AppTheme::primary(AppTheme::isDark(this))));
     connect(edit, &QPushButton::clicked, this, onEdit);
     hrow->addWidget(edit);
@@ -123,6 +125,7 @@ _AgentDetailView::_AgentDetailView(AgentInfo agent, std::function<void()> onBack
   scroll->setAccessibleName(tr("Agent details"));
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* body = new QWidget(scroll);
   auto* col = new QVBoxLayout(body);
   col->setContentsMargins(20, 16, 20, 16);

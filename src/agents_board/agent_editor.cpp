@@ -185,6 +185,7 @@ QWidget* _AgentEditor::_buildDescribeStep() {
   scroll->setAccessibleName(tr("Describe the agent"));
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* body = new QWidget(scroll);
   auto* col = new QVBoxLayout(body);
   col->setContentsMargins(20, 16, 20, 16);
@@ -233,12 +234,14 @@ QWidget* _AgentEditor::_buildDescribeStep() {
   frow->setContentsMargins(12, 0, 12, 0);
   describeCancel_ = new QPushButton(tr("Cancel"), footer);
   describeCancel_->setProperty("hvRole", QStringLiteral("text"));
+  describeCancel_->setFixedHeight(34);
   connect(describeCancel_, &QPushButton::clicked, this, [this] { close(args_.onClose); });
   frow->addWidget(describeCancel_);
   frow->addStretch(1);
   create_ = new QPushButton(tr("Create Agent"), footer);
   create_->setObjectName(QStringLiteral("AgentCreate"));
   create_->setProperty("hvRole", QStringLiteral("filled"));
+  create_->setFixedHeight(34);
   create_->setToolTip(tr("Ctrl+Enter"));
   create_->setIconSize(QSize(16, 16));
   connect(create_, &QPushButton::clicked, this, &_AgentEditor::_generate);
@@ -338,6 +341,7 @@ QWidget* _AgentEditor::_buildEditStep() {
   scroll->setAccessibleName(tr("Agent fields"));
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* body = new QWidget(scroll);
   auto* col = new QVBoxLayout(body);
   col->setContentsMargins(20, 14, 20, 16);
@@ -486,7 +490,11 @@ void _AgentEditor::setDirty() {
 void _AgentEditor::setAiBarShown(bool shown) {
   if (aiBarShown_ == shown) return;
   aiBarShown_ = shown;
-  if (!shown) aiRequest_->clear();
+  if (!shown) {
+    // Focus leaves the closing bar for the instruction, never for the footer's trash.
+    if (aiBar_->isAncestorOf(QApplication::focusWidget())) instruction_->setFocus(Qt::OtherFocusReason);
+    aiRequest_->clear();
+  }
   aiSlide_->stop();
   const int target = aiBar_->sizeHint().height();
   aiBar_->show();
@@ -757,6 +765,7 @@ void _AgentEditor::showEvent(QShowEvent* event) {
 
 void _AgentEditor::render() {
   steps_->setCurrentIndex(step_ == _EditorStep::describe ? 0 : 1);
+  setFocusProxy(step_ == _EditorStep::describe ? static_cast<QWidget*>(prompt_) : description_);
   // Describe step.
   describeBanner_->setVisible(describeError_.has_value());
   describeBanner_->setMessage(describeError_.value_or(QString()));

@@ -217,6 +217,8 @@ QSize _ChoiceChip::sizeHint() const {
   QFont f = font();
   f.setPointSizeF(8.8);
   f.setWeight(QFont::DemiBold);
+  // The icon's room is kept whether or not one shows, so a chip keeps its width when
+  // it gains the check icon.
   return {QFontMetrics(f).horizontalAdvance(text()) + 10 + 14 + 6 + 12, 28};
 }
 
@@ -249,7 +251,8 @@ void _ChoiceChip::paintEvent(QPaintEvent*) {
   f.setWeight(selected_ ? QFont::DemiBold : QFont::Normal);
   p.setFont(f);
   p.setPen(textColour);
-  p.drawText(rect().adjusted(10 + 14 + 6, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
+  const int textLeft = icon_ ? 10 + 14 + 6 : 10 + 10;
+  p.drawText(rect().adjusted(textLeft, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
   p.setOpacity(1);
   drawFocusRing(p, this, rect(), 8);
 }

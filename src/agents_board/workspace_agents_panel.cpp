@@ -11,9 +11,11 @@
 #include "project/home_cubit.h"
 #include "shared/ui/glyph_icons.h"
 #include "shared/ui/snack_bar_host.h"
+#include "shared/ui/ws_filter_chip.h"
 #include "shared/ui/ws_tab_shell.h"
 #include "theme/app_theme.h"
 
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -94,7 +96,7 @@ void _AgentsBoard::openEditor(std::optional<QString> agentName, std::optional<Ag
   editor_ = new _AgentEditor(std::move(a), this);
   pages_->addWidget(editor_);
   pages_->setCurrentWidget(editor_);
-  editor_->setFocus(Qt::OtherFocusReason);
+  editor_->setFocus(Qt::OtherFocusReason);  // its proxy: the step's first field
   emit rendered();
 }
 
@@ -108,7 +110,10 @@ void _AgentsBoard::closeEditor() {
   }
   pages_->setCurrentWidget(shell_);
   render();
-  if (view_) view_->setFocus(Qt::OtherFocusReason);
+  if (view_)
+    view_->setFocus(Qt::OtherFocusReason);
+  else
+    shell_->setFocus(Qt::OtherFocusReason);
 }
 
 void _AgentsBoard::_editAgent(const AgentInfo& agent) {
@@ -243,17 +248,25 @@ void _AgentsBoard::render() {
       connect(view_, &AgentBoardView::deleteRequested, this, [this, agentAt](int row) { deleteAgent(agentAt(row)); });
       connect(view_, &AgentBoardView::useRequested, this, [this, agentAt](int row) { cloneTemplate(agentAt(row)); });
       connect(view_, &AgentBoardView::chatRequested, this, [this, agentAt](int row) { chatWith(agentAt(row)); });
+      if (scrollMemory_ > 0)
+        QTimer::singleShot(0, view_, [view = view_, at = scrollMemory_] {
+          if (view) view->verticalScrollBar()->setValue(at);
+        });
     }
     c.body = view_;
   } else if (view_) {
-    // The shell lets go of it; a later list gets a fresh view, never this one on its way out.
+    // The shell lets go of it; a later list gets a fresh view, never this one on its way out,
+    // scrolled back to where the user was (a reload after a copy or a delete).
+    scrollMemory_ = view_->verticalScrollBar()->value();
     view_->hide();
     view_->deleteLater();
     view_ = nullptr;
   }
 
+  bool newDetail = false;
   if (selected_) {
     if (!detail_ || detail_->agent().agentName != selected_->agentName) {
+      newDetail = true;
       const AgentInfo agent = *selected_;
       std::function<void()> onEdit;
       if (agent.editable)
@@ -281,7 +294,16 @@ void _AgentsBoard::render() {
     detail_ = nullptr;
   }
   shell_->setConfig(std::move(c));
-  if (QWidget* strip = shell_->filterStrip()) strip->setAccessibleName(tr("Agent type filters"));
+  // Keyboard users land in an opened detail (its "Chat"); Escape leads back.
+  if (newDetail && detail_ && isVisible()) detail_->setFocus(Qt::OtherFocusReason);
+  if (QWidget* strip = shell_->filterStrip()) {
+    strip->setAccessibleName(tr("Agent type filters"));
+    // The cards follow the chips in Tab order, though the list is made before them.
+    QWidget* lastChip = nullptr;
+    for (auto* chip : strip->findChildren<WsFilterChipWidget*>())
+      if (chip->isVisibleTo(shell_)) lastChip = chip;
+    if (lastChip && view_) QWidget::setTabOrder(lastChip, view_);
+  }
   emit rendered();
 }
 

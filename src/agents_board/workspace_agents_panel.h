@@ -82,6 +82,7 @@ class _AgentsBoard : public QWidget {
   std::optional<QString> editing_;
   std::optional<AgentDraftRecord> editingDraft_;
   std::optional<AgentInfo> selected_;
+  int scrollMemory_ = 0;
 
   QStackedLayout* pages_;
   WsTabShell* shell_;

@@ -423,10 +423,17 @@ class AgentsBoardTest : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(panel.get()));
     const auto findings = auditKeyboard(panel.get());
     QVERIFY2(findings.isEmpty(), qPrintable(report(findings)));
+    // Tab goes from the last chip to the cards.
+    chip(b->shell(), "user")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(b->view()));
     // Return on the current card opens its detail; Escape goes back.
     b->view()->setFocus(Qt::TabFocusReason);
     QTest::keyClick(b->view(), Qt::Key_Return);
     QVERIFY(QTest::qWaitFor([&] { return b->detail() != nullptr; }));
+    QVERIFY(b->detail()->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(QTest::qWaitFor([&] { return b->detail() == nullptr; }));
     b->select(AgentInfo::fromJson(serviceAgents()[3]));
     QVERIFY(saveRender(panel.get(), "agents-gallery", "detail" + suffix));
     b->select(std::nullopt);
