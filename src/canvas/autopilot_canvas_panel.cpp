@@ -364,8 +364,14 @@ void AutopilotCanvasPanel::refreshAdmin() {
 }
 
 void AutopilotCanvasPanel::onState() {
-  render();
-  if (cubit_ && cubit_->state().following) scrollToBottomSoon();
+  // A read of the stream often folds many events at once: draw once for all of them.
+  if (renderQueued_) return;
+  renderQueued_ = true;
+  QTimer::singleShot(0, this, [this] {
+    renderQueued_ = false;
+    render();
+    if (cubit_ && cubit_->state().following) scrollToBottomSoon();
+  });
 }
 
 void AutopilotCanvasPanel::scrollToBottomSoon() {
@@ -499,9 +505,14 @@ void AutopilotCanvasPanel::renderHeader(const AutopilotCanvasState& s) {
 
 void AutopilotCanvasPanel::renderTabs(const AutopilotCanvasState& s) {
   tabButton(CanvasTab::runTime)->setVisible(isAdmin_);
-  tabButton(CanvasTab::board)->setText(boardTabLabel(s));
+  if (const QString label = boardTabLabel(s); tabButton(CanvasTab::board)->text() != label) {
+    tabButton(CanvasTab::board)->setText(label);
+    tabButton(CanvasTab::board)->updateGeometry();
+  }
   for (auto it = tabButtons_.cbegin(); it != tabButtons_.cend(); ++it) {
-    it.value()->setChecked(it.key() == static_cast<int>(tab_));
+    const bool selected = it.key() == static_cast<int>(tab_);
+    if (it.value()->isChecked() == selected) continue;
+    it.value()->setChecked(selected);
     it.value()->updateGeometry();
   }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "canvas/canvas_inset.h"
 #include "canvas/canvas_inset_bodies.h"
 #include "canvas/canvas_rules.h"
 #include "canvas/iteration_timeline.h"
@@ -24,7 +25,6 @@ class QVBoxLayout;
 namespace hv {
 
 class CanvasChipLabel;
-class CanvasInset;
 class CanvasStreamView;
 class MilestoneBoard;
 class MilestoneBoardTab;
@@ -146,6 +146,7 @@ class AutopilotCanvasPanel : public QWidget {
   quint64 nextVersion_ = 1;
   quint64 adminGeneration_ = 0;
   bool scrollQueued_ = false;
+  bool renderQueued_ = false;
   QList<DefineCard> shownDefine_;
   bool defineShown_ = false;
 

@@ -6,6 +6,7 @@
 #include "shared/ui/progress_ring.h"
 #include "theme/app_theme.h"
 
+#include <QAccessible>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -92,6 +93,7 @@ class IterationHead : public CardSegment {
     setDivider(row.expanded && !row.endsCard);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
+    setProperty("hvAccessibleRole", static_cast<int>(QAccessible::Button));
     setAccessibleName(
         QStringLiteral("%1, %2, %3").arg(row.title, row.chip.text, row.expanded ? tr("open") : tr("closed")));
     setAccessibleDescription(tr("Opens or folds this iteration"));
@@ -198,6 +200,7 @@ class StepRow : public CardSegment {
     if (expandable_) {
       setFocusPolicy(Qt::StrongFocus);
       setCursor(Qt::PointingHandCursor);
+      setProperty("hvAccessibleRole", static_cast<int>(QAccessible::Button));
       onToggle_ = [toggle = actions.toggleStep, id = step.logId] {
         if (toggle) toggle(id);
       };

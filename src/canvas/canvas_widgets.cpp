@@ -2,6 +2,7 @@
 
 #include "theme/app_theme.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -25,6 +26,9 @@ CanvasChipLabel::CanvasChipLabel(const CanvasChip& chip, bool isDark, QWidget* p
 }
 
 void CanvasChipLabel::setChip(const CanvasChip& chip) {
+  // Style sheets are costly to apply: the header sets its chip on every new state.
+  if (shown_ && *shown_ == chip) return;
+  shown_ = chip;
   const QColor color = AppTheme::canvasTone(chip.tone, isDark_);
   const double fill = chip.tone == CanvasTone::muted ? 0.18 : 0.14;
   setText(chip.text);
@@ -97,6 +101,7 @@ void CanvasCard::addBody(QWidget* body) {
 void CanvasCard::setOnClick(std::function<void()> onClick) {
   onClick_ = std::move(onClick);
   setFocusPolicy(onClick_ ? Qt::StrongFocus : Qt::NoFocus);
+  if (onClick_) setProperty("hvAccessibleRole", static_cast<int>(QAccessible::Button));
   setCursor(onClick_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 

@@ -23,6 +23,7 @@ class CanvasChipLabel : public QLabel {
  private:
   bool isDark_;
   bool small_;
+  std::optional<CanvasChip> shown_;
 };
 
 /// One line of text cut with an ellipsis at the label's width.

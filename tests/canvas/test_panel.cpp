@@ -146,7 +146,7 @@ class CanvasPanelTest : public QObject {
     panel_->cubit()->_fold(stepEvent(QStringLiteral("n1")));
     panel_->cubit()->_fold(stepEvent(QStringLiteral("n2")));
     QCOMPARE(state().queuedWhilePinned, 2);
-    QVERIFY(panel_->livePill()->isVisible());
+    QTRY_VERIFY(panel_->livePill()->isVisible());
     QCOMPARE(panel_->livePill()->text(), QStringLiteral("live ↓ 2"));
     QVERIFY(!state().following);
     QTest::mouseClick(panel_->livePill(), Qt::LeftButton);
@@ -249,6 +249,8 @@ class CanvasPanelTest : public QObject {
     QVERIFY(!panel_->streamRows().first().expanded);
     // New steps keep the card folded.
     panel_->cubit()->_fold(stepEvent(QStringLiteral("n1")));
+    QCoreApplication::processEvents();
+    QCOMPARE(panel_->cubit()->state().steps.size(), 62);
     QCOMPARE(panel_->streamRows().size(), 1);
   }
 
