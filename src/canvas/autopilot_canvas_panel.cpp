@@ -140,7 +140,6 @@ AutopilotCanvasPanel::AutopilotCanvasPanel(QString projectId, bool isDark, Autop
   setAccessibleName(tr("Autopilot canvas"));
   rebuildLook();
   attach(projectId_);
-  refreshAdmin();
 }
 
 AutopilotCanvasPanel::~AutopilotCanvasPanel() { detach(); }
@@ -151,7 +150,8 @@ void AutopilotCanvasPanel::rebuildLook() {
     delete layout();
     qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
     tabButtons_.clear();
-    rowVersions_.clear();
+    rows_.clear();
+    rowVersionList_.clear();
     insetShown_.reset();
     shownDefine_.clear();
     defineShown_ = false;
@@ -311,9 +311,25 @@ void AutopilotCanvasPanel::rebuildLook() {
 void AutopilotCanvasPanel::attach(const QString& projectId) {
   cubit_ = deps_.makeCubit(projectId);
   connect(cubit_.get(), &CubitBase::changed, this, &AutopilotCanvasPanel::onState);
+  // The workspace builds its tab views when a project opens; the run is loaded and its
+  // stream opened only once the canvas is shown.
+  opened_ = false;
+  if (isVisible()) openRun();
+  render();
+}
+
+void AutopilotCanvasPanel::openRun() {
+  if (opened_ || !cubit_) return;
+  opened_ = true;
+  refreshAdmin();
   [[maybe_unused]] auto opening = cubit_->open();
   render();
   if (cubit_->state().following) scrollToBottomSoon();
+}
+
+void AutopilotCanvasPanel::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  openRun();
 }
 
 void AutopilotCanvasPanel::detach() {
@@ -328,7 +344,6 @@ void AutopilotCanvasPanel::setProjectId(const QString& projectId) {
   if (projectId == projectId_) return;
   projectId_ = projectId;
   if (tab_ == CanvasTab::runTime) tab_ = CanvasTab::timeline;
-  refreshAdmin();
   detach();
   focus_.reset();
   inset_.reset();
@@ -364,8 +379,14 @@ void AutopilotCanvasPanel::refreshAdmin() {
 }
 
 void AutopilotCanvasPanel::onState() {
-  render();
-  if (cubit_ && cubit_->state().following) scrollToBottomSoon();
+  // A read of the stream often folds many events at once: draw once for all of them.
+  if (renderQueued_) return;
+  renderQueued_ = true;
+  QTimer::singleShot(0, this, [this] {
+    renderQueued_ = false;
+    render();
+    if (cubit_ && cubit_->state().following) scrollToBottomSoon();
+  });
 }
 
 void AutopilotCanvasPanel::scrollToBottomSoon() {
@@ -499,9 +520,14 @@ void AutopilotCanvasPanel::renderHeader(const AutopilotCanvasState& s) {
 
 void AutopilotCanvasPanel::renderTabs(const AutopilotCanvasState& s) {
   tabButton(CanvasTab::runTime)->setVisible(isAdmin_);
-  tabButton(CanvasTab::board)->setText(boardTabLabel(s));
+  if (const QString label = boardTabLabel(s); tabButton(CanvasTab::board)->text() != label) {
+    tabButton(CanvasTab::board)->setText(label);
+    tabButton(CanvasTab::board)->updateGeometry();
+  }
   for (auto it = tabButtons_.cbegin(); it != tabButtons_.cend(); ++it) {
-    it.value()->setChecked(it.key() == static_cast<int>(tab_));
+    const bool selected = it.key() == static_cast<int>(tab_);
+    if (it.value()->isChecked() == selected) continue;
+    it.value()->setChecked(selected);
     it.value()->updateGeometry();
   }
 }
@@ -564,23 +590,25 @@ void AutopilotCanvasPanel::renderContent(const AutopilotCanvasState& s) {
 }
 
 void AutopilotCanvasPanel::renderStream(const AutopilotCanvasState& s) {
-  rows_ = hv::streamRows(s, timeline_);
+  // A row keeps its version (and so its widget and measured height) while it shows the
+  // same; rows are compared in place, never copied, as a long run has many.
+  QList<StreamRow> next = hv::streamRows(s, timeline_);
+  QHash<QString, qsizetype> oldIndex;
+  oldIndex.reserve(rows_.size());
+  for (qsizetype i = 0; i < rows_.size(); ++i) oldIndex.insert(rows_[i].key, i);
   QList<VirtualRow> virtualRows;
-  virtualRows.reserve(rows_.size());
-  QHash<QString, std::pair<StreamRow, quint64>> next;
-  next.reserve(rows_.size());
-  for (const auto& row : rows_) {
-    quint64 version = 0;
-    const auto old = rowVersions_.constFind(row.key);
-    if (old != rowVersions_.cend() && old->first == row) {
-      version = old->second;
-    } else {
-      version = nextVersion_++;
-    }
-    next.insert(row.key, {row, version});
+  virtualRows.reserve(next.size());
+  QList<quint64> versions;
+  versions.reserve(next.size());
+  for (const auto& row : next) {
+    const auto old = oldIndex.constFind(row.key);
+    const bool same = old != oldIndex.cend() && rows_[*old] == row;
+    const quint64 version = same ? rowVersionList_[*old] : nextVersion_++;
+    versions.push_back(version);
     virtualRows.push_back({row.key, version});
   }
-  rowVersions_ = std::move(next);
+  rows_ = std::move(next);
+  rowVersionList_ = std::move(versions);
   stream_->setRows(std::move(virtualRows));
 }
 
@@ -731,6 +759,8 @@ void AutopilotCanvasPanel::renderPill(const AutopilotCanvasState& s) {
   const bool show = onTimeline && s.queuedWhilePinned > 0 && (focus_ || !s.following);
   pill_->setText(QStringLiteral("live ↓ %1").arg(s.queuedWhilePinned));
   pill_->setAccessibleName(tr("Back to live, %n new", nullptr, s.queuedWhilePinned));
+  // The pill goes away under the focus when it is clicked: the focus moves to the tab.
+  if (!show && pill_->hasFocus()) tabButton(CanvasTab::timeline)->setFocus(Qt::OtherFocusReason);
   pill_->setVisible(show);
   if (show) {
     pill_->adjustSize();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "canvas/canvas_inset.h"
 #include "canvas/canvas_inset_bodies.h"
 #include "canvas/canvas_rules.h"
 #include "canvas/iteration_timeline.h"
@@ -24,7 +25,6 @@ class QVBoxLayout;
 namespace hv {
 
 class CanvasChipLabel;
-class CanvasInset;
 class CanvasStreamView;
 class MilestoneBoard;
 class MilestoneBoardTab;
@@ -51,7 +51,7 @@ struct AutopilotCanvasPanelDeps {
 /// connection, status, progress), the tabs (Timeline, Milestone board, Product, Run time
 /// for administrators, Define), the selected tab's content and, when the run needs the
 /// user or is done, its bottom bar. It owns the project's run container, opens it when
-/// made and disposes it with itself (or when it is switched to another project).
+/// first shown and disposes it with itself (or when it is switched to another project).
 ///
 /// The Timeline stream follows the live end (its top) while the container follows;
 /// a user scroll more than 48 px away pins it, and the live pill counts what arrives
@@ -110,9 +110,12 @@ class AutopilotCanvasPanel : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void attach(const QString& projectId);
+  /// Loads the run and opens its stream (once the panel is first shown).
+  void openRun();
   void detach();
   void refreshAdmin();
   void onState();
@@ -142,10 +145,13 @@ class AutopilotCanvasPanel : public QWidget {
   std::optional<CanvasStage> focus_;
   IterationTimeline timeline_;
   QList<StreamRow> rows_;
-  QHash<QString, std::pair<StreamRow, quint64>> rowVersions_;
+  /// The version of each row of rows_, by index.
+  QList<quint64> rowVersionList_;
   quint64 nextVersion_ = 1;
   quint64 adminGeneration_ = 0;
   bool scrollQueued_ = false;
+  bool renderQueued_ = false;
+  bool opened_ = false;
   QList<DefineCard> shownDefine_;
   bool defineShown_ = false;
 

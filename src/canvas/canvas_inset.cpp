@@ -29,7 +29,7 @@ QLabel* textLabel(const QString& text, const QColor& color, QWidget* parent) {
 /// A one-line label that cuts its text with an ellipsis at its width.
 class ElidedLabel : public QLabel {
  public:
-  ElidedLabel(QString text, const QColor& color, QWidget* parent) : QLabel(parent), full_(std::move(text)) {
+  ElidedLabel(QString text, const QColor& color, QWidget* parent) : QLabel(parent), full_(text.simplified()) {
     QPalette p = palette();
     p.setColor(QPalette::WindowText, color);
     setPalette(p);

@@ -78,7 +78,7 @@ void PlanLogInsetBody::show(const QList<Json>& logs) {
     auto* row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    auto* clock = plain(stepClock(step.createdAt), AppTheme::iconMuted(isDark_), line);
+    auto* clock = plain(canvasClock(step.createdAt), AppTheme::iconMuted(isDark_), line);
     clock->setFixedWidth(44);
     clock->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     row->addWidget(clock, 0, Qt::AlignTop);

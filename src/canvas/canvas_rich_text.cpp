@@ -4,6 +4,7 @@
 #include "shared/markdown/shared_markdown_view.h"
 #include "theme/app_theme.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -24,6 +25,7 @@ DiagramCard::DiagramCard(QString source, QString title, bool isDark, QWidget* pa
       isDark_(isDark) {
   setFocusPolicy(Qt::StrongFocus);
   setCursor(Qt::PointingHandCursor);
+  setProperty("hvAccessibleRole", static_cast<int>(QAccessible::Button));
   setAccessibleName(title_);
   setAccessibleDescription(tr("Opens the diagram"));
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -3,6 +3,7 @@
 #include "core/log.h"
 #include "models/wire_values.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -197,10 +198,19 @@ QString iterationSummary(const CanvasIteration& it) {
   return it.steps.isEmpty() ? QString() : stepHeadline(it.steps.last().content);
 }
 
+QString canvasClock(std::optional<std::int64_t> epochMs) {
+  if (!epochMs) return {};
+  static QHash<std::int64_t, QString> cache;
+  const auto it = cache.constFind(*epochMs);
+  if (it != cache.cend()) return *it;
+  if (cache.size() > 4096) cache.clear();
+  return *cache.insert(*epochMs, stepClock(epochMs));
+}
+
 QString iterationSpan(const CanvasIteration& it) {
   const auto start = it.startedAt();
   if (!start) return {};
-  QString span = stepClock(start);
+  QString span = canvasClock(start);
   const auto end = it.endedAt();
   if (end && *end > *start) {
     const auto minutes = std::llround(static_cast<double>(*end - *start) / 60000.0);

@@ -92,6 +92,9 @@ struct CanvasChip {
 [[nodiscard]] QString iterationTitle(const CanvasIteration& it);
 /// The headline that stands for a collapsed iteration.
 [[nodiscard]] QString iterationSummary(const CanvasIteration& it);
+/// stepClock, remembered per time: the local-time conversion is costly and the same
+/// times are shown again on every new state.
+[[nodiscard]] QString canvasClock(std::optional<std::int64_t> epochMs);
 /// "HH:mm", or "HH:mm · <n> min" when it lasted a minute or more.
 [[nodiscard]] QString iterationSpan(const CanvasIteration& it);
 

@@ -6,6 +6,7 @@
 #include "shared/ui/progress_ring.h"
 #include "theme/app_theme.h"
 
+#include <QAccessible>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -92,6 +93,7 @@ class IterationHead : public CardSegment {
     setDivider(row.expanded && !row.endsCard);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
+    setProperty("hvAccessibleRole", static_cast<int>(QAccessible::Button));
     setAccessibleName(
         QStringLiteral("%1, %2, %3").arg(row.title, row.chip.text, row.expanded ? tr("open") : tr("closed")));
     setAccessibleDescription(tr("Opens or folds this iteration"));
@@ -198,6 +200,7 @@ class StepRow : public CardSegment {
     if (expandable_) {
       setFocusPolicy(Qt::StrongFocus);
       setCursor(Qt::PointingHandCursor);
+      setProperty("hvAccessibleRole", static_cast<int>(QAccessible::Button));
       onToggle_ = [toggle = actions.toggleStep, id = step.logId] {
         if (toggle) toggle(id);
       };
@@ -221,7 +224,7 @@ class StepRow : public CardSegment {
     first->addWidget(title, 1);
     if (step.logType == QLatin1String("UNATTENDED_DECISION"))
       first->addWidget(new CanvasChipLabel({QStringLiteral("unattended"), CanvasTone::muted}, isDark, this, true));
-    first->addWidget(plain(stepClock(step.createdAt), AppTheme::iconMuted(isDark), this, false), 0, Qt::AlignTop);
+    first->addWidget(plain(canvasClock(step.createdAt), AppTheme::iconMuted(isDark), this, false), 0, Qt::AlignTop);
     if (expandable_)
       first->addWidget(iconLabel(row.stepExpanded ? CanvasIcon::expandLess : CanvasIcon::expandMore, 14,
                                  AppTheme::iconMuted(isDark), this),
@@ -285,9 +288,10 @@ QWidget* hintRow(const StreamRow& row, bool isDark, const StreamRowActions& acti
   auto* column = new QVBoxLayout(w);
   column->setContentsMargins(kSide + 4, 24, kSide + 4, 24);
   column->setSpacing(8);
-  column->setAlignment(Qt::AlignHCenter);
   if (row.kind == StreamRow::Kind::idleHint) {
-    column->addWidget(plain(row.text, AppTheme::muted(isDark), w), 0, Qt::AlignHCenter);
+    auto* text = plain(row.text, AppTheme::muted(isDark), w);
+    text->setAlignment(Qt::AlignHCenter);
+    column->addWidget(text);
     auto* start = new QPushButton(QObject::tr("Start autopilot"), w);
     QObject::connect(start, &QPushButton::clicked, w, [start = actions.start] {
       if (start) start();

@@ -1,5 +1,6 @@
 #include "canvas/canvas_stream_view.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QScrollBar>
 #include <QSet>
@@ -15,6 +16,24 @@ CanvasStreamView::CanvasStreamView(QWidget* parent) : QAbstractScrollArea(parent
   verticalScrollBar()->setSingleStep(24);
   viewport()->setAutoFillBackground(false);
   setFocusPolicy(Qt::NoFocus);
+  // A row reached by Tab comes into view (a move the user made, so it may pin).
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (!now || !viewport()->isAncestorOf(now)) return;
+    for (qsizetype i = 0; i < rows_.size(); ++i) {
+      const auto it = live_.constFind(rows_[i].key);
+      if (it == live_.cend() || !it->widget || (it->widget != now && !it->widget->isAncestorOf(now))) continue;
+      const int top = tops_[static_cast<size_t>(i)];
+      const int bottom = top + cachedHeight(static_cast<int>(i), viewport()->width());
+      const int off = offset();
+      const int viewHeight = viewport()->height();
+      if (top < off) {
+        setOffset(top, true);
+      } else if (bottom > off + viewHeight) {
+        setOffset(std::min(top, bottom - viewHeight), true);
+      }
+      return;
+    }
+  });
 }
 
 int CanvasStreamView::offset() const { return verticalScrollBar()->value(); }

@@ -2,6 +2,7 @@
 
 #include "theme/app_theme.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -21,19 +22,38 @@ CanvasChipLabel::CanvasChipLabel(const CanvasChip& chip, bool isDark, QWidget* p
     : QLabel(parent), isDark_(isDark), small_(small) {
   setTextFormat(Qt::PlainText);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  QFont f = font();
+  f.setPointSizeF(small_ ? 8 : 9);
+  setFont(f);
   setChip(chip);
 }
 
 void CanvasChipLabel::setChip(const CanvasChip& chip) {
-  const QColor color = AppTheme::canvasTone(chip.tone, isDark_);
-  const double fill = chip.tone == CanvasTone::muted ? 0.18 : 0.14;
+  if (shown_ && *shown_ == chip) return;
+  shown_ = chip;
+  color_ = AppTheme::canvasTone(chip.tone, isDark_);
+  fill_ = chip.tone == CanvasTone::muted ? 0.18 : 0.14;
   setText(chip.text);
   setAccessibleName(chip.text);
-  setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:%3px;padding:%4;font-size:%5pt;}")
-                    .arg(color.name(), rgba(withOpacity(color, fill)))
-                    .arg(small_ ? 7 : 9)
-                    .arg(small_ ? QStringLiteral("0px 6px") : QStringLiteral("1px 8px"))
-                    .arg(small_ ? 8 : 9));
+  updateGeometry();
+  update();
+}
+
+QSize CanvasChipLabel::sizeHint() const {
+  const QFontMetrics fm(font());
+  return {fm.horizontalAdvance(text()) + (small_ ? 12 : 16), fm.height() + (small_ ? 2 : 4)};
+}
+
+void CanvasChipLabel::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(withOpacity(color_, fill_));
+  const QRectF r = QRectF(rect());
+  p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+  p.setPen(color_);
+  p.setFont(font());
+  p.drawText(rect(), Qt::AlignCenter, text());
 }
 
 ElidedText::ElidedText(QString text, const QColor& color, QWidget* parent) : QLabel(parent) {
@@ -58,13 +78,30 @@ void ElidedText::resizeEvent(QResizeEvent* event) {
 }
 
 CanvasLink::CanvasLink(const QString& text, bool isDark, QWidget* parent, std::function<void()> onClick)
-    : QPushButton(text, parent) {
+    : QPushButton(text, parent), color_(AppTheme::canvasBlue(isDark)) {
   setFlat(true);
   setCursor(Qt::PointingHandCursor);
-  setStyleSheet(QStringLiteral("QPushButton{color:%1;border:none;padding:0px 2px;background:transparent;}"
-                               "QPushButton:focus{text-decoration:underline;}")
-                    .arg(AppTheme::canvasBlue(isDark).name()));
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_Hover);
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   if (onClick) connect(this, &QPushButton::clicked, this, [onClick = std::move(onClick)] { onClick(); });
+}
+
+QSize CanvasLink::sizeHint() const {
+  QFont f = font();
+  f.setWeight(QFont::Medium);
+  const QFontMetrics fm(f);
+  return {fm.horizontalAdvance(text()) + 6, fm.height() + 2};
+}
+
+void CanvasLink::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  QFont f = font();
+  f.setWeight(QFont::Medium);
+  f.setUnderline(hasFocus() || underMouse());
+  p.setFont(f);
+  p.setPen(color_);
+  p.drawText(rect(), Qt::AlignCenter, text());
 }
 
 CanvasCard::CanvasCard(const QString& title, bool isDark, QWidget* parent)
@@ -97,6 +134,7 @@ void CanvasCard::addBody(QWidget* body) {
 void CanvasCard::setOnClick(std::function<void()> onClick) {
   onClick_ = std::move(onClick);
   setFocusPolicy(onClick_ ? Qt::StrongFocus : Qt::NoFocus);
+  if (onClick_) setProperty("hvAccessibleRole", static_cast<int>(QAccessible::Button));
   setCursor(onClick_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 

@@ -14,15 +14,25 @@ class QVBoxLayout;
 namespace hv {
 
 /// A pill with coloured text: filled with its colour at 18 % when muted, else 14 %.
+/// Painted rather than styled: a long run shows many of them, and style sheets are slow
+/// to apply.
 class CanvasChipLabel : public QLabel {
   Q_OBJECT
  public:
   CanvasChipLabel(const CanvasChip& chip, bool isDark, QWidget* parent, bool small = false);
   void setChip(const CanvasChip& chip);
+  [[nodiscard]] QSize sizeHint() const override;
+  [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   bool isDark_;
   bool small_;
+  std::optional<CanvasChip> shown_;
+  QColor color_;
+  double fill_ = 0.14;
 };
 
 /// One line of text cut with an ellipsis at the label's width.
@@ -41,11 +51,19 @@ class ElidedText : public QLabel {
   QString full_;
 };
 
-/// A flat text button in the canvas blue.
+/// A flat text button in the canvas blue, painted (underlined while it has the focus).
 class CanvasLink : public QPushButton {
   Q_OBJECT
  public:
   CanvasLink(const QString& text, bool isDark, QWidget* parent, std::function<void()> onClick = {});
+  [[nodiscard]] QSize sizeHint() const override;
+  [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QColor color_;
 };
 
 /// A bordered box with a title in the text colour and a body under it.

@@ -23,6 +23,11 @@ bool IterationTimeline::stepExpandable(const RunStep& step) {
 QList<StreamRow> IterationTimeline::rows(const AutopilotCanvasState& state) const {
   QList<StreamRow> out;
   const auto iterations = groupIterations(state.steps);
+  // Rows are large: size the list once instead of growing it.
+  qsizetype count = iterations.size();
+  for (qsizetype i = 0; i < iterations.size(); ++i)
+    if (isExpanded(iterations[i].key(), i == iterations.size() - 1)) count += iterations[i].steps.size();
+  out.reserve(count);
   for (qsizetype i = iterations.size() - 1; i >= 0; --i) {
     const auto& it = iterations[i];
     const bool latest = i == iterations.size() - 1;
@@ -66,7 +71,9 @@ QList<StreamRow> IterationTimeline::rows(const AutopilotCanvasState& state) cons
 }
 
 QList<StreamRow> streamRows(const AutopilotCanvasState& state, const IterationTimeline& timeline) {
+  QList<StreamRow> timelineRows = timeline.rows(state);
   QList<StreamRow> out;
+  out.reserve(timelineRows.size() + 6);
   if (state.error) {
     StreamRow r;
     r.kind = StreamRow::Kind::errorBanner;
@@ -81,7 +88,7 @@ QList<StreamRow> streamRows(const AutopilotCanvasState& state, const IterationTi
     r.meeting = state.meeting;
     out.push_back(std::move(r));
   }
-  out += timeline.rows(state);
+  for (auto& row : timelineRows) out.push_back(std::move(row));
   if (state.run.iterationSummary) {
     StreamRow r;
     r.kind = StreamRow::Kind::summary;

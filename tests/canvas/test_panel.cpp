@@ -54,6 +54,8 @@ class CanvasPanelTest : public QObject {
   QStringList planLogRequests_;
   QList<Json> planLogs_;
   bool admin_ = false;
+  int snapshotCalls_ = 0;
+  int adminCalls_ = 0;
   std::unique_ptr<AutopilotCanvasPanel> panel_;
 
   AutopilotCanvasPanelDeps deps() {
@@ -62,6 +64,7 @@ class CanvasPanelTest : public QObject {
       AutopilotCanvasDeps c;
       c.clock = clock_.get();
       c.snapshot = [this](QString projectId) -> QCoro::Task<std::optional<Json>> {
+        ++snapshotCalls_;
         co_return snapshots_.value(projectId);
       };
       c.openStream = [](QString, std::int64_t) -> QCoro::Task<std::unique_ptr<CanvasEventStream>> {
@@ -70,7 +73,10 @@ class CanvasPanelTest : public QObject {
       };
       return std::make_unique<AutopilotCanvasCubit>(id, std::move(c));
     };
-    d.isAdmin = [this](QString) -> QCoro::Task<bool> { co_return admin_; };
+    d.isAdmin = [this](QString) -> QCoro::Task<bool> {
+      ++adminCalls_;
+      co_return admin_;
+    };
     d.planLogs = [this](QString, QString planId) -> QCoro::Task<QList<Json>> {
       planLogRequests_ << planId;
       co_return planLogs_;
@@ -100,10 +106,28 @@ class CanvasPanelTest : public QObject {
     planLogRequests_.clear();
     planLogs_.clear();
     admin_ = false;
+    snapshotCalls_ = adminCalls_ = 0;
   }
   void cleanup() {
     panel_.reset();
     QCoreApplication::processEvents();
+  }
+
+  void opensWhenFirstShown() {
+    // The workspace builds every tab view of a project at once: nothing is asked of the
+    // service until the canvas shows.
+    panel_ = std::make_unique<AutopilotCanvasPanel>(QStringLiteral("p1"), false, deps());
+    QCoreApplication::processEvents();
+    QCOMPARE(snapshotCalls_, 0);
+    QCOMPARE(adminCalls_, 0);
+    QCOMPARE(panel_->pageName(), QStringLiteral("loading"));
+    panel_->show();
+    QTRY_COMPARE(panel_->pageName(), QStringLiteral("main"));
+    QCOMPARE(snapshotCalls_, 1);
+    QCOMPARE(adminCalls_, 1);
+    panel_->hide();
+    panel_->show();
+    QCOMPARE(snapshotCalls_, 1);
   }
 
   void notFound() {
@@ -146,7 +170,7 @@ class CanvasPanelTest : public QObject {
     panel_->cubit()->_fold(stepEvent(QStringLiteral("n1")));
     panel_->cubit()->_fold(stepEvent(QStringLiteral("n2")));
     QCOMPARE(state().queuedWhilePinned, 2);
-    QVERIFY(panel_->livePill()->isVisible());
+    QTRY_VERIFY(panel_->livePill()->isVisible());
     QCOMPARE(panel_->livePill()->text(), QStringLiteral("live ↓ 2"));
     QVERIFY(!state().following);
     QTest::mouseClick(panel_->livePill(), Qt::LeftButton);
@@ -249,6 +273,8 @@ class CanvasPanelTest : public QObject {
     QVERIFY(!panel_->streamRows().first().expanded);
     // New steps keep the card folded.
     panel_->cubit()->_fold(stepEvent(QStringLiteral("n1")));
+    QCoreApplication::processEvents();
+    QCOMPARE(panel_->cubit()->state().steps.size(), 62);
     QCOMPARE(panel_->streamRows().size(), 1);
   }
 

@@ -32,6 +32,7 @@ class StreamViewTest : public QObject {
       ++made_;
       auto* label = new QLabel(shown_[index].key, parent);
       label->setFixedHeight(40);
+      label->setFocusPolicy(Qt::StrongFocus);
       return label;
     });
     view_->resize(300, 400);
@@ -100,6 +101,18 @@ class StreamViewTest : public QObject {
     view_->jumpTo(0);
     QCOMPARE(spy.last().at(0).toInt(), 0);
     QCOMPARE(spy.last().at(1).toBool(), false);
+  }
+
+  void focusBringsARowIntoView() {
+    make(100);
+    view_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(view_.get()));
+    QSignalSpy spy(view_.get(), &CanvasStreamView::scrolled);
+    auto* below = view_->rowWidget(QStringLiteral("r12"));  // 480 to 520, under the 400 px view
+    QVERIFY(below);
+    below->setFocus(Qt::TabFocusReason);
+    QCOMPARE(view_->offset(), 520 - 400);
+    QVERIFY(spy.last().at(1).toBool());
   }
 };
 

@@ -18,9 +18,14 @@ QString textAt(const Json& obj, const char* key) {
   return it == obj.end() || it->is_null() ? QString() : wire::textOf(*it);
 }
 
-void clear(QVBoxLayout* column) {
-  while (auto* item = column->takeAt(0)) {
-    if (auto* w = item->widget()) w->deleteLater();
+/// Empties a layout, nested layouts and their widgets included.
+void clear(QLayout* layout) {
+  while (auto* item = layout->takeAt(0)) {
+    if (auto* w = item->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
+    if (auto* inner = item->layout()) clear(inner);
     delete item;
   }
 }
