@@ -188,6 +188,9 @@ QCoro::Task<QString> DesktopGoogleAuthService::_waitForCode(LoopbackRedirectServ
 QCoro::Task<HttpResponse> DesktopGoogleAuthService::post(QUrl url, QByteArray contentType, QByteArray body) {
   HeaderMap headers;
   headers.insert(QStringLiteral("Content-Type"), QString::fromLatin1(contentType));
+  // The request fails when this service (and with it its network manager) goes away while
+  // it waits, so nothing of `this` is read after the wait.
+  const QString apiKey = settings_.firebaseApiKey;
   try {
     co_return co_await Http::send(*nam_, "POST", url, headers, body);
   } catch (const TransportError& error) {
@@ -197,7 +200,7 @@ QCoro::Task<HttpResponse> DesktopGoogleAuthService::post(QUrl url, QByteArray co
     bare.setQuery(QString());
     text.replace(url.toString(), bare.toString());
     text.replace(QString::fromUtf8(url.toEncoded()), bare.toString());
-    if (!settings_.firebaseApiKey.isEmpty()) text.replace(settings_.firebaseApiKey, QStringLiteral("<key>"));
+    if (!apiKey.isEmpty()) text.replace(apiKey, QStringLiteral("<key>"));
     throw TransportError(text.toStdString());
   }
 }

@@ -146,6 +146,9 @@ class StartupSequenceTest : public QObject {
     await(std::move(run));
     QVERIFY(r.calls.contains("attachRootView"));
     QVERIFY(!r.calls.contains("onWindowReady done"));
+    // The window-ready work still ends on its own time, after start-up has finished.
+    r.clock.advance(59'000);
+    QVERIFY(r.calls.contains("onWindowReady done"));
   }
 
   // What only prepares later work (the location of the client context, the tray host,
