@@ -27,6 +27,12 @@ class TimerHandle {
   ~TimerHandle() { cancel(); }
 
   void cancel();
+  /// Forgets the timer without telling the clock: for a timer whose context object has
+  /// gone (the clock drops such timers itself) when the clock may be gone as well.
+  void release() {
+    clock_ = nullptr;
+    id_ = 0;
+  }
   [[nodiscard]] bool isActive() const;
 
  private:

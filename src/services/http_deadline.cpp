@@ -52,8 +52,14 @@ QCoro::Task<HttpResponse> sendWithDeadline(QNetworkAccessManager& nam, Clock& cl
 
   bool ended = finished;
   if (!ended) ended = co_await Http::replyEnd(reply.data());
+  if (!ended) {
+    // The reply went with its manager, and the deadline with it (the reply was its
+    // context). Whoever owned the manager may have taken the clock along too, so the
+    // clock is not touched again.
+    deadline.release();
+    throw TransportError("request cancelled: its network client was closed");
+  }
   deadline.cancel();
-  if (!ended) throw TransportError("request cancelled: its network client was closed");
 
   if (timedOut) throw TransportError("request timed out");
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

@@ -72,6 +72,27 @@ class HttpClientClosedTest : public QObject {
     QCOMPARE(outcome->error, QStringLiteral("request cancelled: its network client was closed"));
   }
 
+  void deadlineClockMayGoWithTheManager() {
+    // An owner that held both the manager and the clock of a request with a deadline goes
+    // away: the request still ends, and nothing touches the clock afterwards.
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    auto nam = std::make_unique<QNetworkAccessManager>();
+    auto clock = std::make_unique<ManualClock>();
+    auto outcome = std::make_shared<Outcome>();
+    auto running = drive(
+        sendWithDeadline(
+            *nam, *clock,
+            {.url = QUrl(QStringLiteral("http://127.0.0.1:%1/never").arg(server.serverPort())), .deadlineMs = 5'000}),
+        outcome);
+    QVERIFY(QTest::qWaitFor([&server] { return server.hasPendingConnections(); }));
+    std::unique_ptr<QTcpSocket> peer(server.nextPendingConnection());
+    nam.reset();
+    clock.reset();
+    QVERIFY(QTest::qWaitFor([&outcome] { return outcome->done; }));
+    QCOMPARE(outcome->error, QStringLiteral("request cancelled: its network client was closed"));
+  }
+
   void answeredRequestStillEndsWithItsAnswer() {
     // The other way round: the answer comes, and the manager going away later changes nothing.
     QTcpServer server;
