@@ -523,7 +523,12 @@ void paintPlanCard(QPainter& p, QPoint at, const ProjectPlan& plan, const _WsPla
                    planGlyph(GlyphIcon::Sparkle, 14, purple));
       p.setFont(fonts.smallBold);
       p.setPen(purple);
-      p.drawText(l.proposalRow.adjusted(18, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("AI Proposal"));
+      // The label takes what the two buttons leave, cut short on a narrow card.
+      const QRect label(l.proposalRow.left() + 18, l.proposalRow.top(),
+                        std::max(0, l.rejectButton.left() - 6 - (l.proposalRow.left() + 18)), l.proposalRow.height());
+      p.drawText(
+          label, Qt::AlignLeft | Qt::AlignVCenter,
+          QFontMetrics(fonts.smallBold).elidedText(QStringLiteral("AI Proposal"), Qt::ElideRight, label.width()));
       paintButton(p, l.rejectButton, QStringLiteral("Reject"), fonts.smallBold, AppTheme::danger(dark), false,
                   look.hovered == CardControl::reject, GlyphIcon::Close);
       paintButton(p, l.approveButton, QStringLiteral("Approve"), fonts.smallBold, AppTheme::success(dark), true,
