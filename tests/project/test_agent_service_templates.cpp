@@ -1,4 +1,4 @@
-// Starting a project from an agent-service template: the gate, the spec dialog's answer,
+// Starting a project from an agent-service template: the gate, the new-service dialog's answer,
 // and the whole flow against a fake server with its snack bars.
 #include "async_test.h"
 #include "dialog_driver.h"

@@ -30,7 +30,7 @@ struct AgentServiceTemplateInfo {
 /// The templates on offer, in gallery order.
 [[nodiscard]] const QList<AgentServiceTemplateInfo>& agentServiceTemplates();
 
-/// What the spec dialog answers: the new service's name, its Java package (none when
+/// What the new-service dialog answers: the service's name, its Java package (none when
 /// left blank) and its port.
 struct AgentServiceTemplateSpec {
   QString name;
@@ -39,7 +39,7 @@ struct AgentServiceTemplateSpec {
   bool operator==(const AgentServiceTemplateSpec&) const = default;
 };
 
-/// The spec dialog's answer for its three fields: none when the trimmed name is empty;
+/// The new-service dialog's answer for its three fields: none when the trimmed name is empty;
 /// the port is the trimmed port text read as a whole number, else the template's default.
 /// The service judges the name and the port.
 [[nodiscard]] std::optional<AgentServiceTemplateSpec> templateSpecFrom(const QString& name, const QString& package,
