@@ -79,9 +79,7 @@ _AgentDetailView::_AgentDetailView(AgentInfo agent, std::function<void()> onBack
   column->setSpacing(0);
 
   auto* header = new _Bar(true, this);
-  auto* hrow = new QHBoxLayout(header);
-  hrow->setContentsMargins(8, 0, 12, 0);
-  hrow->setSpacing(8);
+  auto* hrow = header->row();
   auto* back = new _IconBtn([](int s, const QColor& c) { return glyphPixmap(GlyphIcon::ArrowBack, s, c); },
                             tr("Back to agents"), {}, header);
   back->setObjectName(QStringLiteral("AgentDetailBack"));
@@ -121,15 +119,10 @@ _AgentDetailView::_AgentDetailView(AgentInfo agent, std::function<void()> onBack
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
   connect(escape, &QShortcut::activated, back, &QAbstractButton::click);
 
-  auto* scroll = new QScrollArea(this);
-  scroll->setAccessibleName(tr("Agent details"));
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* body = new QWidget(scroll);
-  auto* col = new QVBoxLayout(body);
-  col->setContentsMargins(20, 16, 20, 16);
-  col->setSpacing(4);
+  const _ScrollColumn area = scrollColumn(tr("Agent details"), 16, 4, this);
+  auto* scroll = area.scroll;
+  auto* body = area.body;
+  auto* col = area.column;
   auto* identity = new QFrame(body);
   identity->setProperty("hvRole", QStringLiteral("card"));
   auto* irow = new QHBoxLayout(identity);
@@ -156,7 +149,6 @@ _AgentDetailView::_AgentDetailView(AgentInfo agent, std::function<void()> onBack
     col->addWidget(new _DetailRow(tr("Description"), *agent_.description, body));
   col->addWidget(new _DetailRow(tr("Editable"), agent_.editable ? tr("Yes") : tr("No"), body));
   col->addStretch(1);
-  scroll->setWidget(body);
   column->addWidget(scroll, 1);
   setFocusProxy(chat);
 }

@@ -168,9 +168,7 @@ QWidget* _AgentEditor::_buildDescribeStep() {
   column->setSpacing(0);
 
   auto* header = new _Bar(true, page);
-  auto* hrow = new QHBoxLayout(header);
-  hrow->setContentsMargins(8, 0, 12, 0);
-  hrow->setSpacing(8);
+  auto* hrow = header->row();
   auto* back = new _IconBtn(glyph(GlyphIcon::Close), tr("Back to agents"), {}, header);
   back->setObjectName(QStringLiteral("AgentDescribeClose"));
   connect(back, &QAbstractButton::clicked, this, [this] { close(args_.onClose); });
@@ -181,15 +179,10 @@ QWidget* _AgentEditor::_buildDescribeStep() {
   hrow->addWidget(title, 1);
   column->addWidget(header);
 
-  auto* scroll = new QScrollArea(page);
-  scroll->setAccessibleName(tr("Describe the agent"));
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* body = new QWidget(scroll);
-  auto* col = new QVBoxLayout(body);
-  col->setContentsMargins(20, 16, 20, 16);
-  col->setSpacing(10);
+  const _ScrollColumn area = scrollColumn(tr("Describe the agent"), 16, 10, page);
+  auto* scroll = area.scroll;
+  auto* body = area.body;
+  auto* col = area.column;
   col->addWidget(caption(tr("Describe your agent"), "titleMedium", body));
   col->addWidget(caption(tr("Write 1–5 sentences about what this agent should do, its area of expertise, and how it "
                             "should behave."),
@@ -226,11 +219,10 @@ QWidget* _AgentEditor::_buildDescribeStep() {
   note->addWidget(caption(tr("AI will generate name, description and instruction"), "bodySmall", body, true), 1);
   col->addLayout(note);
   col->addStretch(1);
-  scroll->setWidget(body);
   column->addWidget(scroll, 1);
 
   auto* footer = new _Bar(false, page);
-  auto* frow = new QHBoxLayout(footer);
+  auto* frow = footer->row();
   frow->setContentsMargins(12, 0, 12, 0);
   describeCancel_ = new QPushButton(tr("Cancel"), footer);
   describeCancel_->setProperty("hvRole", QStringLiteral("text"));
@@ -301,9 +293,7 @@ QWidget* _AgentEditor::_buildEditStep() {
   column->setSpacing(0);
 
   auto* header = new _Bar(true, page);
-  auto* hrow = new QHBoxLayout(header);
-  hrow->setContentsMargins(8, 0, 12, 0);
-  hrow->setSpacing(8);
+  auto* hrow = header->row();
   editBack_ = new _IconBtn(glyph(GlyphIcon::Close), tr("Back to agents"), {}, header);
   editBack_->setObjectName(QStringLiteral("AgentEditorClose"));
   connect(editBack_, &QAbstractButton::clicked, this, [this] {
@@ -337,15 +327,10 @@ QWidget* _AgentEditor::_buildEditStep() {
       page);
   column->addWidget(editBanner_);
 
-  auto* scroll = new QScrollArea(page);
-  scroll->setAccessibleName(tr("Agent fields"));
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* body = new QWidget(scroll);
-  auto* col = new QVBoxLayout(body);
-  col->setContentsMargins(20, 14, 20, 16);
-  col->setSpacing(6);
+  const _ScrollColumn area = scrollColumn(tr("Agent fields"), 14, 6, page);
+  auto* scroll = area.scroll;
+  auto* body = area.body;
+  auto* col = area.column;
   const QFont mono(AppTheme::monoFamily());
 
   col->addWidget(caption(tr("Name"), "labelMedium", body));
@@ -401,7 +386,6 @@ QWidget* _AgentEditor::_buildEditStep() {
   col->addWidget(_buildContextScopesSection(false));
   col->addWidget(_buildToolsSection(false));
   col->addStretch(1);
-  scroll->setWidget(body);
   column->addWidget(scroll, 1);
 
   // The AI bar, sliding open and shut.
@@ -440,9 +424,7 @@ QWidget* _AgentEditor::_buildEditStep() {
   });
 
   auto* footer = new _Bar(false, page);
-  auto* frow = new QHBoxLayout(footer);
-  frow->setContentsMargins(8, 0, 12, 0);
-  frow->setSpacing(4);
+  auto* frow = footer->row(4);
   trash_ = new _IconBtn(own(AgentIcon::Trash), tr("Delete agent"), dangerOf, footer);
   trash_->setObjectName(QStringLiteral("AgentDelete"));
   connect(trash_, &QAbstractButton::clicked, this, &_AgentEditor::requestDelete);

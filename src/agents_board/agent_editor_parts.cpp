@@ -9,7 +9,9 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QVariantAnimation>
 
 namespace hv {
@@ -325,6 +327,13 @@ void _SectionHeader::paintEvent(QPaintEvent*) {
 
 _Bar::_Bar(bool hairlineBelow, QWidget* parent) : QWidget(parent), below_(hairlineBelow) { setFixedHeight(46); }
 
+QHBoxLayout* _Bar::row(int spacing) {
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(8, 0, 12, 0);
+  row->setSpacing(spacing);
+  return row;
+}
+
 void _Bar::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const bool dark = AppTheme::isDark(this);
@@ -342,6 +351,20 @@ _IconLabel::_IconLabel(IconPainter icon, int size, std::function<QColor(bool)> c
 void _IconLabel::paintEvent(QPaintEvent*) {
   QPainter p(this);
   if (icon_) p.drawPixmap(rect(), icon_(size_, color_(AppTheme::isDark(this))));
+}
+
+_ScrollColumn scrollColumn(const QString& accessibleName, int top, int spacing, QWidget* parent) {
+  auto* scroll = new QScrollArea(parent);
+  scroll->setAccessibleName(accessibleName);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* body = new QWidget(scroll);
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(20, top, 20, 16);
+  column->setSpacing(spacing);
+  scroll->setWidget(body);
+  return {scroll, body, column};
 }
 
 }  // namespace hv

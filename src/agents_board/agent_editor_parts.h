@@ -7,7 +7,10 @@
 
 #include <functional>
 
+class QHBoxLayout;
 class QLabel;
+class QScrollArea;
+class QVBoxLayout;
 class QToolButton;
 class QVariantAnimation;
 
@@ -134,6 +137,8 @@ class _Bar : public QWidget {
   Q_OBJECT
  public:
   _Bar(bool hairlineBelow, QWidget* parent = nullptr);
+  /// The bar's row: 8 in from the left, 12 from the right, `spacing` between items.
+  QHBoxLayout* row(int spacing = 8);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -157,5 +162,14 @@ class _IconLabel : public QWidget {
   int size_;
   std::function<QColor(bool)> color_;
 };
+
+/// A frameless vertical scroll area, named for screen readers, whose body (already set on
+/// it) lays its children out in one column.
+struct _ScrollColumn {
+  QScrollArea* scroll;
+  QWidget* body;
+  QVBoxLayout* column;
+};
+_ScrollColumn scrollColumn(const QString& accessibleName, int top, int spacing, QWidget* parent);
 
 }  // namespace hv
