@@ -6,6 +6,7 @@
 #include "chat_window/chat_widget.h"
 #include "core/log.h"
 #include "shared/ui/snack_bar_host.h"
+#include "shared/ui/virtual_rows.h"
 #include "theme/app_theme.h"
 
 #include <QApplication>
@@ -316,77 +317,41 @@ void ChatLists::layoutRows() {
   cacheKey_ = width | (window()->width() << 16);
   QScrollBar* bar = verticalScrollBar();
 
-  auto computeTops = [&] {
-    tops_.resize(rows_.size());
-    int y = kEndPadding;
-    for (size_t i = 0; i < rows_.size(); ++i) {
-      tops_[i] = y;
-      y += rowHeight(rows_[i], width);
+  const auto height = [&](int i) { return rowHeight(rows_[static_cast<size_t>(i)], width); };
+  const auto realise = [&](int i) {
+    const Row& row = rows_[static_cast<size_t>(i)];
+    const int before = rowHeight(row, width);
+    QWidget* widget = ensureWidget(row);
+    // A row that changed has layouts waiting to settle inside it (each posts its parent a
+    // request); settling them now gives its new height, not the one before the change.
+    if (syncWidget(row, widget)) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const int measured = widget->hasHeightForWidth() ? widget->heightForWidth(width) : widget->sizeHint().height();
+    Heights& cache = heights_[row.key];
+    if (cache.lookVersion != row.lookVersion) {
+      cache.lookVersion = row.lookVersion;
+      cache.byWidth.clear();
     }
-    total_ = y + kEndPadding;
+    const auto known = cache.byWidth.constFind(cacheKey_);
+    if (known != cache.byWidth.cend() && *known == measured) return false;
+    ++measurements_;
+    cache.byWidth.insert(cacheKey_, measured);
+    return measured != before;
   };
-  computeTops();
-
   // What stays put while heights change: the end of the list when going there, else the
   // first row on screen.
-  int value = bar->value();
-  QString anchorKey;
-  int anchorOffset = 0;
-  bool anchored = false;
-  if (!bottomPending_) {
-    for (size_t i = 0; i < rows_.size(); ++i) {
-      if (tops_[i] + rowHeight(rows_[i], width) > value) {
-        anchorKey = rows_[i].key;
-        anchorOffset = value - tops_[i];
-        anchored = true;
-        break;
-      }
-    }
-  }
-
-  const int margin = std::max(200, viewHeight / 2);
-  QSet<QString> wanted;
-  for (int pass = 0; pass < 6; ++pass) {
-    const int maxValue = std::max(0, total_ - viewHeight);
-    if (bottomPending_) {
-      value = maxValue;
-    } else if (anchored) {
-      for (size_t i = 0; i < rows_.size(); ++i)
-        if (rows_[i].key == anchorKey) value = tops_[i] + anchorOffset;
-    }
-    value = std::clamp(value, 0, maxValue);
-    bool changed = false;
-    wanted.clear();
-    for (size_t i = 0; i < rows_.size(); ++i) {
-      const int top = tops_[i];
-      const int h = rowHeight(rows_[i], width);
-      if (top + h < value - margin || top > value + viewHeight + margin) continue;
-      wanted.insert(rows_[i].key);
-      QWidget* widget = ensureWidget(rows_[i]);
-      // A row that changed has layouts waiting to settle inside it (each posts its parent a
-      // request); settling them now gives its new height, not the one before the change.
-      if (syncWidget(rows_[i], widget)) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-      const int measured = widget->hasHeightForWidth() ? widget->heightForWidth(width) : widget->sizeHint().height();
-      Heights& cache = heights_[rows_[i].key];
-      if (cache.lookVersion != rows_[i].lookVersion) {
-        cache.lookVersion = rows_[i].lookVersion;
-        cache.byWidth.clear();
-      }
-      const auto known = cache.byWidth.constFind(cacheKey_);
-      if (known == cache.byWidth.cend() || *known != measured) {
-        ++measurements_;
-        cache.byWidth.insert(cacheKey_, measured);
-        if (measured != h) changed = true;
-      }
-    }
-    if (!changed) break;
-    computeTops();
-  }
+  const VirtualRowsLayout layout = settleVirtualRows({.rowCount = static_cast<int>(rows_.size()),
+                                                      .viewHeight = viewHeight,
+                                                      .value = bar->value(),
+                                                      .toEnd = bottomPending_,
+                                                      .endPadding = kEndPadding},
+                                                     height, realise);
+  tops_ = layout.tops;
+  total_ = layout.total;
 
   bar->setPageStep(std::max(1, viewHeight));
   bar->setRange(0, std::max(0, total_ - viewHeight));
-  bar->setValue(value);
-  value = bar->value();
+  bar->setValue(layout.value);
+  const int value = bar->value();
 
   for (size_t i = 0; i < rows_.size(); ++i) {
     auto it = live_.find(rows_[i].key);
@@ -394,19 +359,12 @@ void ChatLists::layoutRows() {
     it->widget->setGeometry(kSidePadding, tops_[i] - value, width, rowHeight(rows_[i], width));
   }
   // Rows far off screen give their widgets back, unless the keyboard is in one.
-  QWidget* focus = QApplication::focusWidget();
-  for (auto it = live_.begin(); it != live_.end();) {
-    const bool keep = it->widget && wanted.contains(it.key());
-    const bool holdsFocus = it->widget && focus && it->widget->isAncestorOf(focus) &&
-                            std::any_of(rows_.begin(), rows_.end(), [&](const Row& r) { return r.key == it.key(); });
-    if (keep || holdsFocus) {
-      ++it;
-      continue;
-    }
-    delete it->widget.data();
-    it = live_.erase(it);
+  QSet<QString> wanted;
+  for (int i : layout.wanted) wanted.insert(rows_[static_cast<size_t>(i)].key);
+  if (releaseUnwantedRows(live_, wanted, [&](const QString& key) {
+        return std::any_of(rows_.begin(), rows_.end(), [&](const Row& r) { return r.key == key; });
+      }))
     focusChainDirty_ = true;
-  }
   if (bottomPending_ && viewHeight > 0 && isVisible()) {
     bottomPending_ = false;
     stick_ = true;

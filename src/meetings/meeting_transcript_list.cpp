@@ -1,6 +1,7 @@
 #include "meetings/meeting_transcript_list.h"
 
 #include "chat_window/chat_widget.h"
+#include "shared/ui/virtual_rows.h"
 #include "theme/app_theme.h"
 
 #include <QApplication>
@@ -102,89 +103,52 @@ void MeetingTranscriptList::layoutRows() {
   const int viewHeight = viewport()->height();
   QScrollBar* bar = verticalScrollBar();
 
-  auto computeTops = [&] {
-    tops_.resize(rows_.size());
-    int y = kEndPadding;
-    for (size_t i = 0; i < rows_.size(); ++i) {
-      tops_[i] = y;
-      y += rowHeight(rows_[i], width);
+  const auto height = [&](int i) { return rowHeight(rows_[static_cast<size_t>(i)], width); };
+  const auto realise = [&](int i) {
+    const Row& row = rows_[static_cast<size_t>(i)];
+    const int before = rowHeight(row, width);
+    Live& live = live_[row.key];
+    if (live.widget && live.version != row.version) {
+      delete live.widget.data();
+      live.widget = nullptr;
     }
-    total_ = y + kEndPadding;
+    if (!live.widget) {
+      QWidget* widget = builder_(items_[row.item], *meeting_, viewport());
+      widget->installEventFilter(this);
+      widget->show();
+      live.widget = widget;
+      live.version = row.version;
+      ++builds_;
+      // Settle the new row's layouts before it is measured.
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+    QWidget* widget = live.widget;
+    const int measured = widget->hasHeightForWidth() ? widget->heightForWidth(width) : widget->sizeHint().height();
+    Heights& cache = heights_[row.key];
+    if (cache.version != row.version) {
+      cache.version = row.version;
+      cache.byWidth.clear();
+    }
+    const auto known = cache.byWidth.constFind(width);
+    if (known != cache.byWidth.cend() && *known == measured) return false;
+    ++measurements_;
+    cache.byWidth.insert(width, measured);
+    return measured != before;
   };
-  computeTops();
-
   // The first row on screen stays put while heights above it settle.
-  int value = bar->value();
-  QString anchorKey;
-  int anchorOffset = 0;
-  bool anchored = false;
-  if (!endPending_) {
-    for (size_t i = 0; i < rows_.size(); ++i) {
-      if (tops_[i] + rowHeight(rows_[i], width) > value) {
-        anchorKey = rows_[i].key;
-        anchorOffset = value - tops_[i];
-        anchored = true;
-        break;
-      }
-    }
-  }
-
-  const int margin = std::max(200, viewHeight / 2);
-  QSet<QString> wanted;
-  for (int pass = 0; pass < 6; ++pass) {
-    const int maxValue = std::max(0, total_ - viewHeight);
-    if (endPending_) {
-      value = maxValue;
-    } else if (anchored) {
-      for (size_t i = 0; i < rows_.size(); ++i)
-        if (rows_[i].key == anchorKey) value = tops_[i] + anchorOffset;
-    }
-    value = std::clamp(value, 0, maxValue);
-    bool changed = false;
-    wanted.clear();
-    for (size_t i = 0; i < rows_.size(); ++i) {
-      const Row& row = rows_[i];
-      const int top = tops_[i];
-      const int h = rowHeight(row, width);
-      if (top + h < value - margin || top > value + viewHeight + margin) continue;
-      wanted.insert(row.key);
-      Live& live = live_[row.key];
-      if (live.widget && live.version != row.version) {
-        delete live.widget.data();
-        live.widget = nullptr;
-      }
-      if (!live.widget) {
-        QWidget* widget = builder_(items_[row.item], *meeting_, viewport());
-        widget->installEventFilter(this);
-        widget->show();
-        live.widget = widget;
-        live.version = row.version;
-        ++builds_;
-        // Settle the new row's layouts before it is measured.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-      }
-      QWidget* widget = live.widget;
-      const int measured = widget->hasHeightForWidth() ? widget->heightForWidth(width) : widget->sizeHint().height();
-      Heights& cache = heights_[row.key];
-      if (cache.version != row.version) {
-        cache.version = row.version;
-        cache.byWidth.clear();
-      }
-      const auto known = cache.byWidth.constFind(width);
-      if (known == cache.byWidth.cend() || *known != measured) {
-        ++measurements_;
-        cache.byWidth.insert(width, measured);
-        if (measured != h) changed = true;
-      }
-    }
-    if (!changed) break;
-    computeTops();
-  }
+  const VirtualRowsLayout layout = settleVirtualRows({.rowCount = static_cast<int>(rows_.size()),
+                                                      .viewHeight = viewHeight,
+                                                      .value = bar->value(),
+                                                      .toEnd = endPending_,
+                                                      .endPadding = kEndPadding},
+                                                     height, realise);
+  tops_ = layout.tops;
+  total_ = layout.total;
 
   bar->setPageStep(std::max(1, viewHeight));
   bar->setRange(0, std::max(0, total_ - viewHeight));
-  bar->setValue(value);
-  value = bar->value();
+  bar->setValue(layout.value);
+  const int value = bar->value();
 
   for (size_t i = 0; i < rows_.size(); ++i) {
     auto it = live_.find(rows_[i].key);
@@ -192,18 +156,11 @@ void MeetingTranscriptList::layoutRows() {
     it->widget->setGeometry(kSidePadding, tops_[i] - value, width, rowHeight(rows_[i], width));
   }
   // Rows far off screen give their widgets back, unless the keyboard is in one.
-  QWidget* focus = QApplication::focusWidget();
-  for (auto it = live_.begin(); it != live_.end();) {
-    const bool keep = it->widget && wanted.contains(it.key());
-    const bool holdsFocus = it->widget && focus && it->widget->isAncestorOf(focus) &&
-                            std::any_of(rows_.begin(), rows_.end(), [&](const Row& r) { return r.key == it.key(); });
-    if (keep || holdsFocus) {
-      ++it;
-      continue;
-    }
-    delete it->widget.data();
-    it = live_.erase(it);
-  }
+  QSet<QString> wanted;
+  for (int i : layout.wanted) wanted.insert(rows_[static_cast<size_t>(i)].key);
+  releaseUnwantedRows(live_, wanted, [&](const QString& key) {
+    return std::any_of(rows_.begin(), rows_.end(), [&](const Row& r) { return r.key == key; });
+  });
   if (endPending_ && viewHeight > 0) endPending_ = false;
   inLayout_ = false;
 }
