@@ -1,5 +1,6 @@
 #include "project/board_notes_view.h"
 
+#include "shared/ui/wrapped_text.h"
 #include "theme/app_theme.h"
 
 #include <QApplication>
@@ -11,7 +12,6 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
-#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace hv {
@@ -46,22 +46,6 @@ QFont smallFont(const QFont& base) {
   QFont f = base;
   if (base.pointSizeF() > 0) f.setPointSizeF(base.pointSizeF() * 0.85);
   return f;
-}
-
-/// The body's height at `width`, laid out with word wrap.
-int bodyHeight(const QString& text, const QFont& font, int width) {
-  QTextLayout layout(text, font);
-  QTextOption option;
-  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  layout.setTextOption(option);
-  layout.beginLayout();
-  qreal height = 0;
-  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-    line.setLineWidth(width);
-    height += line.height();
-  }
-  layout.endLayout();
-  return int(std::ceil(height));
 }
 
 }  // namespace
@@ -145,7 +129,8 @@ QSize BoardNoteDelegate::sizeHint(const QStyleOptionViewItem& option, const QMod
                       QLatin1Char('#') + QString::number(index.row());
   if (const auto it = heights_.constFind(key); it != heights_.constEnd()) return {width, *it};
   const int textWidth = std::max(40, width - 2 * kSideMargin - 2 * kPad);
-  const int body = bodyHeight(index.data(BoardNotesModel::BodyRole).toString(), bodyFont(option.font), textWidth);
+  const int body =
+      wrappedTextHeight(index.data(BoardNotesModel::BodyRole).toString(), bodyFont(option.font), textWidth);
   const int height = kCardGap + kPad + kTopRow + kRowGap + body + kPad;
   heights_.insert(key, height);
   return {width, height};

@@ -2,13 +2,13 @@
 
 #include "project/board_notes.h"
 #include "project/workspace_view_icons.h"
+#include "shared/ui/wrapped_text.h"
 #include "theme/app_theme.h"
 
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStackedWidget>
-#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace hv {
@@ -33,21 +33,6 @@ QFont medium(const QFont& base) {
   QFont f = base;
   f.setWeight(QFont::Medium);
   return f;
-}
-
-int textHeight(const QString& text, const QFont& font, int width) {
-  QTextLayout layout(text, font);
-  QTextOption option;
-  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  layout.setTextOption(option);
-  layout.beginLayout();
-  qreal h = 0;
-  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-    line.setLineWidth(width);
-    h += line.height();
-  }
-  layout.endLayout();
-  return int(std::ceil(h));
 }
 
 using RowType = BoardTasksModel::RowType;
@@ -146,7 +131,7 @@ QSize BoardTasksDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
                     : index.data(BoardTasksModel::DateRole).toString().isEmpty() ? 0
                                                                                  : kDateWidth + kPad;
   const int textWidth = std::max(40, width - 2 * kSide - 2 * kPad - kIcon - kPad - right);
-  const int text = textHeight(index.data(BoardTasksModel::TextRole).toString(), medium(option.font), textWidth);
+  const int text = wrappedTextHeight(index.data(BoardTasksModel::TextRole).toString(), medium(option.font), textWidth);
   const int height = kRowGap + std::max(text, kIcon) + 2 * kPad;
   heights_.insert(key, height);
   return {width, height};
