@@ -8,10 +8,9 @@
 #include "agents_board/agent_board_model.h"
 #include "agents_board/agent_board_sections.h"
 #include "agents_board/agent_board_view.h"
+#include "bench_support.h"
 
 #include <QApplication>
-#include <QPixmap>
-#include <QScrollBar>
 
 #include <benchmark/benchmark.h>
 
@@ -34,11 +33,6 @@ QList<hv::AgentInfo> agents(int count) {
   return out;
 }
 
-void paintFrame(hv::AgentBoardView& view) {
-  QPixmap frame(view.viewport()->size());
-  view.viewport()->render(&frame);
-}
-
 void BM_FirstPaint(benchmark::State& state) {
   const auto list = agents(static_cast<int>(state.range(0)));
   for (auto _ : state) {
@@ -47,7 +41,7 @@ void BM_FirstPaint(benchmark::State& state) {
     view.resize(1200, 800);
     view.setModel(&model);
     model.setAgents(list, QStringLiteral("p1"));
-    paintFrame(view);
+    hv::bench::paintViewport(view);
   }
 }
 BENCHMARK(BM_FirstPaint)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
@@ -66,7 +60,7 @@ void BM_Filter(benchmark::State& state) {
         at % (types.size() + 1) == 0 ? std::nullopt : std::optional(types[at % types.size()]);
     ++at;
     model.setAgents(hv::filterAgents(list, filter), QStringLiteral("p1"));
-    paintFrame(view);
+    hv::bench::paintViewport(view);
   }
 }
 BENCHMARK(BM_Filter)->Unit(benchmark::kMillisecond);
@@ -80,7 +74,7 @@ void BM_Resize(benchmark::State& state) {
   for (auto _ : state) {
     wide = !wide;
     view.resize(wide ? 1500 : 700, 800);
-    paintFrame(view);
+    hv::bench::paintViewport(view);
   }
 }
 BENCHMARK(BM_Resize)->Unit(benchmark::kMillisecond);
@@ -91,22 +85,10 @@ void BM_ScrollFrame(benchmark::State& state) {
   view.resize(1200, 800);
   view.setModel(&model);
   model.setAgents(agents(1000), QStringLiteral("p1"));
-  paintFrame(view);
-  QScrollBar* bar = view.verticalScrollBar();
-  for (auto _ : state) {
-    bar->setValue(bar->value() + 40 > bar->maximum() ? 0 : bar->value() + 40);
-    paintFrame(view);
-  }
+  hv::bench::scrollFrames(state, view);
 }
 BENCHMARK(BM_ScrollFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return hv::bench::runBenchmarks(argc, argv); }

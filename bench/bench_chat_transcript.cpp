@@ -12,6 +12,7 @@
 // Both run with the plain answer view (last argument 0) and with the full answer renderer
 // the app uses (1).
 #include "agents/agents_cubit.h"
+#include "bench_support.h"
 #include "chat/chat_cubit.h"
 #include "chat_history/chat_history_cubit.h"
 #include "chat_window/answer_view.h"
@@ -126,11 +127,4 @@ BENCHMARK(BM_WholeAnswer)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return hv::bench::runBenchmarks(argc, argv); }

@@ -13,6 +13,7 @@
 // Each runs with the plain answer view (second argument 0) and with the full answer
 // renderer the app uses (1), e.g. --benchmark_filter='BM_StreamAnswer/.*/1'.
 #include "agents/agents_cubit.h"
+#include "bench_support.h"
 #include "chat/chat_cubit.h"
 #include "chat_window/answer_view.h"
 #include "chat_window/chat_lists.h"
@@ -162,11 +163,4 @@ BENCHMARK(BM_ScrollTranscript)->Arg(0)->Arg(1)->ArgName("full")->Unit(benchmark:
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return hv::bench::runBenchmarks(argc, argv); }

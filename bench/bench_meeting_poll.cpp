@@ -8,6 +8,7 @@
 // holding widgets, and the resident memory the view added with its first 300 turns (MiB).
 //
 // BM_PollUnchanged: the same meeting delivered again with nothing new (most polls).
+#include "bench_support.h"
 #include "meetings/group_chat_widget.h"
 #include "meetings/meeting_transcript_list.h"
 #include "platform/clock.h"
@@ -130,11 +131,4 @@ BENCHMARK(BM_PollUnchanged)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return hv::bench::runBenchmarks(argc, argv); }

@@ -6,12 +6,11 @@
 // BM_RefreshOnePlan: a new plan list in which one plan changed (the tab's work: filter,
 //   sort, group, number, lay out the changed card) and the frame paints.
 // BM_ScrollFrame: one scroll step and the frame it paints (a frame at 60 Hz has 16.7 ms).
+#include "bench_support.h"
 #include "project/plans_board.h"
 #include "project/ui/plan_board_view.h"
 
 #include <QApplication>
-#include <QPixmap>
-#include <QScrollBar>
 
 #include <benchmark/benchmark.h>
 
@@ -55,11 +54,6 @@ void feed(hv::PlanBoardView& view, const QList<hv::ProjectPlan>& list, const QLi
   view.setBlocks(hv::plans::boardBlocks(hv::plans::filterPlans(list, std::nullopt)), hv::plans::logCounts(logList));
 }
 
-void paintFrame(hv::PlanBoardView& view) {
-  QPixmap frame(view.viewport()->size());
-  view.viewport()->render(&frame);
-}
-
 void BM_FirstLayout(benchmark::State& state) {
   const auto list = plans(static_cast<int>(state.range(0)));
   const auto logList = logs(500);
@@ -67,7 +61,7 @@ void BM_FirstLayout(benchmark::State& state) {
     hv::PlanBoardView view;
     view.resize(1200, 800);
     feed(view, list, logList);
-    paintFrame(view);
+    hv::bench::paintViewport(view);
   }
 }
 BENCHMARK(BM_FirstLayout)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
@@ -76,12 +70,12 @@ void BM_Relayout(benchmark::State& state) {
   hv::PlanBoardView view;
   view.resize(1200, 800);
   feed(view, plans(2000), logs(500));
-  paintFrame(view);
+  hv::bench::paintViewport(view);
   bool wide = false;
   for (auto _ : state) {
     wide = !wide;
     view.resize(wide ? 1200 : 860, 800);
-    paintFrame(view);
+    hv::bench::paintViewport(view);
   }
 }
 BENCHMARK(BM_Relayout)->Unit(benchmark::kMillisecond);
@@ -92,12 +86,12 @@ void BM_RefreshOnePlan(benchmark::State& state) {
   auto list = plans(2000);
   const auto logList = logs(500);
   feed(view, list, logList);
-  paintFrame(view);
+  hv::bench::paintViewport(view);
   int n = 0;
   for (auto _ : state) {
     list[1000].title = QStringLiteral("Renamed %1").arg(++n);
     feed(view, list, logList);
-    paintFrame(view);
+    hv::bench::paintViewport(view);
   }
 }
 BENCHMARK(BM_RefreshOnePlan)->Unit(benchmark::kMillisecond);
@@ -106,22 +100,10 @@ void BM_ScrollFrame(benchmark::State& state) {
   hv::PlanBoardView view;
   view.resize(1200, 800);
   feed(view, plans(2000), logs(500));
-  paintFrame(view);
-  QScrollBar* bar = view.verticalScrollBar();
-  for (auto _ : state) {
-    bar->setValue(bar->value() + 40 > bar->maximum() ? 0 : bar->value() + 40);
-    paintFrame(view);
-  }
+  hv::bench::scrollFrames(state, view);
 }
 BENCHMARK(BM_ScrollFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return hv::bench::runBenchmarks(argc, argv); }

@@ -2,9 +2,11 @@
 // frame offscreen, the longest stall of the UI thread, and the program's main.
 #pragma once
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QTimer>
 #include <QWidget>
 
@@ -34,6 +36,23 @@ inline double cpuSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
 inline void paintFrame(QWidget* widget) {
   QPixmap frame(widget->size());
   widget->render(&frame);
+}
+
+/// Paints a scroll area's viewport once into a pixmap, as a frame on screen would.
+inline void paintViewport(QAbstractScrollArea& view) {
+  QPixmap frame(view.viewport()->size());
+  view.viewport()->render(&frame);
+}
+
+/// Each iteration scrolls `view` 40 px further (back to the top past the end) and paints
+/// the frame: what one step of a wheel costs.
+inline void scrollFrames(benchmark::State& state, QAbstractScrollArea& view) {
+  paintViewport(view);
+  QScrollBar* bar = view.verticalScrollBar();
+  for (auto _ : state) {
+    bar->setValue(bar->value() + 40 > bar->maximum() ? 0 : bar->value() + 40);
+    paintViewport(view);
+  }
 }
 
 /// The longest the UI thread went without turning its event loop while the probe ran:
