@@ -14,6 +14,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -252,6 +253,33 @@ class NotificationBellTest : public QObject {
     QTest::keyClick(p.panel->list(), Qt::Key_Delete);
     QVERIFY(p.c.state().hidden.contains(QStringLiteral("e")));
     QCOMPARE(NotificationRowDelegate::closeTip(p.c.state().live.first()), QStringLiteral("Hide for this session"));
+  }
+
+  void panelIsTallEnoughForItsContent_data() {
+    QTest::addColumn<int>("runs");
+    QTest::addColumn<int>("events");
+    QTest::newRow("nothing") << 0 << 0;
+    QTest::newRow("one live run, no chips") << 1 << 0;
+    QTest::newRow("two runs") << 2 << 0;
+    QTest::newRow("a run and an event (chips)") << 1 << 1;
+  }
+  void panelIsTallEnoughForItsContent() {
+    // The panel fixes its own height; one live run alone (no wrapping chips or notice) once
+    // left it one pixel high, its header and row cut away.
+    QFETCH(int, runs);
+    QFETCH(int, events);
+    Panel p;
+    Json list = Json::array();
+    const char* ids[] = {"r0", "r1"};
+    for (int i = 0; i < runs; ++i) list.push_back(run(ids[i], "Harbor Docs", false, "BUILDING", 7));
+    p.c.endpoint.answerRuns(list);
+    p.c.startAndSettle();
+    for (int i = 0; i < events; ++i) p.c.cubit->push(p.c.event(QStringLiteral("e%1").arg(i), NotificationType::failed));
+    p.open();
+    QVERIFY(p.panel->height() >= p.panel->layout()->totalSizeHint().height());
+    const auto* title = p.panel->findChild<QLabel*>();
+    QVERIFY(title && title->height() > 0);
+    if (runs > 0) QVERIFY(p.panel->list()->height() > 0);
   }
 
   void renders_data() { addLightAndDarkRows(); }

@@ -3,6 +3,7 @@
 #include "core/error_text.h"
 #include "core/log.h"
 #include "platform/app_assets.h"
+#include "platform/window_translucency.h"
 #include "project/project_cubit.h"
 #include "project/project_recent_store.h"
 #include "project/templates/agent_service_templates.h"
@@ -299,7 +300,8 @@ void ProjectSwitcher::_open() {
   panel_ = panel;
   connect(panel, &QObject::destroyed, this, [this] { update(); });
   // 4 px under the chip's bottom-left corner, kept on the chip's screen.
-  QPoint at = mapToGlobal(QPoint(0, height() + 4)) - QPoint(kShadowMargin, kShadowMargin);
+  const int margin = panel->shadowMargin();
+  QPoint at = mapToGlobal(QPoint(0, height() + 4)) - QPoint(margin, margin);
   if (const QScreen* s = screen()) {
     const QRect area = s->availableGeometry();
     at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - panel->width())));
@@ -369,12 +371,16 @@ SwitcherPanel::SwitcherPanel(ProjectCubit& cubit, QWidget* anchor, ProjectSwitch
       services_(withDefaults(std::move(services))) {
   setObjectName(QStringLiteral("SwitcherPanel"));
   setAttribute(Qt::WA_DeleteOnClose);
-  setAttribute(Qt::WA_TranslucentBackground);
+  // Without a compositor the shadow's see-through margin would come out black: the popup
+  // is then the card alone, its corners cut by a window shape.
+  seeThrough_ = translucentWindowsAvailable();
+  if (seeThrough_) setAttribute(Qt::WA_TranslucentBackground);
   setAccessibleName(QStringLiteral("Switch project"));
   const bool dark = isDarkFor(anchor ? anchor : this);
 
   auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(kShadowMargin, kShadowMargin, kShadowMargin, kShadowMargin);
+  const int margin = shadowMargin();
+  outer->setContentsMargins(margin, margin, margin, margin);
   auto* card = new QFrame(this);
   card->setObjectName(QStringLiteral("SwitcherCard"));
   card->setStyleSheet(QStringLiteral("#SwitcherCard { background: %1; border: 0.5px solid %2; border-radius: 10px; }")
@@ -493,8 +499,18 @@ SwitcherPanel::SwitcherPanel(ProjectCubit& cubit, QWidget* anchor, ProjectSwitch
   });
 }
 
+int SwitcherPanel::shadowMargin() const { return seeThrough_ ? kShadowMargin : 0; }
+
+void SwitcherPanel::resizeEvent(QResizeEvent* event) {
+  QFrame::resizeEvent(event);
+  if (seeThrough_) return;
+  QPainterPath shape;
+  shape.addRoundedRect(QRectF(rect()), 10, 10);
+  setMask(QRegion(shape.toFillPolygon().toPolygon()));
+}
+
 void SwitcherPanel::paintEvent(QPaintEvent*) {
-  if (!card_) return;
+  if (!card_ || !seeThrough_) return;
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);

@@ -118,6 +118,8 @@ class SwitcherPanel : public QFrame {
   [[nodiscard]] QPushButton* templateButton() const { return template_; }
   /// The template entry is offered.
   [[nodiscard]] bool canUseTemplates() const { return canUseTemplates_; }
+  /// The see-through margin around the card that holds its shadow: none without a compositor.
+  [[nodiscard]] int shadowMargin() const;
 
   void _select(const QString& projectId);
   void _goHome();
@@ -133,6 +135,7 @@ class SwitcherPanel : public QFrame {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void rebuild();
@@ -145,6 +148,7 @@ class SwitcherPanel : public QFrame {
   bool canUseTemplates_ = false;
   QFrame* card_ = nullptr;
   double shadowAlpha_ = 0.15;
+  bool seeThrough_ = true;
   QPushButton* newProject_;
   QPushButton* template_;
   QLineEdit* search_;

@@ -5,6 +5,7 @@
 #include "notifications/ui/notification_look.h"
 #include "notifications/ui/notification_panel.h"
 #include "platform/clock.h"
+#include "platform/window_translucency.h"
 #include "theme/app_theme.h"
 
 #include <QPainter>
@@ -65,7 +66,9 @@ void NotificationBell::_toggle() {
   cubit_.refresh();  // not awaited: the open panel follows the state
   auto* popup = new QFrame(this, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
   popup->setAttribute(Qt::WA_DeleteOnClose);
-  popup->setAttribute(Qt::WA_TranslucentBackground);
+  // The card's rounded corners need a see-through window; without a compositor that would
+  // come out black, so the popup is then the square card.
+  if (translucentWindowsAvailable()) popup->setAttribute(Qt::WA_TranslucentBackground);
   auto* layout = new QVBoxLayout(popup);
   layout->setContentsMargins(0, 0, 0, 0);
   panel_ = new NotificationPanel(

@@ -198,7 +198,10 @@ void NotificationPanel::fitHeight() {
   // alone would size for one line and cut the last row). Measured with the look applied.
   ensurePolished();
   layout()->invalidate();
-  setFixedHeight(layout()->totalHeightForWidth(kWidth));
+  // Without a wrapping child (no chips, no notice, rows but no empty text) the layout has
+  // no height for a width and answers -1: its size hint then holds.
+  QLayout* column = layout();
+  setFixedHeight(column->hasHeightForWidth() ? column->totalHeightForWidth(kWidth) : column->totalSizeHint().height());
   if (QWidget* holder = parentWidget(); holder && holder->isWindow()) holder->adjustSize();
 }
 
