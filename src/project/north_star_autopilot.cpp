@@ -229,7 +229,7 @@ _NorthStarSummary::_NorthStarSummary(bool isDark, QWidget* parent) : QWidget(par
                                                 {QStringLiteral("milestones"), QStringLiteral("Milestones")}};
   for (const auto& [key, label] : rows) {
     auto* row = new _NorthStarRow(key, label, isDark, this);
-    connect(row, &QAbstractButton::clicked, this, [this, key] { emit opened(key); });
+    connect(row, &QAbstractButton::clicked, this, [this, key = key] { emit opened(key); });
     column->addWidget(row);
     rows_ << row;
   }
