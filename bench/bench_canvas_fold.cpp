@@ -40,6 +40,12 @@ double threadCpuMs() {
   return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
+double monoMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
 /// Bytes the allocator has handed out and not taken back.
 long heapInUse() { return static_cast<long>(mallinfo2().uordblks); }
 
@@ -160,8 +166,8 @@ void BM_FoldRunShown(benchmark::State& state) {
       stalls.push_back(double(timer.nsecsElapsed()) / 1e6);
       cpuStalls.push_back(threadCpuMs() - cpuStart);
       if (trace >= 0 && stalls.back() > trace)
-        fprintf(stderr, "batch at event %d: %.1f ms (cpu %.1f ms), %d rows\n", i, stalls.back(), cpuStalls.back(),
-                int(panel.streamRows().size()));
+        fprintf(stderr, "batch at event %d: %.1f ms (cpu %.1f ms), %d rows, ended %.3f\n", i, stalls.back(),
+                cpuStalls.back(), int(panel.streamRows().size()), monoMs());
     }
     benchmark::DoNotOptimize(panel.streamRows().size());
   }

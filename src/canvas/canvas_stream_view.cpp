@@ -45,7 +45,8 @@ void CanvasStreamView::setOffset(int offset, bool byUser) {
 }
 
 void CanvasStreamView::jumpTo(int offset) {
-  layoutRows();
+  // A jump right after an update finds the rows laid out already.
+  if (stale_) layoutRows();
   setOffset(offset, false);
 }
 
@@ -129,6 +130,7 @@ QStringList CanvasStreamView::liveKeys() const {
 }
 
 void CanvasStreamView::queueLayout() {
+  stale_ = true;
   if (layoutQueued_) return;
   layoutQueued_ = true;
   QTimer::singleShot(0, this, [this] {
@@ -240,6 +242,7 @@ void CanvasStreamView::layoutRows() {
     if (it->widget->geometry() != geometry) it->widget->setGeometry(geometry);
     if (it->widget->isHidden()) it->widget->show();
   }
+  stale_ = false;
   inLayout_ = false;
 }
 

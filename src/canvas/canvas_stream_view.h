@@ -99,6 +99,8 @@ class CanvasStreamView : public QAbstractScrollArea {
   int programmatic_ = 0;
   bool inLayout_ = false;
   bool layoutQueued_ = false;
+  /// Something changed since the rows were last laid out.
+  bool stale_ = true;
 };
 
 }  // namespace hv

@@ -121,7 +121,10 @@ QList<StreamRow> streamRows(const AutopilotCanvasState& state, const IterationTi
 
 void streamRows(const AutopilotCanvasState& state, const IterationTimeline& timeline, QList<StreamRow>& out) {
   out.clear();
-  out.reserve(timeline.rowCount(state) + 6);
+  // Room to spare: a run adds rows one at a time, and a list sized to the row each time
+  // would move all of them on every event.
+  const qsizetype needed = timeline.rowCount(state) + 6;
+  if (out.capacity() < needed) out.reserve(needed + needed / 2);
   if (state.error) {
     StreamRow r;
     r.kind = StreamRow::Kind::errorBanner;

@@ -36,9 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)hv::insetValueText(*record);
     return 0;
   }
-  static const QStringList storage{QStringLiteral("pk"),        QStringLiteral("sk"),        QStringLiteral("id"),
-                                   QStringLiteral("userId"),    QStringLiteral("projectId"), QStringLiteral("createdAt"),
-                                   QStringLiteral("updatedAt"), QStringLiteral("version")};
+  static const QStringList storage{
+      QStringLiteral("pk"),        QStringLiteral("sk"),        QStringLiteral("id"),        QStringLiteral("userId"),
+      QStringLiteral("projectId"), QStringLiteral("createdAt"), QStringLiteral("updatedAt"), QStringLiteral("version")};
   auto it = record->begin();
   for (const auto& field : fields) {
     // The record's order: skip the keys left out until this field's.
