@@ -7,7 +7,10 @@
 // BM_FoldRunShown does the same with the canvas panel shown offscreen over the container:
 // each batch is folded and then the event loop runs until the panel has drawn it, as
 // the app does. It reports the longest such stall of the interface per batch (the goal
-// is under 16 ms, one frame) and the 99th percentile.
+// is under 16 ms, one frame), the 99th percentile and the median, in wall time and in
+// the UI thread's own CPU time (the "cpu_" figures: on a busy machine the wall time also
+// counts the time the thread waited for a core). HV_BENCH_TRACE=<ms> prints each batch
+// whose wall time is over that many milliseconds.
 #include "canvas/autopilot_canvas_panel.h"
 #include "platform/clock.h"
 #include "project/autopilot_canvas/autopilot_canvas_api.h"
@@ -19,14 +22,29 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <time.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr int kEvents = 5'000;
+
+/// CPU time the calling thread has used (ms).
+double threadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+double monoMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
 
 /// Bytes the allocator has handed out and not taken back.
 long heapInUse() { return static_cast<long>(mallinfo2().uordblks); }
@@ -115,6 +133,9 @@ void BM_FoldRunShown(benchmark::State& state) {
   const auto batch = static_cast<int>(state.range(0));
   const std::vector<hv::CanvasEvent> events = runEvents();
   std::vector<double> stalls;
+  std::vector<double> cpuStalls;
+  const double trace =
+      qEnvironmentVariableIsSet("HV_BENCH_TRACE") ? qEnvironmentVariable("HV_BENCH_TRACE").toDouble() : -1;
   for (auto _ : state) {
     hv::ManualClock clock;
     hv::AutopilotCanvasPanelDeps panelDeps;
@@ -138,20 +159,29 @@ void BM_FoldRunShown(benchmark::State& state) {
     QElapsedTimer timer;
     for (int i = 0; i < kEvents; i += batch) {
       timer.start();
+      const double cpuStart = threadCpuMs();
       for (int j = i; j < std::min(kEvents, i + batch); ++j) panel.cubit()->_fold(events[static_cast<std::size_t>(j)]);
       QCoreApplication::processEvents();
       QCoreApplication::processEvents();
       stalls.push_back(double(timer.nsecsElapsed()) / 1e6);
+      cpuStalls.push_back(threadCpuMs() - cpuStart);
+      if (trace >= 0 && stalls.back() > trace)
+        fprintf(stderr, "batch at event %d: %.1f ms (cpu %.1f ms), %d rows, ended %.3f\n", i, stalls.back(),
+                cpuStalls.back(), int(panel.streamRows().size()), monoMs());
     }
     benchmark::DoNotOptimize(panel.streamRows().size());
   }
   std::sort(stalls.begin(), stalls.end());
-  const auto at = [&](double q) {
-    return stalls.empty() ? 0.0 : stalls[std::min(stalls.size() - 1, std::size_t(q * double(stalls.size())))];
+  std::sort(cpuStalls.begin(), cpuStalls.end());
+  const auto at = [](const std::vector<double>& sorted, double q) {
+    return sorted.empty() ? 0.0 : sorted[std::min(sorted.size() - 1, std::size_t(q * double(sorted.size())))];
   };
   state.counters["max_stall_ms"] = stalls.empty() ? 0.0 : stalls.back();
-  state.counters["p99_ms"] = at(0.99);
-  state.counters["median_ms"] = at(0.5);
+  state.counters["p99_ms"] = at(stalls, 0.99);
+  state.counters["median_ms"] = at(stalls, 0.5);
+  state.counters["cpu_max_ms"] = cpuStalls.empty() ? 0.0 : cpuStalls.back();
+  state.counters["cpu_p99_ms"] = at(cpuStalls, 0.99);
+  state.counters["cpu_median_ms"] = at(cpuStalls, 0.5);
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kEvents);
 }
 BENCHMARK(BM_FoldRunShown)->Arg(1)->Arg(50)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -239,6 +239,9 @@ void AutopilotCanvasPanel::rebuildLook() {
   stream_ = new CanvasStreamView(streamPage_);
   stream_->setAccessibleName(tr("Run stream"));
   stream_->setFactory([this](int index, QWidget* parent) { return makeRow(index, parent); });
+  stream_->setUpdater([this](int index, QWidget* widget) {
+    return index >= 0 && index < rows_.size() && updateStreamRowWidget(widget, rows_[index]);
+  });
   connect(stream_, &CanvasStreamView::scrolled, this, &AutopilotCanvasPanel::onScroll);
   streamBox->addWidget(stream_);
   content_->addWidget(streamPage_);
@@ -591,8 +594,10 @@ void AutopilotCanvasPanel::renderContent(const AutopilotCanvasState& s) {
 
 void AutopilotCanvasPanel::renderStream(const AutopilotCanvasState& s) {
   // A row keeps its version (and so its widget and measured height) while it shows the
-  // same; rows are compared in place, never copied, as a long run has many.
-  QList<StreamRow> next = hv::streamRows(s, timeline_);
+  // same; rows are compared in place, never copied, as a long run has many. The rows are
+  // made into the list of the update before last, which keeps its room.
+  QList<StreamRow> next = std::move(spareRows_);
+  hv::streamRows(s, timeline_, next);
   QHash<QString, qsizetype> oldIndex;
   oldIndex.reserve(rows_.size());
   for (qsizetype i = 0; i < rows_.size(); ++i) oldIndex.insert(rows_[i].key, i);
@@ -607,6 +612,8 @@ void AutopilotCanvasPanel::renderStream(const AutopilotCanvasState& s) {
     versions.push_back(version);
     virtualRows.push_back({row.key, version});
   }
+  spareRows_ = std::move(rows_);
+  spareRows_.clear();
   rows_ = std::move(next);
   rowVersionList_ = std::move(versions);
   stream_->setRows(std::move(virtualRows));

@@ -145,6 +145,8 @@ class AutopilotCanvasPanel : public QWidget {
   std::optional<CanvasStage> focus_;
   IterationTimeline timeline_;
   QList<StreamRow> rows_;
+  /// The rows' list before last, emptied: the next update fills it.
+  QList<StreamRow> spareRows_;
   /// The version of each row of rows_, by index.
   QList<quint64> rowVersionList_;
   quint64 nextVersion_ = 1;

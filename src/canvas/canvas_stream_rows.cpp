@@ -32,7 +32,19 @@ class CardSegment : public QWidget {
   CardSegment(bool isDark, bool top, bool bottom, bool live, QWidget* parent)
       : QWidget(parent), isDark_(isDark), top_(top), bottom_(bottom), live_(live) {}
 
-  void setDivider(bool on) { divider_ = on; }
+  void setDivider(bool on) {
+    if (on == divider_) return;
+    divider_ = on;
+    update();
+  }
+  /// Whether the row ends its card, and whether the card is the live one.
+  void setShape(bool bottom, bool live) {
+    if (bottom == bottom_ && live == live_) return;
+    bottom_ = bottom;
+    live_ = live;
+    if (layout()) layout()->setContentsMargins(contentMargins(top_, bottom_));
+    update();
+  }
   [[nodiscard]] static QMargins contentMargins(bool top, bool bottom) {
     return {kSide + kPad, top ? 10 : 4, kSide + kPad, bottom ? 10 + kCardGap : 4};
   }
@@ -85,17 +97,32 @@ QLabel* iconLabel(CanvasIcon icon, int size, const QColor& color, QWidget* paren
   return label;
 }
 
-/// The head of an iteration card: tapping it (or Return/Space) opens or folds the card.
-class IterationHead : public CardSegment {
+/// A row widget that can show a changed row of its kind without being made anew.
+class UpdatableRow {
  public:
-  IterationHead(const StreamRow& row, bool isDark, std::function<void()> onToggle, QWidget* parent)
-      : CardSegment(isDark, true, row.endsCard, row.cardLive, parent), onToggle_(std::move(onToggle)) {
+  virtual ~UpdatableRow() = default;
+  /// Shows `row`; false when the change needs a new widget.
+  [[nodiscard]] virtual bool apply(const StreamRow& row) = 0;
+};
+
+/// The head of an iteration card: tapping it (or Return/Space) opens or folds the card.
+/// Its chip, summary, span and place in the card change in place as steps arrive.
+class IterationHead : public CardSegment, public UpdatableRow {
+ public:
+  using Toggle = std::function<void(const QString& iterationKey, bool latest)>;
+
+  IterationHead(const StreamRow& row, bool isDark, Toggle onToggle, QWidget* parent)
+      : CardSegment(isDark, true, row.endsCard, row.cardLive, parent),
+        onToggle_(std::move(onToggle)),
+        key_(row.iterationKey),
+        title_(row.title),
+        expanded_(row.expanded),
+        latest_(row.liveRow) {
     setDivider(row.expanded && !row.endsCard);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setProperty("hvAccessibleRole", static_cast<int>(QAccessible::Button));
-    setAccessibleName(
-        QStringLiteral("%1, %2, %3").arg(row.title, row.chip.text, row.expanded ? tr("open") : tr("closed")));
+    nameFor(row);
     setAccessibleDescription(tr("Opens or folds this iteration"));
     auto* line = new QHBoxLayout(this);
     line->setContentsMargins(contentMargins(true, row.endsCard));
@@ -107,30 +134,64 @@ class IterationHead : public CardSegment {
     f.setWeight(QFont::Medium);
     title->setFont(f);
     line->addWidget(title);
-    line->addWidget(new CanvasChipLabel(row.chip, isDark, this));
+    chip_ = new CanvasChipLabel(row.chip, isDark, this);
+    line->addWidget(chip_);
     if (row.expanded) {
       line->addStretch(1);
     } else {
-      line->addWidget(new ElidedText(row.summary, AppTheme::muted(isDark), this), 1);
+      summary_ = new ElidedText(row.summary, AppTheme::muted(isDark), this);
+      line->addWidget(summary_, 1);
     }
-    if (!row.span.isEmpty()) line->addWidget(plain(row.span, AppTheme::muted(isDark), this, false));
+    if (!row.span.isEmpty()) {
+      span_ = plain(row.span, AppTheme::muted(isDark), this, false);
+      line->addWidget(span_);
+    }
+  }
+
+  bool apply(const StreamRow& row) override {
+    if (row.kind != StreamRow::Kind::iterationHead || row.iterationKey != key_ || row.title != title_ ||
+        row.expanded != expanded_ || row.span.isEmpty() != (span_ == nullptr))
+      return false;
+    latest_ = row.liveRow;
+    chip_->setChip(row.chip);
+    if (summary_ && summary_->fullText() != row.summary) summary_->setFullText(row.summary);
+    if (span_ && span_->text() != row.span) span_->setText(row.span);
+    setDivider(row.expanded && !row.endsCard);
+    setShape(row.endsCard, row.cardLive);
+    nameFor(row);
+    return true;
   }
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override {
-    if (event->button() == Qt::LeftButton && onToggle_) onToggle_();
+    if (event->button() == Qt::LeftButton) toggle();
   }
   void keyPressEvent(QKeyEvent* event) override {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) &&
-        onToggle_) {
-      onToggle_();
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+      toggle();
       return;
     }
     CardSegment::keyPressEvent(event);
   }
 
  private:
-  std::function<void()> onToggle_;
+  void toggle() {
+    if (onToggle_) onToggle_(key_, latest_);
+  }
+  void nameFor(const StreamRow& row) {
+    const QString name =
+        QStringLiteral("%1, %2, %3").arg(row.title, row.chip.text, row.expanded ? tr("open") : tr("closed"));
+    if (name != accessibleName()) setAccessibleName(name);
+  }
+
+  Toggle onToggle_;
+  QString key_;
+  QString title_;
+  bool expanded_;
+  bool latest_;
+  CanvasChipLabel* chip_ = nullptr;
+  ElidedText* summary_ = nullptr;
+  QLabel* span_ = nullptr;
 };
 
 /// The dot of a step and the rail under it.
@@ -140,12 +201,15 @@ class RailDot : public QWidget {
       : QWidget(parent), dot_(dot), isDark_(isDark), last_(lastRow) {
     setFixedWidth(24);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-    if (dot_.symbol == StepSymbol::spinner) {
-      auto* ring = new ProgressRing(this, 12);
-      ring->setColor(AppTheme::canvasTone(dot_.tone, isDark_));
-      ring->setStrokeWidth(1.6);
-      ring->setGeometry(6, 6, 12, 12);
-    }
+    placeRing();
+  }
+
+  void set(StepDot dot, bool lastRow) {
+    if (dot == dot_ && lastRow == last_) return;
+    dot_ = dot;
+    last_ = lastRow;
+    placeRing();
+    update();
   }
 
  protected:
@@ -181,17 +245,38 @@ class RailDot : public QWidget {
   }
 
  private:
+  /// The spinning ring of a running step, over the dot.
+  void placeRing() {
+    if (dot_.symbol != StepSymbol::spinner) {
+      delete ring_;
+      ring_ = nullptr;
+      return;
+    }
+    if (!ring_) {
+      ring_ = new ProgressRing(this, 12);
+      ring_->setStrokeWidth(1.6);
+      ring_->setGeometry(6, 6, 12, 12);
+      if (isVisible()) ring_->show();
+    }
+    ring_->setColor(AppTheme::canvasTone(dot_.tone, isDark_));
+  }
+
   StepDot dot_;
   bool isDark_;
   bool last_;
+  ProgressRing* ring_ = nullptr;
 };
 
-/// One step of an open iteration card.
-class StepRow : public CardSegment {
+/// One step of an open iteration card. Whether it ends the card and whether it is the
+/// live step change in place as later steps arrive.
+class StepRow : public CardSegment, public UpdatableRow {
  public:
   StepRow(const StreamRow& row, bool isDark, const StreamRowActions& actions, QWidget* parent)
       : CardSegment(isDark, false, row.endsCard, row.cardLive, parent),
-        expandable_(IterationTimeline::stepExpandable(row.step)) {
+        expandable_(IterationTimeline::stepExpandable(row.step)),
+        step_(row.step),
+        plan_(row.plan),
+        stepExpanded_(row.stepExpanded) {
     const auto& step = row.step;
     const bool failed = step.state == CanvasStepState::failed;
     const auto kind = stepKind(step);
@@ -211,7 +296,8 @@ class StepRow : public CardSegment {
     auto* line = new QHBoxLayout(this);
     line->setContentsMargins(contentMargins(false, row.endsCard));
     line->setSpacing(10);
-    line->addWidget(new RailDot(stepDot(step, row.liveRow), isDark, row.endsCard, this));
+    rail_ = new RailDot(stepDot(step, row.liveRow), isDark, row.endsCard, this);
+    line->addWidget(rail_);
     auto* column = new QVBoxLayout;
     column->setSpacing(4);
     auto* first = new QHBoxLayout;
@@ -254,6 +340,15 @@ class StepRow : public CardSegment {
     line->addLayout(column, 1);
   }
 
+  bool apply(const StreamRow& row) override {
+    if (row.kind != StreamRow::Kind::step || row.stepExpanded != stepExpanded_ || row.step != step_ ||
+        row.plan != plan_)
+      return false;
+    rail_->set(stepDot(row.step, row.liveRow), row.endsCard);
+    setShape(row.endsCard, row.cardLive);
+    return true;
+  }
+
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override {
     if (event->button() == Qt::LeftButton && onToggle_) onToggle_();
@@ -269,6 +364,10 @@ class StepRow : public CardSegment {
 
  private:
   bool expandable_;
+  RunStep step_;
+  std::optional<Json> plan_;
+  bool stepExpanded_;
+  RailDot* rail_ = nullptr;
   std::function<void()> onToggle_;
 };
 
@@ -349,12 +448,7 @@ QWidget* makeStreamRowWidget(const StreamRow& row, bool isDark, const StreamRowA
     case StreamRow::Kind::laneEnded:
       return laneRow(row, isDark, parent);
     case StreamRow::Kind::iterationHead:
-      return new IterationHead(
-          row, isDark,
-          [toggle = actions.toggleIteration, key = row.iterationKey, latest = row.liveRow] {
-            if (toggle) toggle(key, latest);
-          },
-          parent);
+      return new IterationHead(row, isDark, actions.toggleIteration, parent);
     case StreamRow::Kind::step:
       return new StepRow(row, isDark, actions, parent);
     case StreamRow::Kind::summary: {
@@ -374,6 +468,11 @@ QWidget* makeStreamRowWidget(const StreamRow& row, bool isDark, const StreamRowA
       return hintRow(row, isDark, actions, parent);
   }
   return new QWidget(parent);
+}
+
+bool updateStreamRowWidget(QWidget* widget, const StreamRow& row) {
+  auto* updatable = dynamic_cast<UpdatableRow*>(widget);
+  return updatable && updatable->apply(row);
 }
 
 }  // namespace hv

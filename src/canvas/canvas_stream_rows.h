@@ -26,5 +26,9 @@ struct StreamRowActions {
 /// card, so a card reads as one box while only its rows near the screen exist.
 [[nodiscard]] QWidget* makeStreamRowWidget(const StreamRow& row, bool isDark, const StreamRowActions& actions,
                                            QWidget* parent);
+/// Brings a widget of makeStreamRowWidget up to `row` in place when the change is one it
+/// can show itself (an iteration card's chip, summary, span, end or liveness); false when
+/// the row needs a new widget.
+[[nodiscard]] bool updateStreamRowWidget(QWidget* widget, const StreamRow& row);
 
 }  // namespace hv

@@ -45,7 +45,8 @@ void CanvasStreamView::setOffset(int offset, bool byUser) {
 }
 
 void CanvasStreamView::jumpTo(int offset) {
-  layoutRows();
+  // A jump right after an update finds the rows laid out already.
+  if (stale_) layoutRows();
   setOffset(offset, false);
 }
 
@@ -66,21 +67,29 @@ void CanvasStreamView::setRows(QList<VirtualRow> rows) {
     }
   }
   rows_ = std::move(rows);
-  QHash<QString, quint64> versions;
-  for (const auto& r : rows_) versions.insert(r.key, r.version);
+  indexOf_.clear();
+  indexOf_.reserve(rows_.size());
+  for (qsizetype i = 0; i < rows_.size(); ++i)
+    if (!indexOf_.contains(rows_[i].key)) indexOf_.insert(rows_[i].key, static_cast<int>(i));
+  // A row that changed keeps its widget when the widget can show the change itself (its
+  // height is measured again all the same); otherwise, and for rows gone, it goes.
   for (auto it = live_.begin(); it != live_.end();) {
-    const auto v = versions.constFind(it.key());
-    if (v == versions.cend() || *v != it->version) {
-      if (it->widget) it->widget->deleteLater();
-      if (it->widget) it->widget->hide();
-      it = live_.erase(it);
-    } else {
+    const int index = indexOf_.value(it.key(), -1);
+    const bool keep =
+        index >= 0 && it->widget && (rows_[index].version == it->version || (updater_ && updater_(index, it->widget)));
+    if (keep) {
+      it->version = rows_[index].version;
       ++it;
+      continue;
     }
+    if (it->widget) {
+      it->widget->hide();
+      it->widget->deleteLater();
+    }
+    it = live_.erase(it);
   }
   for (auto it = heights_.begin(); it != heights_.end();) {
-    const auto v = versions.constFind(it.key());
-    if (v == versions.cend()) {
+    if (!indexOf_.contains(it.key())) {
       it = heights_.erase(it);
     } else {
       ++it;
@@ -104,9 +113,8 @@ int CanvasStreamView::cachedHeight(int index, int width) const {
 }
 
 int CanvasStreamView::rowTop(const QString& key) const {
-  for (qsizetype i = 0; i < rows_.size(); ++i)
-    if (rows_[i].key == key) return tops_[static_cast<size_t>(i)];
-  return -1;
+  const int index = indexOf_.value(key, -1);
+  return index < 0 || static_cast<size_t>(index) >= tops_.size() ? -1 : tops_[static_cast<size_t>(index)];
 }
 
 QWidget* CanvasStreamView::rowWidget(const QString& key) const {
@@ -122,6 +130,7 @@ QStringList CanvasStreamView::liveKeys() const {
 }
 
 void CanvasStreamView::queueLayout() {
+  stale_ = true;
   if (layoutQueued_) return;
   layoutQueued_ = true;
   QTimer::singleShot(0, this, [this] {
@@ -136,37 +145,54 @@ void CanvasStreamView::layoutRows() {
   const int width = viewport()->width();
   const int viewHeight = viewport()->height();
   const int n = static_cast<int>(rows_.size());
+  std::vector<int> heights(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) heights[static_cast<size_t>(i)] = cachedHeight(i, width);
   tops_.assign(static_cast<size_t>(n), 0);
-  const auto placeAll = [&] {
-    int y = 0;
-    for (int i = 0; i < n; ++i) {
+  const auto placeFrom = [&](int start) {
+    int y = start > 0 ? tops_[static_cast<size_t>(start - 1)] + heights[static_cast<size_t>(start - 1)] : 0;
+    for (int i = start; i < n; ++i) {
       tops_[static_cast<size_t>(i)] = y;
-      y += cachedHeight(i, width);
+      y += heights[static_cast<size_t>(i)];
     }
     total_ = y;
   };
-  placeAll();
+  placeFrom(0);
 
   // Rows within a screen above and below the view hold widgets; measuring them may move
-  // the window, so settle it until it stays (estimates converge in a few passes).
-  QSet<QString> wanted;
+  // the window, so settle it until it stays (estimates converge in a few passes). The
+  // window is found by its edges, so a long list costs the rows in it.
+  int first = 0;
+  int last = -1;
   for (int pass = 0; pass < 8; ++pass) {
     const int off = std::clamp(offset(), 0, std::max(0, total_ - viewHeight));
     const int from = off - viewHeight;
     const int to = off + 2 * viewHeight;
-    bool changed = false;
-    wanted.clear();
-    for (int i = 0; i < n; ++i) {
-      const int top = tops_[static_cast<size_t>(i)];
-      const int h = cachedHeight(i, width);
-      if (top + h < from || top > to) continue;
+    // The first row whose bottom reaches `from` (bottoms grow with the index), and the
+    // last whose top is within `to`.
+    int lo = 0;
+    int hi = n;
+    while (lo < hi) {
+      const int mid = lo + (hi - lo) / 2;
+      if (tops_[static_cast<size_t>(mid)] + heights[static_cast<size_t>(mid)] < from) {
+        lo = mid + 1;
+      } else {
+        hi = mid;
+      }
+    }
+    first = lo;
+    last = static_cast<int>(std::upper_bound(tops_.begin(), tops_.end(), to) - tops_.begin()) - 1;
+    int firstChanged = -1;
+    for (int i = first; i <= last; ++i) {
       const auto& row = rows_[i];
-      wanted.insert(row.key);
       auto& live = live_[row.key];
       if (!live.widget || live.version != row.version) {
-        if (live.widget) live.widget->deleteLater();
+        if (live.widget) {
+          live.widget->hide();
+          live.widget->deleteLater();
+        }
         live.widget = factory_ ? factory_(i, viewport()) : new QWidget(viewport());
         live.version = row.version;
+        ++made_;
       }
       auto& cache = heights_[row.key];
       if (cache.version != row.version) {
@@ -180,15 +206,19 @@ void CanvasStreamView::layoutRows() {
         const int measured = std::max(1, std::clamp(hint, w->minimumHeight(), w->maximumHeight()));
         ++measurements_;
         cache.byWidth.insert(width, measured);
-        if (measured != kEstimate) changed = true;
+        if (measured != heights[static_cast<size_t>(i)]) {
+          heights[static_cast<size_t>(i)] = measured;
+          if (firstChanged < 0) firstChanged = i;
+        }
       }
     }
-    if (changed) placeAll();
-    if (!changed) break;
+    if (firstChanged < 0) break;
+    placeFrom(firstChanged);
   }
 
   for (auto it = live_.begin(); it != live_.end();) {
-    if (!wanted.contains(it.key())) {
+    const int index = indexOf_.value(it.key(), -1);
+    if (index < first || index > last) {
       if (it->widget) {
         it->widget->hide();
         it->widget->deleteLater();
@@ -205,12 +235,14 @@ void CanvasStreamView::layoutRows() {
   bar->setPageStep(viewHeight);
   --programmatic_;
   const int off = offset();
-  for (int i = 0; i < n; ++i) {
+  for (int i = first; i <= last; ++i) {
     const auto it = live_.constFind(rows_[i].key);
     if (it == live_.cend() || !it->widget) continue;
-    it->widget->setGeometry(0, tops_[static_cast<size_t>(i)] - off, width, cachedHeight(i, width));
-    it->widget->show();
+    const QRect geometry(0, tops_[static_cast<size_t>(i)] - off, width, heights[static_cast<size_t>(i)]);
+    if (it->widget->geometry() != geometry) it->widget->setGeometry(geometry);
+    if (it->widget->isHidden()) it->widget->show();
   }
+  stale_ = false;
   inLayout_ = false;
 }
 

@@ -12,7 +12,8 @@
 namespace hv {
 
 /// One row of a CanvasStreamView: a stable key, and a version that changes whenever
-/// what the row shows changes (its widget is then made anew and measured again).
+/// what the row shows changes (its widget is then brought up to date in place, or made
+/// anew, and measured again).
 struct VirtualRow {
   QString key;
   quint64 version = 0;
@@ -29,9 +30,15 @@ class CanvasStreamView : public QAbstractScrollArea {
   /// Makes the widget of row `index` (a child of `parent`, sized by its height for width).
   using RowFactory = std::function<QWidget*(int index, QWidget* parent)>;
 
+  /// Brings the widget of row `index`, made for an earlier version of the row, up to
+  /// what the row shows now; false when it cannot (the widget is then made anew).
+  using RowUpdater = std::function<bool(int index, QWidget* widget)>;
+
   explicit CanvasStreamView(QWidget* parent = nullptr);
 
   void setFactory(RowFactory factory) { factory_ = std::move(factory); }
+  /// Without one, a changed row's widget is always made anew.
+  void setUpdater(RowUpdater updater) { updater_ = std::move(updater); }
   /// The rows in order. Widgets of rows whose key and version are unchanged are kept.
   void setRows(QList<VirtualRow> rows);
   [[nodiscard]] const QList<VirtualRow>& rows() const { return rows_; }
@@ -49,6 +56,8 @@ class CanvasStreamView : public QAbstractScrollArea {
   [[nodiscard]] int rowTop(const QString& key) const;
   /// How many times a row was measured since the view was made.
   [[nodiscard]] int measurements() const { return measurements_; }
+  /// How many row widgets were made since the view was made.
+  [[nodiscard]] int widgetsMade() const { return made_; }
 
   /// The height assumed for a row not measured yet.
   static constexpr int kEstimate = 56;
@@ -78,15 +87,20 @@ class CanvasStreamView : public QAbstractScrollArea {
   void setOffset(int offset, bool byUser);
 
   RowFactory factory_;
+  RowUpdater updater_;
   QList<VirtualRow> rows_;
+  QHash<QString, int> indexOf_;
   std::vector<int> tops_;
   int total_ = 0;
   QHash<QString, Heights> heights_;
   QHash<QString, Live> live_;
   int measurements_ = 0;
+  int made_ = 0;
   int programmatic_ = 0;
   bool inLayout_ = false;
   bool layoutQueued_ = false;
+  /// Something changed since the rows were last laid out.
+  bool stale_ = true;
 };
 
 }  // namespace hv

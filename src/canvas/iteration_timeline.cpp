@@ -20,60 +20,111 @@ bool IterationTimeline::stepExpandable(const RunStep& step) {
   return step.state == CanvasStepState::failed && step.error && !step.error->trimmed().isEmpty();
 }
 
+void IterationTimeline::regroup(const SharedList<RunStep>& steps) const {
+  // The same grouping as groupIterations, kept as stretches of the log.
+  qsizetype from = groupedSteps_.size();
+  if (!steps.extends(groupedSteps_)) {
+    groups_.clear();
+    heads_.clear();
+    from = 0;
+  }
+  for (qsizetype i = from; i < steps.size(); ++i) {
+    if (const auto mark = steps[i].opensIteration()) {
+      groups_.push_back({*mark, CanvasIteration{*mark, {}}.key(), i + 1, i + 1});
+      continue;
+    }
+    if (groups_.isEmpty()) groups_.push_back({std::nullopt, CanvasIteration{}.key(), i, i});
+    groups_.last().end = i + 1;
+  }
+  groupedSteps_ = steps;
+}
+
 QList<StreamRow> IterationTimeline::rows(const AutopilotCanvasState& state) const {
   QList<StreamRow> out;
-  const auto iterations = groupIterations(state.steps);
   // Rows are large: size the list once instead of growing it.
-  qsizetype count = iterations.size();
-  for (qsizetype i = 0; i < iterations.size(); ++i)
-    if (isExpanded(iterations[i].key(), i == iterations.size() - 1)) count += iterations[i].steps.size();
-  out.reserve(count);
-  for (qsizetype i = iterations.size() - 1; i >= 0; --i) {
-    const auto& it = iterations[i];
-    const bool latest = i == iterations.size() - 1;
+  out.reserve(rowCount(state));
+  appendRows(state, out);
+  return out;
+}
+
+qsizetype IterationTimeline::rowCount(const AutopilotCanvasState& state) const {
+  regroup(state.steps);
+  const qsizetype n = groups_.size();
+  qsizetype count = n;
+  for (qsizetype i = 0; i < n; ++i)
+    if (isExpanded(groups_[i].key, i == n - 1)) count += groups_[i].end - groups_[i].begin;
+  return count;
+}
+
+void IterationTimeline::appendRows(const AutopilotCanvasState& state, QList<StreamRow>& out) const {
+  regroup(state.steps);
+  const auto& steps = state.steps;
+  const qsizetype n = groups_.size();
+  heads_.resize(n);
+  for (qsizetype i = n - 1; i >= 0; --i) {
+    const auto& g = groups_[i];
+    const bool latest = i == n - 1;
     const bool live = latest && state.run.isActive();
-    const bool expanded = isExpanded(it.key(), latest);
+    const QString& key = g.key;
+    const bool expanded = isExpanded(key, latest);
+    auto& memo = heads_[i];
     // Keys carry the position among equal iteration keys: a log that names one
     // iteration twice still gives distinct rows.
-    const QString cardKey = QStringLiteral("%1#%2").arg(it.key()).arg(i);
-    StreamRow head;
-    head.kind = StreamRow::Kind::iterationHead;
-    head.key = QStringLiteral("head:") + cardKey;
-    head.iterationKey = it.key();
-    head.cardLive = live;
-    head.title = iterationTitle(it);
-    head.chip = iterationChip(it, latest, state.run);
-    head.expanded = expanded;
-    head.summary = expanded ? QString() : iterationSummary(it);
-    head.span = iterationSpan(it);
-    head.endsCard = !expanded || it.steps.isEmpty();
-    // The head's latest flag travels in `liveRow` so that a tap flips the right default.
-    head.liveRow = latest;
-    out.push_back(std::move(head));
+    const QString cardKey = QStringLiteral("%1#%2").arg(key).arg(i);
+    if (latest || memo.begin != g.begin || memo.end != g.end || memo.expanded != expanded) {
+      // Only the iteration's own steps are copied, and only when its head is made anew.
+      const CanvasIteration it{g.number, QList<RunStep>(steps.begin() + g.begin, steps.begin() + g.end)};
+      StreamRow head;
+      head.kind = StreamRow::Kind::iterationHead;
+      head.key = QStringLiteral("head:") + cardKey;
+      head.iterationKey = key;
+      head.cardLive = live;
+      head.title = iterationTitle(it);
+      head.chip = iterationChip(it, latest, state.run);
+      head.expanded = expanded;
+      head.summary = expanded ? QString() : iterationSummary(it);
+      head.span = iterationSpan(it);
+      head.endsCard = !expanded || it.steps.isEmpty();
+      // The head's latest flag travels in `liveRow` so that a tap flips the right default.
+      head.liveRow = latest;
+      // The newest iteration's head reads the run as well: it is made each time.
+      memo = latest ? HeadMemo{} : HeadMemo{g.begin, g.end, expanded, head};
+      out.push_back(std::move(head));
+    } else {
+      out.push_back(memo.row);
+    }
     if (!expanded) continue;
-    for (qsizetype s = 0; s < it.steps.size(); ++s) {
-      const auto& step = it.steps[s];
+    const qsizetype size = g.end - g.begin;
+    for (qsizetype s = 0; s < size; ++s) {
+      const auto& step = steps[g.begin + s];
       StreamRow row;
       row.kind = StreamRow::Kind::step;
       row.key =
           QStringLiteral("step:") + cardKey + QLatin1Char(':') + step.logId + QLatin1Char(':') + QString::number(s);
-      row.iterationKey = it.key();
+      row.iterationKey = key;
       row.cardLive = live;
       row.step = step;
       row.plan = planOfStep(step, state.plans);
-      row.endsCard = s == it.steps.size() - 1;
+      row.endsCard = s == size - 1;
       row.liveRow = live && row.endsCard;
       row.stepExpanded = expandedSteps_.contains(step.logId);
       out.push_back(std::move(row));
     }
   }
-  return out;
 }
 
 QList<StreamRow> streamRows(const AutopilotCanvasState& state, const IterationTimeline& timeline) {
-  QList<StreamRow> timelineRows = timeline.rows(state);
   QList<StreamRow> out;
-  out.reserve(timelineRows.size() + 6);
+  streamRows(state, timeline, out);
+  return out;
+}
+
+void streamRows(const AutopilotCanvasState& state, const IterationTimeline& timeline, QList<StreamRow>& out) {
+  out.clear();
+  // Room to spare: a run adds rows one at a time, and a list sized to the row each time
+  // would move all of them on every event.
+  const qsizetype needed = timeline.rowCount(state) + 6;
+  if (out.capacity() < needed) out.reserve(needed + needed / 2);
   if (state.error) {
     StreamRow r;
     r.kind = StreamRow::Kind::errorBanner;
@@ -88,7 +139,7 @@ QList<StreamRow> streamRows(const AutopilotCanvasState& state, const IterationTi
     r.meeting = state.meeting;
     out.push_back(std::move(r));
   }
-  for (auto& row : timelineRows) out.push_back(std::move(row));
+  timeline.appendRows(state, out);
   if (state.run.iterationSummary) {
     StreamRow r;
     r.kind = StreamRow::Kind::summary;
@@ -127,7 +178,6 @@ QList<StreamRow> streamRows(const AutopilotCanvasState& state, const IterationTi
     }
     out.push_back(std::move(r));
   }
-  return out;
 }
 
 }  // namespace hv

@@ -63,6 +63,10 @@ class IterationTimeline {
  public:
   /// The head and step rows of every card.
   [[nodiscard]] QList<StreamRow> rows(const AutopilotCanvasState& state) const;
+  /// The same rows, added to the end of `out`.
+  void appendRows(const AutopilotCanvasState& state, QList<StreamRow>& out) const;
+  /// How many rows `appendRows` adds for the state last given to it.
+  [[nodiscard]] qsizetype rowCount(const AutopilotCanvasState& state) const;
 
   /// Whether the card of `iterationKey` is open (`latest`: the newest iteration).
   [[nodiscard]] bool isExpanded(const QString& iterationKey, bool latest) const;
@@ -76,12 +80,39 @@ class IterationTimeline {
   [[nodiscard]] static bool stepExpandable(const RunStep& step);
 
  private:
+  /// The steps of one iteration: a stretch of the run's log, its mark left out.
+  struct Group {
+    std::optional<int> number;
+    QString key;
+    qsizetype begin = 0;
+    qsizetype end = 0;
+  };
+  /// The head row last made for an iteration that is not the newest: it stays right while
+  /// the iteration's steps and its open state do.
+  struct HeadMemo {
+    qsizetype begin = -1;
+    qsizetype end = -1;
+    bool expanded = false;
+    StreamRow row;
+  };
+  /// Brings the grouping up to `steps`: a log that only grew is grouped from where the
+  /// last one ended, any other from the start.
+  void regroup(const SharedList<RunStep>& steps) const;
+
   QHash<QString, bool> overrides_;
   QSet<QString> expandedSteps_;
+  // What a new step leaves as it was: each event of a long run would otherwise walk and
+  // copy the whole log.
+  mutable SharedList<RunStep> groupedSteps_;
+  mutable QList<Group> groups_;
+  mutable QList<HeadMemo> heads_;
 };
 
 /// Every row of the stream for a state, in order (error banner, live lane, timeline,
 /// summary, ended lane, milestones, hint).
 [[nodiscard]] QList<StreamRow> streamRows(const AutopilotCanvasState& state, const IterationTimeline& timeline);
+/// The same rows into `out`, emptied first: a list kept from one update to the next keeps
+/// its room, so a long run's rows are not reallocated on every event.
+void streamRows(const AutopilotCanvasState& state, const IterationTimeline& timeline, QList<StreamRow>& out);
 
 }  // namespace hv

@@ -124,6 +124,12 @@ class SharedList {
     return size_ == other.size_ && (buffer_ == other.buffer_ || size_ == 0);
   }
 
+  /// True when this list holds `earlier`'s elements (the very same ones, in one buffer)
+  /// followed by any it appended since: an earlier value of a growing list.
+  [[nodiscard]] bool extends(const SharedList& earlier) const {
+    return earlier.size_ <= size_ && (earlier.size_ == 0 || buffer_ == earlier.buffer_);
+  }
+
   /// A copy in reading order.
   [[nodiscard]] QList<T> toList() const { return QList<T>(begin(), end()); }
 

@@ -8,6 +8,7 @@
 #include "keyboard_audit.h"
 #include "platform/clock.h"
 #include "project/autopilot_canvas/autopilot_canvas_api.h"
+#include "shared/ui/progress_ring.h"
 #include "theme/app_theme.h"
 
 #include <QApplication>
@@ -145,6 +146,33 @@ class CanvasPanelTest : public QObject {
     const auto live = panel_->stream()->liveKeys();
     QVERIFY2(live.size() < 40, qPrintable(QString::number(live.size())));
     QVERIFY(live.contains(panel_->streamRows().first().key));
+  }
+
+  void aNewStepMakesOneWidget() {
+    // A short card shows whole: the step that ended it, and showed the spinner, is told
+    // in place that it no longer does; only the new step gets a widget of its own.
+    snapshots_.insert(QStringLiteral("p1"), snapshotWith(3));
+    show();
+    auto* view = panel_->stream();
+    const QStringList before = view->liveKeys();
+    QCOMPARE(before.size(), 4);
+    QHash<QString, QWidget*> widgets;
+    for (const auto& key : before) widgets.insert(key, view->rowWidget(key));
+    const QString lastStep = before.last();
+    QCOMPARE(widgets.value(lastStep)->findChildren<ProgressRing*>().size(), 1);
+    const int made = view->widgetsMade();
+
+    panel_->cubit()->_fold(stepEvent(QStringLiteral("s3")));
+    QTRY_COMPARE(view->liveKeys().size(), 5);
+    for (const auto& key : before) QCOMPARE(view->rowWidget(key), widgets.value(key));
+    QCOMPARE(view->widgetsMade() - made, 1);
+    QCOMPARE(widgets.value(lastStep)->findChildren<ProgressRing*>().size(), 0);
+    QCOMPARE(view->rowWidget(view->liveKeys().last())->findChildren<ProgressRing*>().size(), 1);
+    // The rows stand one under the other, measured again where they changed.
+    for (int i = 1; i < view->liveKeys().size(); ++i) {
+      const auto* above = view->rowWidget(view->liveKeys()[i - 1]);
+      QCOMPARE(view->rowWidget(view->liveKeys()[i])->y(), above->y() + above->height());
+    }
   }
 
   void scrolls_data() {

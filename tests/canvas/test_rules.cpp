@@ -235,6 +235,48 @@ class CanvasRulesTest : public QObject {
              (QStringList{"head:Iteration 2", "step:c", "head:Iteration 1", "head:Earlier", "step:a"}));
   }
 
+  void rowsKeptFromUpdateToUpdateMatchRowsMadeAfresh() {
+    // One timeline follows a run through appends, a step changed in place (a new list),
+    // a card opened and the run's end; after each, its rows are those a new timeline
+    // with the same taps makes.
+    AutopilotCanvasState s;
+    s.loading = false;
+    s.run = run(QStringLiteral("running"));
+    IterationTimeline kept;
+    QList<std::pair<QString, bool>> taps;
+    const auto check = [&](const char* when) {
+      IterationTimeline fresh;
+      for (const auto& [key, latest] : taps) fresh.toggleIteration(key, latest);
+      QVERIFY2(kept.rows(s) == fresh.rows(s), when);
+      QVERIFY2(streamRows(s, kept) == streamRows(s, fresh), when);
+    };
+    check("empty");
+    s.steps = log({step("a", "TASK", "early", 1000)});
+    check("a first step");
+    for (int it = 1; it <= 3; ++it) {
+      s.steps = s.steps.appended(mark(QStringLiteral("m%1").arg(it), QStringLiteral("iteration %1").arg(it)));
+      check("a mark");
+      for (int i = 0; i < 3; ++i) {
+        s.steps = s.steps.appended(step(QStringLiteral("s%1-%2").arg(it).arg(i), i == 2 ? "PLAN_COMPLETED" : "TASK",
+                                        "worked", 60'000 * (it * 10 + i)));
+        check("a step");
+      }
+    }
+    taps.push_back({QStringLiteral("it-1"), false});
+    kept.toggleIteration(QStringLiteral("it-1"), false);
+    check("an older card opened");
+    auto changed = s.steps.toList();
+    changed[2] = failedStep(QStringLiteral("s1-0"), QStringLiteral("worked"), QStringLiteral("broke"));
+    s.steps = log(changed);
+    check("a step failed in place");
+    s.steps = s.steps.appended(step(QStringLiteral("late"), "TASK"));
+    check("a step after the change");
+    s.run = run(QStringLiteral("completed"));
+    check("the run ended");
+    s.steps = log({step("z", "TASK")});
+    check("another run");
+  }
+
   void chips_data() {
     QTest::addColumn<QList<RunStep>>("steps");
     QTest::addColumn<bool>("latest");

@@ -103,6 +103,48 @@ class StreamViewTest : public QObject {
     QCOMPARE(spy.last().at(1).toBool(), false);
   }
 
+  void changedRowsUpdateInPlaceWhenTheyCan_data() {
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<bool>("updates");
+    QTest::addColumn<bool>("sameWidget");
+    QTest::addColumn<int>("updaterCalls");
+    QTest::addColumn<int>("newMeasurements");
+    QTest::addColumn<int>("newWidgets");
+    QTest::newRow("unchanged") << false << true << true << 0 << 0 << 0;
+    QTest::newRow("changed, updated in place") << true << true << true << 1 << 1 << 0;
+    QTest::newRow("changed, made anew") << true << false << false << 1 << 1 << 1;
+  }
+  void changedRowsUpdateInPlaceWhenTheyCan() {
+    QFETCH(bool, changed);
+    QFETCH(bool, updates);
+    QFETCH(bool, sameWidget);
+    QFETCH(int, updaterCalls);
+    QFETCH(int, newMeasurements);
+    QFETCH(int, newWidgets);
+    make(20);
+    int calls = 0;
+    view_->setUpdater([&](int index, QWidget* widget) {
+      ++calls;
+      if (!updates) return false;
+      static_cast<QLabel*>(widget)->setText(shown_[index].key + QStringLiteral(" again"));
+      return true;
+    });
+    auto* before = view_->rowWidget(QStringLiteral("r3"));
+    QVERIFY(before);
+    const int measured = view_->measurements();
+    const int made = view_->widgetsMade();
+    auto next = shown_;
+    if (changed) next[3].version = 2;
+    setRows(next);
+    QCOMPARE(calls, updaterCalls);
+    QCOMPARE(view_->rowWidget(QStringLiteral("r3")) == before, sameWidget);
+    QCOMPARE(view_->measurements() - measured, newMeasurements);
+    QCOMPARE(view_->widgetsMade() - made, newWidgets);
+    // The other rows keep their widgets either way.
+    QCOMPARE(view_->rowWidget(QStringLiteral("r2"))->y(), 2 * 40);
+    QCOMPARE(view_->rowWidget(QStringLiteral("r4"))->y(), 4 * 40);
+  }
+
   void focusBringsARowIntoView() {
     make(100);
     view_->activateWindow();
