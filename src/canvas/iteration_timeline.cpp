@@ -1,5 +1,7 @@
 #include "canvas/iteration_timeline.h"
 
+#include "canvas/discussion_lane.h"
+
 namespace hv {
 
 bool IterationTimeline::isExpanded(const QString& iterationKey, bool latest) const {
@@ -70,7 +72,9 @@ QList<StreamRow> IterationTimeline::rows(const AutopilotCanvasState& state) cons
   return out;
 }
 
-QList<StreamRow> streamRows(const AutopilotCanvasState& state, const IterationTimeline& timeline) {
+QList<StreamRow> streamRows(const AutopilotCanvasState& state, const IterationTimeline& timeline,
+                            const LaneView* lane) {
+  const LaneView freshLane;
   QList<StreamRow> timelineRows = timeline.rows(state);
   QList<StreamRow> out;
   out.reserve(timelineRows.size() + 6);
@@ -81,13 +85,7 @@ QList<StreamRow> streamRows(const AutopilotCanvasState& state, const IterationTi
     r.text = *state.error;
     out.push_back(std::move(r));
   }
-  if (state.meeting && state.meeting->isLive()) {
-    StreamRow r;
-    r.kind = StreamRow::Kind::laneLive;
-    r.key = QStringLiteral("lane");
-    r.meeting = state.meeting;
-    out.push_back(std::move(r));
-  }
+  if (state.meeting && state.meeting->isLive()) appendLaneRows(out, *state.meeting, lane ? *lane : freshLane);
   for (auto& row : timelineRows) out.push_back(std::move(row));
   if (state.run.iterationSummary) {
     StreamRow r;
@@ -97,13 +95,7 @@ QList<StreamRow> streamRows(const AutopilotCanvasState& state, const IterationTi
     r.text = stepPlain(*state.run.iterationSummary);
     out.push_back(std::move(r));
   }
-  if (state.meeting && !state.meeting->isLive()) {
-    StreamRow r;
-    r.kind = StreamRow::Kind::laneEnded;
-    r.key = QStringLiteral("lane");
-    r.meeting = state.meeting;
-    out.push_back(std::move(r));
-  }
+  if (state.meeting && !state.meeting->isLive()) appendLaneRows(out, *state.meeting, lane ? *lane : freshLane);
   if (!state.milestones.isEmpty()) {
     StreamRow r;
     r.kind = StreamRow::Kind::milestones;
