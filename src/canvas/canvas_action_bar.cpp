@@ -20,9 +20,8 @@ QLabel* plain(const QString& text, const QColor& color, QWidget* parent, bool wr
   auto* label = new QLabel(text, parent);
   label->setTextFormat(Qt::PlainText);
   label->setWordWrap(wrap);
-  QPalette p = label->palette();
-  p.setColor(QPalette::WindowText, color);
-  label->setPalette(p);
+  // A sheet of its own: a palette set by hand does not survive the application's sheet.
+  label->setStyleSheet(QStringLiteral("QLabel{color:%1;}").arg(color.name()));
   return label;
 }
 
@@ -46,7 +45,9 @@ class TintBox : public QWidget {
 };
 
 QPushButton* gateButton(const GateButton& b, bool isDark, const QColor& tone, QWidget* parent) {
-  auto* button = new QPushButton(b.label, parent);
+  // "&" is a label's own character here, not a mnemonic ("Freeze spine & start …").
+  auto* button = new QPushButton(QString(b.label).replace(QLatin1Char('&'), QStringLiteral("&&")), parent);
+  button->setAccessibleName(b.label);
   button->setMinimumHeight(32);
   button->setCursor(Qt::PointingHandCursor);
   QFont f = button->font();
@@ -55,12 +56,14 @@ QPushButton* gateButton(const GateButton& b, bool isDark, const QColor& tone, QW
   if (b.primary) {
     button->setDefault(false);
     button->setProperty("hvButtonKind", QStringLiteral("primary"));
-    button->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:6px;"
+    // The dark palette's tones are light: dark text reads on them, white on the light ones.
+    const QColor text = isDark ? AppTheme::bg(true) : QColor(Qt::white);
+    button->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%5;border:none;border-radius:6px;"
                                          "padding:4px 14px;font-weight:500;}"
                                          "QPushButton:disabled{background:%2;color:%3;}"
                                          "QPushButton:focus{border:2px solid %4;}")
                               .arg(tone.name(), AppTheme::cardHover(isDark).name(), AppTheme::faint(isDark).name(),
-                                   AppTheme::onBg(isDark).name()));
+                                   AppTheme::onBg(isDark).name(), text.name()));
   } else {
     button->setStyleSheet(
         QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %2;"
@@ -76,6 +79,8 @@ QPushButton* gateButton(const GateButton& b, bool isDark, const QColor& tone, QW
 
 CanvasActionBar::CanvasActionBar(bool isDark, QWidget* parent) : QWidget(parent), isDark_(isDark) {
   setAccessibleName(tr("Run needs you"));
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
   hide();
 }
 
@@ -112,15 +117,22 @@ void CanvasActionBar::rebuild() {
   QString focused;
   for (const auto& [b, w] : buttons_)
     if (w && w->hasFocus()) focused = b.label;
-  delete layout();
-  qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+  // The old widgets go once control returns to the event loop: the click that led here
+  // may still be running in one of them (the minimise toggle).
+  if (content_) {
+    content_->hide();
+    content_->deleteLater();
+  }
   buttons_.clear();
   title_ = nullptr;
   setVisible(shown_.kind != CanvasBar::none);
   if (shown_.kind == CanvasBar::none) return;
 
   const QColor tone = AppTheme::canvasTone(shown_.tone, isDark_);
-  auto* column = new QVBoxLayout(this);
+  content_ = new QWidget(this);
+  layout()->addWidget(content_);
+  QWidget* const self = content_;
+  auto* column = new QVBoxLayout(self);
   column->setContentsMargins(16, shown_.minimised ? 6 : 12, 16, shown_.minimised ? 6 : 12);
   column->setSpacing(8);
 
@@ -138,14 +150,14 @@ void CanvasActionBar::rebuild() {
 
   auto* titleRow = new QHBoxLayout;
   titleRow->setSpacing(8);
-  title_ = plain(shown_.title, tone, this, true);
+  title_ = plain(shown_.title, tone, self, true);
   QFont medium = title_->font();
   medium.setWeight(QFont::Medium);
   title_->setFont(medium);
   titleRow->addWidget(title_, 1);
   if (shown_.kind == CanvasBar::action) {
-    if (shown_.minimised) addButtons(titleRow, this);
-    auto* toggle = new QToolButton(this);
+    if (shown_.minimised) addButtons(titleRow, self);
+    auto* toggle = new QToolButton(self);
     toggle->setAutoRaise(true);
     toggle->setIcon(
         QIcon(gateIcon(shown_.minimised ? GateIcon::chevronUp : GateIcon::chevronDown, 16, AppTheme::muted(isDark_))));
@@ -153,6 +165,7 @@ void CanvasActionBar::rebuild() {
     toggle->setAccessibleName(toggle->toolTip());
     toggle->setFocusPolicy(Qt::StrongFocus);
     connect(toggle, &QToolButton::clicked, this, &CanvasActionBar::minimiseToggled);
+    minimise_ = toggle;
     titleRow->addWidget(toggle, 0, Qt::AlignTop);
   }
   column->addLayout(titleRow);
@@ -162,18 +175,18 @@ void CanvasActionBar::rebuild() {
         plain(tr("Want more? Describe it and autopilot plans it on top of what is already built — the code, the "
                  "milestones and the board all stay. Check the stream above first: if any module was never checked for "
                  "behaviour, the run says so there."),
-              AppTheme::onBg(isDark_), this));
+              AppTheme::onBg(isDark_), self));
   }
   if (!shown_.minimised) {
     if (shown_.reason && !shown_.reason->isEmpty()) {
-      auto* reason = plain(*shown_.reason, AppTheme::onBg(isDark_), this);
+      auto* reason = plain(*shown_.reason, AppTheme::onBg(isDark_), self);
       reason->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
       column->addWidget(reason);
     }
-    if (shown_.note) column->addWidget(plain(*shown_.note, AppTheme::muted(isDark_), this));
+    if (shown_.note) column->addWidget(plain(*shown_.note, AppTheme::muted(isDark_), self));
     if (shown_.setup) {
       const auto& s = *shown_.setup;
-      auto* box = new TintBox(withOpacity(AppTheme::canvasAmber(isDark_), 0.10), std::nullopt, this);
+      auto* box = new TintBox(withOpacity(AppTheme::canvasAmber(isDark_), 0.10), std::nullopt, self);
       box->setAccessibleName(tr("Proposed setup"));
       auto* lines = new QVBoxLayout(box);
       lines->setContentsMargins(10, 8, 10, 8);
@@ -194,7 +207,7 @@ void CanvasActionBar::rebuild() {
     }
     if (shown_.spine) {
       const auto& g = *shown_.spine;
-      auto* box = new TintBox(withOpacity(AppTheme::canvasBlue(isDark_), 0.08), std::nullopt, this);
+      auto* box = new TintBox(withOpacity(AppTheme::canvasBlue(isDark_), 0.08), std::nullopt, self);
       box->setAccessibleName(tr("The spine"));
       auto* lines = new QVBoxLayout(box);
       lines->setContentsMargins(10, 8, 10, 8);
@@ -237,7 +250,7 @@ void CanvasActionBar::rebuild() {
     }
   }
   if (!shown_.minimised || shown_.kind == CanvasBar::delivered) {
-    auto* row = new QWidget(this);
+    auto* row = new QWidget(self);
     auto* flow = new FlowLayout(row, 8, 6);
     flow->setContentsMargins(0, 0, 0, 0);
     const qsizetype before = buttons_.size();
@@ -281,7 +294,8 @@ QStringList CanvasActionBar::buttonLabels() const {
 
 QString CanvasActionBar::shownText() const {
   QStringList parts;
-  for (const QLabel* label : findChildren<QLabel*>())
+  if (!content_) return {};
+  for (const QLabel* label : content_->findChildren<QLabel*>())
     if (!label->text().isEmpty()) parts << label->text();
   return parts.join(QLatin1Char('\n'));
 }

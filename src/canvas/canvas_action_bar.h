@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QToolButton>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -12,6 +13,7 @@
 
 class QLabel;
 class QPushButton;
+class QToolButton;
 
 namespace hv {
 
@@ -39,6 +41,8 @@ class CanvasActionBar : public QWidget {
   [[nodiscard]] QString title() const;
   /// The shown button labelled `label`; null when none.
   [[nodiscard]] QPushButton* button(const QString& label) const;
+  /// The minimise (or restore) toggle of the action bar; null otherwise.
+  [[nodiscard]] QToolButton* minimiseButton() const { return minimise_; }
   /// Labels of the shown buttons, in order.
   [[nodiscard]] QStringList buttonLabels() const;
   /// All the text the bar shows, for tests and screen readers.
@@ -75,6 +79,8 @@ class CanvasActionBar : public QWidget {
   QList<GateAction> busy_;
   QList<QPair<GateButton, QPointer<QPushButton>>> buttons_;
   QPointer<QLabel> title_;
+  QPointer<QWidget> content_;
+  QPointer<QToolButton> minimise_;
 };
 
 /// The header's control of unattended mode: a robot and "Unattended" (with the number

@@ -58,9 +58,8 @@ QLabel* plain(const QString& text, const QColor& color, QWidget* parent, bool wr
   auto* label = new QLabel(text, parent);
   label->setTextFormat(Qt::PlainText);
   label->setWordWrap(wrap);
-  QPalette p = label->palette();
-  p.setColor(QPalette::WindowText, color);
-  label->setPalette(p);
+  // A sheet of its own: a palette set by hand does not survive the application's sheet.
+  label->setStyleSheet(QStringLiteral("QLabel{color:%1;}").arg(color.name()));
   return label;
 }
 

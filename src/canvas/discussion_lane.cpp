@@ -33,15 +33,37 @@ constexpr int kGap = 10;   // below the box
 constexpr int kRadius = 8;
 const QString kHeadKey = QStringLiteral("lane");
 
+/// A label's colour. Set by a style sheet of its own: rows of the stream are polished
+/// under the application's sheet, which does not keep a palette set by hand.
+void tint(QLabel* label, const QColor& color) {
+  label->setStyleSheet(QStringLiteral("QLabel{color:%1;}").arg(color.name()));
+}
+
 QLabel* plain(const QString& text, const QColor& color, QWidget* parent, bool wrap = false) {
   auto* label = new QLabel(text, parent);
   label->setTextFormat(Qt::PlainText);
   label->setWordWrap(wrap);
-  QPalette p = label->palette();
-  p.setColor(QPalette::WindowText, color);
-  label->setPalette(p);
+  tint(label, color);
   return label;
 }
+
+/// The small green dot of a live meeting.
+class LiveDot : public QWidget {
+ public:
+  LiveDot(QColor color, QWidget* parent) : QWidget(parent), color_(color) { setFixedSize(8, 8); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(color_);
+    p.drawEllipse(QRectF(rect()));
+  }
+
+ private:
+  QColor color_;
+};
 
 QFrame* rule(bool isDark, QWidget* parent) {
   auto* line = new QFrame(parent);
@@ -404,14 +426,12 @@ QWidget* DiscussionLane::makeRowWidget(const StreamRow& row, bool isDark, const 
       canvasIcon(h.collapsed ? CanvasIcon::chevronRight : CanvasIcon::expandMore, 16, AppTheme::muted(isDark)));
   chevron->setFixedSize(16, 16);
   headLine->addWidget(chevron);
-  headLine->addWidget(new ElidedText(h.title, AppTheme::muted(isDark), header), 1);
+  auto* title = new ElidedText(h.title, AppTheme::muted(isDark), header);
+  tint(title, AppTheme::muted(isDark));
+  headLine->addWidget(title, 1);
   if (h.live) {
     const QColor green = AppTheme::canvasGreen(isDark);
-    auto* dot = plain(QStringLiteral("●"), green, header);
-    QFont f = dot->font();
-    f.setPointSizeF(f.pointSizeF() * 0.7);
-    dot->setFont(f);
-    headLine->addWidget(dot);
+    headLine->addWidget(new LiveDot(green, header), 0, Qt::AlignVCenter);
     headLine->addWidget(plain(tr("live"), green, header));
   } else {
     headLine->addWidget(plain(h.counts, AppTheme::muted(isDark), header));

@@ -303,13 +303,13 @@ class CanvasGatesTest : public QObject {
     snapshot_["milestones"] = Json::array({Json{{"milestoneId", "m1"}, {"title", "Foundations"}}});
     show();
     QVERIFY(bar()->shownText().contains(QStringLiteral("The spine — 1 milestone")));
-    auto* toggle = bar()->findChild<QToolButton*>();
+    auto* toggle = bar()->minimiseButton();
     QCOMPARE(toggle->toolTip(), QStringLiteral("Minimise"));
     toggle->click();
     QTRY_VERIFY(panel_->barMinimised());
     QCOMPARE(bar()->buttonLabels(), (QStringList{"Freeze spine & start iteration 3", "Review milestones"}));
     QVERIFY(!bar()->shownText().contains(QStringLiteral("The spine")));
-    QCOMPARE(bar()->findChild<QToolButton*>()->toolTip(), QStringLiteral("Restore"));
+    QCOMPARE(bar()->minimiseButton()->toolTip(), QStringLiteral("Restore"));
     // A new status keeps the flag.
     snapshot_["awaitingSpineApproval"] = false;
     snapshot_["status"] = "failed";
