@@ -11,7 +11,13 @@
 // the UI thread's own CPU time (the "cpu_" figures: on a busy machine the wall time also
 // counts the time the thread waited for a core). HV_BENCH_TRACE=<ms> prints each batch
 // whose wall time is over that many milliseconds.
+//
+// BM_FoldMeetingShown follows a board meeting of 1,000 turns in the discussion lane of
+// the shown panel (every fifth turn long enough to fold), delivered in batches of 1 and
+// 50 turns: the longest stall per batch, the 99th percentile, and how many rows hold
+// widgets at the end (only those on or near the screen).
 #include "canvas/autopilot_canvas_panel.h"
+#include "canvas/canvas_stream_view.h"
 #include "platform/clock.h"
 #include "project/autopilot_canvas/autopilot_canvas_api.h"
 #include "project/autopilot_canvas/autopilot_canvas_cubit.h"
@@ -185,6 +191,79 @@ void BM_FoldRunShown(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kEvents);
 }
 BENCHMARK(BM_FoldRunShown)->Arg(1)->Arg(50)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+constexpr int kTurns = 1'000;
+
+std::vector<hv::CanvasEvent> meetingTurns() {
+  std::vector<hv::CanvasEvent> out;
+  out.reserve(kTurns);
+  const std::string shortBody = "We keep the stack small: one service, **one database**, and a queue for mail.";
+  const std::string longBody(600, 'y');
+  for (int i = 0; i < kTurns; ++i) {
+    hv::CanvasEvent e;
+    e.id = i + 1;
+    e.event = QStringLiteral("turn");
+    e.data = object({{"meetingId", "m1"},
+                     {"agentName", "agent" + std::to_string(i % 5)},
+                     {"roleLabel", i % 5 == 0 ? "CTO" : "Advisor"},
+                     {"round", 1 + i / 5},
+                     {"timestamp", 1'700'000'000'000LL + i},
+                     {"content", i % 5 == 0 ? longBody : shortBody + " (" + std::to_string(i) + ")"}});
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+
+void BM_FoldMeetingShown(benchmark::State& state) {
+  const auto batch = static_cast<int>(state.range(0));
+  const std::vector<hv::CanvasEvent> events = meetingTurns();
+  std::vector<double> stalls;
+  qsizetype live = 0;
+  for (auto _ : state) {
+    hv::ManualClock clock;
+    hv::AutopilotCanvasPanelDeps panelDeps;
+    panelDeps.makeCubit = [&clock](QString id) {
+      hv::AutopilotCanvasDeps deps;
+      deps.clock = &clock;
+      deps.snapshot = [](QString) -> QCoro::Task<std::optional<hv::Json>> {
+        co_return hv::json::parse(R"({"status":"running","projectName":"Bench","stage":"discuss",
+          "meeting":{"meetingId":"m1","topic":"How do we ship?","groupName":"Advisory board","status":"running",
+                     "transcript":[],"artifacts":[]}})");
+      };
+      deps.openStream = [](QString, std::int64_t) -> QCoro::Task<std::unique_ptr<hv::CanvasEventStream>> {
+        throw std::runtime_error("no stream in the bench");
+        co_return std::unique_ptr<hv::CanvasEventStream>();
+      };
+      return std::make_unique<hv::AutopilotCanvasCubit>(id, std::move(deps));
+    };
+    panelDeps.isAdmin = [](QString) -> QCoro::Task<bool> { co_return false; };
+    hv::AutopilotCanvasPanel panel(QStringLiteral("p"), false, std::move(panelDeps));
+    panel.resize(900, 800);
+    panel.show();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QElapsedTimer timer;
+    for (int i = 0; i < kTurns; i += batch) {
+      timer.start();
+      for (int j = i; j < std::min(kTurns, i + batch); ++j) panel.cubit()->_fold(events[static_cast<std::size_t>(j)]);
+      QCoreApplication::processEvents();
+      QCoreApplication::processEvents();
+      stalls.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    live = panel.stream()->liveKeys().size();
+    benchmark::DoNotOptimize(panel.streamRows().size());
+  }
+  std::sort(stalls.begin(), stalls.end());
+  const auto at = [&](double q) {
+    return stalls.empty() ? 0.0 : stalls[std::min(stalls.size() - 1, std::size_t(q * double(stalls.size())))];
+  };
+  state.counters["max_stall_ms"] = stalls.empty() ? 0.0 : stalls.back();
+  state.counters["p99_ms"] = at(0.99);
+  state.counters["median_ms"] = at(0.5);
+  state.counters["rows_with_widgets"] = double(live);
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kTurns);
+}
+BENCHMARK(BM_FoldMeetingShown)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

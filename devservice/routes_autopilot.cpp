@@ -92,7 +92,7 @@ class Run : public QObject {
       if (m.value("meetingId", "") == meetingId) return true;
     return false;
   }
-  [[nodiscard]] Json decisions() const { return decisions_; }
+  [[nodiscard]] Json decisions() const { return Json{{"decisions", decisions_}, {"concerns", concerns_}}; }
   [[nodiscard]] bool frozen() const { return frozen_; }
   void markFrozen() { frozen_ = true; }
 
@@ -111,6 +111,37 @@ class Run : public QObject {
       waitingAt_.clear();
       schedule();
     }
+  }
+
+  /// Rejected with notes: the gate stays and the notes go into the log (the plans are
+  /// amended from them).
+  void reject(const std::string& notes) {
+    emitEvent("step", Json{{"logId", "reject-" + std::to_string(lastId_ + 1)},
+                           {"logType", "ITERATION_REJECTED"},
+                           {"content", "↩️ Rejected by you\n" + notes},
+                           {"state", "ok"},
+                           {"createdAt", 0}});
+  }
+
+  /// A retry of a block that still holds: the log says so and the block stays.
+  void retry() {
+    if (waitingAt_.empty()) return;
+    emitEvent("step", Json{{"logId", "retry-" + std::to_string(lastId_ + 1)},
+                           {"logType", "RETRY_REQUESTED"},
+                           {"content", "🔁 Retried — still waiting: " + waitingAt_},
+                           {"state", "ok"},
+                           {"createdAt", 0}});
+  }
+
+  void setUnattended(bool on) { snapshot_["unattended"] = on; }
+
+  /// An ask once the run is delivered: logged, planned on top of what is built.
+  void ask(const std::string& text) {
+    emitEvent("step", Json{{"logId", "ask-" + std::to_string(lastId_ + 1)},
+                           {"logType", "ASK_OPENED"},
+                           {"content", "📝 New ask: " + text + "\nPlanning it on top of what is already built."},
+                           {"state", "ok"},
+                           {"createdAt", 0}});
   }
 
   void meetingControl(const std::string& meetingId, const std::string& action, const QString& message = {}) {
@@ -222,13 +253,22 @@ class Run : public QObject {
     const std::vector<std::tuple<std::string, std::string, bool>> spine = {{"ms-" + p + "-1", "Foundations", true},
                                                                            {"ms-" + p + "-2", "Core flow", true},
                                                                            {"ms-" + p + "-3", "Launch", false}};
-    for (const auto& [id, title, checked] : spine)
+    // Criteria and their checks: two criteria of the spine have no way to be checked.
+    const std::vector<std::pair<int, int>> criteria = {{2, 2}, {2, 1}, {1, 0}};
+    for (std::size_t i = 0; i < spine.size(); ++i) {
+      const auto& [id, title, checked] = spine[i];
+      Json listed = Json::array(), checks = Json::array();
+      for (int c = 0; c < criteria[i].first; ++c) listed.push_back(title + " criterion " + std::to_string(c + 1));
+      for (int c = 0; c < criteria[i].second; ++c) checks.push_back(Json{{"kind", "e2e_test"}});
       ev("milestone", Json{{"milestoneId", id},
                            {"title", title},
                            {"status", "planned"},
+                           {"acceptanceCriteria", listed},
+                           {"acceptanceChecks", checks},
                            {"checklistItems", Json::array({Json{{"id", id + "-c1"},
                                                                 {"text", "Acceptance: " + title + " works end to end"},
                                                                 {"done", checked}}})}});
+    }
     gate("spine");
     ev("phase", Json{{"status", "running"},
                      {"stage", "build"},
@@ -393,11 +433,21 @@ class Run : public QObject {
       if (name == "plan" && data.value("logType", "") == "PLAN_CREATED")
         snapshot_["plans"].push_back(
             Json{{"projectPlanId", data["planId"]}, {"title", data["content"]}, {"status", "active"}});
-      if (data.value("logType", "") == "DECISION_MADE" || data.value("logType", "") == "CONCERN_RAISED")
-        decisions_.push_back(Json{{"id", data["logId"]},
-                                  {"kind", data["logType"]},
-                                  {"text", data["content"]},
-                                  {"createdAt", data["createdAt"]}});
+      if (data.value("logType", "") == "DECISION_MADE") {
+        decisions_.push_back(Json{
+            {"content",
+             "Launch without wholesale accounts: the board listed them as a follow-up and every launch "
+             "criterion passes without them."},
+            {"metadata", Json{{"action", "approve iteration 3"}, {"outcome", "taken"}, {"gateKind", "approval"}}}});
+        decisions_.push_back(
+            Json{{"content",
+                  "Upgrading the payment SDK to v3 was proposed; it would change the checkout's API mid-run, "
+                  "so it stayed on v2."},
+                 {"metadata",
+                  Json{{"action", "install payments-sdk v3"}, {"outcome", "declined"}, {"gateKind", "env_setup"}}}});
+      }
+      if (data.value("logType", "") == "CONCERN_RAISED")
+        concerns_.push_back(Json{{"text", "The launch checklist item is still unchecked"}});
     }
   }
 
@@ -434,6 +484,7 @@ class Run : public QObject {
   Json snapshot_;
   Json meetings_ = Json::array();
   Json decisions_ = Json::array();
+  Json concerns_ = Json::array();
   std::deque<Beat> script_;
   std::vector<StoredEvent> events_;
   std::vector<std::shared_ptr<Listener>> listeners_;
@@ -512,9 +563,7 @@ void install(DevContext& ctx) {
         items.push_back(Json{{"logId", log["logId"]}, {"type", log["type"]}, {"ms", 1200}});
     return ok(Json{{"totalMs", 1200 * int(items.size())}, {"longest", items}});
   });
-  onRun(s, "GET", canvas + "/ceo/decisions", [](Run& run, const FakeRequest&) {
-    return ok(Json{{"decisions", run.decisions()}});
-  });
+  onRun(s, "GET", canvas + "/ceo/decisions", [](Run& run, const FakeRequest&) { return ok(run.decisions()); });
   s.route("GET", QStringLiteral("/api/v1/projects/live-autopilots"), [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
     if (liveRunsFailing()) return FakeResponse::json(503, Json{{"message", "Autopilot status is unavailable"}});
@@ -594,13 +643,19 @@ void install(DevContext& ctx) {
     }
     return ok();
   });
-  onRun(s, "POST", canvas + "/ceo/reject", [](Run& run, const FakeRequest&) {
-    if (run.snapshot().value("status", "") == "awaiting_approval" &&
-        !run.snapshot().value("awaitingSpineApproval", false))
-      run.release("approval");
+  onRun(s, "POST", canvas + "/ceo/reject", [](Run& run, const FakeRequest& r) {
+    const auto body = json::tryParse(r.body);
+    const std::string notes =
+        body && body->is_object() && (*body)["notes"].is_string() ? (*body)["notes"].get<std::string>() : "";
+    if (run.snapshot().value("status", "") != "awaiting_approval")
+      return FakeResponse::json(409, Json{{"message", "Nothing waits for approval"}});
+    run.reject(notes);
     return ok();
   });
-  onRun(s, "POST", canvas + "/ceo/retry", [](Run&, const FakeRequest&) { return ok(); });
+  onRun(s, "POST", canvas + "/ceo/retry", [](Run& run, const FakeRequest&) {
+    run.retry();
+    return ok();
+  });
   onRun(s, "POST", canvas + "/ceo/setup-env/approve", [](Run& run, const FakeRequest&) {
     if (run.snapshot().value("status", "") != "blocked")
       return FakeResponse::json(409, Json{{"message", "Nothing to set up"}});
@@ -609,14 +664,22 @@ void install(DevContext& ctx) {
   });
   onRun(s, "POST", canvas + "/ceo/milestones/{m}/accept", [](Run&, const FakeRequest&) { return ok(); });
   // A plan's regeneration is answered by the projects area, which keeps the plans.
-  onRun(s, "POST", canvas + "/ceo/asks", [](Run&, const FakeRequest& r) {
+  onRun(s, "POST", canvas + "/ceo/asks", [](Run& run, const FakeRequest& r) {
     const auto body = json::tryParse(r.body);
     if (!body || !body->is_object() || !body->contains("ask"))
       return FakeResponse::json(422,
                                 Json{{"message", "An ask needs text"}, {"issues", Json::array({"ask is required"})}});
+    if (run.snapshot().value("status", "") == "completed" && (*body)["ask"].is_string())
+      run.ask((*body)["ask"].get<std::string>());
     return ok(Json{{"askId", "ask-1"}});
   });
-  onRun(s, "POST", canvas + "/ceo/unattended", [](Run&, const FakeRequest&) { return ok(); });
+  onRun(s, "POST", canvas + "/ceo/unattended", [](Run& run, const FakeRequest& r) {
+    const auto body = json::tryParse(r.body);
+    if (!body || !body->is_object() || !(*body)["on"].is_boolean())
+      return FakeResponse::json(400, Json{{"message", "on (boolean) required"}});
+    run.setUnattended((*body)["on"].get<bool>());
+    return ok();
+  });
   onRun(s, "POST", project + "/spine/freeze", [](Run& run, const FakeRequest&) {
     run.markFrozen();
     return ok(Json{{"frozen", true}});

@@ -5,6 +5,7 @@
 #include "canvas/canvas_stream_rows.h"
 #include "canvas/canvas_stream_view.h"
 #include "canvas/canvas_widgets.h"
+#include "canvas/discussion_lane.h"
 #include "core/log.h"
 #include "project/autopilot_canvas/autopilot_canvas_api.h"
 #include "project/autopilot_canvas/autopilot_views.h"
@@ -137,6 +138,11 @@ AutopilotCanvasPanel::AutopilotCanvasPanel(QString projectId, bool isDark, Autop
     };
   if (!deps_.makeCubit)
     deps_.makeCubit = [](QString id) { return std::make_unique<AutopilotCanvasCubit>(std::move(id)); };
+  if (!deps_.showIssues)
+    deps_.showIssues = [this](const AutopilotActionException& error, QWidget*) { showIssues(error); };
+  if (!deps_.decisions) deps_.decisions = [](QString id) { return AutopilotCanvasApi::decisions(std::move(id)); };
+  lane_ = new DiscussionLane(this);
+  connect(lane_, &DiscussionLane::changed, this, &AutopilotCanvasPanel::render);
   setAccessibleName(tr("Autopilot canvas"));
   rebuildLook();
   attach(projectId_);
@@ -309,10 +315,12 @@ void AutopilotCanvasPanel::rebuildLook() {
 
   QWidget::setTabOrder(tabButtons_.value(static_cast<int>(CanvasTab::timeline)),
                        tabButtons_.value(static_cast<int>(CanvasTab::board)));
+  buildGates();
 }
 
 void AutopilotCanvasPanel::attach(const QString& projectId) {
   cubit_ = deps_.makeCubit(projectId);
+  lane_->setCubit(cubit_.get());
   connect(cubit_.get(), &CubitBase::changed, this, &AutopilotCanvasPanel::onState);
   // The workspace builds its tab views when a project opens; the run is loaded and its
   // stream opened only once the canvas is shown.
@@ -352,6 +360,7 @@ void AutopilotCanvasPanel::setProjectId(const QString& projectId) {
   inset_.reset();
   tab_ = CanvasTab::timeline;
   timeline_ = IterationTimeline();
+  lane_->reset();
   attach(projectId_);
 }
 
@@ -502,6 +511,7 @@ void AutopilotCanvasPanel::render() {
   renderContent(s);
   renderPill(s);
   renderInset();
+  renderBottom(s);
 }
 
 void AutopilotCanvasPanel::renderHeader(const AutopilotCanvasState& s) {
@@ -596,8 +606,9 @@ void AutopilotCanvasPanel::renderStream(const AutopilotCanvasState& s) {
   // A row keeps its version (and so its widget and measured height) while it shows the
   // same; rows are compared in place, never copied, as a long run has many. The rows are
   // made into the list of the update before last, which keeps its room.
+  lane_->sync(s);
   QList<StreamRow> next = std::move(spareRows_);
-  hv::streamRows(s, timeline_, next);
+  hv::streamRows(s, timeline_, next, &lane_->view());
   QHash<QString, qsizetype> oldIndex;
   oldIndex.reserve(rows_.size());
   for (qsizetype i = 0; i < rows_.size(); ++i) oldIndex.insert(rows_[i].key, i);
@@ -649,6 +660,10 @@ QWidget* AutopilotCanvasPanel::makeRow(int index, QWidget* parent) {
          .onOpenPlan = [this](const Json& plan) { openPlan(plan); },
          .onOpenDiagram = [this](const QString& src, const QString& title) { openDiagram(src, title); }},
         p);
+  };
+  actions.laneRow = [this](const StreamRow& row, QWidget* p) {
+    return lane_->makeRowWidget(
+        row, isDark_, [this](const QString& src, const QString& title) { openDiagram(src, title); }, p);
   };
   return makeStreamRowWidget(rows_[index], isDark_, actions, parent);
 }

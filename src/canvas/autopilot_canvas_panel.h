@@ -1,5 +1,6 @@
 #pragma once
 
+#include "canvas/canvas_gate_rules.h"
 #include "canvas/canvas_inset.h"
 #include "canvas/canvas_inset_bodies.h"
 #include "canvas/canvas_rules.h"
@@ -24,10 +25,13 @@ class QVBoxLayout;
 
 namespace hv {
 
+class CanvasActionBar;
 class CanvasChipLabel;
+class DiscussionLane;
 class CanvasStreamView;
 class MilestoneBoard;
 class MilestoneBoardTab;
+class UnattendedToggle;
 
 /// The tabs of the canvas, in their order.
 enum class CanvasTab { timeline, board, product, define, runTime };
@@ -42,9 +46,10 @@ struct AutopilotCanvasPanelDeps {
   PlanLogsSource planLogs;
   /// The diagram pictures (the process's headless backend when empty).
   MermaidPngSource mermaid;
-  /// Shows a refused start or freeze with its issues. Until the action bar's dialogs
-  /// come, none: the error banner of the stream shows the message.
+  /// Shows a refused start or freeze with its issues (the issues dialog when empty).
   std::function<void(const AutopilotActionException& error, QWidget* over)> showIssues;
+  /// The unattended decisions log (AutopilotCanvasApi::decisions when empty).
+  std::function<QCoro::Task<Json>(QString projectId)> decisions;
 };
 
 /// The live screen of one project's autopilot run: a header (name, iteration,
@@ -86,10 +91,14 @@ class AutopilotCanvasPanel : public QWidget {
   /// What the header and the page show now, for tests and screen readers.
   [[nodiscard]] QString headerText() const;
   [[nodiscard]] QString pageName() const;
-  /// The widget where the action bar and the delivered bar go (empty for now).
+  /// The widget where the action bar and the delivered bar go.
   [[nodiscard]] QWidget* bottomSlot() const { return bottomSlot_; }
-  /// The header's place for the unattended toggle (empty for now).
+  /// The header's place for the unattended toggle.
   [[nodiscard]] QWidget* toggleSlot() const { return toggleSlot_; }
+  [[nodiscard]] CanvasActionBar* actionBar() const { return actionBar_; }
+  [[nodiscard]] UnattendedToggle* unattendedToggle() const { return unattended_; }
+  [[nodiscard]] DiscussionLane* lane() const { return lane_; }
+  [[nodiscard]] bool barMinimised() const { return barMinimised_; }
 
   /// A click on a tab.
   void selectTab(CanvasTab tab);
@@ -104,6 +113,12 @@ class AutopilotCanvasPanel : public QWidget {
   void backToLive();
   void startRun();
   void freezeSpine(bool andContinue);
+  // The gates: the bar's buttons and the dialogs they open.
+  void onGateAction(const GateButton& button);
+  void openReject();
+  void openAsk();
+  void openDecisions();
+  void showIssues(const AutopilotActionException& error);
 
   /// Over this offset a user scroll pins the stream.
   static constexpr int kPinDistance = 48;
@@ -128,6 +143,9 @@ class AutopilotCanvasPanel : public QWidget {
   void renderDefine(const AutopilotCanvasState& s);
   void renderInset();
   void renderPill(const AutopilotCanvasState& s);
+  void renderBottom(const AutopilotCanvasState& s);
+  /// Makes the bar and the toggle of a new look.
+  void buildGates();
   void scrollToBottomSoon();
   void onScroll(int offset, bool byUser);
   void placeOverlays();
@@ -191,6 +209,10 @@ class AutopilotCanvasPanel : public QWidget {
   QPointer<CanvasInset> insetWidget_;
   std::optional<InsetContent> insetShown_;
   QWidget* bottomSlot_ = nullptr;
+  CanvasActionBar* actionBar_ = nullptr;
+  UnattendedToggle* unattended_ = nullptr;
+  bool barMinimised_ = false;
+  DiscussionLane* lane_ = nullptr;
 };
 
 }  // namespace hv

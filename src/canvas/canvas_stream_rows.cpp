@@ -417,21 +417,6 @@ QWidget* hintRow(const StreamRow& row, bool isDark, const StreamRowActions& acti
   return w;
 }
 
-/// The followed meeting, until the discussion lane takes this place.
-QWidget* laneRow(const StreamRow& row, bool isDark, QWidget* parent) {
-  const auto& m = *row.meeting;
-  QStringList lines;
-  if (m.topic) lines << *m.topic;
-  QStringList facts;
-  if (m.groupName) facts << *m.groupName;
-  facts << m.status.value_or(QStringLiteral("unknown"));
-  facts << QObject::tr("%n turn(s)", nullptr, static_cast<int>(m.transcript.size()));
-  lines << facts.join(QStringLiteral(" · "));
-  auto* body = plain(lines.join(QLatin1Char('\n')), AppTheme::muted(isDark), parent);
-  body->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  return streamCard(QObject::tr("Advisory board meeting"), body, isDark, parent);
-}
-
 }  // namespace
 
 QWidget* makeStreamRowWidget(const StreamRow& row, bool isDark, const StreamRowActions& actions, QWidget* parent) {
@@ -446,7 +431,8 @@ QWidget* makeStreamRowWidget(const StreamRow& row, bool isDark, const StreamRowA
     }
     case StreamRow::Kind::laneLive:
     case StreamRow::Kind::laneEnded:
-      return laneRow(row, isDark, parent);
+    case StreamRow::Kind::laneTurn:
+      return actions.laneRow ? actions.laneRow(row, parent) : new QWidget(parent);
     case StreamRow::Kind::iterationHead:
       return new IterationHead(row, isDark, actions.toggleIteration, parent);
     case StreamRow::Kind::step:

@@ -20,6 +20,8 @@ struct StreamRowActions {
   std::function<void()> reload;
   /// The compact milestone board of the milestone row.
   std::function<QWidget*(QWidget* parent)> milestoneBoard;
+  /// The widget of a row of the discussion lane (its head or a turn).
+  std::function<QWidget*(const StreamRow& row, QWidget* parent)> laneRow;
 };
 
 /// The widget of one stream row. Rows of an iteration card each paint their part of the

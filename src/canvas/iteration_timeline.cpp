@@ -1,5 +1,7 @@
 #include "canvas/iteration_timeline.h"
 
+#include "canvas/discussion_lane.h"
+
 namespace hv {
 
 bool IterationTimeline::isExpanded(const QString& iterationKey, bool latest) const {
@@ -113,13 +115,16 @@ void IterationTimeline::appendRows(const AutopilotCanvasState& state, QList<Stre
   }
 }
 
-QList<StreamRow> streamRows(const AutopilotCanvasState& state, const IterationTimeline& timeline) {
+QList<StreamRow> streamRows(const AutopilotCanvasState& state, const IterationTimeline& timeline,
+                            const LaneView* lane) {
   QList<StreamRow> out;
-  streamRows(state, timeline, out);
+  streamRows(state, timeline, out, lane);
   return out;
 }
 
-void streamRows(const AutopilotCanvasState& state, const IterationTimeline& timeline, QList<StreamRow>& out) {
+void streamRows(const AutopilotCanvasState& state, const IterationTimeline& timeline, QList<StreamRow>& out,
+                const LaneView* lane) {
+  const LaneView freshLane;
   out.clear();
   // Room to spare: a run adds rows one at a time, and a list sized to the row each time
   // would move all of them on every event.
@@ -132,13 +137,7 @@ void streamRows(const AutopilotCanvasState& state, const IterationTimeline& time
     r.text = *state.error;
     out.push_back(std::move(r));
   }
-  if (state.meeting && state.meeting->isLive()) {
-    StreamRow r;
-    r.kind = StreamRow::Kind::laneLive;
-    r.key = QStringLiteral("lane");
-    r.meeting = state.meeting;
-    out.push_back(std::move(r));
-  }
+  if (state.meeting && state.meeting->isLive()) appendLaneRows(out, *state.meeting, lane ? *lane : freshLane);
   timeline.appendRows(state, out);
   if (state.run.iterationSummary) {
     StreamRow r;
@@ -148,13 +147,7 @@ void streamRows(const AutopilotCanvasState& state, const IterationTimeline& time
     r.text = stepPlain(*state.run.iterationSummary);
     out.push_back(std::move(r));
   }
-  if (state.meeting && !state.meeting->isLive()) {
-    StreamRow r;
-    r.kind = StreamRow::Kind::laneEnded;
-    r.key = QStringLiteral("lane");
-    r.meeting = state.meeting;
-    out.push_back(std::move(r));
-  }
+  if (state.meeting && !state.meeting->isLive()) appendLaneRows(out, *state.meeting, lane ? *lane : freshLane);
   if (!state.milestones.isEmpty()) {
     StreamRow r;
     r.kind = StreamRow::Kind::milestones;

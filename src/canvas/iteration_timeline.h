@@ -1,6 +1,7 @@
 #pragma once
 
 #include "canvas/canvas_rules.h"
+#include "canvas/discussion_lane_rules.h"
 
 #include <QHash>
 #include <QList>
@@ -15,7 +16,18 @@ namespace hv {
 /// iteration cards of the timeline are a head row followed by one row per step, each
 /// drawing its part of the card.
 struct StreamRow {
-  enum class Kind { errorBanner, laneLive, iterationHead, step, summary, laneEnded, milestones, idleHint, workingHint };
+  enum class Kind {
+    errorBanner,
+    laneLive,
+    iterationHead,
+    step,
+    summary,
+    laneEnded,
+    milestones,
+    idleHint,
+    workingHint,
+    laneTurn
+  };
 
   Kind kind = Kind::errorBanner;
   QString key;
@@ -43,8 +55,9 @@ struct StreamRow {
   bool liveRow = false;
   bool stepExpanded = false;
 
-  // Lane rows (the followed meeting).
-  std::optional<CanvasMeeting> meeting;
+  // Lane rows (the followed meeting): the head (laneLive, laneEnded) or one turn.
+  std::optional<LaneHeadRow> laneHead;
+  std::optional<LaneTurnRow> laneTurn;
 
   // The milestone row: what the milestone board reads.
   QList<Json> milestones;
@@ -109,10 +122,13 @@ class IterationTimeline {
 };
 
 /// Every row of the stream for a state, in order (error banner, live lane, timeline,
-/// summary, ended lane, milestones, hint).
-[[nodiscard]] QList<StreamRow> streamRows(const AutopilotCanvasState& state, const IterationTimeline& timeline);
+/// summary, ended lane, milestones, hint). The lane's rows follow `lane` (a fresh lane
+/// when none).
+[[nodiscard]] QList<StreamRow> streamRows(const AutopilotCanvasState& state, const IterationTimeline& timeline,
+                                          const LaneView* lane = nullptr);
 /// The same rows into `out`, emptied first: a list kept from one update to the next keeps
 /// its room, so a long run's rows are not reallocated on every event.
-void streamRows(const AutopilotCanvasState& state, const IterationTimeline& timeline, QList<StreamRow>& out);
+void streamRows(const AutopilotCanvasState& state, const IterationTimeline& timeline, QList<StreamRow>& out,
+                const LaneView* lane = nullptr);
 
 }  // namespace hv

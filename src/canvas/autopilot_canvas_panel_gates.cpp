@@ -1,0 +1,115 @@
+// The gates of the canvas panel: the bar at its bottom edge, the unattended toggle in
+// its header and the dialogs they open (reject, ask, decisions, issues).
+#include "canvas/autopilot_canvas_panel.h"
+#include "canvas/canvas_action_bar.h"
+#include "canvas/canvas_gate_dialogs.h"
+
+#include <QHBoxLayout>
+#include <QLayout>
+
+namespace hv {
+
+void AutopilotCanvasPanel::buildGates() {
+  actionBar_ = new CanvasActionBar(isDark_, bottomSlot_);
+  bottomSlot_->layout()->addWidget(actionBar_);
+  connect(actionBar_, &CanvasActionBar::actionRequested, this, &AutopilotCanvasPanel::onGateAction);
+  connect(actionBar_, &CanvasActionBar::minimiseToggled, this, [this] {
+    barMinimised_ = !barMinimised_;
+    render();
+  });
+  unattended_ = new UnattendedToggle(isDark_, toggleSlot_);
+  toggleSlot_->layout()->addWidget(unattended_);
+  connect(unattended_, &UnattendedToggle::decisionsRequested, this, &AutopilotCanvasPanel::openDecisions);
+  connect(unattended_, &UnattendedToggle::switched, this, [this](bool on) {
+    if (!cubit_) return;
+    // The switch goes back to the run's value when the service refuses.
+    QCoro::connect(cubit_->setUnattended(on), this, [this] { render(); });
+  });
+}
+
+void AutopilotCanvasPanel::renderBottom(const AutopilotCanvasState& s) {
+  unattended_->setRun(s.run);
+  actionBar_->setRun(s.run, s.milestones, barMinimised_);
+  bottomSlot_->setVisible(actionBar_->kind() != CanvasBar::none);
+}
+
+void AutopilotCanvasPanel::onGateAction(const GateButton& button) {
+  if (!cubit_) return;
+  AutopilotCanvasCubit* cubit = cubit_.get();
+  switch (button.action) {
+    case GateAction::freezeSpine: {
+      // As the freeze of the milestone board: a refusal opens the issues dialog.
+      auto freeze = [](QCoro::Task<void> task, QPointer<AutopilotCanvasPanel> panel,
+                       QPointer<AutopilotCanvasCubit> cubit) -> QCoro::Task<void> {
+        co_await std::move(task);
+        if (!panel || !cubit || cubit != panel->cubit_.get()) co_return;
+        if (const auto& error = cubit->lastActionError(); error && panel->deps_.showIssues)
+          panel->deps_.showIssues(*error, panel);
+      };
+      actionBar_->track(button.action, freeze(cubit->freezeSpine(true), this, cubit));
+      return;
+    }
+    case GateAction::reviewMilestones:
+    case GateAction::seeCriteria:
+      focusStage();
+      return;
+    case GateAction::reject:
+      openReject();
+      return;
+    case GateAction::askForMore:
+      openAsk();
+      return;
+    case GateAction::approve:
+      actionBar_->track(button.action, cubit->approve());
+      return;
+    case GateAction::approveEnvSetup:
+      actionBar_->track(button.action, cubit->approveEnvSetup());
+      return;
+    case GateAction::retry:
+      actionBar_->track(button.action, cubit->retry());
+      return;
+    case GateAction::acceptMilestone:
+      actionBar_->track(button.action, cubit->acceptCurrentMilestone());
+      return;
+    case GateAction::redoPlan:
+      actionBar_->track(button.action, cubit->regeneratePlan(button.planId));
+      return;
+  }
+}
+
+void AutopilotCanvasPanel::openReject() {
+  auto* dialog = new GateNoteDialog(rejectDialogForm(), isDark_, this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  QPointer<AutopilotCanvasCubit> cubit(cubit_.get());
+  connect(dialog, &GateNoteDialog::submitted, this, [this, cubit](const QString& notes) {
+    if (!cubit || cubit != cubit_.get()) return;
+    actionBar_->track(GateAction::reject, cubit->reject(notes));
+  });
+  dialog->open();
+}
+
+void AutopilotCanvasPanel::openAsk() {
+  auto* dialog = new GateNoteDialog(askDialogForm(), isDark_, this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  QPointer<AutopilotCanvasCubit> cubit(cubit_.get());
+  connect(dialog, &GateNoteDialog::submitted, this, [this, cubit](const QString& text) {
+    if (!cubit || cubit != cubit_.get()) return;
+    actionBar_->track(GateAction::askForMore, cubit->openAsk(text));
+  });
+  dialog->open();
+}
+
+void AutopilotCanvasPanel::openDecisions() {
+  if (!cubit_) return;
+  auto* dialog = new DecisionsDialog(cubit_->state().projectId, deps_.decisions, isDark_, this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->open();
+}
+
+void AutopilotCanvasPanel::showIssues(const AutopilotActionException& error) {
+  auto* dialog = new IssuesDialog(error, isDark_, this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->open();
+}
+
+}  // namespace hv
