@@ -33,7 +33,8 @@ QPlainTextEdit* lines(QWidget* parent, int count, const QString& name) {
   edit->setTabChangesFocus(true);
   edit->setAccessibleName(name);
   const QFontMetrics fm(edit->font());
-  edit->setFixedHeight(count * fm.lineSpacing() + 2 * int(edit->document()->documentMargin()) + 8);
+  // The lines, the document's margins and the theme's padding and border around them.
+  edit->setFixedHeight(count * fm.lineSpacing() + 2 * int(edit->document()->documentMargin()) + 30);
   return edit;
 }
 
@@ -183,7 +184,6 @@ _PlanEditForm::_PlanEditForm(ProjectPlan plan, QString projectId, Hooks hooks, Q
   spinner_->hide();
   inSave->addWidget(spinner_, 0, Qt::AlignCenter);
   column_->addLayout(buttons);
-  column_->addStretch(1);
   refresh();
 }
 

@@ -118,6 +118,52 @@ class BadgeLabel : public QWidget {
   bool bordered_ = false;
 };
 
+/// Holds one widget at the height its width asks for. A column of word-wrapped labels
+/// reports a minimum height of one word per line; laid out directly in a scrolling page it
+/// would keep that height and spread the surplus between its lines.
+class HeightForWidthBox : public QWidget {
+ public:
+  explicit HeightForWidthBox(QWidget* parent) : QWidget(parent) {
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+  }
+  void setChild(QWidget* child) {
+    if (child_) child_->removeEventFilter(this);
+    child_ = child;
+    child_->setParent(this);
+    child_->installEventFilter(this);
+    child_->show();
+    place();
+    updateGeometry();
+  }
+  [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+  [[nodiscard]] int heightForWidth(int width) const override {
+    return child_ ? std::max(0, child_->heightForWidth(width)) : 0;
+  }
+  [[nodiscard]] QSize sizeHint() const override {
+    const int w = width() > 0 ? width() : 600;
+    return {w, heightForWidth(w)};
+  }
+  [[nodiscard]] QSize minimumSizeHint() const override { return {0, 0}; }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override { place(); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == child_ && event->type() == QEvent::LayoutRequest) {
+      updateGeometry();
+      place();
+    }
+    return QWidget::eventFilter(watched, event);
+  }
+
+ private:
+  void place() {
+    if (child_) child_->setGeometry(0, 0, width(), heightForWidth(width()));
+  }
+  QWidget* child_ = nullptr;
+};
+
 PlanViewerIcon chipIcon(plans::MetaIcon icon) {
   switch (icon) {
     case plans::MetaIcon::calendar:
@@ -216,6 +262,10 @@ md::MarkdownStyleSheet planStyle(const QWidget* context, bool dark) {
   const ThemeData& theme = AppTheme::themeFor(context);
   const QColor text = planText(dark);
   s.paragraph = theme.textTheme[TextRole::BodySmall].merged(TextStyle{.color = text});
+  // The block sets the line height; a height on the text's own spans would open a gap
+  // above a line that mixes in code of another size.
+  s.paragraph.height.reset();
+  s.paragraphLineHeight = 1.5;
   s.bullet = s.paragraph;
   s.headings[1] = theme.textTheme[TextRole::TitleSmall].merged(TextStyle{.weight = 800, .color = text});
   s.headings[2] =
@@ -508,6 +558,8 @@ _PlanViewerPane::_PlanViewerPane(ProjectPlan plan, QString projectId, QList<Prog
   auto* pc = new QVBoxLayout(page_);
   pc->setContentsMargins(20, 16, 20, 20);
   pc->setSpacing(14);
+  textBox_ = new HeightForWidthBox(page_);
+  pc->addWidget(textBox_);
   section_ = new _WsExecutionSection(page_);
   connect(section_, &_WsExecutionSection::executeRequested, this, [this] {
     if (actions_.execute) actions_.execute(plan_.projectPlanId);
@@ -520,6 +572,7 @@ _PlanViewerPane::_PlanViewerPane(ProjectPlan plan, QString projectId, QList<Prog
   chipFlow_ = new FlowLayout(chipBox_, 6, 6);
   pc->addWidget(chipBox_);
   pc->addStretch(1);
+  renderMarkdown();
   scroll_->setWidget(page_);
   body_->addWidget(scroll_);
   col->addWidget(body_, 1);
@@ -600,16 +653,14 @@ void _PlanViewerPane::renderMarkdown() {
       QGuiApplication::clipboard()->setText(href);
       if (self) snack(self.data(), tr("Link copied"));
     };
-    auto* view = new md::MarkdownView(std::move(options), page_);
+    auto* view = new md::MarkdownView(std::move(options));
     view->setAccessibleName(tr("Plan text"));
     if (markdown_) {
-      static_cast<QVBoxLayout*>(page_->layout())->replaceWidget(markdown_, view);
+      markdown_->hide();
       markdown_->deleteLater();
-    } else {
-      static_cast<QVBoxLayout*>(page_->layout())->insertWidget(0, view);
     }
+    static_cast<HeightForWidthBox*>(textBox_)->setChild(view);
     markdown_ = view;
-    markdown_->show();
     markdownDark_ = dark;
   }
   const QString text = composePlanMarkdown(plan_);
@@ -644,16 +695,30 @@ void _PlanViewerPane::render() {
       if (self) self->setEditing(false);
     };
     hooks.onSaved = hooks.onCancel;
-    form_ = new _PlanEditForm(plan_, projectId_, std::move(hooks), body_);
-    body_->addWidget(form_);
+    // The form stands at the top of a page of its own, scrolled when the pane is short.
+    auto* formScroll = new QScrollArea(body_);
+    formScroll->setFrameShape(QFrame::NoFrame);
+    formScroll->setWidgetResizable(true);
+    formScroll->setFocusPolicy(Qt::NoFocus);
+    auto* formPage = new QWidget;
+    auto* fc = new QVBoxLayout(formPage);
+    fc->setContentsMargins(12, 12, 12, 12);
+    form_ = new _PlanEditForm(plan_, projectId_, std::move(hooks), formPage);
+    fc->addWidget(form_);
+    fc->addStretch(1);
+    formScroll->setWidget(formPage);
+    formPage_ = formScroll;
+    body_->addWidget(formScroll);
   }
-  if (!editing_ && form_) {
+  if (!editing_ && formPage_) {
     // Called from the form's own handlers: it goes once they have returned.
-    form_->hide();
-    form_->deleteLater();
+    formPage_->hide();
+    body_->removeWidget(formPage_);
+    formPage_->deleteLater();
+    formPage_ = nullptr;
     form_ = nullptr;
   }
-  body_->setCurrentWidget(editing_ ? static_cast<QWidget*>(form_) : scroll_);
+  body_->setCurrentWidget(editing_ && formPage_ ? formPage_.data() : static_cast<QWidget*>(scroll_));
   renderFooter();
 }
 

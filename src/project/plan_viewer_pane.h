@@ -186,11 +186,13 @@ class _PlanViewerPane : public QWidget {
   QStackedWidget* body_;
   QScrollArea* scroll_;
   QWidget* page_;
+  QWidget* textBox_;
   md::MarkdownView* markdown_ = nullptr;
   _WsExecutionSection* section_;
   QWidget* chipBox_;
   FlowLayout* chipFlow_;
   QPointer<_PlanEditForm> form_;
+  QPointer<QWidget> formPage_;
   QWidget* footer_;
   _ViewerApproveRejectRow* approveRow_;
   QPushButton* edit_;

@@ -3,6 +3,7 @@
 // edit form saves, including the lock a running plan answers with.
 #include "api/api_exception.h"
 #include "dialog_driver.h"
+#include "gallery.h"
 #include "keyboard_audit.h"
 #include "project/plan_edit_form.h"
 #include "project/plan_viewer_pane.h"
@@ -429,6 +430,39 @@ class TestPlanViewer : public QObject {
     form->saveButton()->click();
     QTRY_VERIFY(!rig.viewer->isEditing());
     QCOMPARE(rig.calls.updates.first().title, std::optional<QString>("Renamed"));
+  }
+
+  // Renders a full plan and its edit form in both palettes for people to look at (build/
+  // plan-viewer/*.png). The palette changes while the plan is open: every block of the
+  // rebuilt text still gets the height its width asks for.
+  void renders() {
+    AppTheme::apply(AppTheme::light());
+    auto p = plan("a", "draft");
+    p.title = QStringLiteral("Checkout flow");
+    p.priority = QStringLiteral("HIGH");
+    p.description = QStringLiteral("Take payment in **one** step with the saved card.");
+    p.objectives = {"Add the cart page", "none", "Wire the payment form to `/api/pay`"};
+    p.files = {"src/cart.ts", "src/pay.ts"};
+    p.definitionOfDone = QStringLiteral("A test order goes through end to end.");
+    p.acceptanceCriteria = {"Totals match the basket"};
+    p.dependsOn = {"[\"Sign-in\"]"};
+    p.tags = {"shop", "payments"};
+    p.createdAt = QDateTime(QDate(2026, 3, 4), QTime(9, 30));
+    ViewerRig rig(p);
+    for (const bool dark : {false, true}) {
+      AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
+      QTest::qWait(20);
+      QCOMPARE(rig.viewer->markdownView()->blocks().size(), size_t(12));
+      for (auto* label : rig.viewer->markdownView()->findChildren<QLabel*>())
+        QCOMPARE(label->height(), label->heightForWidth(label->width()));
+      const QString palette = dark ? QStringLiteral("dark") : QStringLiteral("light");
+      QVERIFY(test::saveRender(rig.viewer, QStringLiteral("plan-viewer"), "viewer-" + palette));
+      rig.viewer->editButton()->click();
+      QTest::qWait(20);
+      QVERIFY(test::saveRender(rig.viewer, QStringLiteral("plan-viewer"), "edit-" + palette));
+      QTest::keyClick(rig.viewer->editForm(), Qt::Key_Escape);
+    }
+    AppTheme::apply(AppTheme::light());
   }
 
   void everyControlIsNamedAndShowsFocus_data() {
