@@ -322,13 +322,41 @@ void seedDemo(Store& s) {
   sync["linkedTaskPlanId"] = "tp-trip-sync";
   Json photos = tripPlan("plan-trip-photos", "Photo album per day", "execution_failed", "LOW", std::nullopt, 3);
   photos["linkedTaskPlanId"] = "tp-trip-photos";
+  // The viewer's sections: files, a definition of done, acceptance criteria and what a plan
+  // builds on, with the fillers models write into empty lists, and tags.
+  routes["description"] =
+      "Let a traveller build a route from **stops** on a map and see how long each leg takes. "
+      "Links in a plan are copied, not opened: [routing notes](https://example.com/routing). "
+      "<b>Raw HTML</b> stays as text.";
+  routes["files"] = Json::array({"src/routes/route_builder.ts", "src/routes/legs.ts", "'[]'"});
+  routes["definitionOfDone"] = "A route of five stops shows each leg's time and survives a reload.";
+  routes["acceptanceCriteria"] =
+      Json::array({"Stops can be added, removed and reordered", "Travel times refresh within 2 s", "N/A"});
+  routes["dependsOn"] = Json::array({"[\"plan-trip-login\"]", "none"});
+  routes["tags"] = Json::array({"maps", "routing"});
+  photos["files"] = Json::array({"src/photos/album.ts", "src/photos/thumbnails.ts"});
+  photos["definitionOfDone"] = "Each day of a trip shows its photos in the order they were taken.";
+  photos["acceptanceCriteria"] = Json::array({"Thumbnails build for JPEG and HEIC", "[ 'None' ]"});
+  photos["dependsOn"] = Json::array({"No dependencies"});
+  photos["tags"] = Json::array({"media"});
+  sync["files"] = Json::array({"src/sync/queue.ts"});
+  sync["definitionOfDone"] = "Trips edited offline reach the server once the device is back online.";
+  sync["tags"] = Json::array({"offline"});
+  // A run is executing this plan: the service refuses to change it until the run ends.
+  sync["lockedByRun"] = true;
+  Json weather = tripPlan("plan-trip-weather", "Weather on each day", "ai-proposed", "MEDIUM", std::nullopt, 1);
+  weather["description"] = "Show the forecast for each day of a trip, with a warning for rain on outdoor stops.";
+  weather["objectives"] = Json::array({"Pick a forecast provider", "TODO", "Show a day's forecast on the trip"});
+  weather["acceptanceCriteria"] = Json::array({"Forecasts older than 6 h are refreshed"});
+  weather["dependsOn"] = Json::array({"plan-trip-routes"});
+  weather["tags"] = Json::array({"board", "weather"});
   trip.plans = {routes,
                 bookings,
                 budgetPlan,
                 login,
                 sync,
                 photos,
-                tripPlan("plan-trip-weather", "Weather on each day", "ai-proposed", "MEDIUM", std::nullopt, 1),
+                weather,
                 tripPlan("plan-trip-invite", "Invite friends to a trip", "ai-proposed", "HIGH", "ms-trip-2", 1),
                 tripPlan("plan-trip-currency", "Currency converter", "ceo_approved", "LOW", std::nullopt, 4),
                 tripPlan("plan-trip-chat", "Group chat per trip", "ceo_rejected", "LOW", std::nullopt, 7),
@@ -638,6 +666,10 @@ void installProjects(test::FakeHttpServer& server) {
     const auto body = bodyObject(r);
     if (!found) return notFound("Plan");
     if (!body) return badRequest("object required");
+    if (found->value("lockedByRun", false))
+      return FakeResponse::json(409,
+                                Json{{"message", "A run is executing this plan; it can be edited once the run ends."},
+                                     {"code", "PLAN_LOCKED_RUN_ACTIVE"}});
     for (const auto& [key, value] : body->items()) (*found)[key] = value;
     (*found)["updatedAt"] = now();
     return ok(*found);
@@ -648,7 +680,8 @@ void installProjects(test::FakeHttpServer& server) {
     return before == p.plans.size() ? notFound("Plan") : FakeResponse::empty(204);
   });
   for (const char* verb : {"approve", "reject"}) {
-    const std::string status = std::string(verb) == "approve" ? "active" : "parked";
+    // An approved proposal becomes a draft, ready for execution; a rejected one is archived.
+    const std::string status = std::string(verb) == "approve" ? "draft" : "ceo_rejected";
     projectRoute(server, "POST", QStringLiteral("/api/v1/project/{id}/plans/{plan}/") + QLatin1String(verb),
                  [status](DevProject& p, const FakeRequest& r) {
                    Json* found = findIn(p.plans, "projectPlanId", r.params.value("plan"));
@@ -657,17 +690,25 @@ void installProjects(test::FakeHttpServer& server) {
                    return FakeResponse::empty(204);
                  });
   }
+  // The AI rewrites the plan in place and sends it back for review: the note, when given,
+  // becomes its description, and its steps and checks grow more thorough.
   projectRoute(server, "POST", "/api/v1/projects/{id}/ceo/plans/{plan}/regenerate",
                [](DevProject& p, const FakeRequest& r) {
                  Json* found = findIn(p.plans, "projectPlanId", r.params.value("plan"));
                  if (!found) return notFound("Plan");
-                 (*found)["status"] = "superseded";
-                 Json next = plan(newId("plan-"), (*found)["title"].get<std::string>() + " (revised)", "draft",
-                                  found->value("priority", std::string("MEDIUM")), now());
                  const auto body = bodyObject(r);
-                 if (body && body->contains("note")) next["description"] = (*body)["note"];
-                 p.plans.push_back(next);
-                 return ok(next);
+                 const std::string title = found->value("title", std::string("Plan"));
+                 (*found)["description"] = body && body->contains("note") && (*body)["note"].is_string()
+                                               ? (*body)["note"].get<std::string>()
+                                               : title + " — rewritten to be more thorough and tied to its milestone.";
+                 (*found)["objectives"] = Json::array({"Agree the scope with the milestone's other plans",
+                                                       "Build the smallest useful cut of " + title,
+                                                       "Cover it with tests", "Write down what is left"});
+                 (*found)["acceptanceCriteria"] =
+                     Json::array({"The milestone's checklist item for it can be ticked", "No open review comments"});
+                 (*found)["status"] = "ai-proposed";
+                 (*found)["updatedAt"] = now();
+                 return ok(*found);
                });
 
   // Activity log: "limit" and the optional "from"/"to" bounds in epoch milliseconds.

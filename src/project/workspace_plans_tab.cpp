@@ -4,6 +4,7 @@
 #include "core/error_text.h"
 #include "core/log.h"
 #include "project/ceo_loop_start_banner.h"
+#include "project/plan_viewer_pane.h"
 #include "project/plans_board.h"
 #include "project/project_cubit.h"
 #include "project/ui/plan_board_view.h"
@@ -241,6 +242,7 @@ void _WorkspacePlansTab::render() {
     pages_->setCurrentWidget(viewer_);
     return;
   }
+  dropViewer();
   // 2. The create form.
   if (creating_) {
     if (!createPanel_) {
@@ -318,35 +320,71 @@ void _WorkspacePlansTab::renderChips() {
 }
 
 void _WorkspacePlansTab::openViewer() {
-  // The plan viewer stands in until it is built: the plan's title and the way back.
-  if (!viewer_) {
-    viewer_ = new QWidget(pages_);
-    viewer_->setAccessibleName(tr("Plan"));
-    auto* col = new QVBoxLayout(viewer_);
-    col->setContentsMargins(16, 12, 16, 12);
-    auto* back = new QPushButton(tr("Back to plans"), viewer_);
-    back->setProperty("hvRole", QStringLiteral("text"));
-    back->setObjectName(QStringLiteral("backToPlans"));
-    connect(back, &QPushButton::clicked, this, [this] {
-      selected_.reset();
-      render();
-      board_->setFocus(Qt::OtherFocusReason);
-    });
-    col->addWidget(back, 0, Qt::AlignLeft);
-    viewerTitle_ = new QLabel(viewer_);
-    viewerTitle_->setWordWrap(true);
-    QFont f = viewerTitle_->font();
-    f.setPointSizeF(f.pointSizeF() * 1.3);
-    f.setWeight(QFont::DemiBold);
-    viewerTitle_->setFont(f);
-    col->addWidget(viewerTitle_);
-    auto* note = new QLabel(tr("The plan's full view is on its way."), viewer_);
-    note->setEnabled(false);
-    col->addWidget(note);
-    col->addStretch(1);
-    pages_->addWidget(viewer_);
+  if (viewer_ && viewer_->plan().projectPlanId == selected_->projectPlanId) {
+    viewer_->setPlan(*selected_, inputs_.logs);
+    return;
   }
-  viewerTitle_->setText(selected_ ? selected_->title : QString());
+  dropViewer();
+  PlanViewerActions a;
+  a.approvePlan = actions_.approvePlan;
+  a.rejectPlan = actions_.rejectPlan;
+  a.updatePlan = actions_.updatePlan;
+  a.regeneratePlan = actions_.regeneratePlan;
+  a.startDelete = [this](QString planId) { startDelete(planId); };
+  a.execute = [this](QString planId) { _execute(planId); };
+  a.onNavigateToTasks = actions_.onNavigateToTasks;
+  QPointer<_WorkspacePlansTab> self(this);
+  viewer_ = new _PlanViewerPane(
+      *selected_, inputs_.projectId, inputs_.logs, std::move(a),
+      [self] {
+        if (self) self->closeViewer();
+      },
+      pages_);
+  pages_->addWidget(viewer_);
+  syncSending();
+  pages_->setCurrentWidget(viewer_);
+  // The viewer takes the keyboard as it opens, so Escape reaches it at once.
+  viewer_->setFocus(Qt::OtherFocusReason);
+}
+
+_PlanViewerPane* _WorkspacePlansTab::viewer() const { return viewer_.data(); }
+
+void _WorkspacePlansTab::dropViewer() {
+  if (!viewer_) return;
+  // It may be closing from its own handlers: it leaves the tab now and goes once they
+  // have returned.
+  viewer_->hide();
+  pages_->removeWidget(viewer_);
+  viewer_->setParent(nullptr);
+  viewer_->deleteLater();
+  viewer_ = nullptr;
+}
+
+void _WorkspacePlansTab::closeViewer() {
+  selected_.reset();
+  render();
+  board_->setFocus(Qt::OtherFocusReason);
+}
+
+void _WorkspacePlansTab::syncSending() {
+  board_->setSending(sending_);
+  if (viewer_) viewer_->setSending(sending_.contains(viewer_->plan().projectPlanId));
+}
+
+void _WorkspacePlansTab::startDelete(const QString& planId) {
+  if (!actions_.deletePlan) return;
+  QPointer<_WorkspacePlansTab> self(this);
+  auto run = [](QPointer<_WorkspacePlansTab> self, PlansTabActions actions, QString projectId,
+                QString planId) -> QCoro::Task<void> {
+    std::optional<QString> failure;
+    try {
+      co_await actions.deletePlan(projectId, planId);
+    } catch (...) {
+      failure = failureText(std::current_exception());
+    }
+    if (failure && self) self->showFailure(QStringLiteral("delete"), *failure);
+  };
+  [[maybe_unused]] auto t = run(self, actions_, inputs_.projectId, planId);
 }
 
 void _WorkspacePlansTab::_execute(const QString& planId) {
@@ -355,12 +393,12 @@ void _WorkspacePlansTab::_execute(const QString& planId) {
   const auto plan = planById(planId);
   if (!plan) return;
   sending_.insert(planId);
-  board_->setSending(sending_);
+  syncSending();
   QPointer<_WorkspacePlansTab> self(this);
   const auto done = [self, planId] {
     if (!self) return;
     self->sending_.remove(planId);
-    self->board_->setSending(self->sending_);
+    self->syncSending();
   };
   try {
     const QString message = plans::executeMessage(*plan);
@@ -456,6 +494,12 @@ QWidget* makeWorkspacePlansTab(const WorkspaceSlotContext& c, QWidget* parent) {
   };
   actions.deletePlan = [projects](QString projectId, QString planId) {
     return projects->deletePlan(std::move(projectId), std::move(planId));
+  };
+  actions.updatePlan = [projects](QString projectId, QString planId, ProjectApi::PlanUpdate update) {
+    return projects->updatePlan(std::move(projectId), std::move(planId), std::move(update));
+  };
+  actions.regeneratePlan = [projects](QString projectId, QString planId, QString note) {
+    return projects->regeneratePlan(std::move(projectId), std::move(planId), std::move(note));
   };
   actions.switchAgent = c.switchAgent;
   actions.sendMessage = c.sendMessage;

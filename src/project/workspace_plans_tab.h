@@ -2,6 +2,7 @@
 
 #include "core/observable.h"
 #include "models/project_models.h"
+#include "project/plan_edit_form.h"
 #include "project/workspace_host.h"
 #include "shared/ui/ws_ai_create_panel.h"
 
@@ -24,6 +25,7 @@ class QVBoxLayout;
 namespace hv {
 
 class PlanBoardView;
+class _PlanViewerPane;
 class WsFilterChipWidget;
 
 /// What the plans tab is handed on every refresh of the open project.
@@ -43,6 +45,8 @@ struct PlansTabActions {
   std::function<QCoro::Task<void>(QString projectId, QString planId)> approvePlan;
   std::function<QCoro::Task<void>(QString projectId, QString planId)> rejectPlan;
   std::function<QCoro::Task<void>(QString projectId, QString planId)> deletePlan;
+  PlanUpdateAction updatePlan;
+  std::function<QCoro::Task<void>(QString projectId, QString planId, QString note)> regeneratePlan;
   std::function<void(QString agentName)> switchAgent;
   /// Finishes when the send has finished.
   std::function<QCoro::Task<void>(QString text)> sendMessage;
@@ -93,6 +97,8 @@ class _WorkspacePlansTab : public QWidget {
   [[nodiscard]] _ExecutionBanner* executionBanner() const { return banner_; }
   [[nodiscard]] QWidget* startBanner() const { return startBanner_; }
   [[nodiscard]] WsAiCreatePanel* createPanel() const { return createPanel_; }
+  /// The open plan's viewer; none while the board shows.
+  [[nodiscard]] _PlanViewerPane* viewer() const;
   /// The text in place of the board, empty while the board shows.
   [[nodiscard]] QString emptyText() const;
   /// Plans whose "Ask code-agent" send is still running.
@@ -108,6 +114,11 @@ class _WorkspacePlansTab : public QWidget {
   void openViewer();
   void approveOrReject(const QString& planId, bool approve);
   void confirmAndDelete(const QString& planId);
+  /// Deletes without asking (the viewer asked); a failure shows here.
+  void startDelete(const QString& planId);
+  void closeViewer();
+  void dropViewer();
+  void syncSending();
   [[nodiscard]] std::optional<ProjectPlan> planById(const QString& planId) const;
   /// The message a failure shows: an ApiException's message, else the error's text.
   [[nodiscard]] static std::optional<QString> failureText(std::exception_ptr error);
@@ -136,8 +147,7 @@ class _WorkspacePlansTab : public QWidget {
   QLabel* empty_;
   PlanBoardView* board_;
   QPointer<WsAiCreatePanel> createPanel_;
-  QWidget* viewer_ = nullptr;
-  QLabel* viewerTitle_ = nullptr;
+  QPointer<_PlanViewerPane> viewer_;
 };
 
 /// The plans tab of the workspace stack, fed from the open project's detail.

@@ -148,6 +148,40 @@ class DevProjectsTest : public QObject {
     QVERIFY(!await(Api::latestTaskPlan(id)));
   }
 
+  // The trip planner's plans carry every section of the plan viewer; a plan a run is
+  // executing refuses changes with the lock code; a redo rewrites a plan in place and sends
+  // it back for review; an approved proposal becomes a draft.
+  void tripPlannerPlansForTheViewer() {
+    const QString id = QStringLiteral("demo-trip-planner");
+    const auto plans = await(Api::listPlans(id));
+    const auto byId = [&](const QString& planId) {
+      for (const auto& p : plans)
+        if (p.projectPlanId == planId) return p;
+      return ProjectPlan{};
+    };
+    const ProjectPlan routes = byId(QStringLiteral("plan-trip-routes"));
+    QVERIFY(!routes.files.isEmpty() && routes.definitionOfDone && !routes.acceptanceCriteria.isEmpty() &&
+            !routes.dependsOn.isEmpty() && !routes.tags.isEmpty());
+
+    try {
+      (void)await(Api::updatePlan(id, QStringLiteral("plan-trip-sync"), {.status = QStringLiteral("draft")}));
+      QFAIL("a plan held by a run was changed");
+    } catch (const ApiException& e) {
+      QCOMPARE(e.status(), 409);
+      QVERIFY(e.isPlanLocked());
+      QVERIFY(!e.message().isEmpty());
+    }
+
+    const ProjectPlan redone = await(Api::regeneratePlan(id, QStringLiteral("plan-trip-photos"), QString()));
+    QCOMPARE(redone.projectPlanId, QStringLiteral("plan-trip-photos"));
+    QCOMPARE(redone.status, QStringLiteral("ai-proposed"));
+    QVERIFY(redone.description && redone.description->contains(QStringLiteral("rewritten")));
+
+    await(Api::approvePlan(id, QStringLiteral("plan-trip-photos")));
+    for (const auto& p : await(Api::listPlans(id)))
+      if (p.projectPlanId == QStringLiteral("plan-trip-photos")) QCOMPARE(p.status, QStringLiteral("draft"));
+  }
+
   void writesAreKept() {
     const QString id = QStringLiteral("demo-field-notes");
     const ProjectPlan created = await(Api::createPlan(id, QStringLiteral("Export to CSV")));

@@ -111,6 +111,21 @@ PlanCardFonts PlanCardFonts::from(const QFont& base) {
   return f;
 }
 
+ExecutionBoxLayout layoutExecutionBox(const ProjectPlan& plan, QPoint at, int width, const PlanCardFonts& fonts) {
+  ExecutionBoxLayout l;
+  l.box = plans::executionBox(plan);
+  if (l.box == plans::ExecutionBox::none) return l;
+  const QFontMetrics smallFm(fonts.small);
+  const bool twoLines = plans::opensMonitor(l.box);
+  const int h = l.box == plans::ExecutionBox::ready ? 38 : twoLines ? 2 * smallFm.lineSpacing() + 16 : 30;
+  l.rect = QRect(at, QSize(width, h));
+  if (l.box == plans::ExecutionBox::ready) {
+    const int bw = QFontMetrics(fonts.smallBold).horizontalAdvance(QStringLiteral("Ask code-agent")) + 34;
+    l.executeButton = QRect(l.rect.right() - 6 - bw + 1, l.rect.top() + (h - 26) / 2, bw, 26);
+  }
+  return l;
+}
+
 _WsPlanCardLayout layoutPlanCard(const ProjectPlan& plan, int logCount, int width, const PlanCardFonts& fonts) {
   _WsPlanCardLayout l;
   l.width = width;
@@ -177,16 +192,11 @@ _WsPlanCardLayout layoutPlanCard(const ProjectPlan& plan, int logCount, int widt
   l.openArea = QRect(0, 0, width, y + 4);
 
   // Execution section.
-  l.box = plans::executionBox(plan);
+  const ExecutionBoxLayout section = layoutExecutionBox(plan, QPoint(kPad, y + kSection), inner, fonts);
+  l.box = section.box;
   if (l.box != plans::ExecutionBox::none) {
-    y += kSection;
-    const bool twoLines = plans::opensMonitor(l.box);
-    const int h = l.box == plans::ExecutionBox::ready ? 38 : twoLines ? 2 * smallFm.lineSpacing() + 16 : 30;
-    l.boxRect = QRect(kPad, y, inner, h);
-    if (l.box == plans::ExecutionBox::ready) {
-      const int bw = QFontMetrics(fonts.smallBold).horizontalAdvance(QStringLiteral("Ask code-agent")) + 34;
-      l.executeButton = QRect(l.boxRect.right() - 6 - bw + 1, l.boxRect.top() + (h - 26) / 2, bw, 26);
-    }
+    l.boxRect = section.rect;
+    l.executeButton = section.executeButton;
     y = l.boxRect.bottom() + 1;
   }
 
@@ -365,6 +375,76 @@ void paintButton(QPainter& p, const QRect& r, const QString& label, const QFont&
 
 }  // namespace
 
+void paintExecutionBox(QPainter& p, const ExecutionBoxLayout& l, const PlanCardFonts& fonts,
+                       const ExecutionBoxPaint& look) {
+  if (l.box == plans::ExecutionBox::none) return;
+  const bool dark = look.isDark;
+  const QColor primary = AppTheme::primary(dark);
+  const QColor dim = planDimText(dark);
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  using plans::ExecutionBox;
+  QColor tint = AppTheme::muted(dark);
+  if (l.box == ExecutionBox::starting || l.box == ExecutionBox::inProgress) tint = AppTheme::warning(dark);
+  if (l.box == ExecutionBox::completed) tint = AppTheme::success(dark);
+  if (l.box == ExecutionBox::failed) tint = AppTheme::danger(dark);
+  const bool neutral = l.box == ExecutionBox::ready || l.box == ExecutionBox::linked;
+  p.setPen(QPen(withAlpha(tint, 0.35), 1));
+  p.setBrush(withAlpha(tint, neutral ? 0.07 : 0.12));
+  if (look.hovered == CardControl::monitor) p.setBrush(withAlpha(tint, 0.2));
+  p.drawRoundedRect(QRectF(l.rect).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+  QRect textArea = l.rect.adjusted(10, 0, -10, 0);
+  int lead = textArea.left();
+  if (l.box == ExecutionBox::starting || l.box == ExecutionBox::inProgress) {
+    paintBoardMark(p, BoardMark::dot, QRectF(lead - 5, l.rect.center().y() - 13, 26, 26), withAlpha(tint, look.pulse));
+    lead += 16;
+  } else if (l.box == ExecutionBox::completed || l.box == ExecutionBox::failed || l.box == ExecutionBox::linked) {
+    const GlyphIcon icon = l.box == ExecutionBox::failed   ? GlyphIcon::ErrorOutline
+                           : l.box == ExecutionBox::linked ? GlyphIcon::Info
+                                                           : GlyphIcon::CheckCircle;
+    p.drawPixmap(QRect(lead, l.rect.center().y() - 8, 16, 16), planGlyph(icon, 16, tint));
+    lead += 22;
+  }
+  textArea.setLeft(lead);
+  const QString title = plans::executionTitle(l.box);
+  if (l.box == ExecutionBox::ready) {
+    textArea.setRight(l.executeButton.left() - 6);
+    p.setFont(fonts.small);
+    p.setPen(AppTheme::muted(dark));
+    p.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter,
+               QFontMetrics(fonts.small).elidedText(title, Qt::ElideRight, textArea.width()));
+    if (look.sending) {
+      paintSpinner(p, QRectF(l.executeButton.center().x() - 9, l.executeButton.center().y() - 9, 18, 18), primary,
+                   look.spinnerAngle);
+    } else {
+      paintButton(p, l.executeButton, QStringLiteral("Ask code-agent"), fonts.smallBold, primary, true,
+                  look.hovered == CardControl::execute, GlyphIcon::Send);
+    }
+    if (look.focused == CardControl::execute) paintFocus(p, l.executeButton.adjusted(-2, -2, 2, 2), dark, 8);
+  } else if (l.box == ExecutionBox::starting) {
+    p.setFont(fonts.small);
+    p.setPen(tint);
+    p.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter,
+               QFontMetrics(fonts.small).elidedText(title, Qt::ElideRight, textArea.width()));
+  } else {
+    textArea.setRight(textArea.right() - 16);
+    const int line = QFontMetrics(fonts.small).lineSpacing();
+    const QRect first(textArea.left(), l.rect.top() + 8, textArea.width(), line);
+    p.setFont(fonts.smallBold);
+    p.setPen(neutral ? planText(dark) : tint);
+    p.drawText(first, Qt::AlignLeft | Qt::AlignVCenter, title);
+    p.setFont(fonts.small);
+    p.setPen(neutral ? dim : tint);
+    p.drawText(first.translated(0, line), Qt::AlignLeft | Qt::AlignVCenter,
+               QFontMetrics(fonts.small)
+                   .elidedText(QStringLiteral("Tap to open Task Monitor →"), Qt::ElideRight, textArea.width()));
+    paintBoardMark(p, BoardMark::chevronRight, QRectF(l.rect.right() - 22, l.rect.center().y() - 7, 14, 14),
+                   neutral ? dim : tint);
+    if (look.focused == CardControl::monitor) paintFocus(p, l.rect, dark, 8);
+  }
+  p.restore();
+}
+
 void paintPlanCard(QPainter& p, QPoint at, const ProjectPlan& plan, const _WsPlanCardLayout& l,
                    const PlanCardFonts& fonts, const PlanCardPaint& look) {
   const bool dark = look.isDark;
@@ -449,68 +529,13 @@ void paintPlanCard(QPainter& p, QPoint at, const ProjectPlan& plan, const _WsPla
   if (look.focused == CardControl::open) paintFocus(p, QRect(0, 0, l.width, l.height), dark, kRadius);
 
   // Execution section.
-  if (l.box != plans::ExecutionBox::none) {
-    using plans::ExecutionBox;
-    QColor tint = AppTheme::muted(dark);
-    if (l.box == ExecutionBox::starting || l.box == ExecutionBox::inProgress) tint = AppTheme::warning(dark);
-    if (l.box == ExecutionBox::completed) tint = AppTheme::success(dark);
-    if (l.box == ExecutionBox::failed) tint = AppTheme::danger(dark);
-    const bool neutral = l.box == ExecutionBox::ready || l.box == ExecutionBox::linked;
-    p.setPen(QPen(withAlpha(tint, 0.35), 1));
-    p.setBrush(withAlpha(tint, neutral ? 0.07 : 0.12));
-    if (look.hovered == CardControl::monitor) p.setBrush(withAlpha(tint, 0.2));
-    p.drawRoundedRect(QRectF(l.boxRect).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    QRect textArea = l.boxRect.adjusted(10, 0, -10, 0);
-    int lead = textArea.left();
-    if (l.box == ExecutionBox::starting || l.box == ExecutionBox::inProgress) {
-      paintBoardMark(p, BoardMark::dot, QRectF(lead - 5, l.boxRect.center().y() - 13, 26, 26),
-                     withAlpha(tint, look.pulse));
-      lead += 16;
-    } else if (l.box == ExecutionBox::completed || l.box == ExecutionBox::failed || l.box == ExecutionBox::linked) {
-      const GlyphIcon icon = l.box == ExecutionBox::failed   ? GlyphIcon::ErrorOutline
-                             : l.box == ExecutionBox::linked ? GlyphIcon::Info
-                                                             : GlyphIcon::CheckCircle;
-      p.drawPixmap(QRect(lead, l.boxRect.center().y() - 8, 16, 16), planGlyph(icon, 16, tint));
-      lead += 22;
-    }
-    textArea.setLeft(lead);
-    const QString title = plans::executionTitle(l.box);
-    if (l.box == ExecutionBox::ready) {
-      textArea.setRight(l.executeButton.left() - 6);
-      p.setFont(fonts.small);
-      p.setPen(AppTheme::muted(dark));
-      p.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter,
-                 QFontMetrics(fonts.small).elidedText(title, Qt::ElideRight, textArea.width()));
-      if (look.sending) {
-        paintSpinner(p, QRectF(l.executeButton.center().x() - 9, l.executeButton.center().y() - 9, 18, 18), primary,
-                     look.spinnerAngle);
-      } else {
-        paintButton(p, l.executeButton, QStringLiteral("Ask code-agent"), fonts.smallBold, primary, true,
-                    look.hovered == CardControl::execute, GlyphIcon::Send);
-      }
-      if (look.focused == CardControl::execute) paintFocus(p, l.executeButton.adjusted(-2, -2, 2, 2), dark, 8);
-    } else if (l.box == ExecutionBox::starting) {
-      p.setFont(fonts.small);
-      p.setPen(tint);
-      p.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter,
-                 QFontMetrics(fonts.small).elidedText(title, Qt::ElideRight, textArea.width()));
-    } else {
-      textArea.setRight(textArea.right() - 16);
-      const int line = QFontMetrics(fonts.small).lineSpacing();
-      const QRect first(textArea.left(), l.boxRect.top() + 8, textArea.width(), line);
-      p.setFont(fonts.smallBold);
-      p.setPen(neutral ? planText(dark) : tint);
-      p.drawText(first, Qt::AlignLeft | Qt::AlignVCenter, title);
-      p.setFont(fonts.small);
-      p.setPen(neutral ? dim : tint);
-      p.drawText(first.translated(0, line), Qt::AlignLeft | Qt::AlignVCenter,
-                 QFontMetrics(fonts.small)
-                     .elidedText(QStringLiteral("Tap to open Task Monitor →"), Qt::ElideRight, textArea.width()));
-      paintBoardMark(p, BoardMark::chevronRight, QRectF(l.boxRect.right() - 22, l.boxRect.center().y() - 7, 14, 14),
-                     neutral ? dim : tint);
-      if (look.focused == CardControl::monitor) paintFocus(p, l.boxRect, dark, 8);
-    }
-  }
+  paintExecutionBox(p, ExecutionBoxLayout{l.box, l.boxRect, l.executeButton}, fonts,
+                    ExecutionBoxPaint{.isDark = dark,
+                                      .hovered = look.hovered,
+                                      .focused = look.focused,
+                                      .sending = look.sending,
+                                      .spinnerAngle = look.spinnerAngle,
+                                      .pulse = look.pulse});
 
   // Proposal row or footer.
   if (l.proposal) {

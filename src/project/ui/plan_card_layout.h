@@ -101,6 +101,31 @@ struct PlanCardPaint {
 void paintPlanCard(QPainter& painter, QPoint at, const ProjectPlan& plan, const _WsPlanCardLayout& layout,
                    const PlanCardFonts& fonts, const PlanCardPaint& look);
 
+/// The execution section of a plan (the card's, and the viewer's at its own width): which
+/// box it shows and where the box and its "Ask code-agent" button go.
+struct ExecutionBoxLayout {
+  plans::ExecutionBox box = plans::ExecutionBox::none;
+  QRect rect;
+  QRect executeButton;  ///< empty unless the box is `ready`
+};
+/// Lays out the section of `plan` with its top-left corner at `at`; no box for plans
+/// without one.
+[[nodiscard]] ExecutionBoxLayout layoutExecutionBox(const ProjectPlan& plan, QPoint at, int width,
+                                                    const PlanCardFonts& fonts);
+
+/// How the execution section is to look now.
+struct ExecutionBoxPaint {
+  bool isDark = false;
+  /// `execute` or `monitor` when hovered or focused; anything else is none.
+  CardControl hovered = CardControl::none;
+  CardControl focused = CardControl::none;
+  bool sending = false;
+  int spinnerAngle = 0;
+  qreal pulse = 1.0;
+};
+void paintExecutionBox(QPainter& painter, const ExecutionBoxLayout& layout, const PlanCardFonts& fonts,
+                       const ExecutionBoxPaint& look);
+
 /// A glyph as glyphPixmap draws it, kept once drawn.
 [[nodiscard]] QPixmap planGlyph(GlyphIcon icon, int size, const QColor& color);
 

@@ -245,7 +245,11 @@ QLabel* makeTextLabel(const QString& html, const MarkdownOptions& options, QWidg
   label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::LinksAccessibleByMouse |
                                  Qt::LinksAccessibleByKeyboard);
   label->setOpenExternalLinks(false);
-  label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+  // A policy set after the text keeps the height-for-width of the wrapped text: without it
+  // a label made in a shown, polished page reports no height for its width.
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+  policy.setHeightForWidth(true);
+  label->setSizePolicy(policy);
   const auto tap = options.onLinkTap;
   QObject::connect(label, &QLabel::linkActivated, label, [label, tap](const QString& href) {
     if (tap) tap(href);
