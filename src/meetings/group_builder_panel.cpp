@@ -362,7 +362,7 @@ GroupBuilderPanel::GroupBuilderPanel(GroupBuilderArgs args, QWidget* parent) : Q
   save_->setObjectName(QStringLiteral("SaveGroup"));
   save_->setDefault(false);
   save_->setAutoDefault(false);
-  save_->setProperty("hvFilled", true);
+  save_->setProperty("hvRole", QStringLiteral("filled"));
   save_->setMinimumWidth(save_->sizeHint().width());
   saveSpinner_ = new ProgressRing(save_, 16);
   saveSpinner_->hide();
@@ -379,6 +379,7 @@ GroupBuilderPanel::GroupBuilderPanel(GroupBuilderArgs args, QWidget* parent) : Q
 
   auto* scroll = new QScrollArea(this);
   scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setAccessibleName(tr("Group form"));
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* body = new QWidget(scroll);

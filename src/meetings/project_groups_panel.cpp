@@ -177,6 +177,7 @@ ProjectGroupsPanel::~ProjectGroupsPanel() = default;
 void ProjectGroupsPanel::buildMain() {
   mainScroll_ = new QScrollArea(stack_);
   mainScroll_->setFrameShape(QFrame::NoFrame);
+  mainScroll_->setAccessibleName(tr("Groups and meetings"));
   mainScroll_->setWidgetResizable(true);
   mainScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   mainPage_ = new QWidget(mainScroll_);
