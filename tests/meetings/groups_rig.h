@@ -7,6 +7,7 @@
 #include "meeting_rig.h"
 #include "meetings/project_groups_panel.h"
 #include "project/agent_group_cubit.h"
+#include "project/project_cubit.h"
 #include "tags/tags_cubit.h"
 #include "test_gate.h"
 
@@ -58,6 +59,7 @@ struct GroupsRig {
   std::unique_ptr<AgentGroupCubit> groupCubit;
   std::unique_ptr<TagsCubit> tags;
   std::unique_ptr<ProjectGroupsPanel> panel;
+  ProjectCubit* projects = nullptr;
 
   GroupsRig() {
     AgentGroupBackend b;
@@ -118,7 +120,7 @@ struct GroupsRig {
                                                                         .groups = groupCubit.get(),
                                                                         .tags = tags.get(),
                                                                         .meetings = meeting.cubit.get(),
-                                                                        .projects = nullptr,
+                                                                        .projects = projects,
                                                                         .agents = nullptr,
                                                                         .clock = &meeting.clock,
                                                                         .backend = std::move(backend)});

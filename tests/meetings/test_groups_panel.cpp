@@ -3,12 +3,14 @@
 // and a past meeting dragged onto the composer and the start view.
 #include "chat/ui/chat_input_field.h"
 #include "dialog_driver.h"
+#include "fake_backend.h"
 #include "groups_rig.h"
 #include "meetings/group_builder_panel.h"
 #include "meetings/group_pending_view.h"
 #include "meetings/groups_grid.h"
 #include "meetings/groups_live.h"
 #include "meetings/meeting_detail_view.h"
+#include "project/project_cubit.h"
 #include "shared/ui/masonry_view.h"
 #include "tags/tag_widgets.h"
 
@@ -169,6 +171,52 @@ class GroupsPanelTest : public QObject {
     rig.meeting.clock.advance(ProjectGroupsPanel::kReloadDelayMs - 1);
     QCOMPARE(rig.listCalls, loads);
     rig.meeting.clock.advance(1);
+    QCOMPARE(rig.listCalls > loads, reloads);
+  }
+
+  void autopilotChangesReload_data() {
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<bool>("reloads");
+    QTest::newRow("running → awaiting approval") << "running"
+                                                 << "awaiting_approval" << true;
+    QTest::newRow("awaiting → awaiting") << "awaiting_approval"
+                                         << "awaiting_approval" << false;
+    QTest::newRow("executing → completed") << "executing"
+                                           << "completed" << true;
+    QTest::newRow("running → failed") << "running"
+                                      << "failed" << true;
+    QTest::newRow("awaiting → running") << "awaiting_approval"
+                                        << "running" << false;
+  }
+  void autopilotChangesReload() {
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(bool, reloads);
+    FakeBackend server(QStringLiteral("tok-groups"));
+    QString ceo = from;
+    server.route("GET", "/api/v1/project/{id}", [](const FakeRequest&) {
+      return FakeResponse::json(200, Json{{"projectId", "p1"}, {"name", "P1"}});
+    });
+    server.route("GET", "/api/v1/project/{id}/plans",
+                 [](const FakeRequest&) { return FakeResponse::json(200, Json::array()); });
+    server.route("GET", "/api/v1/project/{id}/logs",
+                 [](const FakeRequest&) { return FakeResponse::json(200, Json::array()); });
+    server.route("GET", "/api/v1/projects/{id}/ceo/status", [&ceo](const FakeRequest&) {
+      return FakeResponse::json(200, Json{{"status", ceo.toStdString()}});
+    });
+    ProjectCubit projects;
+    await(projects.selectProject(QStringLiteral("p1")));
+    QVERIFY(std::holds_alternative<ProjectDetailLoaded>(projects.state()));
+    GroupsRig rig;
+    rig.projects = &projects;
+    rig.build();
+    ceo = to;
+    await(projects.refreshDetailSilent(QStringLiteral("p1")));
+    const auto* detail = std::get_if<ProjectDetailLoaded>(&projects.state());
+    QVERIFY(detail && detail->autopilotStatus);
+    const int loads = rig.listCalls;
+    rig.meeting.clock.advance(ProjectGroupsPanel::kReloadDelayMs);
     QCOMPARE(rig.listCalls > loads, reloads);
   }
 
