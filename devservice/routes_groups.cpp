@@ -1,9 +1,9 @@
 // Agent groups, their board meetings and the tag cloud, from memory. The home and demo
 // projects start with groups of four demo agents and past meetings (complete, failed,
-// stopped, paused). A triggered meeting moves one step each time it is read: one turn
-// per member and round, then "synthesizing", then "complete" with the synthesis and its
-// artifacts. Pause, resume, stop and finalize are honoured; resuming an ended meeting
-// runs the synthesis again. The topics "/fail" and "/no-id" try the start errors.
+// stopped, paused, and one still running in the web shop). A triggered meeting moves one step each time it is read: one
+// turn per member and round, then "synthesizing", then "complete" with the synthesis and its artifacts. Pause, resume,
+// stop and finalize are honoured; resuming an ended meeting runs the synthesis again. The topics "/fail" and "/no-id"
+// try the start errors.
 
 #include "dev_chat_store.h"
 #include "dev_group_meetings.h"
@@ -154,7 +154,7 @@ DevMeeting pastMeeting(GroupStore& s, const std::string& projectId, const Json& 
   m.rounds = group["discussionRounds"].get<int>();
   Json transcript = Json::array();
   std::int64_t at = startedAt;
-  const int lastRound = status == "paused" || status == "stopped" ? 1 : m.rounds;
+  const int lastRound = status == "paused" || status == "stopped" || status == "running" ? 1 : m.rounds;
   for (int round = 1; round <= lastRound; ++round)
     for (const std::string& name : m.members)
       if (const DemoAgent* a = agentNamed(name))
@@ -178,6 +178,8 @@ DevMeeting pastMeeting(GroupStore& s, const std::string& projectId, const Json& 
     m.paused = true;
     m.nextTurn = static_cast<int>(m.members.size());
   }
+  // A running one goes on from round 2 as it is read.
+  if (status == "running") m.nextTurn = static_cast<int>(m.members.size());
   if (status != "paused" && status != "running") m.record["completedAt"] = at + kMinute;
   return m;
 }
@@ -215,6 +217,7 @@ void seed(GroupStore& s) {
   shopMeetings.push_back(pastMeeting(s, "demo-webshop", shop, "Free shipping threshold", "failed", t - 5 * kDay));
   shopMeetings.push_back(pastMeeting(s, "demo-webshop", shop, "Marketplace listing", "stopped", t - 7 * kDay));
   shopMeetings.push_back(pastMeeting(s, "demo-webshop", shop, "Gift cards", "paused", t - kDay));
+  shopMeetings.push_back(pastMeeting(s, "demo-webshop", shop, "Holiday bundle", "running", t - 10 * kMinute));
   std::sort(shopMeetings.begin(), shopMeetings.end(), [](const DevMeeting& a, const DevMeeting& b) {
     return a.record["startedAt"].get<std::int64_t>() > b.record["startedAt"].get<std::int64_t>();
   });

@@ -9,6 +9,22 @@ namespace {
 // Outlines on a 24-unit grid, stroked (class "s") or filled (class "f").
 QString body(MeetingIcon icon) {
   switch (icon) {
+    case MeetingIcon::Edit:
+      return QStringLiteral(R"(<path class="s" d="M4 20h4L19 9l-4-4L4 16zM13.5 6.5l4 4"/>)");
+    case MeetingIcon::Loop:
+      return QStringLiteral(
+          R"(<path class="s" d="M17 3l3 3-3 3M20 6H8a4 4 0 0 0-4 4v1M7 21l-3-3 3-3M4 18h12a4 4 0 0 0 4-4v-1"/>)");
+    case MeetingIcon::Warning:
+      return QStringLiteral(
+          R"(<path class="s" d="M12 3L2 20h20zM12 10v4.5"/><circle class="f" cx="12" cy="17.2" r="1.1"/>)");
+    case MeetingIcon::Add:
+      return QStringLiteral(R"(<path class="s" d="M12 5v14M5 12h14"/>)");
+    case MeetingIcon::DragHandle:
+      return QStringLiteral(R"(<path class="s" d="M5 9h14M5 15h14"/>)");
+    case MeetingIcon::Minus:
+      return QStringLiteral(R"(<path class="s" d="M5 12h14"/>)");
+    case MeetingIcon::Search:
+      return QStringLiteral(R"(<circle class="s" cx="10.5" cy="10.5" r="6"/><path class="s" d="M15 15l5.5 5.5"/>)");
     case MeetingIcon::ArrowBack:
       return QStringLiteral(R"(<path class="s" d="M20 12H5M11 6l-6 6 6 6"/>)");
     case MeetingIcon::ChevronLeft:

@@ -36,6 +36,13 @@ enum class MeetingIcon {
   Slideshow,
   Copy,
   Close,
+  Edit,
+  Loop,
+  Warning,
+  Add,
+  DragHandle,
+  Search,
+  Minus,
 };
 
 [[nodiscard]] QPixmap meetingPixmap(MeetingIcon icon, int size, const QColor& color, qreal devicePixelRatio = 2.0);

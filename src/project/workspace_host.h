@@ -83,7 +83,8 @@ using WorkspaceSlotFactory = std::function<QWidget*(const WorkspaceSlotContext& 
 
 /// The tab views of the stack. An empty plans entry takes the plans tab
 /// (workspace_plans_tab.h); other empty entries take the built-in stand-ins
-/// (workspace_stand_ins.h) until the real views are wired in.
+/// (workspace_stand_ins.h) until the real views are wired in. The groups, agents and
+/// canvas tabs come from libraries above this one: the window sets them.
 struct WorkspaceSlots {
   WorkspaceSlotFactory timeline;
   WorkspaceSlotFactory plans;
@@ -92,6 +93,7 @@ struct WorkspaceSlots {
   WorkspaceSlotFactory boardTasks;
   /// Position 4 with a task plan.
   WorkspaceSlotFactory taskPlanMonitor;
+  /// The groups tab; the window sets it (there is no stand-in).
   WorkspaceSlotFactory groups;
   WorkspaceSlotFactory skills;
   WorkspaceSlotFactory agents;

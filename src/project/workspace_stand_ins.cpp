@@ -1,12 +1,9 @@
 #include "project/workspace_stand_ins.h"
 
-#include "project/board_meeting_cubit.h"
-
 #include "api/project_api.h"
 #include "api/vi_ro_zedi_skills.h"
 #include "core/error_text.h"
 #include "core/log.h"
-#include "project/agent_group_cubit.h"
 #include "project/project_cubit.h"
 #include "project/workspace_views.h"
 
@@ -109,33 +106,6 @@ void fillStandIns(WorkspaceSlots& s) {
       col->addWidget(proceed, 0, Qt::AlignRight);
       if (!id.isEmpty()) QCoro::connect(taskRows(id), view, [view](QStringList rows) { view->setRows(rows); });
       return host;
-    };
-  }
-  if (!s.groups) {
-    s.groups = [](const WorkspaceSlotContext& c, QWidget* parent) -> QWidget* {
-      auto* view = new WorkspaceStandInList(QObject::tr("Groups"), QObject::tr("The project's agent groups."), parent);
-      // The view owns the container: it closes with the tab.
-      auto* groups = new AgentGroupCubit({}, view);
-      const auto render = [view, groups] {
-        QStringList rows;
-        if (const auto* loaded = std::get_if<AgentGroupLoaded>(&groups->state())) {
-          for (const auto& g : loaded->groups) rows << g.name;
-        }
-        view->setRows(rows);
-      };
-      QObject::connect(groups, &CubitBase::changed, view, render);
-      // Choosing a group opens its board meeting's start view in the chat side panel.
-      QObject::connect(view, &WorkspaceStandInList::activated, view,
-                       [groups, meetings = QPointer<BoardMeetingCubit>(c.meetings), id = c.projectId](int row) {
-                         const auto* loaded = std::get_if<AgentGroupLoaded>(&groups->state());
-                         if (!meetings || !loaded || row < 0 || row >= int(loaded->groups.size())) return;
-                         meetings->selectGroup(loaded->groups.at(row), id);
-                       });
-      const auto load = [groups, id = c.projectId] { [[maybe_unused]] auto t = groups->loadGroups(id); };
-      load();
-      if (c.refreshTrigger) QObject::connect(c.refreshTrigger, &ObservableBase::changed, view, load);
-      QObject::connect(view, &QObject::destroyed, groups, [groups] { groups->close(); });
-      return view;
     };
   }
   if (!s.skills) {

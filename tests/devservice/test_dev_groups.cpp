@@ -70,7 +70,7 @@ class DevGroupsTest : public QObject {
     QVERIFY(!await(AgentGroupApi::listGroups(QStringLiteral("__default__"))).isEmpty());
     QStringList statuses;
     for (const BoardMeeting& m : await(AgentGroupApi::listMeetings(kShop))) statuses << m.status;
-    for (const char* status : {"complete", "failed", "stopped", "paused"})
+    for (const char* status : {"complete", "failed", "stopped", "paused", "running"})
       QVERIFY2(statuses.contains(QLatin1String(status)), status);
     for (const BoardMeeting& m : await(AgentGroupApi::listMeetings(kShop))) {
       if (!m.isComplete()) continue;

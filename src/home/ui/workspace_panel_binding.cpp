@@ -6,6 +6,7 @@
 #include "chat/focus_nav.h"
 #include "chat_history/chat_history_cubit.h"
 #include "home/ui/chat_history_surface.h"
+#include "meetings/project_groups_panel.h"
 #include "notifications/notifications_cubit.h"
 #include "project/vision_cubit.h"
 #include "theme/app_theme.h"
@@ -66,6 +67,9 @@ WorkspacePanelHost workspacePanelHostFor(WorkspacePanelBindingSources sources) {
                                            if (chat) chat->switchAgent(name);
                                          }},
                                     parent);
+  };
+  host.tabViews.groups = [agents](const WorkspaceSlotContext& c, QWidget* parent) -> QWidget* {
+    return makeGroupsTab(c, agents, parent);
   };
   host.tabViews.canvas = [](const WorkspaceSlotContext& c, QWidget* parent) -> QWidget* {
     auto* panel = new AutopilotCanvasPanel(c.projectId, c.isDark, {}, parent);
