@@ -412,7 +412,10 @@ _UpdateStatusDialog::_UpdateStatusDialog(QString current, QWidget* parent)
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(10);
   auto* chipBox = new QWidget(content);
-  auto* flow = new FlowLayout(chipBox, 8, 8);
+  // One row: the four chips fit the dialog's width.
+  auto* flow = new QHBoxLayout(chipBox);
+  flow->setContentsMargins(0, 0, 0, 0);
+  flow->setSpacing(8);
   chips_ = new QButtonGroup(this);
   chips_->setExclusive(true);
   for (const QString& status : plans::manualStatuses()) {
@@ -424,8 +427,13 @@ _UpdateStatusDialog::_UpdateStatusDialog(QString current, QWidget* parent)
     chips_->addButton(chip);
     connect(chip, &QPushButton::clicked, this, [this, status] { select(status); });
   }
+  flow->addStretch(1);
   col->addWidget(chipBox);
   note_ = new QWidget(content);
+  // The note's place is kept while it is hidden: choosing "Active" does not resize the dialog.
+  QSizePolicy notePolicy = note_->sizePolicy();
+  notePolicy.setRetainSizeWhenHidden(true);
+  note_->setSizePolicy(notePolicy);
   auto* noteRow = new QHBoxLayout(note_);
   noteRow->setContentsMargins(0, 0, 0, 0);
   noteRow->setSpacing(8);
@@ -441,7 +449,7 @@ _UpdateStatusDialog::_UpdateStatusDialog(QString current, QWidget* parent)
   noteText->setPalette(pal);
   noteRow->addWidget(noteText, 1);
   col->addWidget(note_);
-  content->setFixedWidth(420);
+  content->setFixedWidth(460);
   setContent(content);
   auto* cancel = addAction(tr("Cancel"), ActionKind::Text);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -468,6 +468,14 @@ class TestPlanViewer : public QObject {
       QTest::qWait(20);
       QVERIFY(test::saveRender(rig.viewer, QStringLiteral("plan-viewer"), "edit-" + palette));
       QTest::keyClick(rig.viewer->editForm(), Qt::Key_Escape);
+      rig.viewer->statusButton()->click();
+      auto* dialog = waitForDialog<_UpdateStatusDialog>();
+      QVERIFY(dialog);
+      dialog->select(QStringLiteral("active"));
+      QTest::qWait(20);
+      QVERIFY(test::saveRender(dialog, QStringLiteral("plan-viewer"), "status-" + palette));
+      QVERIFY(test::press(dialog, QStringLiteral("Cancel")));
+      QTest::qWait(10);
     }
     AppTheme::apply(AppTheme::light());
   }
