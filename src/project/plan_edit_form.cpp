@@ -193,7 +193,13 @@ void _PlanEditForm::refresh() {
   descCtrl_->setEnabled(editable);
   objCtrl_->setEnabled(editable);
   status_->setEnabled(editable);
-  save_->setEnabled(editable && !saving_);
+  const bool canSave = editable && !saving_;
+  // A control that turns disabled under the keyboard would hand the focus to whatever
+  // follows it, outside the form: it stays in the form, on Cancel.
+  const bool fieldFocused =
+      titleCtrl_->hasFocus() || descCtrl_->hasFocus() || objCtrl_->hasFocus() || status_->hasFocus();
+  if ((save_->hasFocus() && !canSave) || (fieldFocused && !editable)) cancel_->setFocus(Qt::OtherFocusReason);
+  save_->setEnabled(canSave);
   save_->setText(saving_ ? QString() : tr("Save"));
   spinner_->setVisible(saving_);
   if (locked_ && !banner_) {

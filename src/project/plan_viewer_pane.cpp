@@ -412,7 +412,10 @@ _UpdateStatusDialog::_UpdateStatusDialog(QString current, QWidget* parent)
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(10);
   auto* chipBox = new QWidget(content);
-  auto* flow = new FlowLayout(chipBox, 8, 8);
+  // One row: the four chips fit the dialog's width.
+  auto* flow = new QHBoxLayout(chipBox);
+  flow->setContentsMargins(0, 0, 0, 0);
+  flow->setSpacing(8);
   chips_ = new QButtonGroup(this);
   chips_->setExclusive(true);
   for (const QString& status : plans::manualStatuses()) {
@@ -424,8 +427,13 @@ _UpdateStatusDialog::_UpdateStatusDialog(QString current, QWidget* parent)
     chips_->addButton(chip);
     connect(chip, &QPushButton::clicked, this, [this, status] { select(status); });
   }
+  flow->addStretch(1);
   col->addWidget(chipBox);
   note_ = new QWidget(content);
+  // The note's place is kept while it is hidden: choosing "Active" does not resize the dialog.
+  QSizePolicy notePolicy = note_->sizePolicy();
+  notePolicy.setRetainSizeWhenHidden(true);
+  note_->setSizePolicy(notePolicy);
   auto* noteRow = new QHBoxLayout(note_);
   noteRow->setContentsMargins(0, 0, 0, 0);
   noteRow->setSpacing(8);
@@ -441,7 +449,7 @@ _UpdateStatusDialog::_UpdateStatusDialog(QString current, QWidget* parent)
   noteText->setPalette(pal);
   noteRow->addWidget(noteText, 1);
   col->addWidget(note_);
-  content->setFixedWidth(420);
+  content->setFixedWidth(460);
   setContent(content);
   auto* cancel = addAction(tr("Cancel"), ActionKind::Text);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -487,8 +495,9 @@ _RedoDialog::_RedoDialog(QWidget* parent) : CardDialog(parent) {
   note_->setTabChangesFocus(true);
   note_->setPlaceholderText(tr("e.g. more detail, split into two, it's too broad"));
   note_->setAccessibleName(tr("Optional: how should it change?"));
+  // Two lines, the document's margins and the theme's padding and border around them.
   note_->setFixedHeight(2 * QFontMetrics(note_->font()).lineSpacing() + 2 * int(note_->document()->documentMargin()) +
-                        8);
+                        30);
   label->setBuddy(note_);
   col->addWidget(note_);
   content->setFixedWidth(420);
@@ -599,6 +608,7 @@ _PlanViewerPane::_PlanViewerPane(ProjectPlan plan, QString projectId, QList<Prog
   inRedo->addStretch(1);
   connect(redo_, &QPushButton::clicked, this, &_PlanViewerPane::_regenerate);
   fr->addWidget(redo_);
+  footerGap_ = fr->count();
   fr->addStretch(1);
   delete_ = new QPushButton(footer_);
   delete_->setProperty("hvRole", QStringLiteral("text"));
@@ -627,10 +637,11 @@ int _PlanViewerPane::_logCount() const {
 }
 
 void _PlanViewerPane::setPlan(ProjectPlan plan, QList<ProgressLog> logs) {
-  const bool same = plan == plan_ && logs.size() == logs_.size();
+  const bool samePlan = plan == plan_;
+  const int logsBefore = _logCount();
   plan_ = std::move(plan);
   logs_ = std::move(logs);
-  if (!same) render();
+  if (!samePlan || _logCount() != logsBefore) render();
 }
 
 void _PlanViewerPane::setSending(bool sending) { section_->setSending(sending); }
@@ -647,12 +658,8 @@ void _PlanViewerPane::renderMarkdown() {
     // The style sheet is the view's own: a change of palette builds the view again.
     md::MarkdownOptions options;
     options.style = planStyle(this, dark);
-    QPointer<_PlanViewerPane> self(this);
-    options.onLinkTap = [self](const QString& href) {
-      // As in the document views: a link's target is copied, nothing opens.
-      QGuiApplication::clipboard()->setText(href);
-      if (self) snack(self.data(), tr("Link copied"));
-    };
+    // As in the document views: a link's target is copied, nothing opens.
+    options.onLinkTap = [](const QString& href) { QGuiApplication::clipboard()->setText(href); };
     auto* view = new md::MarkdownView(std::move(options));
     view->setAccessibleName(tr("Plan text"));
     if (markdown_) {
@@ -726,6 +733,9 @@ void _PlanViewerPane::renderFooter() {
   const plans::ViewerFooter kind = plans::viewerFooter(plan_.status);
   footer_->setVisible(!editing_);
   approveRow_->setVisible(kind.proposal);
+  // A proposal's review row fills the width up to Redo; otherwise Edit, Status and Redo
+  // stand at the start and delete at the far end.
+  static_cast<QBoxLayout*>(footer_->layout())->setStretch(footerGap_, kind.proposal ? 0 : 1);
   edit_->setVisible(!kind.proposal);
   status_->setVisible(!kind.proposal);
   delete_->setVisible(!kind.proposal);

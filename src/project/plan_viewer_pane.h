@@ -198,6 +198,7 @@ class _PlanViewerPane : public QWidget {
   QPushButton* edit_;
   QPushButton* status_;
   QPushButton* redo_;
+  int footerGap_ = 0;
   ProgressRing* redoSpinner_;
   QPushButton* delete_;
 };

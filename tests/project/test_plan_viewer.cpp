@@ -16,6 +16,7 @@
 #include "theme/app_theme.h"
 #include "theme/keyboard_access.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoroSignal>
 #include <QLabel>
@@ -329,6 +330,12 @@ class TestPlanViewer : public QObject {
     QStringList shown;
     for (auto* label : rig.viewer->markdownView()->findChildren<QLabel*>()) shown << label->text();
     QVERIFY(shown.join('\n').contains(QStringLiteral("&lt;b&gt;raw&lt;/b&gt;")));
+    // A link's target is copied; nothing opens.
+    for (auto* label : rig.viewer->markdownView()->findChildren<QLabel*>()) {
+      if (!label->text().contains(QStringLiteral("the doc"))) continue;
+      emit label->linkActivated(QStringLiteral("https://example.com"));
+    }
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("https://example.com"));
   }
 
   void reviewInTheViewer_data() {
@@ -461,6 +468,14 @@ class TestPlanViewer : public QObject {
       QTest::qWait(20);
       QVERIFY(test::saveRender(rig.viewer, QStringLiteral("plan-viewer"), "edit-" + palette));
       QTest::keyClick(rig.viewer->editForm(), Qt::Key_Escape);
+      rig.viewer->statusButton()->click();
+      auto* dialog = waitForDialog<_UpdateStatusDialog>();
+      QVERIFY(dialog);
+      dialog->select(QStringLiteral("active"));
+      QTest::qWait(20);
+      QVERIFY(test::saveRender(dialog, QStringLiteral("plan-viewer"), "status-" + palette));
+      QVERIFY(test::press(dialog, QStringLiteral("Cancel")));
+      QTest::qWait(10);
     }
     AppTheme::apply(AppTheme::light());
   }
@@ -590,8 +605,13 @@ class TestPlanEditForm : public QObject {
     FormRig rig(plan("a", "draft"));
     rig.calls.gated = true;
     rig.calls.outcome = Outcome(outcome);
-    rig.form->saveButton()->click();
-    // Saving: the button shows a spinner instead of its label and takes no press.
+    rig.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+    rig.form->saveButton()->setFocus();
+    QTest::keyClick(rig.form->saveButton(), Qt::Key_Space);
+    // Saving: the button shows a spinner instead of its label and takes no press; the
+    // keyboard stays in the form.
+    QVERIFY(rig.form->cancelButton()->hasFocus());
     QVERIFY(rig.form->isSaving());
     QVERIFY(!rig.form->saveButton()->isEnabled());
     QCOMPARE(rig.form->saveButton()->text(), QString());
