@@ -5,6 +5,8 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace hv::dev {
 
@@ -29,6 +31,14 @@ bool registerModule(const char* name, ModuleInstaller installer);
 /// the autopilot module owns the route and hands such starts on.
 inline std::function<test::FakeResponse(const test::FakeRequest&)>& projectAutopilotStart() {
   static std::function<test::FakeResponse(const test::FakeRequest&)> handler;
+  return handler;
+}
+
+/// The projects module's autopilot snapshot of a project it holds that has no scripted
+/// run: its status and progress with nothing logged yet, so an unstarted project reads
+/// "idle" and the canvas offers its own Start. None for a project it does not hold.
+inline std::function<std::optional<Json>(const std::string& projectId)>& projectAutopilotSnapshot() {
+  static std::function<std::optional<Json>(const std::string& projectId)> handler;
   return handler;
 }
 

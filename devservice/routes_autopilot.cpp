@@ -539,11 +539,38 @@ void install(DevContext& ctx) {
   const QString canvas = QStringLiteral("/api/v1/projects/{id}");
   const QString project = QStringLiteral("/api/v1/project/{id}");
 
-  onRun(s, "GET", canvas + "/autopilot/state", [](Run& run, const FakeRequest&) { return ok(run.snapshot()); });
-  onRun(s, "GET", canvas + "/autopilot/stream", [](Run& run, const FakeRequest& r) {
+  // A project without a scripted run still has a canvas: the projects module's snapshot
+  // of it (an unstarted one is idle) and a stream that stays quiet.
+  const auto heldSnapshot = [](const FakeRequest& r) {
+    const auto& snapshot = projectAutopilotSnapshot();
+    return snapshot ? snapshot(json::toStd(r.params.value(QStringLiteral("id")))) : std::nullopt;
+  };
+  s.route("GET", canvas + "/autopilot/state", [heldSnapshot](const FakeRequest& r) {
+    if (!authorised(r)) return unauthorised();
+    if (Run* run = runOf(r)) return ok(run->snapshot());
+    if (auto held = heldSnapshot(r)) return ok(std::move(*held));
+    return notFound();
+  });
+  s.route("GET", canvas + "/autopilot/stream", [heldSnapshot](const FakeRequest& r) {
+    if (!authorised(r)) return unauthorised();
+    Run* run = runOf(r);
+    if (!run) {
+      if (!heldSnapshot(r)) return notFound();
+      return FakeResponse::manual(200,
+                                  [](std::shared_ptr<StreamWriter> writer) {
+                                    writer->write("retry: 3000\n\nevent: open\ndata: {}\n\n");
+                                    // Held open; those whose clients went are let go with
+                                    // the next one.
+                                    static std::vector<std::shared_ptr<StreamWriter>> quiet;
+                                    std::erase_if(quiet, [](const auto& held) { return !held->isOpen(); });
+                                    quiet.push_back(std::move(writer));
+                                  })
+          .withHeader("Content-Type", "text/event-stream")
+          .withHeader("Cache-Control", "no-cache");
+    }
     bool okId = false;
     const std::int64_t after = QString::fromUtf8(r.header("Last-Event-ID")).trimmed().toLongLong(&okId);
-    QPointer<Run> target(&run);
+    QPointer<Run> target(run);
     return FakeResponse::manual(200,
                                 [target, after = okId ? after : 0](std::shared_ptr<StreamWriter> writer) {
                                   if (target) target->addListener(std::move(writer), after);

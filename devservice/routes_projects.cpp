@@ -888,6 +888,21 @@ void installProjects(test::FakeHttpServer& server) {
     DevProject* p = store().find(r.params.value("id"));
     return p ? start(*p, r) : notFound("Project");
   };
+  projectAutopilotSnapshot() = [](const std::string& id) -> std::optional<Json> {
+    const DevProject* p = store().find(QString::fromStdString(id));
+    if (!p) return std::nullopt;
+    return Json{{"projectId", id},
+                {"projectName", p->project.value("name", std::string())},
+                {"status", p->ceo.value("status", std::string("idle"))},
+                {"stage", "define"},
+                {"iterationNumber", p->ceo.value("iterationNumber", 0)},
+                {"progressPercent", p->ceo.value("progressPercent", 0)},
+                {"define", Json::object()},
+                {"milestones", Json::array()},
+                {"plans", Json::array()},
+                {"recentLogs", Json::array()},
+                {"lastEventId", 0}};
+  };
   ceoCommand("retry", [](DevProject& p, const Json&) { p.ceo["status"] = "running"; });
   ceoCommand("approve", [](DevProject& p, const Json&) {
     p.ceo["status"] = "executing";

@@ -22,6 +22,9 @@ CanvasStreamView::CanvasStreamView(QWidget* parent) : QAbstractScrollArea(parent
     for (qsizetype i = 0; i < rows_.size(); ++i) {
       const auto it = live_.constFind(rows_[i].key);
       if (it == live_.cend() || !it->widget || (it->widget != now && !it->widget->isAncestorOf(now))) continue;
+      // Focus may move while the rows change (a focused row's widget going), before they
+      // are laid out again: the next layout shows the row.
+      if (static_cast<size_t>(i) >= tops_.size()) return;
       const int top = tops_[static_cast<size_t>(i)];
       const int bottom = top + cachedHeight(static_cast<int>(i), viewport()->width());
       const int off = offset();

@@ -1,7 +1,8 @@
 // The development service's scripted autopilot, driven to completion through the canvas
 // client: idle until started, every event once and in rising order across a stream that
 // the service drops now and then (resumed after "Last-Event-ID"), each gate released by
-// its write, and a 404 for a project it does not know.
+// its write, an idle run for a project without a script, and a 404 for a project the
+// service does not hold.
 #include "async_test.h"
 #include "dev_service_process.h"
 #include "fake_backend.h"
@@ -37,6 +38,18 @@ class DevAutopilotTest : public QObject {
 
   void anUnknownProjectHasNoRun() {
     QVERIFY(!test::await(Api::snapshot(QStringLiteral("no-such-project"))).has_value());
+  }
+
+  void aProjectWithoutAScriptIsIdle() {
+    // A demo project the autopilot has no script for still has a canvas: idle, with its
+    // own Start, and a stream that opens and stays quiet.
+    const QString project = QStringLiteral("demo-trip-planner");
+    const auto idle = test::await(Api::snapshot(project));
+    QVERIFY(idle);
+    QCOMPARE(RunState::fromJson(*idle).status, QStringLiteral("idle"));
+    QCOMPARE((*idle).value("projectName", std::string()), std::string("Trip planner"));
+    auto stream = test::await(Api::openStream(project, 0));
+    QVERIFY(stream);
   }
 
   void runsToCompletionThroughItsGates() {
