@@ -106,7 +106,10 @@ void CanvasActionBar::setRun(const RunState& run, const QList<Json>& milestones,
     next.buttons = deliveredButtons(milestones);
   }
   kind_ = next.kind;
-  if (built_ && next == shown_) return;
+  if (built_ && next == shown_) {
+    orderTabs();
+    return;
+  }
   shown_ = std::move(next);
   built_ = true;
   rebuild();
@@ -125,6 +128,7 @@ void CanvasActionBar::rebuild() {
   }
   buttons_.clear();
   title_ = nullptr;
+  minimise_ = nullptr;
   setVisible(shown_.kind != CanvasBar::none);
   if (shown_.kind == CanvasBar::none) return;
 
@@ -259,9 +263,22 @@ void CanvasActionBar::rebuild() {
     column->addWidget(row);
   }
   applyBusy();
+  orderTabs();
   for (const auto& [b, w] : buttons_)
     if (w && b.label == focused) w->setFocus(Qt::OtherFocusReason);
   update();
+}
+
+void CanvasActionBar::orderTabs() {
+  // Tab reaches the gate right after the anchor: the toggle first, then the buttons.
+  QWidget* previous = tabAnchor_;
+  auto chain = [&previous](QWidget* next) {
+    if (!next) return;
+    if (previous && previous->nextInFocusChain() != next) QWidget::setTabOrder(previous, next);
+    previous = next;
+  };
+  chain(minimise_);
+  for (const auto& [b, w] : buttons_) chain(w);
 }
 
 void CanvasActionBar::applyBusy() {

@@ -45,6 +45,13 @@ Json meeting(const char* status, int turns) {
   return m;
 }
 
+/// The widget Tab moves to from `w`.
+QWidget* nextTab(QWidget* w) {
+  for (QWidget* n = w->nextInFocusChain(); n && n != w; n = n->nextInFocusChain())
+    if ((n->focusPolicy() & Qt::TabFocus) && n->isVisibleTo(w->window()) && n->isEnabled()) return n;
+  return nullptr;
+}
+
 template <typename T>
 T* waitForDialog() {
   T* found = nullptr;
@@ -163,6 +170,22 @@ class CanvasGatesTest : public QObject {
     QTRY_VERIFY(approve->isEnabled());
     QTest::mouseClick(approve, Qt::LeftButton);
     QTRY_COMPARE(posts(kCanvas + "/ceo/approve"), 2);
+  }
+
+  void keyboardReachesTheGateAfterTheTabs() {
+    show();
+    // Header toggle, then the tabs; after the last tab the gate's toggle and buttons.
+    QCOMPARE(nextTab(panel_->unattendedToggle()->label()), panel_->unattendedToggle()->toggle());
+    QCOMPARE(nextTab(panel_->unattendedToggle()->toggle()), panel_->tabButton(CanvasTab::timeline));
+    QWidget* define = panel_->tabButton(CanvasTab::define);
+    QCOMPARE(nextTab(define), static_cast<QWidget*>(bar()->minimiseButton()));
+    QCOMPARE(nextTab(bar()->minimiseButton()), bar()->button(QStringLiteral("Approve")));
+    // A new gate keeps the place.
+    snapshot_["status"] = "failed";
+    [[maybe_unused]] auto t = panel_->cubit()->_resync();
+    QTRY_COMPARE(bar()->title(), QStringLiteral("Stopped"));
+    QTRY_COMPARE(nextTab(define), static_cast<QWidget*>(bar()->minimiseButton()));
+    QCOMPARE(nextTab(bar()->minimiseButton()), bar()->button(QStringLiteral("Retry")));
   }
 
   void failedActionEnablesAgainAndShowsTheBanner() {
