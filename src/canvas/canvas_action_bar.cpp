@@ -5,6 +5,7 @@
 #include "shared/ui/switch_button.h"
 #include "theme/app_theme.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -116,21 +117,33 @@ void CanvasActionBar::setRun(const RunState& run, const QList<Json>& milestones,
 }
 
 void CanvasActionBar::rebuild() {
-  // Keep the keyboard where it was: the button with the same label takes the focus back.
+  // Keep the keyboard where it was: the button with the same label takes the focus back,
+  // else the first button of the new gate; without a bar, the anchor. Hiding a focused
+  // widget would hand the focus to the next in the chain, a row of the stream, which
+  // then scrolls into view and pins the canvas.
   QString focused;
   for (const auto& [b, w] : buttons_)
     if (w && w->hasFocus()) focused = b.label;
+  QPointer<QWidget> old = content_;
+  const bool hadFocus = old && old->isAncestorOf(QApplication::focusWidget());
   // The old widgets go once control returns to the event loop: the click that led here
   // may still be running in one of them (the minimise toggle).
-  if (content_) {
-    content_->hide();
-    content_->deleteLater();
-  }
+  auto retire = [&old] {
+    if (!old) return;
+    old->hide();
+    old->deleteLater();
+  };
+  content_ = nullptr;
   buttons_.clear();
   title_ = nullptr;
   minimise_ = nullptr;
-  setVisible(shown_.kind != CanvasBar::none);
-  if (shown_.kind == CanvasBar::none) return;
+  if (shown_.kind == CanvasBar::none) {
+    if (hadFocus && tabAnchor_) tabAnchor_->setFocus(Qt::OtherFocusReason);
+    retire();
+    hide();
+    return;
+  }
+  show();
 
   const QColor tone = AppTheme::canvasTone(shown_.tone, isDark_);
   content_ = new QWidget(this);
@@ -264,8 +277,16 @@ void CanvasActionBar::rebuild() {
   }
   applyBusy();
   orderTabs();
+  QWidget* target = nullptr;
   for (const auto& [b, w] : buttons_)
-    if (w && b.label == focused) w->setFocus(Qt::OtherFocusReason);
+    if (w && b.label == focused) target = w;
+  if (!target && hadFocus) {
+    for (const auto& [b, w] : buttons_)
+      if (w && w->isEnabled() && !target) target = w;
+    if (!target) target = minimise_;
+  }
+  if (target) target->setFocus(Qt::OtherFocusReason);
+  retire();
   update();
 }
 

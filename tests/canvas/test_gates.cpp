@@ -186,6 +186,19 @@ class CanvasGatesTest : public QObject {
     QTRY_COMPARE(bar()->title(), QStringLiteral("Stopped"));
     QTRY_COMPARE(nextTab(define), static_cast<QWidget*>(bar()->minimiseButton()));
     QCOMPARE(nextTab(bar()->minimiseButton()), bar()->button(QStringLiteral("Retry")));
+    // The focused button of a gate that goes hands the keyboard to the next gate's first
+    // button, and to the anchor once no gate is left (never to a row of the stream).
+    bar()->button(QStringLiteral("Retry"))->setFocus();
+    QTRY_VERIFY(bar()->button(QStringLiteral("Retry"))->hasFocus());
+    snapshot_["status"] = "awaiting_approval";
+    [[maybe_unused]] auto t2 = panel_->cubit()->_resync();
+    QTRY_VERIFY(bar()->button(QStringLiteral("Approve")));
+    QTRY_VERIFY(bar()->button(QStringLiteral("Approve"))->hasFocus());
+    snapshot_["status"] = "running";
+    [[maybe_unused]] auto t3 = panel_->cubit()->_resync();
+    QTRY_COMPARE(bar()->kind(), CanvasBar::none);
+    QTRY_VERIFY(define->hasFocus());
+    QVERIFY(state().following);
   }
 
   void failedActionEnablesAgainAndShowsTheBanner() {
