@@ -303,8 +303,25 @@ void CanvasActionBar::orderTabs() {
 }
 
 void CanvasActionBar::applyBusy() {
-  for (const auto& [b, w] : buttons_)
-    if (w) w->setEnabled(!busy_.contains(b.action));
+  for (const auto& [b, w] : buttons_) {
+    if (!w) continue;
+    const bool busy = busy_.contains(b.action);
+    // A focused button that is disabled would hand the keyboard to the next widget, a row
+    // of the stream: the bar holds it meanwhile and gives it back when the button returns.
+    if (busy && w->hasFocus()) {
+      heldFocus_ = b.label;
+      setFocus(Qt::OtherFocusReason);
+    }
+    w->setEnabled(!busy);
+  }
+  if (heldFocus_.isEmpty() || !hasFocus()) return;
+  for (const auto& [b, w] : buttons_) {
+    if (w && w->isEnabled() && b.label == heldFocus_) {
+      heldFocus_.clear();
+      w->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  }
 }
 
 void CanvasActionBar::track(GateAction action, QCoro::Task<void> task) {

@@ -86,6 +86,8 @@ class CanvasActionBar : public QWidget {
   QPointer<QWidget> content_;
   QPointer<QToolButton> minimise_;
   QPointer<QWidget> tabAnchor_;
+  /// The label of the busy button whose focus the bar holds until it is enabled again.
+  QString heldFocus_;
 };
 
 /// The header's control of unattended mode: a robot and "Unattended" (with the number

@@ -327,8 +327,21 @@ void DiscussionLane::setBusy(LaneControl control, bool busy) {
   } else {
     view_.busy.removeAll(control);
   }
-  // The buttons change in place: the head keeps its widgets (and the focus).
-  if (auto button = buttons_.value(static_cast<int>(control))) button->setEnabled(!busy);
+  // The buttons change in place: the head keeps its widgets. A focused button that is
+  // disabled would hand the keyboard to the next row (which scrolls into view): its box
+  // holds it meanwhile and gives it back.
+  auto button = buttons_.value(static_cast<int>(control));
+  if (!button) return;
+  QWidget* box = button->parentWidget();
+  if (busy && button->hasFocus() && box) {
+    heldFocus_ = control;
+    box->setFocus(Qt::OtherFocusReason);
+  }
+  button->setEnabled(!busy);
+  if (!busy && heldFocus_ == control) {
+    heldFocus_.reset();
+    if (box && box->hasFocus()) button->setFocus(Qt::OtherFocusReason);
+  }
 }
 
 void DiscussionLane::runControl(LaneControl control) {

@@ -81,6 +81,8 @@ class DiscussionLane : public QObject {
   QString refocusKey_;
   /// The control of the head that takes the focus (none: the header).
   std::optional<LaneControl> refocusControl_;
+  /// The busy control whose focus its box holds.
+  std::optional<LaneControl> heldFocus_;
 };
 
 }  // namespace hv

@@ -157,6 +157,11 @@ class CanvasGatesTest : public QObject {
     QCOMPARE(bar()->title(), QStringLiteral("Needs you — approve iteration 2"));
     QPushButton* approve = bar()->button(QStringLiteral("Approve"));
     QVERIFY(approve && approve->isEnabled());
+    approve->setFocus();
+    QTRY_VERIFY(approve->hasFocus());
+    QTest::keyClick(approve, Qt::Key_Space);
+    // The bar holds the keyboard while the button waits (no other control takes it).
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(bar()));
     QTest::mouseClick(approve, Qt::LeftButton);
     QTest::mouseClick(approve, Qt::LeftButton);
     QTest::mouseDClick(approve, Qt::LeftButton);
@@ -166,8 +171,10 @@ class CanvasGatesTest : public QObject {
     QVERIFY(bar()->button(QStringLiteral("Reject with notes…"))->isEnabled());
     QTest::qWait(50);
     QCOMPARE(posts(kCanvas + "/ceo/approve"), 1);
+    QVERIFY(state().following);
     releaseAll(FakeResponse::json(200, Json{{"ok", true}}));
     QTRY_VERIFY(approve->isEnabled());
+    QVERIFY(approve->hasFocus());
     QTest::mouseClick(approve, Qt::LeftButton);
     QTRY_COMPARE(posts(kCanvas + "/ceo/approve"), 2);
   }
@@ -384,13 +391,17 @@ class CanvasGatesTest : public QObject {
     show();
     QTRY_VERIFY(laneButton(QStringLiteral("Pause")));
     QPushButton* pause = laneButton(QStringLiteral("Pause"));
-    pause->click();
+    pause->setFocus();
+    QTRY_VERIFY(pause->hasFocus());
+    QTest::keyClick(pause, Qt::Key_Space);
     pause->click();
     QTRY_COMPARE(posts(kProject + "/board-meetings/m1/pause"), 1);
     QVERIFY(!pause->isEnabled());
     QVERIFY(laneButton(QStringLiteral("Stop"))->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), pause->parentWidget());
     releaseAll(FakeResponse::json(200, Json{{"ok", true}}));
     QTRY_VERIFY(pause->isEnabled());
+    QVERIFY(pause->hasFocus());
     QCOMPARE(posts(kProject + "/board-meetings/m1/pause"), 1);
   }
 
