@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLayout>
 #include <QPushButton>
+#include <QTimer>
 
 namespace hv {
 
@@ -42,8 +43,13 @@ void AutopilotCanvasPanel::renderBottom(const AutopilotCanvasState& s) {
     if (previous->nextInFocusChain() != next) QWidget::setTabOrder(previous, next);
     previous = next;
   }
+  const int before = bottomSlot_->isVisible() ? bottomSlot_->sizeHint().height() : 0;
   actionBar_->setRun(s.run, s.milestones, barMinimised_);
   bottomSlot_->setVisible(actionBar_->kind() != CanvasBar::none);
+  // The content's height follows the bar's: the live pill and an open inset are placed
+  // again once the layout has settled.
+  const int after = bottomSlot_->isVisible() ? bottomSlot_->sizeHint().height() : 0;
+  if (before != after) QTimer::singleShot(0, this, [this] { placeOverlays(); });
 }
 
 void AutopilotCanvasPanel::onGateAction(const GateButton& button) {

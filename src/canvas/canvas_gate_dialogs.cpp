@@ -410,7 +410,7 @@ void DecisionsDialog::showLoaded(const Json& reply) {
     }
     rows->addStretch(1);
     scroll->setWidget(list);
-    scroll->setMinimumHeight(std::min<int>(360, 64 * static_cast<int>(view_.decisions.size())));
+    scroll->setMinimumHeight(std::min<int>(400, 100 * static_cast<int>(view_.decisions.size())));
     column->addWidget(scroll, 1);
   }
   pages_->addWidget(loadedPage_);
