@@ -6,14 +6,38 @@
 
 #include "shared/ui/switch_button.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLayout>
 #include <QPushButton>
-#include <QTimer>
 
 namespace hv {
 
+namespace {
+
+/// Calls back whenever the watched widget is resized.
+class ResizeWatcher : public QObject {
+ public:
+  ResizeWatcher(QWidget* watched, std::function<void()> onResize) : QObject(watched), onResize_(std::move(onResize)) {
+    watched->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize && onResize_) onResize_();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> onResize_;
+};
+
+}  // namespace
+
 void AutopilotCanvasPanel::buildGates() {
+  // The content's height follows the bar's: the live pill and an open inset are placed
+  // again whenever it changes.
+  new ResizeWatcher(contentArea_, [this] { placeOverlays(); });
   actionBar_ = new CanvasActionBar(isDark_, bottomSlot_);
   actionBar_->setTabAnchor(tabButton(CanvasTab::define));
   bottomSlot_->layout()->addWidget(actionBar_);
@@ -43,13 +67,8 @@ void AutopilotCanvasPanel::renderBottom(const AutopilotCanvasState& s) {
     if (previous->nextInFocusChain() != next) QWidget::setTabOrder(previous, next);
     previous = next;
   }
-  const int before = bottomSlot_->isVisible() ? bottomSlot_->sizeHint().height() : 0;
   actionBar_->setRun(s.run, s.milestones, barMinimised_);
   bottomSlot_->setVisible(actionBar_->kind() != CanvasBar::none);
-  // The content's height follows the bar's: the live pill and an open inset are placed
-  // again once the layout has settled.
-  const int after = bottomSlot_->isVisible() ? bottomSlot_->sizeHint().height() : 0;
-  if (before != after) QTimer::singleShot(0, this, [this] { placeOverlays(); });
 }
 
 void AutopilotCanvasPanel::onGateAction(const GateButton& button) {

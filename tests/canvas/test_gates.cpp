@@ -208,6 +208,24 @@ class CanvasGatesTest : public QObject {
     QVERIFY(state().following);
   }
 
+  void livePillStaysAboveABarThatAppears() {
+    snapshot_["status"] = "running";
+    show();
+    panel_->cubit()->pin();
+    CanvasEvent e;
+    e.event = QStringLiteral("step");
+    e.data = Json{{"logId", "s1"}, {"logType", "TASK_COMPLETED"}, {"content", "arrived"}, {"state", "ok"}};
+    panel_->cubit()->_fold(e);
+    QPushButton* pill = panel_->livePill();
+    QTRY_VERIFY(pill->isVisible());
+    snapshot_["status"] = "awaiting_approval";
+    snapshot_["awaitingSpineApproval"] = true;
+    snapshot_["milestones"] = Json::array({Json{{"milestoneId", "m1"}, {"title", "Foundations"}}});
+    [[maybe_unused]] auto t = panel_->cubit()->_resync();
+    QTRY_COMPARE(bar()->kind(), CanvasBar::action);
+    QTRY_VERIFY(pill->geometry().bottom() < pill->parentWidget()->height());
+  }
+
   void failedActionEnablesAgainAndShowsTheBanner() {
     server_->canned("POST", kCanvas + "/ceo/approve", FakeResponse::json(409, Json{{"message", "Too late"}}));
     show();
