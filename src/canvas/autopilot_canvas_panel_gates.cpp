@@ -4,13 +4,42 @@
 #include "canvas/canvas_action_bar.h"
 #include "canvas/canvas_gate_dialogs.h"
 
+#include "shared/ui/switch_button.h"
+
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLayout>
+#include <QPushButton>
 
 namespace hv {
 
+namespace {
+
+/// Calls back whenever the watched widget is resized.
+class ResizeWatcher : public QObject {
+ public:
+  ResizeWatcher(QWidget* watched, std::function<void()> onResize) : QObject(watched), onResize_(std::move(onResize)) {
+    watched->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize && onResize_) onResize_();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> onResize_;
+};
+
+}  // namespace
+
 void AutopilotCanvasPanel::buildGates() {
+  // The content's height follows the bar's: the live pill and an open inset are placed
+  // again whenever it changes.
+  new ResizeWatcher(contentArea_, [this] { placeOverlays(); });
   actionBar_ = new CanvasActionBar(isDark_, bottomSlot_);
+  actionBar_->setTabAnchor(tabButton(CanvasTab::define));
   bottomSlot_->layout()->addWidget(actionBar_);
   connect(actionBar_, &CanvasActionBar::actionRequested, this, &AutopilotCanvasPanel::onGateAction);
   connect(actionBar_, &CanvasActionBar::minimiseToggled, this, [this] {
@@ -29,6 +58,15 @@ void AutopilotCanvasPanel::buildGates() {
 
 void AutopilotCanvasPanel::renderBottom(const AutopilotCanvasState& s) {
   unattended_->setRun(s.run);
+  // Tab reads the header's toggle, the tabs and then the gate, whatever rows of the
+  // stream were made in between (new widgets join the end of the window's chain).
+  QWidget* previous = unattended_->label();
+  for (QWidget* next : std::initializer_list<QWidget*>{unattended_->toggle(), tabButton(CanvasTab::timeline),
+                                                       tabButton(CanvasTab::board), tabButton(CanvasTab::product),
+                                                       tabButton(CanvasTab::runTime), tabButton(CanvasTab::define)}) {
+    if (previous->nextInFocusChain() != next) QWidget::setTabOrder(previous, next);
+    previous = next;
+  }
   actionBar_->setRun(s.run, s.milestones, barMinimised_);
   bottomSlot_->setVisible(actionBar_->kind() != CanvasBar::none);
 }

@@ -5,6 +5,7 @@
 #include "shared/ui/switch_button.h"
 #include "theme/app_theme.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -106,27 +107,43 @@ void CanvasActionBar::setRun(const RunState& run, const QList<Json>& milestones,
     next.buttons = deliveredButtons(milestones);
   }
   kind_ = next.kind;
-  if (built_ && next == shown_) return;
+  if (built_ && next == shown_) {
+    orderTabs();
+    return;
+  }
   shown_ = std::move(next);
   built_ = true;
   rebuild();
 }
 
 void CanvasActionBar::rebuild() {
-  // Keep the keyboard where it was: the button with the same label takes the focus back.
+  // Keep the keyboard where it was: the button with the same label takes the focus back,
+  // else the first button of the new gate; without a bar, the anchor. Hiding a focused
+  // widget would hand the focus to the next in the chain, a row of the stream, which
+  // then scrolls into view and pins the canvas.
   QString focused;
   for (const auto& [b, w] : buttons_)
     if (w && w->hasFocus()) focused = b.label;
+  QPointer<QWidget> old = content_;
+  const bool hadFocus = old && old->isAncestorOf(QApplication::focusWidget());
   // The old widgets go once control returns to the event loop: the click that led here
   // may still be running in one of them (the minimise toggle).
-  if (content_) {
-    content_->hide();
-    content_->deleteLater();
-  }
+  auto retire = [&old] {
+    if (!old) return;
+    old->hide();
+    old->deleteLater();
+  };
+  content_ = nullptr;
   buttons_.clear();
   title_ = nullptr;
-  setVisible(shown_.kind != CanvasBar::none);
-  if (shown_.kind == CanvasBar::none) return;
+  minimise_ = nullptr;
+  if (shown_.kind == CanvasBar::none) {
+    if (hadFocus && tabAnchor_) tabAnchor_->setFocus(Qt::OtherFocusReason);
+    retire();
+    hide();
+    return;
+  }
+  show();
 
   const QColor tone = AppTheme::canvasTone(shown_.tone, isDark_);
   content_ = new QWidget(this);
@@ -259,14 +276,52 @@ void CanvasActionBar::rebuild() {
     column->addWidget(row);
   }
   applyBusy();
+  orderTabs();
+  QWidget* target = nullptr;
   for (const auto& [b, w] : buttons_)
-    if (w && b.label == focused) w->setFocus(Qt::OtherFocusReason);
+    if (w && b.label == focused) target = w;
+  if (!target && hadFocus) {
+    for (const auto& [b, w] : buttons_)
+      if (w && w->isEnabled() && !target) target = w;
+    if (!target) target = minimise_;
+  }
+  if (target) target->setFocus(Qt::OtherFocusReason);
+  retire();
   update();
 }
 
+void CanvasActionBar::orderTabs() {
+  // Tab reaches the gate right after the anchor: the toggle first, then the buttons.
+  QWidget* previous = tabAnchor_;
+  auto chain = [&previous](QWidget* next) {
+    if (!next) return;
+    if (previous && previous->nextInFocusChain() != next) QWidget::setTabOrder(previous, next);
+    previous = next;
+  };
+  chain(minimise_);
+  for (const auto& [b, w] : buttons_) chain(w);
+}
+
 void CanvasActionBar::applyBusy() {
-  for (const auto& [b, w] : buttons_)
-    if (w) w->setEnabled(!busy_.contains(b.action));
+  for (const auto& [b, w] : buttons_) {
+    if (!w) continue;
+    const bool busy = busy_.contains(b.action);
+    // A focused button that is disabled would hand the keyboard to the next widget, a row
+    // of the stream: the bar holds it meanwhile and gives it back when the button returns.
+    if (busy && w->hasFocus()) {
+      heldFocus_ = b.label;
+      setFocus(Qt::OtherFocusReason);
+    }
+    w->setEnabled(!busy);
+  }
+  if (heldFocus_.isEmpty() || !hasFocus()) return;
+  for (const auto& [b, w] : buttons_) {
+    if (w && w->isEnabled() && b.label == heldFocus_) {
+      heldFocus_.clear();
+      w->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  }
 }
 
 void CanvasActionBar::track(GateAction action, QCoro::Task<void> task) {

@@ -33,6 +33,9 @@ class CanvasActionBar : public QWidget {
 
   /// Draws the bar for the run; widgets are made again only when what shows changes.
   void setRun(const RunState& run, const QList<Json>& milestones, bool minimised);
+  /// The control the bar's own come after in the Tab order (the widgets of the bar are
+  /// made anew as the run changes and would otherwise land at the end of the window's).
+  void setTabAnchor(QWidget* anchor) { tabAnchor_ = anchor; }
   /// Keeps the buttons of `action` disabled until `task` ends.
   void track(GateAction action, QCoro::Task<void> task);
   [[nodiscard]] bool isBusy(GateAction action) const { return busy_.contains(action); }
@@ -71,6 +74,7 @@ class CanvasActionBar : public QWidget {
   };
   void rebuild();
   void applyBusy();
+  void orderTabs();
 
   bool isDark_;
   Shown shown_;
@@ -81,6 +85,9 @@ class CanvasActionBar : public QWidget {
   QPointer<QLabel> title_;
   QPointer<QWidget> content_;
   QPointer<QToolButton> minimise_;
+  QPointer<QWidget> tabAnchor_;
+  /// The label of the busy button whose focus the bar holds until it is enabled again.
+  QString heldFocus_;
 };
 
 /// The header's control of unattended mode: a robot and "Unattended" (with the number

@@ -297,7 +297,8 @@ DecisionsDialog::DecisionsDialog(QString projectId, Source source, bool isDark, 
   auto* holder = new QWidget;
   holder->setMinimumWidth(560);
   pages_ = new QStackedLayout(holder);
-  auto* loading = new QWidget(holder);
+  loading_ = new QWidget(holder);
+  auto* loading = loading_;
   loading->setFixedHeight(220);
   loading->setAccessibleName(tr("Loading the decisions"));
   auto* loadingBox = new QVBoxLayout(loading);
@@ -330,6 +331,7 @@ DecisionsDialog::DecisionsDialog(QString projectId, Source source, bool isDark, 
 
 void DecisionsDialog::showFailed(const QString& message) {
   phase_ = Phase::failed;
+  dropLoading();
   failed_->setText(QStringLiteral("Could not load decisions: ") + message);
   pages_->setCurrentWidget(failed_);
   // The dialog has no other control: Escape or the window closes it.
@@ -340,6 +342,7 @@ void DecisionsDialog::showFailed(const QString& message) {
 
 void DecisionsDialog::showLoaded(const Json& reply) {
   phase_ = Phase::loaded;
+  dropLoading();
   view_ = decisionsView(reply);
   loadedPage_ = new QWidget;
   auto* column = new QVBoxLayout(loadedPage_);
@@ -407,13 +410,21 @@ void DecisionsDialog::showLoaded(const Json& reply) {
     }
     rows->addStretch(1);
     scroll->setWidget(list);
-    scroll->setMinimumHeight(std::min<int>(360, 64 * static_cast<int>(view_.decisions.size())));
+    scroll->setMinimumHeight(std::min<int>(400, 100 * static_cast<int>(view_.decisions.size())));
     column->addWidget(scroll, 1);
   }
   pages_->addWidget(loadedPage_);
   pages_->setCurrentWidget(loadedPage_);
   close->setFocus(Qt::OtherFocusReason);
   adjustSize();
+}
+
+void DecisionsDialog::dropLoading() {
+  // The stack is as tall as its tallest page: the 220 of the progress ring goes with it.
+  if (!loading_) return;
+  pages_->removeWidget(loading_);
+  loading_->deleteLater();
+  loading_ = nullptr;
 }
 
 QString DecisionsDialog::shownText() const {

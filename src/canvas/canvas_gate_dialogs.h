@@ -97,12 +97,14 @@ class DecisionsDialog : public CardDialog {
  private:
   void showFailed(const QString& message);
   void showLoaded(const Json& reply);
+  void dropLoading();
 
   bool isDark_;
   Phase phase_ = Phase::loading;
   DecisionsView view_;
   QStackedLayout* pages_;
   QWidget* loadedPage_ = nullptr;
+  QWidget* loading_ = nullptr;
   QLabel* failed_;
 };
 

@@ -297,6 +297,7 @@ void DiscussionLane::reset() {
   draft_.clear();
   placement_.clear();
   refocusKey_.clear();
+  refocusControl_.reset();
 }
 
 void DiscussionLane::pin() {
@@ -306,6 +307,7 @@ void DiscussionLane::pin() {
 void DiscussionLane::toggleCollapsed() {
   view_.collapsed = !view_.collapsed;
   refocusKey_ = kHeadKey;
+  refocusControl_.reset();
   emit changed();
   pin();
 }
@@ -325,12 +327,33 @@ void DiscussionLane::setBusy(LaneControl control, bool busy) {
   } else {
     view_.busy.removeAll(control);
   }
-  // The buttons change in place: the head keeps its widgets (and the focus).
-  if (auto button = buttons_.value(static_cast<int>(control))) button->setEnabled(!busy);
+  // The buttons change in place: the head keeps its widgets. A focused button that is
+  // disabled would hand the keyboard to the next row (which scrolls into view): its box
+  // holds it meanwhile and gives it back.
+  auto button = buttons_.value(static_cast<int>(control));
+  if (!button) return;
+  QWidget* box = button->parentWidget();
+  if (busy && button->hasFocus() && box) {
+    heldFocus_ = control;
+    box->setFocus(Qt::OtherFocusReason);
+  }
+  button->setEnabled(!busy);
+  if (!busy && heldFocus_ == control) {
+    heldFocus_.reset();
+    if (box && box->hasFocus()) button->setFocus(Qt::OtherFocusReason);
+  }
 }
 
 void DiscussionLane::runControl(LaneControl control) {
   if (!cubit_ || isBusy(control)) return;
+  // Pause and Resume swap places once the meeting answers: the keyboard goes to the one
+  // that takes the place of the pressed button.
+  if (auto button = buttons_.value(static_cast<int>(control)); button && button->hasFocus()) {
+    refocusKey_ = kHeadKey;
+    refocusControl_ = control == LaneControl::pause    ? LaneControl::resume
+                      : control == LaneControl::resume ? LaneControl::pause
+                                                       : control;
+  }
   setBusy(control, true);
   QCoro::Task<void> task = [&]() {
     switch (control) {
@@ -437,8 +460,10 @@ QWidget* DiscussionLane::makeRowWidget(const StreamRow& row, bool isDark, const 
     headLine->addWidget(plain(h.counts, AppTheme::muted(isDark), header));
   }
   column->addWidget(header);
-  if (refocus) focusSoon(header);
+  if (refocus && !refocusControl_) focusSoon(header);
 
+  const auto focusControl = refocusControl_;
+  refocusControl_.reset();
   if (h.collapsed) {
     field_ = nullptr;
     buttons_.clear();
@@ -451,12 +476,13 @@ QWidget* DiscussionLane::makeRowWidget(const StreamRow& row, bool isDark, const 
   buttons_.clear();
   for (const LaneControl control : h.controls) {
     auto* button = new QPushButton(laneControlLabel(control), box);
-    button->setProperty("hvButtonSize", QStringLiteral("small"));
+    button->setStyleSheet(QStringLiteral("QPushButton{padding:3px 10px;border-radius:6px;font-weight:500;}"));
     button->setMinimumHeight(28);
     button->setEnabled(!isBusy(control));
     connect(button, &QPushButton::clicked, this, [this, control] { runControl(control); });
     controls->addWidget(button);
     buttons_.insert(static_cast<int>(control), button);
+    if (refocus && focusControl == control) focusSoon(button);
   }
   auto* field = new LaneField([this] { fieldTouched(); }, box);
   field->setPlaceholderText(tr("say something to the board…"));

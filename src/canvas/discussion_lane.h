@@ -11,6 +11,7 @@
 #include <QPushButton>
 
 #include <functional>
+#include <optional>
 
 namespace hv {
 
@@ -78,6 +79,10 @@ class DiscussionLane : public QObject {
   QHash<int, QPointer<QPushButton>> buttons_;
   /// The row whose control should take the focus once it is made again.
   QString refocusKey_;
+  /// The control of the head that takes the focus (none: the header).
+  std::optional<LaneControl> refocusControl_;
+  /// The busy control whose focus its box holds.
+  std::optional<LaneControl> heldFocus_;
 };
 
 }  // namespace hv

@@ -45,6 +45,13 @@ Json meeting(const char* status, int turns) {
   return m;
 }
 
+/// The widget Tab moves to from `w`.
+QWidget* nextTab(QWidget* w) {
+  for (QWidget* n = w->nextInFocusChain(); n && n != w; n = n->nextInFocusChain())
+    if ((n->focusPolicy() & Qt::TabFocus) && n->isVisibleTo(w->window()) && n->isEnabled()) return n;
+  return nullptr;
+}
+
 template <typename T>
 T* waitForDialog() {
   T* found = nullptr;
@@ -150,6 +157,11 @@ class CanvasGatesTest : public QObject {
     QCOMPARE(bar()->title(), QStringLiteral("Needs you — approve iteration 2"));
     QPushButton* approve = bar()->button(QStringLiteral("Approve"));
     QVERIFY(approve && approve->isEnabled());
+    approve->setFocus();
+    QTRY_VERIFY(approve->hasFocus());
+    QTest::keyClick(approve, Qt::Key_Space);
+    // The bar holds the keyboard while the button waits (no other control takes it).
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(bar()));
     QTest::mouseClick(approve, Qt::LeftButton);
     QTest::mouseClick(approve, Qt::LeftButton);
     QTest::mouseDClick(approve, Qt::LeftButton);
@@ -159,10 +171,59 @@ class CanvasGatesTest : public QObject {
     QVERIFY(bar()->button(QStringLiteral("Reject with notes…"))->isEnabled());
     QTest::qWait(50);
     QCOMPARE(posts(kCanvas + "/ceo/approve"), 1);
+    QVERIFY(state().following);
     releaseAll(FakeResponse::json(200, Json{{"ok", true}}));
     QTRY_VERIFY(approve->isEnabled());
+    QVERIFY(approve->hasFocus());
     QTest::mouseClick(approve, Qt::LeftButton);
     QTRY_COMPARE(posts(kCanvas + "/ceo/approve"), 2);
+  }
+
+  void keyboardReachesTheGateAfterTheTabs() {
+    show();
+    // Header toggle, then the tabs; after the last tab the gate's toggle and buttons.
+    QCOMPARE(nextTab(panel_->unattendedToggle()->label()), panel_->unattendedToggle()->toggle());
+    QCOMPARE(nextTab(panel_->unattendedToggle()->toggle()), panel_->tabButton(CanvasTab::timeline));
+    QWidget* define = panel_->tabButton(CanvasTab::define);
+    QCOMPARE(nextTab(define), static_cast<QWidget*>(bar()->minimiseButton()));
+    QCOMPARE(nextTab(bar()->minimiseButton()), bar()->button(QStringLiteral("Approve")));
+    // A new gate keeps the place.
+    snapshot_["status"] = "failed";
+    [[maybe_unused]] auto t = panel_->cubit()->_resync();
+    QTRY_COMPARE(bar()->title(), QStringLiteral("Stopped"));
+    QTRY_COMPARE(nextTab(define), static_cast<QWidget*>(bar()->minimiseButton()));
+    QCOMPARE(nextTab(bar()->minimiseButton()), bar()->button(QStringLiteral("Retry")));
+    // The focused button of a gate that goes hands the keyboard to the next gate's first
+    // button, and to the anchor once no gate is left (never to a row of the stream).
+    bar()->button(QStringLiteral("Retry"))->setFocus();
+    QTRY_VERIFY(bar()->button(QStringLiteral("Retry"))->hasFocus());
+    snapshot_["status"] = "awaiting_approval";
+    [[maybe_unused]] auto t2 = panel_->cubit()->_resync();
+    QTRY_VERIFY(bar()->button(QStringLiteral("Approve")));
+    QTRY_VERIFY(bar()->button(QStringLiteral("Approve"))->hasFocus());
+    snapshot_["status"] = "running";
+    [[maybe_unused]] auto t3 = panel_->cubit()->_resync();
+    QTRY_COMPARE(bar()->kind(), CanvasBar::none);
+    QTRY_VERIFY(define->hasFocus());
+    QVERIFY(state().following);
+  }
+
+  void livePillStaysAboveABarThatAppears() {
+    snapshot_["status"] = "running";
+    show();
+    panel_->cubit()->pin();
+    CanvasEvent e;
+    e.event = QStringLiteral("step");
+    e.data = Json{{"logId", "s1"}, {"logType", "TASK_COMPLETED"}, {"content", "arrived"}, {"state", "ok"}};
+    panel_->cubit()->_fold(e);
+    QPushButton* pill = panel_->livePill();
+    QTRY_VERIFY(pill->isVisible());
+    snapshot_["status"] = "awaiting_approval";
+    snapshot_["awaitingSpineApproval"] = true;
+    snapshot_["milestones"] = Json::array({Json{{"milestoneId", "m1"}, {"title", "Foundations"}}});
+    [[maybe_unused]] auto t = panel_->cubit()->_resync();
+    QTRY_COMPARE(bar()->kind(), CanvasBar::action);
+    QTRY_VERIFY(pill->geometry().bottom() < pill->parentWidget()->height());
   }
 
   void failedActionEnablesAgainAndShowsTheBanner() {
@@ -348,13 +409,17 @@ class CanvasGatesTest : public QObject {
     show();
     QTRY_VERIFY(laneButton(QStringLiteral("Pause")));
     QPushButton* pause = laneButton(QStringLiteral("Pause"));
-    pause->click();
+    pause->setFocus();
+    QTRY_VERIFY(pause->hasFocus());
+    QTest::keyClick(pause, Qt::Key_Space);
     pause->click();
     QTRY_COMPARE(posts(kProject + "/board-meetings/m1/pause"), 1);
     QVERIFY(!pause->isEnabled());
     QVERIFY(laneButton(QStringLiteral("Stop"))->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), pause->parentWidget());
     releaseAll(FakeResponse::json(200, Json{{"ok", true}}));
     QTRY_VERIFY(pause->isEnabled());
+    QVERIFY(pause->hasFocus());
     QCOMPARE(posts(kProject + "/board-meetings/m1/pause"), 1);
   }
 
