@@ -375,6 +375,8 @@ class GroupsPanelTest : public QObject {
     QCOMPARE(ref->type, QStringLiteral("MEETING"));
     QCOMPARE(ref->id, QStringLiteral("m-5"));
     QCOMPARE(ref->title, QStringLiteral("Meeting Mar 5"));
+    // Only the reference travels: a text field never takes it as typing.
+    QVERIFY(!data->hasText());
     // The chat composer takes it as a context reference.
     ChatInputField composer;
     QSignalSpy added(&composer, &ChatInputField::contextRefAdded);
