@@ -306,8 +306,10 @@ void _AgentChip::paintEvent(QPaintEvent*) {
   p.fillPath(path, alpha(color_, underMouse() ? 0.22 : 0.13));
   p.setPen(QPen(hasFocus() ? color_ : alpha(color_, 0.4), hasFocus() ? 2 : 1));
   p.drawPath(path);
-  p.drawPixmap(QRect(8, (height() - 14) / 2, 14, 14), meetingPixmap(MeetingIcon::Robot, 14, color_));
-  p.setPen(color_);
+  // On the light palette the agent's colour is darkened so its label stays readable.
+  const QColor ink = AppTheme::isDark(this) ? color_ : color_.darker(150);
+  p.drawPixmap(QRect(8, (height() - 14) / 2, 14, 14), meetingPixmap(MeetingIcon::Robot, 14, ink));
+  p.setPen(ink);
   p.drawText(QRect(26, 0, width() - 32, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
 }
 

@@ -391,7 +391,9 @@ void ProjectGroupsPanel::renderLive() {
       }
       if (same) return;
     }
-    delete live_;
+    // Later, not now: this may run inside one of its cards' own click.
+    live_->hide();
+    live_->deleteLater();
     live_ = nullptr;
   }
   if (live.isEmpty()) return;
@@ -471,9 +473,7 @@ void ProjectGroupsPanel::_viewMeeting(const BoardMeeting& meeting) {
                    if (generation != detailGeneration_) return;
                    detailLoading_ = false;
                    openMeeting_ = fetched ? *fetched : meeting;
-                   if (detail_) {
-                     delete detail_;
-                   }
+                   if (detail_) detail_->deleteLater();
                    detail_ = new _MeetingDetailView(
                        *openMeeting_, [this] { _closeMeetingDetail(); }, stack_);
                    stack_->addWidget(detail_);
