@@ -81,7 +81,10 @@ QLabel* fieldLabel(const QString& text, QWidget* buddy, QWidget* parent) {
 
 void clearFlow(FlowLayout* flow) {
   while (QLayoutItem* item = flow->takeAt(0)) {
-    if (QWidget* w = item->widget()) w->deleteLater();
+    if (QWidget* w = item->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
     delete item;
   }
 }
@@ -303,8 +306,10 @@ void _AgentChip::paintEvent(QPaintEvent*) {
   p.fillPath(path, alpha(color_, underMouse() ? 0.22 : 0.13));
   p.setPen(QPen(hasFocus() ? color_ : alpha(color_, 0.4), hasFocus() ? 2 : 1));
   p.drawPath(path);
-  p.drawPixmap(QRect(8, (height() - 14) / 2, 14, 14), meetingPixmap(MeetingIcon::Robot, 14, color_));
-  p.setPen(color_);
+  // On the light palette the agent's colour is darkened so its label stays readable.
+  const QColor ink = AppTheme::isDark(this) ? color_ : color_.darker(150);
+  p.drawPixmap(QRect(8, (height() - 14) / 2, 14, 14), meetingPixmap(MeetingIcon::Robot, 14, ink));
+  p.setPen(ink);
   p.drawText(QRect(26, 0, width() - 32, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
 }
 
@@ -524,6 +529,34 @@ void GroupBuilderPanel::render() {
   renderTags();
 }
 
+void GroupBuilderPanel::fixTabOrder() {
+  // Rebuilt chips and rows join the end of the window's focus chain; put them back in
+  // reading order.
+  QList<QWidget*> order = {back_, save_, name_, description_, rounds_->minusButton(), rounds_->plusButton(), auto_};
+  const auto addFlow = [&order](FlowLayout* flow) {
+    for (int i = 0; i < flow->count(); ++i)
+      if (QWidget* w = flow->itemAt(i)->widget()) {
+        if (w->focusPolicy() & Qt::TabFocus)
+          order << w;
+        else
+          for (QWidget* child : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (child->focusPolicy() & Qt::TabFocus) order << child;
+      }
+  };
+  addFlow(templatesFlow_);
+  order << search_;
+  for (_AgentChip* chip : chips_) order << chip;
+  for (int i = 0; i < membersCol_->count(); ++i) {
+    QWidget* w = membersCol_->itemAt(i)->widget();
+    if (!w || w == dropBox_) continue;
+    order << w;
+    for (QToolButton* b : w->findChildren<QToolButton*>()) order << b;
+  }
+  addFlow(topicsFlow_);
+  addFlow(tagsFlow_);
+  for (int i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
 void GroupBuilderPanel::renderTemplates() {
   templatesBox_->setVisible(!_isEditing());
   if (templatesFlow_->count() > 0) return;
@@ -563,10 +596,23 @@ void GroupBuilderPanel::renderAgents() {
   chips_.clear();
   for (const AgentInfo& a : shown) {
     auto* chip = new _AgentChip(a, agentsBox_);
-    connect(chip, &QAbstractButton::clicked, this, [this, name = a.agentName] { addMember(name); });
+    connect(chip, &QAbstractButton::clicked, this, [this, chip, name = a.agentName] {
+      const bool hadFocus = chip->hasFocus();
+      const int at = static_cast<int>(chips_.indexOf(chip));
+      addMember(name);
+      // The pressed chip is gone: the keyboard stays on the chip now in its place.
+      if (hadFocus) {
+        if (!chips_.isEmpty())
+          chips_.at(std::min(at, static_cast<int>(chips_.size()) - 1))->setFocus(Qt::TabFocusReason);
+        else
+          search_->setFocus(Qt::TabFocusReason);
+      }
+    });
     chips_ << chip;
     agentsFlow_->addWidget(chip);
+    chip->show();
   }
+  fixTabOrder();
 }
 
 void GroupBuilderPanel::addMember(const QString& agentName) {
@@ -615,7 +661,6 @@ void GroupBuilderPanel::renderMembers() {
           ? QStringLiteral("#MembersArea{border:1px solid %1;border-radius:10px;background:%2;}")
                 .arg(primary.name(), alpha(primary, 0.05).name(QColor::HexArgb))
           : QString());
-  QWidget* previous = search_;
   for (int i = 0; i < members_.size(); ++i) {
     const QString name = members_[i];
     auto* row = new MemberRow(name, i, membersArea_);
@@ -628,9 +673,9 @@ void GroupBuilderPanel::renderMembers() {
     };
     connect(row->removeButton(), &QToolButton::clicked, this, [this, name] { removeMember(name); });
     membersCol_->addWidget(row);
-    QWidget::setTabOrder(previous, row);
-    previous = row;
+    row->show();
   }
+  fixTabOrder();
 }
 
 bool GroupBuilderPanel::eventFilter(QObject* watched, QEvent* event) {
@@ -708,12 +753,15 @@ void GroupBuilderPanel::renderTopics() {
     b->setAccessibleName(tr("Remove topic %1").arg(topic));
     connect(b, &QPushButton::clicked, this, [this, topic] { removeTopic(topic); });
     topicsFlow_->addWidget(b);
+    b->show();
   }
   auto* add = chipButton(meetingIcon(MeetingIcon::Add, 12, AppTheme::primary(dark)), tr("Add topic"), topicsBox_);
   add->setObjectName(QStringLiteral("AddTopic"));
   connect(add, &QPushButton::clicked, this, &GroupBuilderPanel::askTopic);
   addTopic_ = add;
   topicsFlow_->addWidget(add);
+  add->show();
+  fixTabOrder();
 }
 
 void GroupBuilderPanel::askTopic() {
@@ -747,6 +795,8 @@ void GroupBuilderPanel::renderTags() {
   connect(add, &QPushButton::clicked, this, &GroupBuilderPanel::askTag);
   addTag_ = add;
   tagsFlow_->addWidget(add);
+  add->show();
+  fixTabOrder();
 }
 
 void GroupBuilderPanel::askTag() {

@@ -155,6 +155,7 @@ class GroupBuilderPanel : public QWidget {
   void renderMembers();
   void renderTopics();
   void renderTags();
+  void fixTabOrder();
   void askTopic();
   void askTag();
   void showMessage(const QString& text);

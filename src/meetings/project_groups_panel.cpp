@@ -22,6 +22,7 @@
 #include "tags/tags_cubit.h"
 #include "theme/app_theme.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -324,8 +325,8 @@ QMimeData* ProjectGroupsPanel::meetingDragData(int row) const {
   if (!m) return nullptr;
   auto* data = new QMimeData();
   const ProjectContextRef ref = meetingContextRef(*m);
+  // The reference alone: a plain-text copy would let text fields take the drop as typing.
   setContextRefPayload(*data, ref);
-  data->setText(ref.title);
   // Drag start would give a light haptic tick; desktops have none.
   return data;
 }
@@ -390,7 +391,9 @@ void ProjectGroupsPanel::renderLive() {
       }
       if (same) return;
     }
-    delete live_;
+    // Later, not now: this may run inside one of its cards' own click.
+    live_->hide();
+    live_->deleteLater();
     live_ = nullptr;
   }
   if (live.isEmpty()) return;
@@ -470,9 +473,7 @@ void ProjectGroupsPanel::_viewMeeting(const BoardMeeting& meeting) {
                    if (generation != detailGeneration_) return;
                    detailLoading_ = false;
                    openMeeting_ = fetched ? *fetched : meeting;
-                   if (detail_) {
-                     delete detail_;
-                   }
+                   if (detail_) detail_->deleteLater();
                    detail_ = new _MeetingDetailView(
                        *openMeeting_, [this] { _closeMeetingDetail(); }, stack_);
                    stack_->addWidget(detail_);
@@ -539,9 +540,12 @@ void ProjectGroupsPanel::openBuilder(std::optional<QString> target) {
   const auto close = [self = QPointer<ProjectGroupsPanel>(this)] {
     if (!self) return;
     self->builderTarget_.reset();
+    const bool hadFocus = self->builder_ && self->builder_->isAncestorOf(QApplication::focusWidget());
     if (self->builder_) self->builder_->deleteLater();
     self->builder_ = nullptr;
     self->render();
+    // The keyboard returns to the groups it left.
+    if (hadFocus && self->screen() == Screen::Main) self->groupGrid_->setFocus(Qt::TabFocusReason);
     emit self->detailChanged();
   };
   builder_ = new GroupBuilderPanel({.group = targetGroup(),

@@ -57,7 +57,9 @@ TagChip::TagChip(QString tag, std::function<void()> onDeleted, QWidget* parent)
 }
 
 void TagChip::restyle() {
-  const QColor color = AppTheme::agentColor(tag_);
+  // On the light palette the tag's colour is darkened so its text stays readable.
+  const QColor own = AppTheme::agentColor(tag_);
+  const QColor color = AppTheme::isDark(this) ? own : own.darker(150);
   QFont f = font();
   f.setPointSizeF(f.pointSizeF() * 0.85);
   label_->setFont(f);
@@ -161,8 +163,9 @@ void TagCloudPanel::render() {
     chip->setAutoRaise(true);
     chip->setCursor(Qt::PointingHandCursor);
     chip->setAccessibleName(tr("Tag %1").arg(name));
-    const QColor color = AppTheme::agentColor(name);
-    QColor fill = color;
+    const QColor own = AppTheme::agentColor(name);
+    const QColor color = AppTheme::isDark(this) ? own : own.darker(150);
+    QColor fill = own;
     fill.setAlphaF(0.12);
     chip->setStyleSheet(QStringLiteral("QToolButton{color:%1;background:%2;border:1px solid %3;border-radius:10px;"
                                        "padding:2px 8px;}")

@@ -12,6 +12,7 @@
 #include "shared/ui/card_dialog.h"
 #include "tags/tag_widgets.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -188,6 +189,23 @@ class GroupBuilderTest : public QObject {
     QDropEvent drop2(QPointF(5, 5), Qt::CopyAction, &more, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(rig.builder->membersArea(), &drop2);
     QCOMPARE(rig.builder->members(), (QStringList{"qa-agent", "ops"}));
+  }
+
+  void keyboardAddKeepsTheKeyboardOnTheChips() {
+    BuilderRig rig;
+    rig.builder->show();
+    QApplication::setActiveWindow(rig.builder.get());
+    QVERIFY(QTest::qWaitForWindowActive(rig.builder.get()));
+    rig.builder->agentChips().first()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(rig.builder->members(), QStringList{"qa-agent"});
+    auto* chip = qobject_cast<_AgentChip*>(QApplication::focusWidget());
+    QVERIFY(chip);
+    QCOMPARE(chip->agent().agentName, QStringLiteral("writer"));
+    // Tab goes on through the chips, then to the member row.
+    QTest::keyClick(chip, Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("member-qa-agent"));
   }
 
   void searchQA() {

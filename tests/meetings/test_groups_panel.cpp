@@ -17,6 +17,7 @@
 #include <QAbstractItemModelTester>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
@@ -375,6 +376,8 @@ class GroupsPanelTest : public QObject {
     QCOMPARE(ref->type, QStringLiteral("MEETING"));
     QCOMPARE(ref->id, QStringLiteral("m-5"));
     QCOMPARE(ref->title, QStringLiteral("Meeting Mar 5"));
+    // Only the reference travels: a text field never takes it as typing.
+    QVERIFY(!data->hasText());
     // The chat composer takes it as a context reference.
     ChatInputField composer;
     QSignalSpy added(&composer, &ChatInputField::contextRefAdded);
@@ -403,6 +406,27 @@ class GroupsPanelTest : public QObject {
     QCOMPARE(rig.panel->meetingModel()->rowCount(), 2);
     QCOMPARE(rig.panel->meetingModel()->data(rig.panel->meetingModel()->index(1, 0), MeetingHistoryModel::StatusRole),
              QVariant(QStringLiteral("running")));
+  }
+
+  void keyboardMovesThroughAGridTheTabScrolls() {
+    GroupsRig rig;
+    for (int i = 0; i < 60; ++i) rig.list << meetingWith(QString("m%1").arg(i), "complete");
+    rig.build();
+    rig.panel->resize(720, 500);
+    rig.panel->show();
+    QApplication::setActiveWindow(rig.panel.get());
+    QVERIFY(QTest::qWaitForWindowActive(rig.panel.get()));
+    MasonryView* grid = rig.panel->meetingGrid();
+    grid->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(grid, Qt::Key_End);
+    QCOMPARE(grid->currentRow(), 59);
+    // The last card is inside the tab's visible area.
+    auto* area = rig.panel->findChild<QScrollArea*>();
+    const QRect card(grid->mapTo(area->viewport(), grid->cardRect(59).topLeft()), grid->cardRect(59).size());
+    QVERIFY2(area->viewport()->rect().contains(card), qPrintable(QString("%1,%2").arg(card.top()).arg(card.bottom())));
+    // Return opens it.
+    QTest::keyClick(grid, Qt::Key_Return);
+    QCOMPARE(rig.panel->openMeeting()->meetingId, QStringLiteral("m59"));
   }
 
   void gridColumnsFollowTheWidth() {

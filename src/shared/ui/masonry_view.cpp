@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QToolTip>
 
 #include <algorithm>
@@ -297,6 +298,15 @@ void MasonryView::setCurrentRow(int row) {
   const int rows = rowCount();
   if (rows == 0) return;
   current_ = std::clamp(row, 0, rows - 1);
+  // The view does not scroll itself: the scroll area around it brings the card into view.
+  for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+    auto* area = qobject_cast<QScrollArea*>(w);
+    if (!area || !area->widget() || !area->widget()->isAncestorOf(this)) continue;
+    const QRect card = cardRect(current_);
+    const QPoint centre = mapTo(area->widget(), card.center());
+    area->ensureVisible(centre.x(), centre.y(), card.width() / 2 + 8, card.height() / 2 + 8);
+    break;
+  }
   announceCurrent();
   update();
 }
