@@ -1,5 +1,7 @@
 #include "answer/sandbox_download.h"
 
+#include "api/reply_end.h"
+
 #include <QDir>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -8,8 +10,6 @@
 #include <QPointer>
 #include <QTemporaryFile>
 #include <QTimer>
-
-#include <qcoro/qcoronetworkreply.h>
 
 #include <cstdio>
 #include <memory>
@@ -66,7 +66,11 @@ QCoro::Task<QString> downloadSandboxFile(QNetworkAccessManager* network, QUrl ur
       raw->abort();
     }
   });
-  if (!raw->isFinished()) co_await qCoro(raw).waitForFinished(std::chrono::milliseconds(-1));
+  if (!co_await Http::replyEnd(raw)) {
+    // The manager went away (the card that owned it closed) and deleted the reply with it.
+    (void)reply.release();
+    throw SandboxDownloadError("Exception: the download was cancelled");
+  }
   limit.stop();
 
   const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

@@ -1,5 +1,7 @@
 #include "services/coder_tools_service.h"
 
+#include "api/reply_end.h"
+
 #include "config/env.h"
 #include "core/json.h"
 #include "core/log.h"
@@ -17,8 +19,6 @@
 #include <QPointer>
 #include <QSaveFile>
 #include "platform/tls_gate.h"
-
-#include <qcoro/qcoronetworkreply.h>
 
 #include <memory>
 #include <stdexcept>
@@ -196,8 +196,12 @@ QCoro::Task<std::optional<QByteArray>> CoderToolsService::_get(Fetch fetch) {
     const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
     onBody(body->size(), known ? length : -1);
   });
-  co_await qCoro(reply.data()).waitForFinished();
-  if (!reply) throw std::runtime_error("the request was cancelled");
+  if (!co_await Http::replyEnd(reply.data())) {
+    // The reply went with the manager, that is with this service; whoever owned the
+    // service may have taken the deadline's clock along, so the deadline is only dropped.
+    deadline->release();
+    throw std::runtime_error("the request was cancelled");
+  }
   std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(reply.data(),
                                                                  [](QNetworkReply* r) { r->deleteLater(); });
   deadline->cancel();

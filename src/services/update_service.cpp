@@ -1,5 +1,7 @@
 #include "services/update_service.h"
 
+#include "api/reply_end.h"
+
 #include "config/env.h"
 #include "core/log.h"
 #include "platform/process_runner.h"
@@ -19,7 +21,6 @@
 #include "platform/tls_gate.h"
 
 #include <qcoro/qcorofuture.h>
-#include <qcoro/qcoronetworkreply.h>
 
 #include <filesystem>
 #include <memory>
@@ -202,8 +203,11 @@ QCoro::Task<void> UpdateService::check() {
     const QPointer<QNetworkReply> reply = get.reply;
     const auto failure = get.failure;
     const auto deadline = get.deadline;
-    co_await qCoro(reply.data()).waitForFinished();
-    if (!self) co_return;
+    if (!co_await Http::replyEnd(reply.data()) || !self) {
+      // The reply went with the manager, that is with this updater; its clock may be gone too.
+      deadline->release();
+      co_return;
+    }
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(reply.data(),
                                                                    [](QNetworkReply* r) { r->deleteLater(); });
     deadline->cancel();
@@ -300,8 +304,11 @@ QCoro::Task<bool> UpdateService::download() {
         }
       }
     });
-    co_await qCoro(reply.data()).waitForFinished();
-    if (!self) co_return false;
+    if (!co_await Http::replyEnd(reply.data()) || !self) {
+      // As in check(): the updater, its manager and perhaps its clock are gone.
+      deadline->release();
+      co_return false;
+    }
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(reply.data(),
                                                                    [](QNetworkReply* r) { r->deleteLater(); });
     deadline->cancel();

@@ -11,7 +11,6 @@
 #include "shared/ui/ws_ai_create_panel.h"
 #include "shared/ui/ws_filter_chip.h"
 
-#include <QCoroSignal>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -20,11 +19,31 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <coroutine>
 #include <memory>
 
 using namespace hv;
 
 namespace {
+
+/// Resumes on a later turn of the event loop after the gate's next timeout. QCoro's signal
+/// wait cannot take QTimer::timeout: it binds the signal's private tag argument, which Qt
+/// delivers as a null pointer.
+struct NextTimeout {
+  QTimer* gate;
+  [[nodiscard]] bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> waiting) {
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(
+        gate, &QTimer::timeout, gate,
+        [connection, waiting] {
+          if (!QObject::disconnect(*connection)) return;  // a second timeout already queued
+          waiting.resume();
+        },
+        Qt::QueuedConnection);
+  }
+  void await_resume() const noexcept {}
+};
 
 ProjectPlan plan(const QString& id, const QString& status, std::optional<QString> milestone = std::nullopt) {
   ProjectPlan p;
@@ -85,11 +104,11 @@ struct Rig {
 
   QCoro::Task<void> send(QString text) {
     calls << QStringLiteral("send ") + text.section(QLatin1Char('\n'), 0, 0);
-    co_await qCoro(&sendGate, &QTimer::timeout);
+    co_await NextTimeout{&sendGate};
   }
   QCoro::Task<void> gated(QString what) {
     calls << what;
-    co_await qCoro(&approveGate, &QTimer::timeout);
+    co_await NextTimeout{&approveGate};
     if (approveFails) throw ApiException(QStringLiteral("Approval failed"), 500);
   }
 

@@ -1,14 +1,19 @@
 // A request whose network manager goes away while it waits: the manager deletes its replies
 // without a "finished", and the waiting coroutine must still end (with a transport error)
 // rather than wait for ever and leave its frames behind.
+#include "answer/sandbox_download.h"
 #include "api/http.h"
+#include "config/env.h"
 #include "platform/clock.h"
+#include "services/coder_tools_service.h"
 #include "services/http_deadline.h"
+#include "services/update_service.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <qcoro/qcorotask.h>
@@ -38,9 +43,33 @@ QCoro::Task<void> drive(QCoro::Task<HttpResponse> task, std::shared_ptr<Outcome>
   outcome->done = true;
 }
 
+/// A request under way and what it runs in: dropping `owner` takes the network manager
+/// with it, and `clock` goes right after, as when a window closes with its services.
+struct Running {
+  std::unique_ptr<QObject> owner;
+  std::unique_ptr<ManualClock> clock;
+  QCoro::Task<void> task;
+};
+
+/// Starts a request to `base` (a server that never answers) inside the owner; `dir` is a
+/// scratch folder.
+using Start = std::function<Running(QString base, QString dir)>;
+
+QCoro::Task<void> settle(QCoro::Task<void> task, std::shared_ptr<bool> done) {
+  try {
+    co_await std::move(task);
+  } catch (const std::exception&) {
+  }
+  *done = true;
+}
+
+QCoro::Task<void> discard(QCoro::Task<bool> task) { (void)co_await std::move(task); }
+QCoro::Task<void> discard(QCoro::Task<QString> task) { (void)co_await std::move(task); }
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Send)
+Q_DECLARE_METATYPE(Start)
 
 class HttpClientClosedTest : public QObject {
   Q_OBJECT
@@ -91,6 +120,59 @@ class HttpClientClosedTest : public QObject {
     clock.reset();
     QVERIFY(QTest::qWaitFor([&outcome] { return outcome->done; }));
     QCOMPARE(outcome->error, QStringLiteral("request cancelled: its network client was closed"));
+  }
+
+  void requestEndsWhenItsOwnerGoesAway_data() {
+    QTest::addColumn<Start>("start");
+    QTest::newRow("update check") << Start([](QString base, QString dir) {
+      Env::overrideForTesting("releaseCdnBase", base + "/cdn");
+      Running r;
+      r.clock = std::make_unique<ManualClock>();
+      auto service = std::make_unique<UpdateService>(UpdateServiceOptions{
+          .clock = r.clock.get(), .installRoot = dir, .downloadDir = dir, .runningVersion = "1.0.0"});
+      r.task = service->check();
+      r.owner = std::move(service);
+      return r;
+    });
+    QTest::newRow("code intelligence install") << Start([](QString base, QString dir) {
+      Running r;
+      r.clock = std::make_unique<ManualClock>();
+      auto service = std::make_unique<CoderToolsService>(
+          CoderToolsServiceOptions{.cacheDir = dir,
+                                   .manifestUrl = base + "/lsp-manifest.json",
+                                   .platformId = [] { return std::optional<QString>(QStringLiteral("linux-x64")); },
+                                   .clock = r.clock.get()});
+      r.task = discard(service->install([](const CoderToolsProgress&) {}));
+      r.owner = std::move(service);
+      return r;
+    });
+    QTest::newRow("sandbox file download") << Start([](QString base, QString dir) {
+      Running r;
+      auto nam = std::make_unique<QNetworkAccessManager>();
+      r.task = discard(downloadSandboxFile(nam.get(), QUrl(base + "/file.txt"), dir, "file.txt"));
+      r.owner = std::move(nam);
+      return r;
+    });
+  }
+
+  void requestEndsWhenItsOwnerGoesAway() {
+    QFETCH(Start, start);
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    QTemporaryDir dir;
+    Running running = start(QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort()), dir.path());
+    auto done = std::make_shared<bool>(false);
+    auto settled = settle(std::move(running.task), done);
+    QVERIFY(QTest::qWaitFor([&server] { return server.hasPendingConnections(); }));
+    std::unique_ptr<QTcpSocket> peer(server.nextPendingConnection());
+    QVERIFY(!*done);
+
+    running.owner.reset();
+    running.clock.reset();
+    QVERIFY(QTest::qWaitFor([&done] { return *done; }));
+    Env::overrideForTesting("releaseCdnBase", "");
+    // Nothing half-written is left behind.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
   }
 
   void answeredRequestStillEndsWithItsAnswer() {
