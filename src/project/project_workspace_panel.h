@@ -98,6 +98,7 @@ class ProjectWorkspacePanel : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
 
  private:
   // Listener and polls.

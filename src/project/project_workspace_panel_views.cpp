@@ -8,6 +8,7 @@
 #include "project/workspace_tabs.h"
 #include "theme/app_theme.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -253,6 +254,50 @@ void ProjectWorkspacePanel::renderStrip(const ProjectDetailLoaded& loaded) {
   settingsButton_->setVisible(home);
   settingsButton_->setIcon(workspaceIcon(WorkspaceIcon::Settings, 16,
                                          selected == kSettings ? AppTheme::primary(dark) : AppTheme::iconMuted(dark)));
+}
+
+namespace {
+
+/// Whether Tab may stop at `w` now.
+bool tabStop(const QWidget* w) {
+  return (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisible() && !w->isWindow();
+}
+
+}  // namespace
+
+bool ProjectWorkspacePanel::focusNextPrevChild(bool next) {
+  // The window's focus chain follows the order widgets were made in, and a project's tab
+  // views are made after the strip (some fill in only when first shown), so they would
+  // come before the strip or after the chat. Inside the panel Tab reads as the panel
+  // looks: everything above the shown view, then the view; past either end it leaves the
+  // panel where the window's chain goes next.
+  QWidget* current = QApplication::focusWidget();
+  if (!current || !isAncestorOf(current)) return QWidget::focusNextPrevChild(next);
+  QList<QWidget*> above;
+  QList<QWidget*> content;
+  for (QWidget* w = window()->nextInFocusChain(); w && w != window(); w = w->nextInFocusChain()) {
+    if (!isAncestorOf(w) || !tabStop(w)) continue;
+    (stackArea_->isAncestorOf(w) ? content : above).push_back(w);
+  }
+  const QList<QWidget*> order = above + content;
+  const qsizetype at = order.indexOf(current);
+  if (at < 0) return QWidget::focusNextPrevChild(next);
+  const qsizetype to = at + (next ? 1 : -1);
+  if (to >= 0 && to < order.size()) {
+    order[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+  }
+  // Past the panel's first or last stop: the nearest stop outside the panel, counted from
+  // the panel's own widgets (where the window's chain leaves the panel), not from a view
+  // that may have been made last of all.
+  QWidget* from = above.isEmpty() ? current : (next ? above.last() : above.first());
+  for (QWidget* w = next ? from->nextInFocusChain() : from->previousInFocusChain(); w && w != from;
+       w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
+    if (isAncestorOf(w) || w == this || !tabStop(w)) continue;
+    w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+  }
+  return QWidget::focusNextPrevChild(next);
 }
 
 bool ProjectWorkspacePanel::eventFilter(QObject* watched, QEvent* event) {

@@ -11,10 +11,12 @@
 #include "project/project_cubit.h"
 #include "project/project_recent_store.h"
 #include "project/project_workspace_panel.h"
+#include "project/workspace_tab_numbers.h"
 #include "project/workspace_tabs.h"
 #include "shared/ui/snack_bar_host.h"
 #include "theme/app_theme.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -932,6 +934,66 @@ class WorkspacePanelTest : public QObject {
     rig.triggerFails = true;
     auto t = rig.meetings->startMeeting("p1", "g1");
     QTRY_COMPARE(rig.notices.size(), 1);  // the meeting container came from the options
+  }
+
+  void tabReadsTheStripThenTheShownViewThenLeaves() {
+    // The project's views are made after everything around the panel, and this one makes
+    // its controls only when first shown (as the canvas does): Tab still goes strip, then
+    // the view, then past the panel; Shift+Tab goes back the same way.
+    Rig rig;
+    WorkspacePanelHost host = rig.host();
+    host.tabViews.canvas = [](const WorkspaceSlotContext&, QWidget* parent) -> QWidget* {
+      struct LazyView : QWidget {
+        using QWidget::QWidget;
+        void showEvent(QShowEvent* e) override {
+          QWidget::showEvent(e);
+          if (built) return;
+          built = true;
+          auto* column = new QVBoxLayout(this);
+          for (const char* name : {"view-first", "view-second"}) {
+            auto* b = new QPushButton(QString::fromLatin1(name), this);
+            b->setObjectName(QString::fromLatin1(name));
+            column->addWidget(b);
+            b->show();
+          }
+        }
+        bool built = false;
+      };
+      return new LazyView(parent);
+    };
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* before = new QPushButton(QStringLiteral("before"), &window);
+    before->setObjectName(QStringLiteral("before"));
+    column->addWidget(before);
+    auto* panel = new ProjectWorkspacePanel(host, rig.args(), &window);
+    column->addWidget(panel, 1);
+    // A button after the panel, made before the project's views (as the chat is).
+    auto* after = new QPushButton(QStringLiteral("after"), &window);
+    after->setObjectName(QStringLiteral("after"));
+    column->addWidget(after);
+    window.resize(900, 600);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    rig.open("p1");
+    rig.canvasSignal.set(std::optional<QString>(QStringLiteral("p1")));
+    QTRY_COMPARE(panel->selectedTab(), workspace_tabs::kCanvas);
+    QTRY_VERIFY(panel->findChild<QPushButton*>(QStringLiteral("view-first")));
+    QApplication::setActiveWindow(&window);
+    panel->settingsButton()->isVisible() ? panel->settingsButton()->setFocus(Qt::TabFocusReason)
+                                         : panel->syncButton()->setFocus(Qt::TabFocusReason);
+    QStringList walk;
+    for (int i = 0; i < 4; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      walk << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(walk.mid(0, 3), (QStringList{"view-first", "view-second", "after"}));
+    panel->findChild<QPushButton*>(QStringLiteral("view-second"))->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("view-first"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QVERIFY(QApplication::focusWidget() == panel->syncButton() ||
+            QApplication::focusWidget() == panel->settingsButton());
   }
 
   void proceedSendsTheFixedMessage() {
