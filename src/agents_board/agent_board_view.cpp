@@ -4,6 +4,7 @@
 #include "agents_board/agent_icons.h"
 #include "shared/ui/composer_icons.h"
 #include "shared/ui/glyph_icons.h"
+#include "shared/ui/wrapped_text.h"
 #include "theme/app_theme.h"
 
 #include <QAccessible>
@@ -43,31 +44,6 @@ QFont smallFont(double size = 8.8) {
   QFont f;
   f.setPointSizeF(size);
   return f;
-}
-
-/// `text` wrapped into at most `maxLines` lines of `width`, the last one cut with an ellipsis.
-QStringList wrapLines(const QString& text, const QFont& font, int width, int maxLines) {
-  QStringList out;
-  if (text.isEmpty() || width <= 0) return out;
-  QTextLayout layout(text, font);
-  QTextOption option;
-  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  layout.setTextOption(option);
-  layout.beginLayout();
-  const QFontMetrics fm(font);
-  while (true) {
-    QTextLine line = layout.createLine();
-    if (!line.isValid()) break;
-    line.setLineWidth(width);
-    if (out.size() == maxLines - 1) {
-      const QString rest = text.mid(line.textStart()).simplified();
-      out << fm.elidedText(rest, Qt::ElideRight, width);
-      break;
-    }
-    out << text.mid(line.textStart(), line.textLength()).trimmed();
-  }
-  layout.endLayout();
-  return out;
 }
 
 }  // namespace
@@ -166,8 +142,8 @@ void AgentBoardView::relayout() {
           }
           return out;
         };
-        c.labelLines = shaped(wrapLines(agent.label(), label, textWidth, 2));
-        c.descriptionLines = shaped(wrapLines(agent.description.value_or(QString()), small, textWidth, 3));
+        c.labelLines = shaped(wrapTextLines(agent.label(), label, textWidth, 2));
+        c.descriptionLines = shaped(wrapTextLines(agent.description.value_or(QString()), small, textWidth, 3));
         int h = kCardPad + kBadge + 8 + int(c.labelLines.size()) * labelLine;
         if (!c.descriptionLines.isEmpty()) h += 4 + int(c.descriptionLines.size()) * smallLine;
         h += 10 + kFooter + kCardPad;

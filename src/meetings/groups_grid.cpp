@@ -2,6 +2,7 @@
 
 #include "meetings/groups_rules.h"
 #include "meetings/meeting_icons.h"
+#include "shared/ui/wrapped_text.h"
 #include "theme/app_theme.h"
 
 #include <QFontMetrics>
@@ -74,30 +75,6 @@ QVariant MeetingHistoryModel::data(const QModelIndex& index, int role) const {
 }
 
 // ---- Text ----------------------------------------------------------------------------
-
-QStringList wrapLines(const QString& text, const QFont& font, int width, int maxLines) {
-  QStringList out;
-  if (text.isEmpty() || width <= 0 || maxLines <= 0) return out;
-  QTextLayout layout(text, font);
-  QTextOption option;
-  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  layout.setTextOption(option);
-  layout.beginLayout();
-  const QFontMetrics fm(font);
-  while (true) {
-    QTextLine line = layout.createLine();
-    if (!line.isValid()) break;
-    line.setLineWidth(width);
-    if (out.size() == maxLines - 1) {
-      const QString rest = text.mid(line.textStart()).simplified();
-      out << fm.elidedText(rest, Qt::ElideRight, width);
-      break;
-    }
-    out << text.mid(line.textStart(), line.textLength()).trimmed();
-  }
-  layout.endLayout();
-  return out;
-}
 
 namespace {
 
@@ -176,8 +153,8 @@ const GroupCardDelegate::Lines& GroupCardDelegate::linesFor(const AgentGroup& gr
   if (lines_.size() > 4096) lines_.clear();
   const int textWidth = std::max(1, width - 2 * kPad);
   Lines l;
-  l.name = wrapLines(group.name, nameFont_, textWidth, 2);
-  l.description = wrapLines(group.description.value_or(QString()), smallFont_, textWidth, 2);
+  l.name = wrapTextLines(group.name, nameFont_, textWidth, 2);
+  l.description = wrapTextLines(group.description.value_or(QString()), smallFont_, textWidth, 2);
   return *lines_.insert(key, l);
 }
 

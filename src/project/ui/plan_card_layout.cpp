@@ -2,6 +2,7 @@
 
 #include "models/project_context_ref.h"
 #include "shared/ui/glyph_icons.h"
+#include "shared/ui/wrapped_text.h"
 #include "theme/app_theme.h"
 
 #include <QFontMetrics>
@@ -28,31 +29,6 @@ constexpr int kRow = 28;
 constexpr int kDescriptionLines = 4;
 /// Below this the title gets its own line and the badges go under it.
 constexpr int kMinTitleWidth = 120;
-
-/// `text` broken into lines of at most `width`, the last of `maxLines` cut with "…".
-QStringList wrap(const QString& text, const QFont& font, int width, int maxLines) {
-  QStringList out;
-  if (text.isEmpty() || width <= 0) return out;
-  QTextLayout layout(text, font);
-  QTextOption option;
-  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  layout.setTextOption(option);
-  layout.beginLayout();
-  const QFontMetrics fm(font);
-  while (true) {
-    QTextLine line = layout.createLine();
-    if (!line.isValid()) break;
-    line.setLineWidth(width);
-    if (maxLines > 0 && out.size() == maxLines - 1) {
-      const QString rest = text.mid(line.textStart()).simplified();
-      out << fm.elidedText(rest, Qt::ElideRight, width);
-      break;
-    }
-    out << text.mid(line.textStart(), line.textLength()).trimmed();
-  }
-  layout.endLayout();
-  return out;
-}
 
 int badgeWidth(const QString& label, const QFont& font) { return QFontMetrics(font).horizontalAdvance(label) + 12; }
 
@@ -150,7 +126,7 @@ _WsPlanCardLayout layoutPlanCard(const ProjectPlan& plan, int logCount, int widt
   const int badgesW = statusW + (l.priority ? priorityW + 4 : 0);
   const bool badgesBeside = right - x - badgesW - kGap >= kMinTitleWidth;
   const int titleW = badgesBeside ? right - x - badgesW - kGap : right - x;
-  l.titleLines = wrap(plan.title, fonts.title, titleW, 0);
+  l.titleLines = wrapTextLines(plan.title, fonts.title, titleW, 0);
   const int titleH = std::max<int>(1, l.titleLines.size()) * titleFm.lineSpacing();
   l.title = QRect(x, y + std::max(0, (kNumber - titleFm.lineSpacing()) / 2), titleW, titleH);
   int badgeTop = y + (kNumber - kBadgeHeight) / 2;
@@ -169,7 +145,7 @@ _WsPlanCardLayout layoutPlanCard(const ProjectPlan& plan, int logCount, int widt
   // Description: at most four lines.
   if (plan.description && !plan.description->trimmed().isEmpty()) {
     y += kGap;
-    l.descriptionLines = wrap(*plan.description, fonts.body, inner, kDescriptionLines);
+    l.descriptionLines = wrapTextLines(*plan.description, fonts.body, inner, kDescriptionLines);
     l.description = QRect(kPad, y, inner, int(l.descriptionLines.size()) * bodyFm.lineSpacing());
     y = l.description.bottom() + 1;
   }
