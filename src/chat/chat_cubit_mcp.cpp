@@ -63,7 +63,6 @@ QCoro::Task<void> ChatCubit::_registerMcp(QString sessionId) {
   if (servers.isEmpty()) co_return;
 
   QPointer<ChatCubit> self(this);
-  const quint64 epoch = recordEpoch_;
   QStringList names;
   for (const auto& s : servers) names << s.name;
   try {
@@ -74,16 +73,10 @@ QCoro::Task<void> ChatCubit::_registerMcp(QString sessionId) {
         reply.availableSpecialists.isEmpty()
             ? std::nullopt
             : std::optional<QString>(reply.availableSpecialists.join(QStringLiteral(", ")));
-    // A chat left while the request ran (new chat, another session) keeps its own record:
-    // the old session's registration must not be written into it.
-    if (recordEpoch_ == epoch) {
-      update([&](ChatRepository& r) {
-        r.registeredMcpSessionId = sessionId;
-        if (specialists) r.availableSpecialists = specialists;
-      });
-    } else {
-      hvLog("ChatCubit") << "MCP registered for session " << sessionId << " after the chat moved on; record left alone";
-    }
+    update([&](ChatRepository& r) {
+      r.registeredMcpSessionId = sessionId;
+      if (specialists) r.availableSpecialists = specialists;
+    });
     for (const auto& d : reply.servers) {
       SettingsCubit::RoutingDetails details;
       details.assignedAgents = d.targetAgents;

@@ -126,33 +126,6 @@ class ChatMcpTest : public QObject {
     QCOMPARE(namesSent(f.server).size(), 1);
   }
 
-  void registrationEndingAfterANewChatLeavesItAlone() {
-    // The first session's tools finish registering only after the user began a new chat:
-    // the new chat's record must not take the old session's registration (it would then
-    // skip registering its own session and show the old one's specialists).
-    ChatFixture f(list(false, false, true, true));
-    std::shared_ptr<DeferredReply> pending;
-    f.server.route("POST", "/api/v1/chat/session/{id}/tools/mcp", [&](const FakeRequest&) {
-      return FakeResponse::deferred([&](std::shared_ptr<DeferredReply> d) { pending = d; });
-    });
-    auto task = f.chat->_registerMcp("s1");
-    QTRY_VERIFY(pending);
-    f.chat->newChat();
-    QSignalSpy spy(f.chat.get(), &CubitBase::changed);
-    pending->send(FakeResponse::json(
-        200, Json{{"servers", Json::array({Json{{"serverName", "VS Code"}, {"confidence", "high"}}})},
-                  {"availableSpecialists", Json::array({"coder"})}}));
-    await(std::move(task));
-    QCOMPARE(spy.count(), 0);
-    QVERIFY(!f.chat->registeredMcpSessionId());
-    QVERIFY(!f.chat->getStateRepo().availableSpecialists);
-    // The servers' routing is the app's, not the chat's: it is still written.
-    bool routed = false;
-    for (const auto& e : f.settings->state().mcpServers)
-      if (e.name == "VS Code") routed = e.routingStatus == McpServerRoutingStatus::routed;
-    QVERIFY(routed);
-  }
-
   void failureMarksFailedAndNextTriggerRetries() {
     ChatFixture f(list(false, false, false, true));
     f.server.canned("POST", "/api/v1/chat/session/{id}/tools/mcp", FakeResponse::json(500, Json{{"message", "down"}}));

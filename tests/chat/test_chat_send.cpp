@@ -324,7 +324,10 @@ class ChatSendTest : public QObject {
   }
 
   void reloadOfReplacedRecordPublishesNothing() {
-    ChatFixture f;
+    // No tool server is on: registering and deregistering the session's tools would publish
+    // on their own schedule, whatever the reload does.
+    ChatFixture f(QStringLiteral(R"([{"id":"__builtin_file_tools__","name":"File System","url":"","enabled":false,)"
+                                 R"("isBuiltIn":true,"serverType":"builtIn"}])"));
     std::shared_ptr<DeferredReply> pending;
     f.server.route("GET", "/api/v1/chat/session/{id}/messages", [&](const FakeRequest&) {
       return FakeResponse::deferred([&](std::shared_ptr<DeferredReply> r) { pending = r; });
