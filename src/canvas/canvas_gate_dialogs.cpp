@@ -1,5 +1,6 @@
 #include "canvas/canvas_gate_dialogs.h"
 
+#include "canvas/canvas_widgets.h"
 #include "core/log.h"
 #include "shared/ui/line_icon.h"
 #include "shared/ui/progress_ring.h"
@@ -106,12 +107,11 @@ class Tinted : public QWidget {
 };
 
 /// One decision: the icon, title and subtitle; a click (or Return/Space) shows its text.
-class DecisionTile : public QWidget {
+class DecisionTile : public CanvasTapArea {
  public:
-  DecisionTile(const DecisionRow& row, bool isDark, QWidget* parent) : QWidget(parent), isDark_(isDark) {
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
-    setProperty("hvAccessibleRole", static_cast<int>(QAccessible::Button));
+  DecisionTile(const DecisionRow& row, bool isDark, QWidget* parent)
+      : CanvasTapArea(
+            isDark, [this] { flip(); }, parent) {
     setAccessibleName(row.title + (row.subtitle.isEmpty() ? QString() : QStringLiteral(", ") + row.subtitle));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(6, 8, 6, 8);
@@ -145,33 +145,6 @@ class DecisionTile : public QWidget {
     refresh();
   }
 
- protected:
-  void mouseReleaseEvent(QMouseEvent* event) override {
-    if (event->button() == Qt::LeftButton) flip();
-  }
-  void keyPressEvent(QKeyEvent* event) override {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
-      flip();
-      return;
-    }
-    QWidget::keyPressEvent(event);
-  }
-  void focusInEvent(QFocusEvent* e) override {
-    QWidget::focusInEvent(e);
-    update();
-  }
-  void focusOutEvent(QFocusEvent* e) override {
-    QWidget::focusOutEvent(e);
-    update();
-  }
-  void paintEvent(QPaintEvent*) override {
-    if (!hasFocus()) return;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(AppTheme::canvasBlue(isDark_), 1.5));
-    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 5, 5);
-  }
-
  private:
   void flip() {
     content_->setVisible(!content_->isVisible());
@@ -183,7 +156,6 @@ class DecisionTile : public QWidget {
     setAccessibleDescription(open ? tr("Hides the decision's text") : tr("Shows the decision's text"));
   }
 
-  bool isDark_;
   QLabel* chevron_;
   QLabel* content_;
 };

@@ -183,4 +183,42 @@ ErrorWell::ErrorWell(const std::optional<QString>& error, bool isDark, QWidget* 
   setAccessibleName(QStringLiteral("error · ") + detail);
 }
 
+CanvasTapArea::CanvasTapArea(bool isDark, std::function<void()> onTap, QWidget* parent)
+    : QWidget(parent), isDark_(isDark), onTap_(std::move(onTap)) {
+  setFocusPolicy(Qt::StrongFocus);
+  setCursor(Qt::PointingHandCursor);
+  setProperty("hvAccessibleRole", static_cast<int>(QAccessible::Button));
+}
+
+void CanvasTapArea::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_) onTap_();
+}
+
+void CanvasTapArea::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && onTap_) {
+    onTap_();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void CanvasTapArea::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  update();
+}
+
+void CanvasTapArea::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  update();
+}
+
+void CanvasTapArea::paintEvent(QPaintEvent*) {
+  if (!hasFocus()) return;
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(AppTheme::canvasBlue(isDark_), 1.5));
+  p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 5, 5);
+}
+
 }  // namespace hv

@@ -66,6 +66,25 @@ class CanvasLink : public QPushButton {
   QColor color_;
 };
 
+/// A clickable area (Return, Enter and Space too) that draws its keyboard focus as a ring
+/// in the canvas blue and speaks as a button.
+class CanvasTapArea : public QWidget {
+ public:
+  CanvasTapArea(bool isDark, std::function<void()> onTap, QWidget* parent = nullptr);
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+  bool isDark_;
+
+ private:
+  std::function<void()> onTap_;
+};
+
 /// A bordered box with a title in the text colour and a body under it.
 class CanvasCard : public QWidget {
   Q_OBJECT

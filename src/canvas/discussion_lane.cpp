@@ -114,48 +114,6 @@ class LaneSegment : public QWidget {
   bool bottom_;
 };
 
-/// A clickable row (Return and Space too) that shows its focus.
-class TapRow : public QWidget {
- public:
-  TapRow(bool isDark, std::function<void()> onTap, QWidget* parent)
-      : QWidget(parent), isDark_(isDark), onTap_(std::move(onTap)) {
-    setFocusPolicy(Qt::StrongFocus);
-    setCursor(Qt::PointingHandCursor);
-    setProperty("hvAccessibleRole", static_cast<int>(QAccessible::Button));
-  }
-
- protected:
-  void mouseReleaseEvent(QMouseEvent* event) override {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_) onTap_();
-  }
-  void keyPressEvent(QKeyEvent* event) override {
-    if (activates(event) && onTap_) {
-      onTap_();
-      return;
-    }
-    QWidget::keyPressEvent(event);
-  }
-  void focusInEvent(QFocusEvent* event) override {
-    QWidget::focusInEvent(event);
-    update();
-  }
-  void focusOutEvent(QFocusEvent* event) override {
-    QWidget::focusOutEvent(event);
-    update();
-  }
-  void paintEvent(QPaintEvent*) override {
-    if (!hasFocus()) return;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(AppTheme::canvasBlue(isDark_), 1.5));
-    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 5, 5);
-  }
-
- private:
-  bool isDark_;
-  std::function<void()> onTap_;
-};
-
 /// The agent's name on a pill of the palette's primary container.
 class AgentChip : public QLabel {
  public:
@@ -437,7 +395,7 @@ QWidget* DiscussionLane::makeRowWidget(const StreamRow& row, bool isDark, const 
   column->setContentsMargins(LaneSegment::contentMargins(true, h.endsLane));
   column->setSpacing(8);
 
-  auto* header = new TapRow(
+  auto* header = new CanvasTapArea(
       isDark, [this] { toggleCollapsed(); }, box);
   header->setAccessibleName(h.title + QStringLiteral(", ") + (h.live ? tr("live") : h.counts));
   header->setAccessibleDescription(h.collapsed ? tr("Opens the discussion") : tr("Folds the discussion"));
