@@ -4,6 +4,7 @@
 // cut once at the end with "…"; the prose kept fits the budget; a cut never splits a
 // surrogate pair; and no prose block is blank.
 #include "canvas/canvas_rules.h"
+#include "fuzz_support.h"
 
 #include <QtGlobal>
 
@@ -11,18 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
-
-void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
-
-void require(bool ok) {
-  if (!ok) std::abort();
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  qInstallMessageHandler(quiet);
+  qInstallMessageHandler(hv::fuzz::quietMessages);
   return 0;
 }
 
@@ -40,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (block.isDiagram) {
       diagrams.push_back(block);
     } else {
-      require(!block.text.trimmed().isEmpty());
+      hv::fuzz::require(!block.text.trimmed().isEmpty());
       prose.push_back(block.text);
     }
   }
@@ -55,22 +46,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       cutDiagrams.push_back(block);
       continue;
     }
-    require(!wasCut);  // nothing of the prose follows the cut
-    require(proseIndex < prose.size());
+    hv::fuzz::require(!wasCut);  // nothing of the prose follows the cut
+    hv::fuzz::require(proseIndex < prose.size());
     const QString& original = prose[proseIndex++];
     if (block.text == original) {
       kept += original.size();
       continue;
     }
     // The cut block: a prefix of its original and the mark.
-    require(block.text.endsWith(QStringLiteral("…")));
+    hv::fuzz::require(block.text.endsWith(QStringLiteral("…")));
     const QString prefix = block.text.chopped(1);
-    require(prefix.size() < original.size() && original.startsWith(prefix));
-    require(!(prefix.size() > 0 && prefix.back().isHighSurrogate() && original.at(prefix.size()).isLowSurrogate()));
+    hv::fuzz::require(prefix.size() < original.size() && original.startsWith(prefix));
+    hv::fuzz::require(
+        !(prefix.size() > 0 && prefix.back().isHighSurrogate() && original.at(prefix.size()).isLowSurrogate()));
     kept += prefix.size();
     wasCut = true;
   }
-  require(cutDiagrams == diagrams);
-  require(kept <= std::max(0, budget));
+  hv::fuzz::require(cutDiagrams == diagrams);
+  hv::fuzz::require(kept <= std::max(0, budget));
   return 0;
 }

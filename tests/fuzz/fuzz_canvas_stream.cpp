@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes, cut into arbitrary pieces, to the autopilot event-stream
 // reader. Besides the sanitizers' findings, it checks that the cuts never change the
 // outcome: the body read whole gives the same events and the same error.
+#include "fuzz_support.h"
 #include "project/autopilot_canvas/canvas_stream_parser.h"
 
 #include <QtGlobal>
@@ -10,8 +11,6 @@
 
 namespace {
 
-void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
-
 struct Outcome {
   QList<hv::CanvasEvent> events;
   std::optional<QString> error;
@@ -20,7 +19,7 @@ struct Outcome {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  qInstallMessageHandler(quiet);
+  qInstallMessageHandler(hv::fuzz::quietMessages);
   return 0;
 }
 

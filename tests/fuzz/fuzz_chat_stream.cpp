@@ -3,6 +3,7 @@
 // the outcome: the same body read whole must give the same calls, and every exchange
 // ends exactly once.
 #include "api/chat_stream_reader.h"
+#include "fuzz_support.h"
 
 #include <QtGlobal>
 
@@ -11,8 +12,6 @@
 #include <cstring>
 
 namespace {
-
-void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 struct Recorder {
   QStringList events;
@@ -42,7 +41,7 @@ struct Recorder {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  qInstallMessageHandler(quiet);
+  qInstallMessageHandler(hv::fuzz::quietMessages);
   return 0;
 }
 

@@ -4,24 +4,15 @@
 // only strings that are long or hold a code fence.
 #include "canvas/canvas_rules.h"
 #include "core/json.h"
+#include "fuzz_support.h"
 
 #include <QtGlobal>
 
 #include <cstdint>
 #include <cstdlib>
 
-namespace {
-
-void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
-
-void require(bool ok) {
-  if (!ok) std::abort();
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  qInstallMessageHandler(quiet);
+  qInstallMessageHandler(hv::fuzz::quietMessages);
   return 0;
 }
 
@@ -31,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!record) return 0;
   const auto fields = hv::insetFields(*record);
   if (!record->is_object()) {
-    require(fields.isEmpty());
+    hv::fuzz::require(fields.isEmpty());
     // Any value still has a text.
     (void)hv::insetValueText(*record);
     return 0;
@@ -43,15 +34,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& field : fields) {
     // The record's order: skip the keys left out until this field's.
     while (it != record->end() && hv::json::toQ(it.key()) != field.key) ++it;
-    require(it != record->end());
-    require(!storage.contains(field.key));
-    require(!it.value().is_null());
-    require(field.label == hv::insetLabel(field.key));
-    require(field.text == hv::insetValueText(it.value()));
+    hv::fuzz::require(it != record->end());
+    hv::fuzz::require(!storage.contains(field.key));
+    hv::fuzz::require(!it.value().is_null());
+    hv::fuzz::require(field.label == hv::insetLabel(field.key));
+    hv::fuzz::require(field.text == hv::insetValueText(it.value()));
     if (field.rich) {
-      require(it.value().is_string());
+      hv::fuzz::require(it.value().is_string());
       const QString s = hv::json::toQ(it.value().get_ref<const std::string&>());
-      require(s.contains(QLatin1String("```")) || s.size() > 200);
+      hv::fuzz::require(s.contains(QLatin1String("```")) || s.size() > 200);
     }
     ++it;
   }
