@@ -36,6 +36,17 @@ QByteArray formEncode(const QList<QPair<QString, QString>>& fields) {
   return out;
 }
 
+namespace {
+// Set while a process-wide client is deleted at exit (deleteClientAtExit).
+bool deletingClientAtExit = false;
+}  // namespace
+
+void deleteClientAtExit(QNetworkAccessManager* client) {
+  deletingClientAtExit = true;
+  delete client;
+  deletingClientAtExit = false;
+}
+
 struct ReplyEnd::Wait {
   QPointer<QNetworkReply> reply;
   std::coroutine_handle<> waiting;
@@ -78,7 +89,7 @@ void ReplyEnd::await_suspend(std::coroutine_handle<> waiting) {
     wait->resumed = true;
     wait->disconnect();
     auto* app = QCoreApplication::instance();
-    if (app && !QCoreApplication::closingDown()) {
+    if (app && !QCoreApplication::closingDown() && !deletingClientAtExit) {
       QMetaObject::invokeMethod(
           app,
           [weak] {

@@ -3,6 +3,7 @@
 #include <coroutine>
 #include <memory>
 
+class QNetworkAccessManager;
 class QNetworkReply;
 
 namespace hv::Http {
@@ -34,5 +35,10 @@ class ReplyEnd {
 };
 
 [[nodiscard]] inline ReplyEnd replyEnd(QNetworkReply* reply) { return ReplyEnd(reply); }
+
+/// Deletes a process-wide network client while the application shuts down (from a post
+/// routine, before the application object goes): the requests still in flight end at
+/// once, their waiters resumed on the spot, since no later event-loop turn comes.
+void deleteClientAtExit(QNetworkAccessManager* client);
 
 }  // namespace hv::Http

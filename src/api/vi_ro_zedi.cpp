@@ -1,5 +1,6 @@
 #include "api/vi_ro_zedi.h"
 
+#include "api/reply_end.h"
 #include "config/env.h"
 #include "core/json.h"
 
@@ -84,8 +85,13 @@ Json _parseResponse(const HttpResponse& response, const QString& errorMessage) {
 QNetworkAccessManager& http() {
   static QPointer<QNetworkAccessManager> nam;
   if (!nam) {
-    nam = new QNetworkAccessManager(QCoreApplication::instance());
+    nam = new QNetworkAccessManager;
     nam->setAutoDeleteReplies(false);
+    // Gone before the application object starts to go. The client stops its own network
+    // thread when it is deleted, and that thread goes on delivering events until it stops:
+    // as a child of the application it was deleted after the application had half gone,
+    // and an event delivered then crashed the process at exit with requests in flight.
+    qAddPostRoutine([] { Http::deleteClientAtExit(nam.data()); });
   }
   return *nam;
 }

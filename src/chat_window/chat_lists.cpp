@@ -102,19 +102,37 @@ ChatLists::ChatLists(ChatCubit& chat, QString currentUserId, bool floating, Chat
   viewport()->setAutoFillBackground(false);
   // Follows a growing answer without a jump per token.
   // Each tick also measures the rows on screen again, so one that grew by itself (an
-  // image arrived, a diagram rendered) is placed right within a tick.
+  // image arrived, a diagram rendered) is placed right within a tick. The ticks run while
+  // the list changes and stop once it has been still for a while (wakeFollow()).
   // The chain is put in order lazily, when the keyboard is about to use it: rows change
   // with every streamed chunk, focus moves far less often.
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
     if (focusChainDirty_ && now && now->window() == window()) orderFocusChain();
   });
+  wakeFollow();
+}
+
+void ChatLists::wakeFollow() {
+  quietTicks_ = 0;
+  if (followTimer_.isActive()) return;
   followTimer_ = clock_->every(kFollowIntervalMs, this, [this] {
+    const int measured = measurements_;
+    const int total = total_;
+    const int value = verticalScrollBar()->value();
     if (stick_)
       jumpToBottom();
     else
       layoutRows();
+    const bool still = measured == measurements_ && total == total_ && value == verticalScrollBar()->value();
+    // An idle list wakes nobody: ticking forever kept an idle app awake five times a second.
+    if (!still)
+      quietTicks_ = 0;
+    else if (++quietTicks_ >= kQuietTicks)
+      followTimer_.cancel();
   });
 }
+
+bool ChatLists::following() const { return followTimer_.isActive(); }
 
 ChatLists::~ChatLists() = default;
 
@@ -142,6 +160,7 @@ void ChatLists::setRepository(const ChatRepository& repo) {
   messageCount_ = count;
   rebuildRows();
   layoutRows();
+  wakeFollow();
 }
 
 void ChatLists::reset() {
@@ -382,6 +401,7 @@ void ChatLists::scrollContentsBy(int, int) {
   QScrollBar* bar = verticalScrollBar();
   stick_ = bar->maximum() - bar->value() < kStickDistance;
   layoutRows();
+  wakeFollow();
 }
 
 void ChatLists::resizeEvent(QResizeEvent* event) {
@@ -389,11 +409,13 @@ void ChatLists::resizeEvent(QResizeEvent* event) {
   // At the end of the list it stays at the end at the new size.
   if (stick_) bottomPending_ = true;
   layoutRows();
+  wakeFollow();
 }
 
 bool ChatLists::viewportEvent(QEvent* event) {
   if (event->type() == QEvent::LayoutRequest) {
     layoutRows();
+    wakeFollow();
     return true;
   }
   return QAbstractScrollArea::viewportEvent(event);
@@ -421,6 +443,7 @@ bool ChatLists::eventFilter(QObject* watched, QEvent* event) {
   // A row whose content changed size (an image arrived, a block opened) is measured again.
   if (event->type() == QEvent::LayoutRequest && !layoutQueued_) {
     layoutQueued_ = true;
+    wakeFollow();
     QMetaObject::invokeMethod(
         this,
         [this] {

@@ -84,7 +84,11 @@ class ChatLists : public QAbstractScrollArea {
   void jumpToBottom();
   void pinMessage(const QString& id, const QString& content);
 
+  /// Whether the list is still following its rows (it stops once still for kQuietTicks).
+  [[nodiscard]] bool following() const;
+
   static constexpr int kFollowIntervalMs = 200;
+  static constexpr int kQuietTicks = 10;
   static constexpr int kStickDistance = 50;
 
  signals:
@@ -119,6 +123,8 @@ class ChatLists : public QAbstractScrollArea {
 
   void rebuildRows();
   void layoutRows();
+  /// Starts following (or keeps it going) after anything that may move or grow the rows.
+  void wakeFollow();
   [[nodiscard]] int rowHeight(const Row& row, int width) const;
   [[nodiscard]] int estimate(const Row& row, int width) const;
   [[nodiscard]] QWidget* ensureWidget(const Row& row);
@@ -159,6 +165,7 @@ class ChatLists : public QAbstractScrollArea {
   QSet<QString> pinning_;
   QSet<QString> pinned_;
   TimerHandle followTimer_;
+  int quietTicks_ = 0;
 };
 
 }  // namespace hv

@@ -373,8 +373,25 @@ _PulsingDot::_PulsingDot(QColor color, QWidget* parent) : QWidget(parent), color
     group->addAnimation(step);
   }
   group->setLoopCount(-1);
-  group->start();
+  pulse_ = group;
 }
+
+// The pulse runs only while the dot is on screen: a running animation ticks the app about
+// sixty times a second, and a dot on a tab nobody is looking at kept an idle app awake.
+void _PulsingDot::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (pulse_->state() == QAbstractAnimation::Paused)
+    pulse_->resume();
+  else if (pulse_->state() == QAbstractAnimation::Stopped)
+    pulse_->start();
+}
+
+void _PulsingDot::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  if (pulse_->state() == QAbstractAnimation::Running) pulse_->pause();
+}
+
+bool _PulsingDot::pulsing() const { return pulse_->state() == QAbstractAnimation::Running; }
 
 void _PulsingDot::paintEvent(QPaintEvent*) {
   QPainter p(this);

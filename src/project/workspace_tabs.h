@@ -10,6 +10,7 @@
 class QLabel;
 class QPushButton;
 class QToolButton;
+class QAbstractAnimation;
 class QVariantAnimation;
 
 namespace hv {
@@ -143,13 +144,17 @@ class _PulsingDot : public QWidget {
   explicit _PulsingDot(QColor color, QWidget* parent = nullptr);
   [[nodiscard]] QSize sizeHint() const override { return {8, 8}; }
   [[nodiscard]] qreal opacity() const { return opacity_; }
+  [[nodiscard]] bool pulsing() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   QColor color_;
   qreal opacity_ = 0.3;
+  QAbstractAnimation* pulse_ = nullptr;
 };
 
 }  // namespace hv

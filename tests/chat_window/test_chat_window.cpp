@@ -359,6 +359,25 @@ class ChatWindowTest : public QObject {
     writer->finish();
   }
 
+  // The list follows its rows while they change and goes still with them: an idle chat
+  // wakes nobody, and the next message starts it again.
+  void followingStopsOnceTheListIsStill() {
+    Window w;
+    w.f.answerWith({"[STREAM_ID]st-9", "Fine.", "[DONE]{\"sessionId\":\"s1\"}"});
+    w.show({message("1", "u1", "One"), message("2", "agent", paragraph(120))});
+    QVERIFY(w.list()->following());
+    for (int i = 0; i <= ChatLists::kQuietTicks && w.list()->following(); ++i)
+      w.f.clock.advance(ChatLists::kFollowIntervalMs);
+    QVERIFY(!w.list()->following());
+    const int end = w.bar()->value();
+    w.send(QStringLiteral("Two"));
+    QTRY_COMPARE(w.list()->rowKeys().size(), 3);  // the earlier exchange folded away
+    QVERIFY(w.list()->following());
+    w.f.clock.advance(ChatLists::kFollowIntervalMs);
+    QVERIFY(w.bar()->value() >= end);
+    QCOMPARE(w.bar()->value(), w.bar()->maximum());
+  }
+
   void historyCollapsesAgainOnANewMessage() {
     Window w;
     w.f.answerWith({"[STREAM_ID]st-9", "Fine.", "[DONE]{\"sessionId\":\"s1\"}"});

@@ -66,6 +66,7 @@ struct Rig {
   Observable<int> addTrigger{0};
   QWidget window;
   _WorkspacePlansTab* tab = nullptr;
+  int held = 0;  // sends and approvals still waiting at their gate
 
   Rig() {
     sendGate.setSingleShot(true);
@@ -102,11 +103,26 @@ struct Rig {
     window.show();
   }
 
+  // Calls a test left waiting finish before the tab goes, so no coroutine is left at exit.
+  ~Rig() {
+    if (held == 0) return;
+    sendGate.start(0);
+    approveGate.start(0);
+    if (!QTest::qWaitFor([this] { return held == 0; })) qWarning("a held call never finished");
+  }
+
+  struct Held {
+    int& count;
+    explicit Held(int& c) : count(c) { ++count; }
+    ~Held() { --count; }
+  };
   QCoro::Task<void> send(QString text) {
+    const Held waiting(held);
     calls << QStringLiteral("send ") + text.section(QLatin1Char('\n'), 0, 0);
     co_await NextTimeout{&sendGate};
   }
   QCoro::Task<void> gated(QString what) {
+    const Held waiting(held);
     calls << what;
     co_await NextTimeout{&approveGate};
     if (approveFails) throw ApiException(QStringLiteral("Approval failed"), 500);

@@ -1,5 +1,6 @@
 // The workspace strip's tabs: Left and Right move the focus along the row (closable tabs
-// included, hidden ones skipped), and the selected weight is animated with the colour.
+// included, hidden ones skipped), the selected weight is animated with the colour, and the
+// status dot pulses only while it is shown.
 #include "project/workspace_tabs.h"
 #include "theme/app_theme.h"
 
@@ -59,6 +60,23 @@ class WorkspaceTabsTest : public QObject {
     QTRY_COMPARE(tab.paintedWeight(), int(QFont::DemiBold));
     tab.setSelected(false);
     QTRY_COMPARE(tab.paintedWeight(), int(QFont::Normal));
+  }
+
+  // A pulse nobody can see must not keep the app awake: it runs only while the dot is shown,
+  // whether the dot or a page around it is hidden.
+  void dotPulsesOnlyWhileShown() {
+    QWidget page;
+    auto* dot = new _PulsingDot(Qt::red, &page);
+    QVERIFY(!dot->pulsing());
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QVERIFY(dot->pulsing());
+    page.hide();
+    QVERIFY(!dot->pulsing());
+    page.show();
+    QVERIFY(dot->pulsing());
+    dot->hide();
+    QVERIFY(!dot->pulsing());
   }
 };
 

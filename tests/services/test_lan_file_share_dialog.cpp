@@ -146,9 +146,11 @@ class LanFileShareDialogTest : public QObject {
 
   void closingWhileStartingLeavesNoServer() {
     Notifier gate;
+    bool resolved = false;
     auto options = scripted(&server_, folder_.path(), {});
-    options.resolveAddresses = [&gate]() -> QCoro::Task<QStringList> {
+    options.resolveAddresses = [&gate, &resolved]() -> QCoro::Task<QStringList> {
       co_await qCoro(&gate, &Notifier::notified);
+      resolved = true;
       co_return QStringList{"10.0.0.7"};
     };
     auto* dialog = new LanFileShareDialog(options);
@@ -163,6 +165,7 @@ class LanFileShareDialogTest : public QObject {
     QVERIFY(!guard);
     QVERIFY(!server_.isRunning());
     gate.notify();  // the start's last step completes after the dialog is gone
+    QTRY_VERIFY(resolved);
     QVERIFY(!server_.isRunning());
   }
 };

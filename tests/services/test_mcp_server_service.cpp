@@ -114,6 +114,8 @@ class McpServerServiceTest : public QObject {
   }
   void cleanup() {
     service_.reset();
+    // A restart still waiting out its back-off wakes, finds the service gone and ends.
+    clock_->advance(60'000);
     logs_.reset();
     Env::overrideForTesting(QStringLiteral("baseUrl"), QString());
     advertiseEnv_.reset();

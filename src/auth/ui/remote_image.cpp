@@ -2,6 +2,7 @@
 
 #include "platform/tls_gate.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -27,7 +28,13 @@ struct Load : QObject {
 };
 
 QNetworkAccessManager& imageNetwork() {
-  static auto* nam = new QNetworkAccessManager();
+  static QPointer<QNetworkAccessManager> nam;
+  if (!nam) {
+    nam = new QNetworkAccessManager;
+    // Deleted, and its network thread stopped, before the application object goes (as the
+    // API's client is): a thread still delivering events then reaches a half-gone application.
+    qAddPostRoutine([] { delete nam.data(); });
+  }
   return *nam;
 }
 
