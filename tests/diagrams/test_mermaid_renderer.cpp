@@ -9,10 +9,13 @@
 #include "theme/keyboard_access.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QPainter>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <stdexcept>
 
 using namespace hv;
 
@@ -42,6 +45,12 @@ struct Source {
     Deferred<QByteArray> result;
   };
   QList<Call> calls;
+  // Calls a test left open fail before it ends, so no renderer waits on one at exit.
+  ~Source() {
+    bool open = false;
+    for (Call& c : calls) open |= c.result.reject(std::make_exception_ptr(std::runtime_error("test over")));
+    if (open) QCoreApplication::sendPostedEvents();
+  }
   MermaidPngSource fn() {
     return [this](QString bg, QString, QString code, QString theme) -> QCoro::Task<QByteArray> {
       Deferred<QByteArray> d;

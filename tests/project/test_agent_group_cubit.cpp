@@ -175,6 +175,9 @@ class AgentGroupCubitTest : public QObject {
     service.writesFail = true;
     QVERIFY(!await(cubit.createGroup({.name = "N"})));
     QCOMPARE(ids(cubit), QStringLiteral("error"));
+    // The held load answers and ends before the test does.
+    emit gate.opened();
+    await(std::move(load));
   }
 
   // The service knows more groups than the one just created: after the lone-group state

@@ -268,6 +268,8 @@ class AppLifecycleTest : public QObject {
     rig.clock.advance(1);
     QCOMPARE(rig.journal, (QStringList{"bridge.stop", "mermaid.shutdown", "tray.destroy", "window.destroy"}));
     QVERIFY(quitting.isReady());
+    // The browser answers at last, so its call ends before the test does.
+    rig.clock.advance(3'600'000);
   }
 
   void quittingTwiceIsHarmless() {
