@@ -171,6 +171,9 @@ class ChatMcpTest : public QObject {
                     FakeResponse::json(200, Json{{"content", Json::array()}}));
     await(f.chat->loadChatSession("s1", std::nullopt, "T"));
     QTRY_COMPARE(namesSent(f.server).size(), 1);
+    // The registration has landed (not only reached the server) before the bridge moves:
+    // one still in flight has nothing to take back yet.
+    QTRY_COMPARE(f.chat->registeredMcpSessionId().value_or(""), QStringLiteral("s1"));
     f.bridge.url = QStringLiteral("http://192.168.1.5:4002/sse");
     f.bridge.notifier.notify();
     QTRY_COMPARE(namesSent(f.server).size(), 2);
