@@ -1,5 +1,6 @@
 #include "auth/ui/remote_image.h"
 
+#include "api/reply_end.h"
 #include "platform/tls_gate.h"
 
 #include <QCoreApplication>
@@ -31,9 +32,9 @@ QNetworkAccessManager& imageNetwork() {
   static QPointer<QNetworkAccessManager> nam;
   if (!nam) {
     nam = new QNetworkAccessManager;
-    // Deleted, and its network thread stopped, before the application object goes (as the
-    // API's client is): a thread still delivering events then reaches a half-gone application.
-    qAddPostRoutine([] { delete nam.data(); });
+    // Deleted, and its network thread stopped, before the application object goes, as the
+    // API's client is: a thread still delivering events then reaches a half-gone application.
+    qAddPostRoutine([] { Http::deleteClientAtExit(nam.data()); });
   }
   return *nam;
 }
