@@ -39,6 +39,10 @@ function(hv_precompile target)
   if(PCH_TEST)
     _hv_pch_holder(hv_pch_test "<QTest>;<QSignalSpy>" Qt6::Test)
     target_precompile_headers(${target} REUSE_FROM hv_pch_test)
+    # A test's moc output is included by its own file, so the file moc's list leaves is
+    # all but empty: loading the precompiled header would be nearly all its compile time.
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+      PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   else()
     _hv_pch_holder(hv_pch_lib "" "")
     target_precompile_headers(${target} REUSE_FROM hv_pch_lib)

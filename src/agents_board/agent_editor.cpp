@@ -35,7 +35,7 @@ namespace hv {
 
 namespace {
 
-constexpr const char* kTag = "AgentEditor";
+constexpr const char* kAgentEditorTag = "AgentEditor";
 
 IconPainter glyph(GlyphIcon icon) {
   return [icon](int size, const QColor& c) { return glyphPixmap(icon, size, c); };
@@ -145,7 +145,7 @@ void _AgentEditor::_loadAvailableTools() {
         try {
           co_return co_await ViRoZedi::getAvailableTools();
         } catch (...) {
-          hvLog(kTag) << "tools failed: " << failureText(std::current_exception());
+          hvLog(kAgentEditorTag) << "tools failed: " << failureText(std::current_exception());
         }
         co_return std::nullopt;
       }(this),
@@ -276,7 +276,7 @@ void _AgentEditor::_generate() {
           close(args_.onSaved);
           return;
         }
-        hvLog(kTag) << "create from prompt failed: " << *failure;
+        hvLog(kAgentEditorTag) << "create from prompt failed: " << *failure;
         generating_ = false;
         describeError_ = *failure;
         render();
@@ -538,7 +538,7 @@ void _AgentEditor::_save() {
           close(args_.onSaved);
           return;
         }
-        hvLog(kTag) << "save failed: " << *failure;
+        hvLog(kAgentEditorTag) << "save failed: " << *failure;
         editError_ = *failure;
         render();
       });
@@ -572,7 +572,7 @@ void _AgentEditor::_sendAiInstruction() {
         if (closed_) return;
         aiBusy_ = false;
         if (!result.first) {
-          hvLog(kTag) << "AI edit failed: " << result.second;
+          hvLog(kAgentEditorTag) << "AI edit failed: " << result.second;
           editError_ = result.second;
           render();
           return;

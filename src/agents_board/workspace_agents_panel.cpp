@@ -24,7 +24,7 @@ namespace hv {
 
 namespace {
 
-constexpr const char* kTag = "AgentsBoard";
+constexpr const char* kWorkspaceAgentsPanelTag = "AgentsBoard";
 
 }  // namespace
 
@@ -134,7 +134,7 @@ void _AgentsBoard::_editAgent(const AgentInfo& agent) {
           openEditor(agent.agentName, editingDraft_);
           return;
         }
-        hvLog(kTag) << "agent detail failed: " << loaded.second;
+        hvLog(kWorkspaceAgentsPanelTag) << "agent detail failed: " << loaded.second;
         AgentDraftRecord fallback;
         fallback.name = agent.agentName;
         fallback.description = agent.description.value_or(QString());

@@ -53,8 +53,8 @@ const Kind* kindOf(const QString& ext) {
   return nullptr;
 }
 
-QString rgba(QColor c, double alpha) {
-  return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
+QString sandboxFileRgba(QColor c, double alpha) {
+  return QStringLiteral("sandboxFileRgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
 }
 
 }  // namespace
@@ -106,7 +106,7 @@ _SandboxFileCard::_SandboxFileCard(_SandboxArtifact artifact, bool isDark, Optio
   tile->setFixedSize(38, 38);
   tile->setAlignment(Qt::AlignCenter);
   tile->setPixmap(answerIconPixmap(_iconFor(artifact_.ext), 20, accent_));
-  tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;").arg(rgba(accent_, 0.15)));
+  tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;").arg(sandboxFileRgba(accent_, 0.15)));
   row->addWidget(tile);
   row->addSpacing(10);
 
@@ -122,7 +122,7 @@ _SandboxFileCard::_SandboxFileCard(_SandboxArtifact artifact, bool isDark, Optio
   badge_ = new QLabel(_labelFor(artifact_.ext), this);
   badge_->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 4px; padding: 1px 6px;"
                                        " font-size: 11px; font-weight: 600;")
-                            .arg(accent_.name(), rgba(accent_, 0.15)));
+                            .arg(accent_.name(), sandboxFileRgba(accent_, 0.15)));
   meta->addWidget(badge_);
   auto* origin = new QLabel(tr("sandbox output"), this);
   origin->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(AppTheme::muted(isDark_).name()));

@@ -44,7 +44,7 @@ class Hairline : public QWidget {
   QColor color_;
 };
 
-QString textOf(const Json& obj, const char* key) {
+QString webSearchTextOf(const Json& obj, const char* key) {
   const auto it = obj.find(key);
   if (it == obj.end() || !it->is_string()) return {};
   return QString::fromStdString(it->get_ref<const std::string&>());
@@ -54,8 +54,8 @@ QString css(const QColor& color, double size, std::optional<int> weight = {}) {
   return AppTheme::ui(color, size, {.fontWeight = weight}).css();
 }
 
-QString rgba(const QColor& c, double alpha) {
-  return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
+QString webSearchRgba(const QColor& c, double alpha) {
+  return QStringLiteral("webSearchRgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
 }
 
 /// `text` laid out in `width` on at most `lines` lines, the last one cut with an ellipsis.
@@ -84,12 +84,13 @@ QString clampLines(const QString& text, const QFont& font, int width, int lines)
 _WebSearchData _WebSearchData::fromJson(const Json& data) {
   _WebSearchData out;
   if (!data.is_object()) return out;
-  out.summary = textOf(data, "summary");
+  out.summary = webSearchTextOf(data, "summary");
   const auto sources = data.find("sources");
   if (sources == data.end() || !sources->is_array()) return out;
   for (const Json& source : *sources) {
     if (!source.is_object()) continue;
-    out.sources.push_back({textOf(source, "title"), textOf(source, "url"), textOf(source, "snippet")});
+    out.sources.push_back(
+        {webSearchTextOf(source, "title"), webSearchTextOf(source, "url"), webSearchTextOf(source, "snippet")});
   }
   return out;
 }
@@ -178,8 +179,8 @@ void _SourceTile::setDark(bool isDark) {
 void _SourceTile::applyLook() {
   const QColor primary = AppTheme::primary(isDark_);
   const QColor muted = AppTheme::muted(isDark_);
-  badge_->setStyleSheet(
-      QStringLiteral("background: %1; border-radius: 4px; %2").arg(rgba(primary, 0.12), css(primary, 11, 700)));
+  badge_->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px; %2")
+                            .arg(webSearchRgba(primary, 0.12), css(primary, 11, 700)));
   if (title_) title_->setStyleSheet(css(primary, 13, 500));
   if (urlLabel_) urlLabel_->setStyleSheet(css(muted, 11));
   if (snippet_) snippet_->setStyleSheet(css(AppTheme::onBg(isDark_), 12));
@@ -341,7 +342,7 @@ void _WebSearchCard::applyLook() {
   heading_->setStyleSheet(css(primary, 12, 600));
   if (badge_) {
     badge_->setStyleSheet(QStringLiteral("background: %1; border-radius: 9px; padding: 2px 7px; %2")
-                              .arg(rgba(primary, 0.12), css(primary, 11, 600)));
+                              .arg(webSearchRgba(primary, 0.12), css(primary, 11, 600)));
   }
   for (QWidget* line : dividers_) static_cast<Hairline*>(line)->setColor(AppTheme::border(isDark_));
 }

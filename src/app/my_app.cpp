@@ -25,7 +25,7 @@ namespace hv {
 
 namespace {
 
-constexpr const char* kTag = "MyApp";
+constexpr const char* kMyAppTag = "MyApp";
 
 /// Hands the signed-in user's token to the backend client. A failure is only logged:
 /// every backend call still asks the token source for a fresh one.
@@ -35,7 +35,7 @@ QCoro::Task<void> setApiTokenFrom(QPointer<AuthCubit> auth, std::function<void(c
     const QString token = co_await auth->getIdToken();
     if (setToken) setToken(token);
   } catch (...) {
-    hvLog(kTag) << "Error setting API token: " << errorText(std::current_exception());
+    hvLog(kMyAppTag) << "Error setting API token: " << errorText(std::current_exception());
   }
 }
 
@@ -44,7 +44,7 @@ QCoro::Task<void> signOut(QPointer<AuthCubit> auth) {
     if (auth) co_await auth->signOut();
   } catch (...) {
     // The sign-out itself has happened; only clearing the stored session failed.
-    hvLog(kTag) << "Sign-out failed: " << errorText(std::current_exception());
+    hvLog(kMyAppTag) << "Sign-out failed: " << errorText(std::current_exception());
   }
 }
 

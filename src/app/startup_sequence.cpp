@@ -7,7 +7,7 @@ namespace hv {
 
 namespace {
 
-constexpr const char* kTag = "main";
+constexpr const char* kStartupSequenceTag = "main";
 
 /// Runs a started task to its end and hands a failure to `onFailure`; nobody awaits it.
 QCoro::Task<void> runDetached(std::function<QCoro::Task<void>()> step, void (*onFailure)(const QString&)) {
@@ -21,12 +21,14 @@ QCoro::Task<void> runDetached(std::function<QCoro::Task<void>()> step, void (*on
 }  // namespace
 
 void onCallbackServerFailed(const QString& error) {
-  hvLog(kTag) << "ProjectUiCallbackServer failed to start: " << error;
+  hvLog(kStartupSequenceTag) << "ProjectUiCallbackServer failed to start: " << error;
 }
 
-void onBridgeStartFailed(const QString& error) { hvLog(kTag) << "MCP server failed to start: " << error; }
+void onBridgeStartFailed(const QString& error) {
+  hvLog(kStartupSequenceTag) << "MCP server failed to start: " << error;
+}
 
-void onSandboxInitFailed(const QString& error) { hvLog(kTag) << "Sandbox init failed: " << error; }
+void onSandboxInitFailed(const QString& error) { hvLog(kStartupSequenceTag) << "Sandbox init failed: " << error; }
 
 QCoro::Task<void> runStartupSequence(StartupSteps steps) {
   // Each step starts when the one before it has returned; the order is fixed because

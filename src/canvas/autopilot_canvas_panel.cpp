@@ -26,7 +26,7 @@ namespace hv {
 
 namespace {
 
-constexpr const char* kTag = "AutopilotCanvasPanel";
+constexpr const char* kAutopilotCanvasPanelTag = "AutopilotCanvasPanel";
 
 /// The thin progress bar of the header.
 class ThinBar : public QWidget {
@@ -95,7 +95,7 @@ class TabButton : public QPushButton {
   bool isDark_ = false;
 };
 
-QLabel* plain(const QString& text, const QColor& color, QWidget* parent) {
+QLabel* autopilotCanvasPanelPlain(const QString& text, const QColor& color, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setTextFormat(Qt::PlainText);
   QPalette p = label->palette();
@@ -168,7 +168,7 @@ void AutopilotCanvasPanel::rebuildLook() {
   setPalette(pal);
 
   pages_ = new QStackedLayout(this);
-  notFound_ = plain(tr("This project no longer exists."), AppTheme::muted(isDark_), this);
+  notFound_ = autopilotCanvasPanelPlain(tr("This project no longer exists."), AppTheme::muted(isDark_), this);
   notFound_->setAlignment(Qt::AlignCenter);
   pages_->addWidget(notFound_);
   loadingPage_ = new QWidget(this);
@@ -189,13 +189,13 @@ void AutopilotCanvasPanel::rebuildLook() {
   headerColumn->setSpacing(8);
   auto* first = new QHBoxLayout;
   first->setSpacing(10);
-  name_ = plain(QString(), AppTheme::onBg(isDark_), header);
+  name_ = autopilotCanvasPanelPlain(QString(), AppTheme::onBg(isDark_), header);
   QFont f = name_->font();
   f.setWeight(QFont::Medium);
   f.setPointSizeF(f.pointSizeF() * 1.1);
   name_->setFont(f);
   first->addWidget(name_);
-  iteration_ = plain(QString(), AppTheme::muted(isDark_), header);
+  iteration_ = autopilotCanvasPanelPlain(QString(), AppTheme::muted(isDark_), header);
   first->addWidget(iteration_);
   first->addStretch(1);
   toggleSlot_ = new QWidget(header);
@@ -212,7 +212,7 @@ void AutopilotCanvasPanel::rebuildLook() {
   second->setSpacing(10);
   progressBar_ = new ThinBar(header);
   second->addWidget(progressBar_, 1, Qt::AlignVCenter);
-  progressText_ = plain(QString(), AppTheme::muted(isDark_), header);
+  progressText_ = autopilotCanvasPanelPlain(QString(), AppTheme::muted(isDark_), header);
   second->addWidget(progressText_);
   headerColumn->addLayout(second);
   column->addWidget(header);
@@ -264,14 +264,14 @@ void AutopilotCanvasPanel::rebuildLook() {
       QStringLiteral("QPushButton{color:%1;border:none;padding:2px 4px;}").arg(AppTheme::canvasBlue(isDark_).name()));
   connect(back, &QPushButton::clicked, this, &AutopilotCanvasPanel::backToLive);
   focusHead->addWidget(back);
-  focusTitle_ = plain(QString(), AppTheme::onBg(isDark_), focusPage_);
+  focusTitle_ = autopilotCanvasPanelPlain(QString(), AppTheme::onBg(isDark_), focusPage_);
   focusTitle_->setFont(f);
   focusHead->addWidget(focusTitle_);
-  focusWord_ = plain(QString(), AppTheme::muted(isDark_), focusPage_);
+  focusWord_ = autopilotCanvasPanelPlain(QString(), AppTheme::muted(isDark_), focusPage_);
   focusHead->addWidget(focusWord_);
   focusHead->addStretch(1);
   focusColumn->addLayout(focusHead);
-  focusDescription_ = plain(QString(), AppTheme::muted(isDark_), focusPage_);
+  focusDescription_ = autopilotCanvasPanelPlain(QString(), AppTheme::muted(isDark_), focusPage_);
   focusDescription_->setWordWrap(true);
   focusColumn->addWidget(focusDescription_);
   focusScroll_ = new QScrollArea(focusPage_);
@@ -705,15 +705,16 @@ void AutopilotCanvasPanel::renderDefine(const AutopilotCanvasState& s) {
   column->setContentsMargins(12, 12, 12, 12);
   column->setSpacing(10);
   if (cards.isEmpty()) {
-    auto* none = plain(tr("Nothing defined yet — vision, scope and tech stack are captured in the planner before "
-                          "autopilot starts."),
-                       AppTheme::muted(isDark_), holder);
+    auto* none = autopilotCanvasPanelPlain(
+        tr("Nothing defined yet — vision, scope and tech stack are captured in the planner before "
+           "autopilot starts."),
+        AppTheme::muted(isDark_), holder);
     none->setWordWrap(true);
     column->addWidget(none);
   }
   for (const auto& card : cards) {
     auto* box = new CanvasCard(card.title, isDark_, holder);
-    auto* body = plain(card.body, AppTheme::muted(isDark_), box);
+    auto* body = autopilotCanvasPanelPlain(card.body, AppTheme::muted(isDark_), box);
     body->setWordWrap(true);
     if (card.key == QLatin1String("feasibility"))
       body->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

@@ -17,7 +17,7 @@ namespace hv {
 
 namespace {
 
-QLabel* plain(const QString& text, const QColor& color, QWidget* parent, bool wrap = true) {
+QLabel* actionBarPlain(const QString& text, const QColor& color, QWidget* parent, bool wrap = true) {
   auto* label = new QLabel(text, parent);
   label->setTextFormat(Qt::PlainText);
   label->setWordWrap(wrap);
@@ -167,7 +167,7 @@ void CanvasActionBar::rebuild() {
 
   auto* titleRow = new QHBoxLayout;
   titleRow->setSpacing(8);
-  title_ = plain(shown_.title, tone, self, true);
+  title_ = actionBarPlain(shown_.title, tone, self, true);
   QFont medium = title_->font();
   medium.setWeight(QFont::Medium);
   title_->setFont(medium);
@@ -188,19 +188,19 @@ void CanvasActionBar::rebuild() {
   column->addLayout(titleRow);
 
   if (shown_.kind == CanvasBar::delivered) {
-    column->addWidget(
-        plain(tr("Want more? Describe it and autopilot plans it on top of what is already built — the code, the "
-                 "milestones and the board all stay. Check the stream above first: if any module was never checked for "
-                 "behaviour, the run says so there."),
-              AppTheme::onBg(isDark_), self));
+    column->addWidget(actionBarPlain(
+        tr("Want more? Describe it and autopilot plans it on top of what is already built — the code, the "
+           "milestones and the board all stay. Check the stream above first: if any module was never checked for "
+           "behaviour, the run says so there."),
+        AppTheme::onBg(isDark_), self));
   }
   if (!shown_.minimised) {
     if (shown_.reason && !shown_.reason->isEmpty()) {
-      auto* reason = plain(*shown_.reason, AppTheme::onBg(isDark_), self);
+      auto* reason = actionBarPlain(*shown_.reason, AppTheme::onBg(isDark_), self);
       reason->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
       column->addWidget(reason);
     }
-    if (shown_.note) column->addWidget(plain(*shown_.note, AppTheme::muted(isDark_), self));
+    if (shown_.note) column->addWidget(actionBarPlain(*shown_.note, AppTheme::muted(isDark_), self));
     if (shown_.setup) {
       const auto& s = *shown_.setup;
       auto* box = new TintBox(withOpacity(AppTheme::canvasAmber(isDark_), 0.10), std::nullopt, self);
@@ -208,18 +208,18 @@ void CanvasActionBar::rebuild() {
       auto* lines = new QVBoxLayout(box);
       lines->setContentsMargins(10, 8, 10, 8);
       lines->setSpacing(4);
-      if (s.install) lines->addWidget(plain(*s.install, AppTheme::onBg(isDark_), box));
-      if (s.eta) lines->addWidget(plain(*s.eta, AppTheme::muted(isDark_), box));
+      if (s.install) lines->addWidget(actionBarPlain(*s.install, AppTheme::onBg(isDark_), box));
+      if (s.eta) lines->addWidget(actionBarPlain(*s.eta, AppTheme::muted(isDark_), box));
       if (!s.commands.isEmpty()) {
         // Shown for the user to read; the client never runs them.
-        auto* commands = plain(s.commands.join(QLatin1Char('\n')), AppTheme::onBg(isDark_), box);
+        auto* commands = actionBarPlain(s.commands.join(QLatin1Char('\n')), AppTheme::onBg(isDark_), box);
         QFont mono(AppTheme::monoFamily());
         mono.setPointSizeF(commands->font().pointSizeF() * 0.9);
         commands->setFont(mono);
         commands->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         lines->addWidget(commands);
       }
-      if (s.trigger) lines->addWidget(plain(*s.trigger, AppTheme::muted(isDark_), box));
+      if (s.trigger) lines->addWidget(actionBarPlain(*s.trigger, AppTheme::muted(isDark_), box));
       column->addWidget(box);
     }
     if (shown_.spine) {
@@ -229,7 +229,7 @@ void CanvasActionBar::rebuild() {
       auto* lines = new QVBoxLayout(box);
       lines->setContentsMargins(10, 8, 10, 8);
       lines->setSpacing(4);
-      auto* heading = plain(g.heading, AppTheme::onBg(isDark_), box);
+      auto* heading = actionBarPlain(g.heading, AppTheme::onBg(isDark_), box);
       heading->setFont(medium);
       lines->addWidget(heading);
       for (const QString& title : g.rows) {
@@ -248,7 +248,7 @@ void CanvasActionBar::rebuild() {
         line->addWidget(text, 1);
         lines->addLayout(line);
       }
-      if (!g.more.isEmpty()) lines->addWidget(plain(g.more, AppTheme::muted(isDark_), box));
+      if (!g.more.isEmpty()) lines->addWidget(actionBarPlain(g.more, AppTheme::muted(isDark_), box));
       if (!g.warning.isEmpty()) {
         auto* line = new QHBoxLayout;
         line->setSpacing(8);
@@ -256,13 +256,14 @@ void CanvasActionBar::rebuild() {
         icon->setPixmap(gateIcon(GateIcon::rule, 14, AppTheme::canvasAmber(isDark_)));
         icon->setFixedSize(14, 14);
         line->addWidget(icon, 0, Qt::AlignTop);
-        line->addWidget(plain(g.warning, AppTheme::canvasAmber(isDark_), box), 1);
+        line->addWidget(actionBarPlain(g.warning, AppTheme::canvasAmber(isDark_), box), 1);
         lines->addLayout(line);
       }
-      lines->addWidget(plain(tr("Freezing stamps these and starts the build loop — one milestone at a time, in this "
-                                "order. Edit them in the planner, or drag one to chat to discuss it, before you "
-                                "freeze."),
-                             AppTheme::muted(isDark_), box));
+      lines->addWidget(
+          actionBarPlain(tr("Freezing stamps these and starts the build loop — one milestone at a time, in this "
+                            "order. Edit them in the planner, or drag one to chat to discuss it, before you "
+                            "freeze."),
+                         AppTheme::muted(isDark_), box));
       column->addWidget(box);
     }
   }

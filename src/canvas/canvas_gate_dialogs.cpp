@@ -25,7 +25,7 @@ namespace hv {
 
 namespace {
 
-constexpr const char* kTag = "AutopilotCanvasPanel";
+constexpr const char* kGateDialogsTag = "AutopilotCanvasPanel";
 
 QString iconBody(GateIcon icon) {
   switch (icon) {
@@ -294,7 +294,7 @@ DecisionsDialog::DecisionsDialog(QString projectId, Source source, bool isDark, 
                    if (result.first) {
                      showLoaded(*result.first);
                    } else {
-                     hvLog(kTag) << "AutopilotCanvasPanel: decisions failed: " << result.second;
+                     hvLog(kGateDialogsTag) << "AutopilotCanvasPanel: decisions failed: " << result.second;
                      showFailed(result.second);
                    }
                    emit loaded();

@@ -7,7 +7,7 @@ namespace hv {
 namespace {
 
 /// The text of a key of an object; empty when absent, null or not an object.
-QString textAt(const Json& obj, const char* key) {
+QString gateRulesTextAt(const Json& obj, const char* key) {
   if (!obj.is_object()) return {};
   const auto it = obj.find(key);
   if (it == obj.end() || it->is_null()) return {};
@@ -160,7 +160,7 @@ int undeclaredCriteria(const QList<Json>& milestones) {
     int declared = 0;
     if (const auto checks = m.find("acceptanceChecks"); checks != m.end() && checks->is_array()) {
       for (const Json& check : *checks)
-        if (check.is_object() && !textAt(check, "kind").trimmed().isEmpty()) ++declared;
+        if (check.is_object() && !gateRulesTextAt(check, "kind").trimmed().isEmpty()) ++declared;
     }
     if (declared < criteria) total += criteria - declared;
   }
@@ -174,8 +174,8 @@ std::optional<SpineGateView> spineGate(const QList<Json>& milestones) {
   const auto n = milestones.size();
   view.heading = QStringLiteral("The spine — %1 milestone%2").arg(n).arg(n == 1 ? QString() : QStringLiteral("s"));
   for (qsizetype i = 0; i < std::min(n, kShown); ++i) {
-    QString title = textAt(milestones[i], "title");
-    if (title.isEmpty()) title = textAt(milestones[i], "milestoneId");
+    QString title = gateRulesTextAt(milestones[i], "title");
+    if (title.isEmpty()) title = gateRulesTextAt(milestones[i], "milestoneId");
     if (title.isEmpty()) title = QStringLiteral("—");
     view.rows << title;
   }
@@ -211,17 +211,17 @@ DecisionRow decisionRow(const Json& decision) {
   const Json* meta = decision.is_object() ? json::optObject(decision, "metadata") : nullptr;
   const Json empty = Json::object();
   const Json& m = meta ? *meta : empty;
-  const QString outcome = textAt(m, "outcome");
-  const QString gateKind = textAt(m, "gateKind");
+  const QString outcome = gateRulesTextAt(m, "outcome");
+  const QString gateKind = gateRulesTextAt(m, "gateKind");
   DecisionRow row;
   row.declined = !outcome.isEmpty() && outcome != QLatin1String("taken");
-  row.title = textAt(m, "action");
+  row.title = gateRulesTextAt(m, "action");
   if (row.title.isEmpty()) row.title = QStringLiteral("decision");
   QStringList subtitle;
   if (!gateKind.isEmpty()) subtitle << QStringLiteral("gate: ") + gateKind;
   if (row.declined) subtitle << outcome;
   row.subtitle = subtitle.join(QStringLiteral(" · "));
-  row.content = textAt(decision, "content");
+  row.content = gateRulesTextAt(decision, "content");
   return row;
 }
 
@@ -233,7 +233,7 @@ DecisionsView decisionsView(const Json& reply) {
       if (d.is_object()) view.decisions.push_back(decisionRow(d));
   if (const auto it = reply.find("concerns"); it != reply.end() && it->is_array())
     for (const Json& c : *it)
-      if (c.is_object()) view.concerns << textAt(c, "text");
+      if (c.is_object()) view.concerns << gateRulesTextAt(c, "text");
   return view;
 }
 

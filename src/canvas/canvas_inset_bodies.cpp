@@ -18,9 +18,9 @@ namespace hv {
 
 namespace {
 
-constexpr const char* kTag = "AutopilotCanvasPanel";
+constexpr const char* kInsetBodiesTag = "AutopilotCanvasPanel";
 
-QLabel* plain(const QString& text, const QColor& color, QWidget* parent) {
+QLabel* insetBodiesPlain(const QString& text, const QColor& color, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setTextFormat(Qt::PlainText);
   label->setWordWrap(true);
@@ -35,7 +35,7 @@ QCoro::Task<QList<Json>> readLogs(PlanLogsSource source, QString projectId, QStr
   try {
     co_return co_await source(projectId, planId);
   } catch (...) {
-    hvLog(kTag) << "AutopilotCanvasPanel: plan logs failed: " << errorText(std::current_exception());
+    hvLog(kInsetBodiesTag) << "AutopilotCanvasPanel: plan logs failed: " << errorText(std::current_exception());
   }
   co_return QList<Json>{};
 }
@@ -51,7 +51,7 @@ PlanLogInsetBody::PlanLogInsetBody(QString projectId, QString planId, bool isDar
   auto* row = new QHBoxLayout(waiting);
   row->setContentsMargins(0, 0, 0, 0);
   row->addWidget(new ProgressRing(waiting, 14));
-  row->addWidget(plain(tr("loading steps…"), AppTheme::muted(isDark_), waiting), 1);
+  row->addWidget(insetBodiesPlain(tr("loading steps…"), AppTheme::muted(isDark_), waiting), 1);
   column_->addWidget(waiting);
   QCoro::connect(readLogs(std::move(source), std::move(projectId), planId_), this,
                  [this](QList<Json> logs) { show(logs); });
@@ -65,7 +65,7 @@ void PlanLogInsetBody::show(const QList<Json>& logs) {
   loading_ = false;
   const auto steps = planLogSteps(logs);
   if (steps.isEmpty()) {
-    column_->addWidget(plain(tr("No steps recorded for this plan."), AppTheme::muted(isDark_), this));
+    column_->addWidget(insetBodiesPlain(tr("No steps recorded for this plan."), AppTheme::muted(isDark_), this));
     rowTexts_ << tr("No steps recorded for this plan.");
   }
   const QColor red = AppTheme::canvasRed(isDark_);
@@ -78,7 +78,7 @@ void PlanLogInsetBody::show(const QList<Json>& logs) {
     auto* row = new QHBoxLayout(line);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    auto* clock = plain(canvasClock(step.createdAt), AppTheme::iconMuted(isDark_), line);
+    auto* clock = insetBodiesPlain(canvasClock(step.createdAt), AppTheme::iconMuted(isDark_), line);
     clock->setFixedWidth(44);
     clock->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     row->addWidget(clock, 0, Qt::AlignTop);
@@ -86,7 +86,7 @@ void PlanLogInsetBody::show(const QList<Json>& logs) {
     icon->setPixmap(canvasIcon(failed ? CanvasIcon::errorOutline : CanvasIcon::check, 16,
                                failed ? red : AppTheme::canvasGreen(isDark_)));
     row->addWidget(icon, 0, Qt::AlignTop);
-    auto* body = plain(text, failed ? red : AppTheme::muted(isDark_), line);
+    auto* body = insetBodiesPlain(text, failed ? red : AppTheme::muted(isDark_), line);
     body->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     row->addWidget(body, 1);
     column_->addWidget(line);
@@ -100,7 +100,7 @@ DiagramInsetBody::DiagramInsetBody(QString source, bool isDark, MermaidPngSource
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(8);
   auto* top = new QHBoxLayout;
-  errorLabel_ = plain(QString(), AppTheme::canvasRed(isDark_), this);
+  errorLabel_ = insetBodiesPlain(QString(), AppTheme::canvasRed(isDark_), this);
   errorLabel_->setMaximumHeight(errorLabel_->fontMetrics().lineSpacing() * 2 + 2);
   top->addWidget(errorLabel_, 1);
   toggle_ = new QPushButton(tr("Show source"), this);

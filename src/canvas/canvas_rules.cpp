@@ -13,10 +13,10 @@ namespace hv {
 
 namespace {
 
-constexpr const char* kTag = "AutopilotCanvasPanel";
+constexpr const char* kRulesTag = "AutopilotCanvasPanel";
 
 /// The text of a key of an object; empty when absent, null or not an object.
-QString textAt(const Json& obj, const char* key) {
+QString rulesTextAt(const Json& obj, const char* key) {
   if (!obj.is_object()) return {};
   const auto it = obj.find(key);
   if (it == obj.end() || it->is_null()) return {};
@@ -252,7 +252,7 @@ CanvasTone planStatusTone(const QString& status) {
 
 QList<CanvasChip> planChips(const Json& plan) {
   QList<CanvasChip> chips;
-  const QString status = textAt(plan, "status");
+  const QString status = rulesTextAt(plan, "status");
   if (!status.isEmpty())
     chips.push_back({QString(status).replace(QLatin1Char('_'), QLatin1Char(' ')), planStatusTone(status)});
   if (plan.is_object()) {
@@ -327,14 +327,14 @@ QList<Json> currentMilestonePlans(const AutopilotCanvasState& state) {
   if (id.isEmpty()) return {};
   std::optional<QString> title;
   for (const auto& m : state.milestones) {
-    if (textAt(m, "milestoneId") == id) {
-      title = textAt(m, "title");
+    if (rulesTextAt(m, "milestoneId") == id) {
+      title = rulesTextAt(m, "title");
       break;
     }
   }
   QList<Json> out;
   for (const auto& plan : state.plans) {
-    const QString ms = textAt(plan, "milestoneId");
+    const QString ms = rulesTextAt(plan, "milestoneId");
     if (ms.isEmpty()) continue;
     if (ms == id || (title && ms == *title)) out.push_back(plan);
   }
@@ -424,7 +424,7 @@ QList<DefineCard> defineCards(const AutopilotCanvasState& state) {
   if (!state.groups.isEmpty()) {
     QStringList names;
     for (const auto& g : state.groups) {
-      const QString name = textAt(g, "name");
+      const QString name = rulesTextAt(g, "name");
       names << (g.is_object() && g.contains("name") && !g["name"].is_null() ? name : QStringLiteral("group"));
     }
     cards.push_back(
@@ -440,7 +440,7 @@ QList<DefineCard> defineCards(const AutopilotCanvasState& state) {
 
 namespace {
 QString titleOrId(const Json& plan) {
-  const QString title = textAt(plan, "title");
+  const QString title = rulesTextAt(plan, "title");
   return !title.isEmpty() ? title : planIdOf(plan);
 }
 }  // namespace
@@ -451,8 +451,8 @@ InsetContent planInset(const Json& plan) {
 }
 
 InsetContent artifactInset(const Json& artifact) {
-  const QString title = textAt(artifact, "title");
-  const QString type = textAt(artifact, "artifactType");
+  const QString title = rulesTextAt(artifact, "title");
+  const QString type = rulesTextAt(artifact, "artifactType");
   InsetContent spec;
   spec.title = !title.isEmpty() ? title : !type.isEmpty() ? type : QStringLiteral("artifact");
   if (!type.isEmpty()) spec.subtitle = type;
@@ -480,7 +480,7 @@ QList<RunStep> planLogSteps(const QList<Json>& logs) {
     try {
       steps.push_back(RunStep::fromProgressLog(log));
     } catch (const std::exception& e) {
-      hvLog(kTag) << "AutopilotCanvasPanel: skipped a plan log entry:" << e.what();
+      hvLog(kRulesTag) << "AutopilotCanvasPanel: skipped a plan log entry:" << e.what();
     }
   }
   std::stable_sort(steps.begin(), steps.end(), [](const RunStep& a, const RunStep& b) {

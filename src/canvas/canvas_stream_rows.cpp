@@ -20,10 +20,10 @@ namespace hv {
 
 namespace {
 
-constexpr int kSide = 12;     // list edge to card
-constexpr int kPad = 12;      // card edge to content
-constexpr int kCardGap = 10;  // between cards
-constexpr int kRadius = 8;
+constexpr int kStreamRowsSide = 12;  // list edge to card
+constexpr int kStreamRowsPad = 12;   // card edge to content
+constexpr int kCardGap = 10;         // between cards
+constexpr int kStreamRowsRadius = 8;
 
 /// One row's share of an iteration card: the card's fill and side borders, its rounded
 /// top on the head row and its rounded bottom on the row that ends it.
@@ -46,7 +46,8 @@ class CardSegment : public QWidget {
     update();
   }
   [[nodiscard]] static QMargins contentMargins(bool top, bool bottom) {
-    return {kSide + kPad, top ? 10 : 4, kSide + kPad, bottom ? 10 + kCardGap : 4};
+    return {kStreamRowsSide + kStreamRowsPad, top ? 10 : 4, kStreamRowsSide + kStreamRowsPad,
+            bottom ? 10 + kCardGap : 4};
   }
 
  protected:
@@ -55,21 +56,22 @@ class CardSegment : public QWidget {
     p.setRenderHint(QPainter::Antialiasing);
     const int visibleBottom = bottom_ ? height() - kCardGap : height();
     p.setClipRect(QRect(0, 0, width(), visibleBottom));
-    const qreal topY = top_ ? 0.5 : -2.0 * kRadius;
-    const qreal bottomY = bottom_ ? visibleBottom - 0.5 : height() + 2.0 * kRadius;
-    const QRectF card(kSide + 0.5, topY, width() - 2 * kSide - 1.0, bottomY - topY);
+    const qreal topY = top_ ? 0.5 : -2.0 * kStreamRowsRadius;
+    const qreal bottomY = bottom_ ? visibleBottom - 0.5 : height() + 2.0 * kStreamRowsRadius;
+    const QRectF card(kStreamRowsSide + 0.5, topY, width() - 2 * kStreamRowsSide - 1.0, bottomY - topY);
     p.setPen(QPen(live_ ? AppTheme::canvasBlue(isDark_) : AppTheme::border(isDark_), 1));
     p.setBrush(AppTheme::cardBg(isDark_));
-    p.drawRoundedRect(card, kRadius, kRadius);
+    p.drawRoundedRect(card, kStreamRowsRadius, kStreamRowsRadius);
     if (divider_) {
       p.setPen(QPen(AppTheme::border(isDark_), 1));
-      p.drawLine(QPointF(kSide + 1, height() - 0.5), QPointF(width() - kSide - 1, height() - 0.5));
+      p.drawLine(QPointF(kStreamRowsSide + 1, height() - 0.5), QPointF(width() - kStreamRowsSide - 1, height() - 0.5));
     }
     if (hasFocus()) {
       p.setPen(QPen(AppTheme::canvasBlue(isDark_), 1.5));
       p.setBrush(Qt::NoBrush);
-      p.drawRoundedRect(QRectF(kSide + 3, (top_ ? 3 : 1), width() - 2 * kSide - 6, visibleBottom - (top_ ? 6 : 2)), 6,
-                        6);
+      p.drawRoundedRect(QRectF(kStreamRowsSide + 3, (top_ ? 3 : 1), width() - 2 * kStreamRowsSide - 6,
+                               visibleBottom - (top_ ? 6 : 2)),
+                        6, 6);
     }
   }
 
@@ -80,7 +82,7 @@ class CardSegment : public QWidget {
   bool divider_ = false;
 };
 
-QLabel* plain(const QString& text, const QColor& color, QWidget* parent, bool wrap = true) {
+QLabel* streamRowsPlain(const QString& text, const QColor& color, QWidget* parent, bool wrap = true) {
   auto* label = new QLabel(text, parent);
   label->setTextFormat(Qt::PlainText);
   label->setWordWrap(wrap);
@@ -129,7 +131,7 @@ class IterationHead : public CardSegment, public UpdatableRow {
     line->setSpacing(8);
     line->addWidget(
         iconLabel(row.expanded ? CanvasIcon::expandMore : CanvasIcon::chevronRight, 16, AppTheme::muted(isDark), this));
-    auto* title = plain(row.title, AppTheme::onBg(isDark), this, false);
+    auto* title = streamRowsPlain(row.title, AppTheme::onBg(isDark), this, false);
     QFont f = title->font();
     f.setWeight(QFont::Medium);
     title->setFont(f);
@@ -143,7 +145,7 @@ class IterationHead : public CardSegment, public UpdatableRow {
       line->addWidget(summary_, 1);
     }
     if (!row.span.isEmpty()) {
-      span_ = plain(row.span, AppTheme::muted(isDark), this, false);
+      span_ = streamRowsPlain(row.span, AppTheme::muted(isDark), this, false);
       line->addWidget(span_);
     }
   }
@@ -302,15 +304,16 @@ class StepRow : public CardSegment, public UpdatableRow {
     column->setSpacing(4);
     auto* first = new QHBoxLayout;
     first->setSpacing(6);
-    auto* title =
-        plain(headline, (kind == StepKind::task && !failed) ? AppTheme::muted(isDark) : AppTheme::onBg(isDark), this);
+    auto* title = streamRowsPlain(
+        headline, (kind == StepKind::task && !failed) ? AppTheme::muted(isDark) : AppTheme::onBg(isDark), this);
     QFont f = title->font();
     f.setWeight(kind == StepKind::task ? QFont::Normal : QFont::Medium);
     title->setFont(f);
     first->addWidget(title, 1);
     if (step.logType == QLatin1String("UNATTENDED_DECISION"))
       first->addWidget(new CanvasChipLabel({QStringLiteral("unattended"), CanvasTone::muted}, isDark, this, true));
-    first->addWidget(plain(canvasClock(step.createdAt), AppTheme::iconMuted(isDark), this, false), 0, Qt::AlignTop);
+    first->addWidget(streamRowsPlain(canvasClock(step.createdAt), AppTheme::iconMuted(isDark), this, false), 0,
+                     Qt::AlignTop);
     if (expandable_)
       first->addWidget(iconLabel(row.stepExpanded ? CanvasIcon::expandLess : CanvasIcon::expandMore, 14,
                                  AppTheme::iconMuted(isDark), this),
@@ -332,7 +335,7 @@ class StepRow : public CardSegment, public UpdatableRow {
       column->addWidget(chips);
     }
     if (row.stepExpanded && !detail.isEmpty()) {
-      auto* text = plain(detail, AppTheme::muted(isDark), this);
+      auto* text = streamRowsPlain(detail, AppTheme::muted(isDark), this);
       text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
       column->addWidget(text);
     }
@@ -375,7 +378,7 @@ class StepRow : public CardSegment, public UpdatableRow {
 QWidget* streamCard(const QString& title, QWidget* body, bool isDark, QWidget* parent) {
   auto* outer = new QWidget(parent);
   auto* pad = new QVBoxLayout(outer);
-  pad->setContentsMargins(kSide, 0, kSide, kCardGap);
+  pad->setContentsMargins(kStreamRowsSide, 0, kStreamRowsSide, kCardGap);
   auto* card = new CanvasCard(title, isDark, outer);
   card->addBody(body);
   pad->addWidget(card);
@@ -385,10 +388,10 @@ QWidget* streamCard(const QString& title, QWidget* body, bool isDark, QWidget* p
 QWidget* hintRow(const StreamRow& row, bool isDark, const StreamRowActions& actions, QWidget* parent) {
   auto* w = new QWidget(parent);
   auto* column = new QVBoxLayout(w);
-  column->setContentsMargins(kSide + 4, 24, kSide + 4, 24);
+  column->setContentsMargins(kStreamRowsSide + 4, 24, kStreamRowsSide + 4, 24);
   column->setSpacing(8);
   if (row.kind == StreamRow::Kind::idleHint) {
-    auto* text = plain(row.text, AppTheme::muted(isDark), w);
+    auto* text = streamRowsPlain(row.text, AppTheme::muted(isDark), w);
     text->setAlignment(Qt::AlignHCenter);
     column->addWidget(text);
     auto* start = new QPushButton(QObject::tr("Start autopilot"), w);
@@ -403,10 +406,10 @@ QWidget* hintRow(const StreamRow& row, bool isDark, const StreamRowActions& acti
   auto* ring = new ProgressRing(w, 14);
   ring->setColor(AppTheme::canvasBlue(isDark));
   first->addWidget(ring);
-  first->addWidget(plain(row.text, AppTheme::onBg(isDark), w, false));
+  first->addWidget(streamRowsPlain(row.text, AppTheme::onBg(isDark), w, false));
   first->addStretch(1);
   column->addLayout(first);
-  auto* description = plain(row.detail, AppTheme::muted(isDark), w);
+  auto* description = streamRowsPlain(row.detail, AppTheme::muted(isDark), w);
   description->setAlignment(Qt::AlignHCenter);
   column->addWidget(description);
   auto* reload = new QPushButton(QObject::tr("Reload from the server"), w);
@@ -424,7 +427,7 @@ QWidget* makeStreamRowWidget(const StreamRow& row, bool isDark, const StreamRowA
     case StreamRow::Kind::errorBanner: {
       auto* outer = new QWidget(parent);
       auto* pad = new QVBoxLayout(outer);
-      pad->setContentsMargins(kSide, 8, kSide, kCardGap);
+      pad->setContentsMargins(kStreamRowsSide, 8, kStreamRowsSide, kCardGap);
       auto* banner = new ErrorBanner(row.text, isDark, outer);
       pad->addWidget(banner);
       return outer;
@@ -438,14 +441,14 @@ QWidget* makeStreamRowWidget(const StreamRow& row, bool isDark, const StreamRowA
     case StreamRow::Kind::step:
       return new StepRow(row, isDark, actions, parent);
     case StreamRow::Kind::summary: {
-      auto* body = plain(row.text, AppTheme::muted(isDark), parent);
+      auto* body = streamRowsPlain(row.text, AppTheme::muted(isDark), parent);
       body->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
       return streamCard(row.title, body, isDark, parent);
     }
     case StreamRow::Kind::milestones: {
       auto* outer = new QWidget(parent);
       auto* pad = new QVBoxLayout(outer);
-      pad->setContentsMargins(kSide, 0, kSide, kCardGap);
+      pad->setContentsMargins(kStreamRowsSide, 0, kStreamRowsSide, kCardGap);
       if (actions.milestoneBoard) pad->addWidget(actions.milestoneBoard(outer));
       return outer;
     }

@@ -26,11 +26,11 @@ namespace hv {
 
 namespace {
 
-constexpr const char* kTag = "DiscussionLane";
-constexpr int kSide = 12;  // list edge to the lane's box
-constexpr int kPad = 12;   // box edge to content
-constexpr int kGap = 10;   // below the box
-constexpr int kRadius = 8;
+constexpr const char* kDiscussionLaneTag = "DiscussionLane";
+constexpr int kDiscussionLaneSide = 12;  // list edge to the lane's box
+constexpr int kDiscussionLanePad = 12;   // box edge to content
+constexpr int kGap = 10;                 // below the box
+constexpr int kDiscussionLaneRadius = 8;
 const QString kHeadKey = QStringLiteral("lane");
 
 /// A label's colour. Set by a style sheet of its own: rows of the stream are polished
@@ -87,7 +87,8 @@ class LaneSegment : public QWidget {
       : QWidget(parent), isDark_(isDark), top_(top), bottom_(bottom) {}
 
   [[nodiscard]] static QMargins contentMargins(bool top, bool bottom) {
-    return {kSide + kPad, top ? 8 : 8, kSide + kPad, bottom ? 8 + kGap : 8};
+    return {kDiscussionLaneSide + kDiscussionLanePad, top ? 8 : 8, kDiscussionLaneSide + kDiscussionLanePad,
+            bottom ? 8 + kGap : 8};
   }
 
  protected:
@@ -96,16 +97,19 @@ class LaneSegment : public QWidget {
     p.setRenderHint(QPainter::Antialiasing);
     const int visibleBottom = bottom_ ? height() - kGap : height();
     p.setClipRect(QRect(0, 0, width(), visibleBottom));
-    const qreal topY = top_ ? 0.5 : -2.0 * kRadius;
-    const qreal bottomY = bottom_ ? visibleBottom - 0.5 : height() + 2.0 * kRadius;
+    const qreal topY = top_ ? 0.5 : -2.0 * kDiscussionLaneRadius;
+    const qreal bottomY = bottom_ ? visibleBottom - 0.5 : height() + 2.0 * kDiscussionLaneRadius;
     p.setPen(QPen(AppTheme::border(isDark_), 1));
     p.setBrush(AppTheme::cardBg(isDark_));
-    p.drawRoundedRect(QRectF(kSide + 0.5, topY, width() - 2 * kSide - 1.0, bottomY - topY), kRadius, kRadius);
-    if (!top_) p.drawLine(QPointF(kSide + 1, 0.5), QPointF(width() - kSide - 1, 0.5));
+    p.drawRoundedRect(QRectF(kDiscussionLaneSide + 0.5, topY, width() - 2 * kDiscussionLaneSide - 1.0, bottomY - topY),
+                      kDiscussionLaneRadius, kDiscussionLaneRadius);
+    if (!top_) p.drawLine(QPointF(kDiscussionLaneSide + 1, 0.5), QPointF(width() - kDiscussionLaneSide - 1, 0.5));
     if (hasFocus()) {
       p.setPen(QPen(AppTheme::canvasBlue(isDark_), 1.5));
       p.setBrush(Qt::NoBrush);
-      p.drawRoundedRect(QRectF(kSide + 3, top_ ? 3 : 2, width() - 2 * kSide - 6, visibleBottom - (top_ ? 6 : 4)), 6, 6);
+      p.drawRoundedRect(QRectF(kDiscussionLaneSide + 3, top_ ? 3 : 2, width() - 2 * kDiscussionLaneSide - 6,
+                               visibleBottom - (top_ ? 6 : 4)),
+                        6, 6);
     }
   }
 
@@ -338,7 +342,7 @@ void DiscussionLane::submit(const QString& fieldText) {
   QCoro::connect(cubit_->sendToMeeting(*text), this, [this, cubit, sent = *text] {
     if (!cubit || !cubit->lastActionError()) return;
     // The send failed: give the text back unless the user has started a new one.
-    hvLog(kTag) << "DiscussionLane: send to the board failed; the text goes back into the field";
+    hvLog(kDiscussionLaneTag) << "DiscussionLane: send to the board failed; the text goes back into the field";
     if (!draft_.isEmpty()) return;
     draft_ = sent;
     if (field_ && field_->text().isEmpty()) field_->setText(sent);

@@ -19,7 +19,7 @@ namespace hv {
 
 namespace {
 
-constexpr const char* kTag = "ChatInputField";
+constexpr const char* kAttachmentIntakeTag = "ChatInputField";
 
 QByteArray readWholeFile(const QString& path) {
   QFile file(path);
@@ -92,7 +92,7 @@ QCoro::Task<AttachmentDraft> buildAttachmentDraft(QString name, QByteArray bytes
       if (outcome.image->converted) name = withExtension(name, extensionForImageType(type));
     } else {
       if (const auto sniffed = sniffImageMime(bytes)) type = *sniffed;
-      hvLog(kTag) << "image normalize failed for " << name << ": " << outcome.error;
+      hvLog(kAttachmentIntakeTag) << "image normalize failed for " << name << ": " << outcome.error;
     }
   }
 
@@ -127,7 +127,7 @@ QCoro::Task<void> attachPickedFiles(QStringList paths, AttachmentSink sink, Imag
       const AttachmentDraft draft = co_await std::move(task);
       sink(draft);
     } catch (const std::exception& e) {
-      hvLog(kTag) << "file picker error: " << errorText(e);
+      hvLog(kAttachmentIntakeTag) << "file picker error: " << errorText(e);
     }
   }
 }
@@ -150,7 +150,8 @@ QCoro::Task<void> attachDroppedPaths(QStringList paths, AttachmentSink sink, Fol
       const AttachmentDraft draft = co_await std::move(task);
       sink(draft);
     } catch (const std::exception& e) {
-      hvLog(kTag) << "drop read error for " << path.mid(path.lastIndexOf(QLatin1Char('/')) + 1) << ": " << errorText(e);
+      hvLog(kAttachmentIntakeTag) << "drop read error for " << path.mid(path.lastIndexOf(QLatin1Char('/')) + 1) << ": "
+                                  << errorText(e);
     }
   }
 }
@@ -164,7 +165,7 @@ QCoro::Task<int> attachFromClipboard(ClipboardContents contents, qint64 nowMs, A
         const QString name = lastPathPiece(path, QStringLiteral("pasted-file"));
         const QString type = mimeTypeForName(path, QStringLiteral("application/octet-stream"));
         if (!AttachmentDraft::isSupportedType(type)) {
-          hvLog(kTag) << "paste skipped unsupported type: " << type << " (" << name << ")";
+          hvLog(kAttachmentIntakeTag) << "paste skipped unsupported type: " << type << " (" << name << ")";
           continue;
         }
         QByteArray bytes = readWholeFile(path);
@@ -173,7 +174,7 @@ QCoro::Task<int> attachFromClipboard(ClipboardContents contents, qint64 nowMs, A
         sink(draft);
         ++attached;
       } catch (const std::exception& e) {
-        hvLog(kTag) << "paste file read error for " << path << ": " << errorText(e);
+        hvLog(kAttachmentIntakeTag) << "paste file read error for " << path << ": " << errorText(e);
       }
     }
     if (attached > 0) co_return attached;
@@ -185,7 +186,7 @@ QCoro::Task<int> attachFromClipboard(ClipboardContents contents, qint64 nowMs, A
       ++attached;
     }
   } catch (const std::exception& e) {
-    hvLog(kTag) << "clipboard paste error: " << errorText(e);
+    hvLog(kAttachmentIntakeTag) << "clipboard paste error: " << errorText(e);
   }
   co_return attached;
 }

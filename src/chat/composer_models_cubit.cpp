@@ -17,7 +17,7 @@ namespace hv {
 
 namespace {
 
-constexpr const char* kTag = "ChatInput";
+constexpr const char* kComposerModelsCubitTag = "ChatInput";
 const QString kModelsList = QStringLiteral("models_list");
 const QString kSelectedModel = QStringLiteral("selected_model");
 const QString kSelectedProvider = QStringLiteral("selected_provider");
@@ -100,7 +100,7 @@ QStringList ComposerModelsCubit::readModelsList() const {
   try {
     decoded = decodeText(*stored);
   } catch (const std::invalid_argument& e) {
-    hvLog(kTag) << "Error parsing models JSON: " << e.what();
+    hvLog(kComposerModelsCubitTag) << "Error parsing models JSON: " << e.what();
     c_.preferences->remove(kModelsList);
     return {};
   }
@@ -120,7 +120,7 @@ QList<ProviderSummary> ComposerModelsCubit::readProviders(const QString& cached)
   } catch (const JsonFormatError&) {
     c_.preferences->remove(kProfilesCache);
   } catch (const std::invalid_argument& e) {
-    hvLog(kTag) << "Error parsing profiles cache JSON: " << e.what();
+    hvLog(kComposerModelsCubitTag) << "Error parsing profiles cache JSON: " << e.what();
     c_.preferences->remove(kProfilesCache);
   }
   return {};
@@ -145,7 +145,7 @@ QCoro::Task<std::optional<QString>> ComposerModelsCubit::load() {
       auto fetch = c_.fetchProfiles();
       fetched = co_await std::move(fetch);
     } catch (const std::exception& e) {
-      hvLog(kTag) << "Error fetching remote profiles in chat input: " << e.what();
+      hvLog(kComposerModelsCubitTag) << "Error fetching remote profiles in chat input: " << e.what();
     }
   }
   if (!self) co_return std::nullopt;
@@ -155,7 +155,7 @@ QCoro::Task<std::optional<QString>> ComposerModelsCubit::load() {
     try {
       if (!fetched.isEmpty()) applyFetched(fetched, selection);
     } catch (const std::exception& e) {
-      hvLog(kTag) << "Error fetching remote profiles in chat input: " << e.what();
+      hvLog(kComposerModelsCubitTag) << "Error fetching remote profiles in chat input: " << e.what();
     }
     try {
       effectiveModel = settle(selection);
@@ -204,8 +204,8 @@ void ComposerModelsCubit::applyFetched(const QList<Json>& fetched, Selection& s)
   });
   if (!s.provider || known) return;
   const LlmProfileEntry& first = entries.first();
-  hvLog(kTag) << "selected provider \"" << *s.provider << "\" is gone server-side — falling back to \""
-              << first.provider << "\"";
+  hvLog(kComposerModelsCubitTag) << "selected provider \"" << *s.provider
+                                 << "\" is gone server-side — falling back to \"" << first.provider << "\"";
   s.provider = first.provider;
   prefs.setString(kSelectedProvider, first.provider);
   if (!first.modelsList.isEmpty()) {

@@ -15,7 +15,7 @@ namespace hv {
 
 namespace {
 
-constexpr const char* kTag = "ChatInputField";
+constexpr const char* kVoiceInputCubitTag = "ChatInputField";
 
 QString twoDigits(int value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
 
@@ -111,7 +111,7 @@ QCoro::Task<void> VoiceInputCubit::startServerRecording() {
     }
   } catch (const std::exception& e) {
     if (self) {
-      hvLog(kTag) << "start recording failed: " << e.what();
+      hvLog(kVoiceInputCubitTag) << "start recording failed: " << e.what();
       emit message(QStringLiteral("Could not start recording."));
     }
   }
@@ -157,7 +157,7 @@ QCoro::Task<void> VoiceInputCubit::stopServerRecordingAndTranscribe(QString sess
     }
   } catch (const std::exception& e) {
     if (self) {
-      hvLog(kTag) << "transcription failed: " << e.what();
+      hvLog(kVoiceInputCubitTag) << "transcription failed: " << e.what();
       update([](VoiceState& s) { s.transcribing = false; });
       fallback = true;
       text.reset();
@@ -182,7 +182,7 @@ QCoro::Task<void> VoiceInputCubit::fallbackToOnDeviceOrUnavailable() {
       auto init = c_.speech->initialize();
       available = co_await std::move(init);
     } catch (const std::exception& e) {
-      hvLog(kTag) << "on-device recogniser failed to initialise: " << e.what();
+      hvLog(kVoiceInputCubitTag) << "on-device recogniser failed to initialise: " << e.what();
     }
   }
   if (!self) co_return;
@@ -222,7 +222,7 @@ QCoro::Task<void> VoiceInputCubit::startOnDeviceListening() {
   }
   if (!self) co_return;
   if (!failure.isEmpty()) {
-    hvLog(kTag) << "on-device listen failed: " << failure;
+    hvLog(kVoiceInputCubitTag) << "on-device listen failed: " << failure;
     ticker_.cancel();
     update([](VoiceState& s) {
       s.listening = false;

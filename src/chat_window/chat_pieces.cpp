@@ -28,7 +28,7 @@ namespace {
 /// shadow, so a cut-off end never shows.
 constexpr qreal kCardOverdraw = 24;
 
-QColor withAlpha(QColor c, double alpha) {
+QColor chatPiecesWithAlpha(QColor c, double alpha) {
   c.setAlphaF(float(c.alphaF() * alpha));
   return c;
 }
@@ -87,7 +87,7 @@ void AgentCardHeader::paintEvent(QPaintEvent*) {
   const QColor primary = AppTheme::primary(dark);
   QPainterPath square;
   square.addRoundedRect(QRectF(0, 0, 20, 20), 6, 6);
-  p.fillPath(square, withAlpha(primary, 0.12));
+  p.fillPath(square, chatPiecesWithAlpha(primary, 0.12));
   p.drawPixmap(QRect(4, 4, 12, 12), glyphPixmap(GlyphIcon::Sparkle, 12, primary));
   p.setPen(primary);
   p.setFont(font());
@@ -130,7 +130,7 @@ void StreamingStatusChip::paintEvent(QPaintEvent*) {
   const QSize size = sizeHint().boundedTo(this->size());
   QPainterPath pill;
   pill.addRoundedRect(QRectF(QPointF(0, 0), size), 20, 20);
-  p.fillPath(pill, withAlpha(AppTheme::onBg(dark), dark ? 0.08 : 0.06));
+  p.fillPath(pill, chatPiecesWithAlpha(AppTheme::onBg(dark), dark ? 0.08 : 0.06));
   p.setPen(AppTheme::muted(dark));
   p.setFont(chipFont());
   p.drawText(QRect(10, 0, size.width() - 20, size.height()), Qt::AlignVCenter | Qt::AlignLeft,
@@ -163,15 +163,15 @@ void PinButton::paintEvent(QPaintEvent*) {
   if (underMouse() || hasFocus()) {
     QPainterPath hover;
     hover.addRoundedRect(QRectF(rect()), 4, 4);
-    p.fillPath(hover, withAlpha(AppTheme::onBg(dark), 0.06));
+    p.fillPath(hover, chatPiecesWithAlpha(AppTheme::onBg(dark), 0.06));
   }
   if (saving_) {
-    p.setPen(QPen(withAlpha(AppTheme::muted(dark), 0.7), 1.5));
+    p.setPen(QPen(chatPiecesWithAlpha(AppTheme::muted(dark), 0.7), 1.5));
     p.drawArc(QRectF(box).adjusted(1, 1, -1, -1), 90 * 16, -270 * 16);
   } else if (saved_) {
     p.drawPixmap(box, lineIconPixmap(kPinFilled, 14, dark ? QColor(0xD4, 0x92, 0x4A) : QColor(0xB5, 0x70, 0x2A)));
   } else {
-    p.drawPixmap(box, lineIconPixmap(kPinOutline, 14, withAlpha(AppTheme::muted(dark), 0.7)));
+    p.drawPixmap(box, lineIconPixmap(kPinOutline, 14, chatPiecesWithAlpha(AppTheme::muted(dark), 0.7)));
   }
 }
 
@@ -223,7 +223,7 @@ void AgentCard::paintEvent(QPaintEvent* event) {
   QPainterPath card;
   card.addRoundedRect(box, 14, 14);
   p.fillPath(card, AppTheme::cardBg(dark));
-  p.setPen(QPen(withAlpha(AppTheme::border(dark), dark ? 0.55 : 0.45), 0.5));
+  p.setPen(QPen(chatPiecesWithAlpha(AppTheme::border(dark), dark ? 0.55 : 0.45), 0.5));
   p.drawPath(card);
 }
 
@@ -279,7 +279,7 @@ void ErrorBubble::paintEvent(QPaintEvent*) {
   QPainterPath box;
   box.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
   p.fillPath(box, AppTheme::statusContainer(danger, dark));
-  p.setPen(QPen(withAlpha(danger, dark ? 0.4 : 0.3), 1));
+  p.setPen(QPen(chatPiecesWithAlpha(danger, dark ? 0.4 : 0.3), 1));
   p.drawPath(box);
 }
 
@@ -326,8 +326,8 @@ void UserMessageBubble::setContent(const QString& content, const QStringList& at
     chip->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; border: 1px solid %3; border-radius: 6px; "
                                        "padding: 3px 8px; font-size: 12px; }")
                             .arg(AppTheme::muted(dark).name(QColor::HexArgb),
-                                 withAlpha(AppTheme::onBg(dark), 0.08).name(QColor::HexArgb),
-                                 withAlpha(AppTheme::onBg(dark), 0.15).name(QColor::HexArgb)));
+                                 chatPiecesWithAlpha(AppTheme::onBg(dark), 0.08).name(QColor::HexArgb),
+                                 chatPiecesWithAlpha(AppTheme::onBg(dark), 0.15).name(QColor::HexArgb)));
     flow->addWidget(chip);
   }
   chips_->setVisible(!attachmentLabels.isEmpty());
@@ -409,7 +409,7 @@ void PreviousToggle::paintEvent(QPaintEvent*) {
   if (underMouse() || isDown()) {
     QPainterPath hover;
     hover.addRoundedRect(QRectF(pill), 20, 20);
-    p.fillPath(hover, withAlpha(AppTheme::onBg(dark), 0.06));
+    p.fillPath(hover, chatPiecesWithAlpha(AppTheme::onBg(dark), 0.06));
   }
   const QRect icon(12, pill.center().y() - 7, 15, 15);
   p.drawPixmap(icon, composerPixmap(expanded_ ? ComposerIcon::UnfoldLess : ComposerIcon::UnfoldMore, 15, muted));

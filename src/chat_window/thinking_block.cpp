@@ -15,7 +15,7 @@ namespace hv {
 
 namespace {
 
-QColor withAlpha(QColor c, double alpha) {
+QColor thinkingBlockWithAlpha(QColor c, double alpha) {
   c.setAlphaF(float(c.alphaF() * alpha));
   return c;
 }
@@ -28,7 +28,7 @@ class ThinDivider : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    p.setPen(QPen(withAlpha(AppTheme::onBg(AppTheme::isDark(this)), 0.10), 0.6));
+    p.setPen(QPen(thinkingBlockWithAlpha(AppTheme::onBg(AppTheme::isDark(this)), 0.10), 0.6));
     p.drawLine(QPointF(0, 0.5), QPointF(width(), 0.5));
   }
 };
@@ -63,8 +63,8 @@ class ReasoningPanel : public QWidget {
     box.quadTo(r.bottomRight(), QPointF(r.right() - 4, r.bottom()));
     box.lineTo(r.bottomLeft());
     box.closeSubpath();
-    p.fillPath(box, withAlpha(AppTheme::cardBg(dark), dark ? 0.35 : 0.20));
-    p.fillRect(QRectF(0, 0, 2, height()), withAlpha(AppTheme::primary(dark), 0.30));
+    p.fillPath(box, thinkingBlockWithAlpha(AppTheme::cardBg(dark), dark ? 0.35 : 0.20));
+    p.fillRect(QRectF(0, 0, 2, height()), thinkingBlockWithAlpha(AppTheme::primary(dark), 0.30));
   }
 };
 
@@ -151,13 +151,13 @@ int ThinkingBlock::heightForWidth(int width) const { return layoutHeightForWidth
 
 void ThinkingBlock::render() {
   const bool dark = AppTheme::isDark(this);
-  const QColor faint = withAlpha(AppTheme::onBg(dark), 0.40);
+  const QColor faint = thinkingBlockWithAlpha(AppTheme::onBg(dark), 0.40);
   header_->setIcon(composerIcon(memory_.expanded ? ComposerIcon::ExpandLess : ComposerIcon::ExpandMore, 13, faint));
   header_->setStyleSheet(QStringLiteral("QToolButton { color: %1; border-radius: 4px; padding: 3px 2px; }")
                              .arg(faint.name(QColor::HexArgb)));
   header_->setAccessibleName(memory_.expanded ? tr("Reasoned, expanded") : tr("Reasoned, collapsed"));
   QPalette pal = text_->palette();
-  pal.setColor(QPalette::WindowText, withAlpha(AppTheme::onBg(dark), 0.55));
+  pal.setColor(QPalette::WindowText, thinkingBlockWithAlpha(AppTheme::onBg(dark), 0.55));
   text_->setPalette(pal);
   panel_->setVisible(memory_.expanded);
   panel_->updateGeometry();

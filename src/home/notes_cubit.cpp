@@ -13,7 +13,7 @@ namespace hv {
 
 namespace {
 
-constexpr const char* kTag = "NotesCubit";
+constexpr const char* kNotesCubitTag = "NotesCubit";
 
 /// Resolves once a bearer token is held (at once when one already is).
 class TokenGate : public QObject {
@@ -49,7 +49,7 @@ QCoro::Task<void> NotesCubit::loadNotes() {
   } catch (...) {
     const QString message = errorText(std::current_exception());
     if (!self) co_return;
-    hvWarn(kTag) << "loading notes failed: " << message;
+    hvWarn(kNotesCubitTag) << "loading notes failed: " << message;
     publish(NotesError{message});
   }
 }

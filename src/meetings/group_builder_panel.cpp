@@ -39,7 +39,7 @@ namespace {
 /// Reordering a member inside the members area: the row's index travels.
 const QString kMemberMime = QStringLiteral("application/x-halvenor-group-member");
 
-QColor alpha(QColor c, qreal a) {
+QColor groupBuilderPanelAlpha(QColor c, qreal a) {
   c.setAlphaF(a);
   return c;
 }
@@ -158,7 +158,7 @@ class MemberRow : public QFrame {
       QPainter p(&pix);
       p.setRenderHint(QPainter::Antialiasing);
       p.setPen(Qt::NoPen);
-      p.setBrush(alpha(color, 0.18));
+      p.setBrush(groupBuilderPanelAlpha(color, 0.18));
       p.drawEllipse(QRectF(0, 0, 24, 24));
       p.drawPixmap(QRect(5, 5, 14, 14), meetingPixmap(MeetingIcon::Robot, 14, color));
     }
@@ -274,8 +274,8 @@ void _RoundsSpinner::render() {
   const bool dark = AppTheme::isDark(this);
   const QColor on = AppTheme::onBg(dark);
   // A disabled box shows its icon at 30 %.
-  minus_->setIcon(QIcon(meetingPixmap(MeetingIcon::Minus, 14, value_ > min_ ? on : alpha(on, 0.3))));
-  plus_->setIcon(QIcon(meetingPixmap(MeetingIcon::Add, 14, value_ < max_ ? on : alpha(on, 0.3))));
+  minus_->setIcon(QIcon(meetingPixmap(MeetingIcon::Minus, 14, value_ > min_ ? on : groupBuilderPanelAlpha(on, 0.3))));
+  plus_->setIcon(QIcon(meetingPixmap(MeetingIcon::Add, 14, value_ < max_ ? on : groupBuilderPanelAlpha(on, 0.3))));
 }
 
 // ---- _AgentChip ----------------------------------------------------------------------
@@ -303,8 +303,8 @@ void _AgentChip::paintEvent(QPaintEvent*) {
   const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
   QPainterPath path;
   path.addRoundedRect(r, r.height() / 2, r.height() / 2);
-  p.fillPath(path, alpha(color_, underMouse() ? 0.22 : 0.13));
-  p.setPen(QPen(hasFocus() ? color_ : alpha(color_, 0.4), hasFocus() ? 2 : 1));
+  p.fillPath(path, groupBuilderPanelAlpha(color_, underMouse() ? 0.22 : 0.13));
+  p.setPen(QPen(hasFocus() ? color_ : groupBuilderPanelAlpha(color_, 0.4), hasFocus() ? 2 : 1));
   p.drawPath(path);
   // On the light palette the agent's colour is darkened so its label stays readable.
   const QColor ink = AppTheme::isDark(this) ? color_ : color_.darker(150);
@@ -650,16 +650,16 @@ void GroupBuilderPanel::renderMembers() {
   }
   dropBox_->setVisible(members_.isEmpty());
   dropBox_->setText(dropHover_ ? tr("Drop here to add") : tr("Drop agents here, or click above to add"));
-  dropBox_->setStyleSheet(
-      QStringLiteral("QLabel{border:1px %1 %2;border-radius:10px;color:%3;background:%4;}")
-          .arg(dropHover_ ? QStringLiteral("solid") : QStringLiteral("dashed"),
-               dropHover_ ? primary.name() : AppTheme::border(dark).name(),
-               dropHover_ ? primary.name() : AppTheme::muted(dark).name(),
-               dropHover_ ? alpha(primary, 0.08).name(QColor::HexArgb) : QStringLiteral("transparent")));
+  dropBox_->setStyleSheet(QStringLiteral("QLabel{border:1px %1 %2;border-radius:10px;color:%3;background:%4;}")
+                              .arg(dropHover_ ? QStringLiteral("solid") : QStringLiteral("dashed"),
+                                   dropHover_ ? primary.name() : AppTheme::border(dark).name(),
+                                   dropHover_ ? primary.name() : AppTheme::muted(dark).name(),
+                                   dropHover_ ? groupBuilderPanelAlpha(primary, 0.08).name(QColor::HexArgb)
+                                              : QStringLiteral("transparent")));
   membersArea_->setStyleSheet(
       !members_.isEmpty() && dropHover_
           ? QStringLiteral("#MembersArea{border:1px solid %1;border-radius:10px;background:%2;}")
-                .arg(primary.name(), alpha(primary, 0.05).name(QColor::HexArgb))
+                .arg(primary.name(), groupBuilderPanelAlpha(primary, 0.05).name(QColor::HexArgb))
           : QString());
   for (int i = 0; i < members_.size(); ++i) {
     const QString name = members_[i];

@@ -85,7 +85,7 @@ constexpr int kClose = 18;
 constexpr int kEdit = 22;
 constexpr int kStatsRow = 22;
 
-QColor withAlpha(QColor c, qreal a) {
+QColor groupsGridWithAlpha(QColor c, qreal a) {
   c.setAlphaF(a);
   return c;
 }
@@ -126,8 +126,8 @@ int drawChip(QPainter& p, QPoint topLeft, const QString& text, const QColor& col
   const QRectF r(topLeft, QSizeF(w, h));
   QPainterPath path;
   path.addRoundedRect(r, h / 2.0, h / 2.0);
-  p.fillPath(path, withAlpha(color, 0.15));
-  p.setPen(QPen(withAlpha(color, 0.45), 1));
+  p.fillPath(path, groupsGridWithAlpha(color, 0.15));
+  p.setPen(QPen(groupsGridWithAlpha(color, 0.45), 1));
   p.drawPath(path);
   p.setFont(font);
   p.setPen(color);
@@ -203,7 +203,7 @@ void GroupCardDelegate::paintCard(QPainter& p, const QRect& rect, const QModelIn
   const QRectF box(left, y, kIconBox, kIconBox);
   QPainterPath boxPath;
   boxPath.addRoundedRect(box, 7, 7);
-  p.fillPath(boxPath, withAlpha(primary, 0.12));
+  p.fillPath(boxPath, groupsGridWithAlpha(primary, 0.12));
   p.drawPixmap(QRect(left + 5, y + 5, kIconBox - 10, kIconBox - 10),
                meetingPixmap(MeetingIcon::Groups, kIconBox - 10, primary, p.device()->devicePixelRatioF()));
   if (g->autoTrigger)
@@ -256,15 +256,16 @@ void GroupCardDelegate::paintCard(QPainter& p, const QRect& rect, const QModelIn
     if (hot) {
       QPainterPath bg;
       bg.addEllipse(QRectF(r));
-      p.fillPath(bg, withAlpha(AppTheme::onBg(dark), 0.08));
+      p.fillPath(bg, groupsGridWithAlpha(AppTheme::onBg(dark), 0.08));
     }
     if (c.id == Edit) {
       p.drawPixmap(r.adjusted(4, 4, -4, -4),
                    meetingPixmap(MeetingIcon::Edit, r.width() - 8, hot ? primary : muted, dpr));
     } else {
       // The scheme's error colour at 65 %.
-      p.drawPixmap(r.adjusted(3, 3, -3, -3), meetingPixmap(MeetingIcon::Close, r.width() - 6,
-                                                           withAlpha(AppTheme::danger(dark), hot ? 1.0 : 0.65), dpr));
+      p.drawPixmap(r.adjusted(3, 3, -3, -3),
+                   meetingPixmap(MeetingIcon::Close, r.width() - 6,
+                                 groupsGridWithAlpha(AppTheme::danger(dark), hot ? 1.0 : 0.65), dpr));
     }
   }
 }

@@ -17,7 +17,7 @@ namespace hv {
 
 namespace {
 
-QColor alpha(QColor c, qreal a) {
+QColor groupsLiveAlpha(QColor c, qreal a) {
   c.setAlphaF(a);
   return c;
 }
@@ -61,8 +61,9 @@ _LiveMeetingCard::_LiveMeetingCard(const BoardMeeting& meeting, QWidget* parent)
     previewPlain_ = text.speaker.isEmpty() ? text.preview : text.speaker + QStringLiteral(": ") + text.preview;
     QString html;
     if (!text.speaker.isEmpty())
-      html = QStringLiteral("<span style=\"color:%1;font-weight:600\">%2: </span>")
-                 .arg(alpha(AppTheme::primary(dark), 0.8).name(QColor::HexArgb), text.speaker.toHtmlEscaped());
+      html =
+          QStringLiteral("<span style=\"color:%1;font-weight:600\">%2: </span>")
+              .arg(groupsLiveAlpha(AppTheme::primary(dark), 0.8).name(QColor::HexArgb), text.speaker.toHtmlEscaped());
     html += QStringLiteral("<span style=\"color:%1\">%2</span>")
                 .arg(AppTheme::onBg(dark).name(), text.preview.toHtmlEscaped());
     preview_->setTextFormat(Qt::RichText);
@@ -78,7 +79,8 @@ _LiveMeetingCard::_LiveMeetingCard(const BoardMeeting& meeting, QWidget* parent)
   chip_->setText(text.chip);
   chip_->setStyleSheet(
       QStringLiteral("QLabel{color:%1;background:%2;border:1px solid %3;border-radius:9px;padding:1px 8px;}")
-          .arg(color_.name(), alpha(color_, 0.14).name(QColor::HexArgb), alpha(color_, 0.4).name(QColor::HexArgb)));
+          .arg(color_.name(), groupsLiveAlpha(color_, 0.14).name(QColor::HexArgb),
+               groupsLiveAlpha(color_, 0.4).name(QColor::HexArgb)));
   row->addWidget(chip_, 0, Qt::AlignVCenter);
   arrow_->setPixmap(meetingPixmap(MeetingIcon::ChevronRight, 16, AppTheme::muted(dark)));
   row->addWidget(arrow_, 0, Qt::AlignVCenter);
@@ -114,7 +116,7 @@ void _LiveMeetingCard::paintEvent(QPaintEvent*) {
   QPainterPath path;
   path.addRoundedRect(r, 10, 10);
   p.fillPath(path, hover_ ? AppTheme::cardHover(dark) : AppTheme::cardBg(dark));
-  p.setPen(QPen(alpha(color_, hasFocus() ? 0.9 : 0.3), hasFocus() ? 2 : 1));
+  p.setPen(QPen(groupsLiveAlpha(color_, hasFocus() ? 0.9 : 0.3), hasFocus() ? 2 : 1));
   p.drawPath(path);
   p.setPen(Qt::NoPen);
   p.setBrush(color_);
@@ -168,7 +170,7 @@ _LiveMeetingsSection::_LiveMeetingsSection(QList<BoardMeeting> meetings,
   auto* badge = new QLabel(QString::number(meetings_.size()), this);
   badge->setObjectName(QStringLiteral("LiveCount"));
   badge->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:8px;padding:0 6px;}")
-                           .arg(success.name(), alpha(success, 0.18).name(QColor::HexArgb)));
+                           .arg(success.name(), groupsLiveAlpha(success, 0.18).name(QColor::HexArgb)));
   head->addWidget(badge);
   head->addStretch(1);
   col->addLayout(head);
@@ -204,8 +206,8 @@ void _LiveMeetingsSection::paintEvent(QPaintEvent*) {
   const QColor success = AppTheme::success(dark);
   QPainterPath path;
   path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-  p.fillPath(path, alpha(success, dark ? 0.08 : 0.05));
-  p.setPen(QPen(alpha(success, 0.35), 1));
+  p.fillPath(path, groupsLiveAlpha(success, dark ? 0.08 : 0.05));
+  p.setPen(QPen(groupsLiveAlpha(success, 0.35), 1));
   p.drawPath(path);
 }
 

@@ -16,7 +16,7 @@ namespace hv {
 
 namespace {
 
-QColor withAlpha(QColor color, double alpha) {
+QColor meetingPiecesWithAlpha(QColor color, double alpha) {
   color.setAlphaF(float(alpha));
   return color;
 }
@@ -49,7 +49,7 @@ class IconDisc : public QWidget {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(withAlpha(color_, 0.13));
+    p.setBrush(meetingPiecesWithAlpha(color_, 0.13));
     p.drawEllipse(rect());
     const int glyph = size_ * 14 / 24;
     const QPixmap pm = meetingPixmap(icon_, glyph, color_, devicePixelRatioF());
@@ -84,8 +84,8 @@ void TintBox::paintEvent(QPaintEvent*) {
     corner.addRect(QRectF(r.topLeft(), QSizeF(radius, radius)));
     path = path.united(corner);
   }
-  p.setPen(QPen(withAlpha(color_, border_), 1));
-  p.setBrush(withAlpha(color_, fill_));
+  p.setPen(QPen(meetingPiecesWithAlpha(color_, border_), 1));
+  p.setBrush(meetingPiecesWithAlpha(color_, fill_));
   p.drawPath(path.simplified());
 }
 

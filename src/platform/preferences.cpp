@@ -7,7 +7,7 @@
 namespace hv {
 
 namespace {
-PreferencesStore* g_override = nullptr;
+PreferencesStore* g_preferencesOverride = nullptr;
 }
 
 std::optional<QString> PreferencesStore::getString(const QString& key) const {
@@ -49,12 +49,12 @@ std::optional<QStringList> PreferencesStore::getStringList(const QString& key) c
 }
 
 PreferencesStore& PreferencesStore::instance() {
-  if (g_override) return *g_override;
+  if (g_preferencesOverride) return *g_preferencesOverride;
   static QSettingsPreferences store;
   return store;
 }
 
-void PreferencesStore::setInstance(PreferencesStore* store) { g_override = store; }
+void PreferencesStore::setInstance(PreferencesStore* store) { g_preferencesOverride = store; }
 
 QSettingsPreferences::QSettingsPreferences()
     : QSettingsPreferences(StandardDirs::configDir() + QStringLiteral("/halvenor.conf")) {}

@@ -8,7 +8,7 @@
 namespace hv {
 
 namespace {
-SecureStore* g_override = nullptr;
+SecureStore* g_secureStoreOverride = nullptr;
 
 template <typename JobT>
 QCoro::Task<void> runJob(JobT& job) {
@@ -19,12 +19,12 @@ QCoro::Task<void> runJob(JobT& job) {
 }  // namespace
 
 SecureStore& SecureStore::instance() {
-  if (g_override) return *g_override;
+  if (g_secureStoreOverride) return *g_secureStoreOverride;
   static KeychainSecureStore store;
   return store;
 }
 
-void SecureStore::setInstance(SecureStore* store) { g_override = store; }
+void SecureStore::setInstance(SecureStore* store) { g_secureStoreOverride = store; }
 
 KeychainSecureStore::KeychainSecureStore(QString service) : service_(std::move(service)) {}
 

@@ -5,16 +5,16 @@
 namespace hv {
 
 namespace {
-UrlLauncher* g_override = nullptr;
+UrlLauncher* g_urlLauncherOverride = nullptr;
 }
 
 UrlLauncher& UrlLauncher::instance() {
-  if (g_override) return *g_override;
+  if (g_urlLauncherOverride) return *g_urlLauncherOverride;
   static DesktopUrlLauncher launcher;
   return launcher;
 }
 
-void UrlLauncher::setInstance(UrlLauncher* launcher) { g_override = launcher; }
+void UrlLauncher::setInstance(UrlLauncher* launcher) { g_urlLauncherOverride = launcher; }
 
 bool DesktopUrlLauncher::open(const QUrl& url) { return QDesktopServices::openUrl(url); }
 

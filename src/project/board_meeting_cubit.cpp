@@ -11,7 +11,7 @@ namespace hv {
 
 namespace {
 
-constexpr const char* kTag = "BoardMeetingCubit";
+constexpr const char* kBoardMeetingCubitTag = "BoardMeetingCubit";
 const char* const kNoMeetingId =
     "Board discussion triggered but meetingId not returned. Backend persistence coming in Phase A.";
 
@@ -90,7 +90,7 @@ QCoro::Task<void> BoardMeetingCubit::startMeeting(QString projectId, QString gro
   }
   if (!self || isClosed() || follow != followGeneration_) co_return;
   if (error) {
-    hvWarn(kTag) << "starting the meeting failed: " << errorText(error);
+    hvWarn(kBoardMeetingCubitTag) << "starting the meeting failed: " << errorText(error);
     publish(BoardMeetingError{errorText(error)});
     co_return;
   }
@@ -125,7 +125,7 @@ QCoro::Task<void> BoardMeetingCubit::runControl(const BoardMeetingDeps::Control&
     co_await send(projectId, meetingId);
   } catch (...) {
     // Silent for the user: the next poll shows the meeting as it is.
-    hvWarn(kTag) << "meeting control failed: " << errorText(std::current_exception());
+    hvWarn(kBoardMeetingCubitTag) << "meeting control failed: " << errorText(std::current_exception());
     ok = false;
   }
   if (!self) co_return;
@@ -156,7 +156,7 @@ QCoro::Task<void> BoardMeetingCubit::poll() {
   try {
     meeting = co_await get(projectId, meetingId);
   } catch (...) {
-    hvLog(kTag) << "poll failed: " << errorText(std::current_exception());
+    hvLog(kBoardMeetingCubitTag) << "poll failed: " << errorText(std::current_exception());
     co_return;
   }
   if (!self || isClosed() || sequence != sequence_ || sent <= pollApplied_) co_return;

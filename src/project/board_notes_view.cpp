@@ -18,12 +18,12 @@ namespace hv {
 
 namespace {
 
-constexpr int kCardGap = 10;     // between cards
-constexpr int kSideMargin = 16;  // left and right of the cards
-constexpr int kPad = 14;         // inside a card
-constexpr int kTopRow = 22;      // chip and time
-constexpr int kRowGap = 8;       // between the top row and the body
-constexpr int kRadius = 12;
+constexpr int kCardGap = 10;              // between cards
+constexpr int kSideMargin = 16;           // left and right of the cards
+constexpr int kBoardNotesViewPad = 14;    // inside a card
+constexpr int kTopRow = 22;               // chip and time
+constexpr int kBoardNotesViewRowGap = 8;  // between the top row and the body
+constexpr int kBoardNotesViewRadius = 12;
 /// Room under the last card, so that it clears floating buttons.
 constexpr int kBottomRoom = 80;
 
@@ -128,10 +128,10 @@ QSize BoardNoteDelegate::sizeHint(const QStyleOptionViewItem& option, const QMod
   const QString key = index.data(BoardNotesModel::IdRole).toString() + QLatin1Char('@') + QString::number(width) +
                       QLatin1Char('#') + QString::number(index.row());
   if (const auto it = heights_.constFind(key); it != heights_.constEnd()) return {width, *it};
-  const int textWidth = std::max(40, width - 2 * kSideMargin - 2 * kPad);
+  const int textWidth = std::max(40, width - 2 * kSideMargin - 2 * kBoardNotesViewPad);
   const int body =
       wrappedTextHeight(index.data(BoardNotesModel::BodyRole).toString(), bodyFont(option.font), textWidth);
-  const int height = kCardGap + kPad + kTopRow + kRowGap + body + kPad;
+  const int height = kCardGap + kBoardNotesViewPad + kTopRow + kBoardNotesViewRowGap + body + kBoardNotesViewPad;
   heights_.insert(key, height);
   return {width, height};
 }
@@ -142,17 +142,17 @@ void BoardNoteDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
   const QRect card = option.rect.adjusted(kSideMargin, kCardGap, -kSideMargin, 0);
   // A soft shadow, two pixels down.
   QPainterPath shadow;
-  shadow.addRoundedRect(QRectF(card).translated(0, 2), kRadius, kRadius);
+  shadow.addRoundedRect(QRectF(card).translated(0, 2), kBoardNotesViewRadius, kBoardNotesViewRadius);
   p->fillPath(shadow, QColor(0, 0, 0, isDark_ ? 51 : 13));
   QPainterPath shape;
-  shape.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+  shape.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), kBoardNotesViewRadius, kBoardNotesViewRadius);
   p->fillPath(shape, AppTheme::cardBg(isDark_));
   const bool focused = option.state & QStyle::State_HasFocus;
   const bool selected = option.state & QStyle::State_Selected;
   p->setPen(QPen(focused || selected ? AppTheme::primary(isDark_) : AppTheme::border(isDark_), focused ? 2 : 1));
   p->drawPath(shape);
 
-  const QRect inner = card.adjusted(kPad, kPad, -kPad, -kPad);
+  const QRect inner = card.adjusted(kBoardNotesViewPad, kBoardNotesViewPad, -kBoardNotesViewPad, -kBoardNotesViewPad);
   const QFont small = smallFont(option.font);
   // Top row: the kind's chip, and the time at the right.
   const QString label = index.data(BoardNotesModel::LabelRole).toString();
@@ -178,7 +178,8 @@ void BoardNoteDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
   // The body.
   p->setFont(bodyFont(option.font));
   p->setPen(AppTheme::onBg(isDark_));
-  const QRect body(inner.left(), inner.top() + kTopRow + kRowGap, inner.width(), inner.height() - kTopRow - kRowGap);
+  const QRect body(inner.left(), inner.top() + kTopRow + kBoardNotesViewRowGap, inner.width(),
+                   inner.height() - kTopRow - kBoardNotesViewRowGap);
   p->drawText(body, Qt::TextWrapAnywhere | Qt::TextWordWrap | Qt::AlignTop | Qt::AlignLeft,
               index.data(BoardNotesModel::BodyRole).toString());
   p->restore();

@@ -16,15 +16,15 @@ namespace hv {
 namespace {
 
 constexpr int kSide = 16;
-constexpr int kPad = 12;
-constexpr int kIcon = 18;
+constexpr int kBoardTasksViewPad = 12;
+constexpr int kBoardTasksViewIcon = 18;
 constexpr int kHeading = 36;
-constexpr int kGap = 16;
-constexpr int kRowGap = 8;
+constexpr int kBoardTasksViewGap = 16;
+constexpr int kBoardTasksViewRowGap = 8;
 constexpr int kBadgeWidth = 52;
 constexpr int kDateWidth = 96;
 
-QColor alpha(QColor c, double a) {
+QColor boardTasksViewAlpha(QColor c, double a) {
   c.setAlphaF(a);
   return c;
 }
@@ -124,15 +124,16 @@ QSize BoardTasksDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
   const int width = option.rect.width() > 0 ? option.rect.width() : 400;
   const auto type = RowType(index.data(BoardTasksModel::TypeRole).toInt());
   if (type == RowType::tasksHeading || type == RowType::decisionsHeading) return {width, kHeading};
-  if (type == RowType::gap) return {width, kGap};
+  if (type == RowType::gap) return {width, kBoardTasksViewGap};
   const QString key = QString::number(index.row()) + QLatin1Char('@') + QString::number(width);
   if (const auto it = heights_.constFind(key); it != heights_.constEnd()) return {width, *it};
-  const int right = type == RowType::task                                        ? kBadgeWidth + kPad
+  const int right = type == RowType::task                                        ? kBadgeWidth + kBoardTasksViewPad
                     : index.data(BoardTasksModel::DateRole).toString().isEmpty() ? 0
-                                                                                 : kDateWidth + kPad;
-  const int textWidth = std::max(40, width - 2 * kSide - 2 * kPad - kIcon - kPad - right);
+                                                                                 : kDateWidth + kBoardTasksViewPad;
+  const int textWidth =
+      std::max(40, width - 2 * kSide - 2 * kBoardTasksViewPad - kBoardTasksViewIcon - kBoardTasksViewPad - right);
   const int text = wrappedTextHeight(index.data(BoardTasksModel::TextRole).toString(), medium(option.font), textWidth);
-  const int height = kRowGap + std::max(text, kIcon) + 2 * kPad;
+  const int height = kBoardTasksViewRowGap + std::max(text, kBoardTasksViewIcon) + 2 * kBoardTasksViewPad;
   heights_.insert(key, height);
   return {width, height};
 }
@@ -145,13 +146,14 @@ void BoardTasksDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
     const bool tasks = type == RowType::tasksHeading;
     const QColor colour = tasks ? AppTheme::primary(isDark_) : QColor::fromRgba(material::amber);
     const QRect r = option.rect.adjusted(kSide, 0, -kSide, 0);
-    const QPixmap icon = viewIconPixmap(tasks ? ViewIcon::Checklist : ViewIcon::Lightbulb, kIcon, colour);
-    p->drawPixmap(QRect(r.left(), r.center().y() - kIcon / 2 + 4, kIcon, kIcon), icon);
+    const QPixmap icon = viewIconPixmap(tasks ? ViewIcon::Checklist : ViewIcon::Lightbulb, kBoardTasksViewIcon, colour);
+    p->drawPixmap(
+        QRect(r.left(), r.center().y() - kBoardTasksViewIcon / 2 + 4, kBoardTasksViewIcon, kBoardTasksViewIcon), icon);
     QFont f = option.font;
     f.setWeight(QFont::DemiBold);
     p->setFont(f);
     p->setPen(AppTheme::onBg(isDark_));
-    p->drawText(r.adjusted(kIcon + 8, 8, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+    p->drawText(r.adjusted(kBoardTasksViewIcon + 8, 8, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
                 index.data(BoardTasksModel::TextRole).toString());
   } else if (type == RowType::task) {
     paintTask(p, option, index);
@@ -162,21 +164,22 @@ void BoardTasksDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
 }
 
 void BoardTasksDelegate::paintTask(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-  const QRect card = option.rect.adjusted(kSide, kRowGap, -kSide, 0);
+  const QRect card = option.rect.adjusted(kSide, kBoardTasksViewRowGap, -kSide, 0);
   QPainterPath shape;
   shape.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
   p->fillPath(shape, AppTheme::panelBg(isDark_));
   const bool focused = option.state & (QStyle::State_HasFocus | QStyle::State_Selected);
-  p->setPen(QPen(focused ? AppTheme::primary(isDark_) : alpha(AppTheme::border(isDark_), 0.4), focused ? 2 : 1));
+  p->setPen(QPen(focused ? AppTheme::primary(isDark_) : boardTasksViewAlpha(AppTheme::border(isDark_), 0.4),
+                 focused ? 2 : 1));
   p->drawPath(shape);
-  const QRect inner = card.adjusted(kPad, kPad, -kPad, -kPad);
-  p->drawPixmap(QRect(inner.left(), inner.top(), kIcon, kIcon),
-                viewIconPixmap(ViewIcon::Circle, kIcon, AppTheme::iconMuted(isDark_)));
+  const QRect inner = card.adjusted(kBoardTasksViewPad, kBoardTasksViewPad, -kBoardTasksViewPad, -kBoardTasksViewPad);
+  p->drawPixmap(QRect(inner.left(), inner.top(), kBoardTasksViewIcon, kBoardTasksViewIcon),
+                viewIconPixmap(ViewIcon::Circle, kBoardTasksViewIcon, AppTheme::iconMuted(isDark_)));
   // The priority badge at the right.
   const QColor colour = index.data(BoardTasksModel::BadgeColourRole).value<QColor>();
   const QRectF badge(inner.right() - kBadgeWidth, inner.top(), kBadgeWidth, 20);
   p->setPen(Qt::NoPen);
-  p->setBrush(alpha(colour, 0.15));
+  p->setBrush(boardTasksViewAlpha(colour, 0.15));
   p->drawRoundedRect(badge, 6, 6);
   QFont small = option.font;
   small.setWeight(QFont::Bold);
@@ -186,8 +189,8 @@ void BoardTasksDelegate::paintTask(QPainter* p, const QStyleOptionViewItem& opti
   p->drawText(badge, Qt::AlignCenter, index.data(BoardTasksModel::BadgeRole).toString());
   p->setFont(medium(option.font));
   p->setPen(AppTheme::onBg(isDark_));
-  const QRect text(inner.left() + kIcon + kPad, inner.top(), inner.width() - kIcon - 2 * kPad - kBadgeWidth,
-                   inner.height());
+  const QRect text(inner.left() + kBoardTasksViewIcon + kBoardTasksViewPad, inner.top(),
+                   inner.width() - kBoardTasksViewIcon - 2 * kBoardTasksViewPad - kBadgeWidth, inner.height());
   p->drawText(text, Qt::TextWordWrap | Qt::TextWrapAnywhere | Qt::AlignLeft | Qt::AlignTop,
               index.data(BoardTasksModel::TextRole).toString());
 }
@@ -195,29 +198,31 @@ void BoardTasksDelegate::paintTask(QPainter* p, const QStyleOptionViewItem& opti
 void BoardTasksDelegate::paintDecision(QPainter* p, const QStyleOptionViewItem& option,
                                        const QModelIndex& index) const {
   const QColor amber = QColor::fromRgba(material::amber);
-  const QRect card = option.rect.adjusted(kSide, kRowGap, -kSide, 0);
+  const QRect card = option.rect.adjusted(kSide, kBoardTasksViewRowGap, -kSide, 0);
   QPainterPath shape;
   shape.addRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-  p->fillPath(shape, alpha(amber, 0.07));
+  p->fillPath(shape, boardTasksViewAlpha(amber, 0.07));
   const bool focused = option.state & (QStyle::State_HasFocus | QStyle::State_Selected);
-  p->setPen(QPen(focused ? AppTheme::primary(isDark_) : alpha(amber, 0.3), focused ? 2 : 1));
+  p->setPen(QPen(focused ? AppTheme::primary(isDark_) : boardTasksViewAlpha(amber, 0.3), focused ? 2 : 1));
   p->drawPath(shape);
-  const QRect inner = card.adjusted(kPad, kPad, -kPad, -kPad);
-  p->drawPixmap(QRect(inner.left(), inner.top(), kIcon, kIcon), viewIconPixmap(ViewIcon::Lightbulb, kIcon, amber));
+  const QRect inner = card.adjusted(kBoardTasksViewPad, kBoardTasksViewPad, -kBoardTasksViewPad, -kBoardTasksViewPad);
+  p->drawPixmap(QRect(inner.left(), inner.top(), kBoardTasksViewIcon, kBoardTasksViewIcon),
+                viewIconPixmap(ViewIcon::Lightbulb, kBoardTasksViewIcon, amber));
   const QString date = index.data(BoardTasksModel::DateRole).toString();
   int right = 0;
   if (!date.isEmpty()) {
-    right = kDateWidth + kPad;
+    right = kDateWidth + kBoardTasksViewPad;
     QFont small = option.font;
     if (small.pointSizeF() > 0) small.setPointSizeF(small.pointSizeF() * 0.85);
     p->setFont(small);
     p->setPen(amber.darker(isDark_ ? 100 : 140));
-    p->drawText(QRect(inner.right() - kDateWidth, inner.top(), kDateWidth, kIcon), Qt::AlignRight | Qt::AlignVCenter,
-                date);
+    p->drawText(QRect(inner.right() - kDateWidth, inner.top(), kDateWidth, kBoardTasksViewIcon),
+                Qt::AlignRight | Qt::AlignVCenter, date);
   }
   p->setFont(medium(option.font));
   p->setPen(AppTheme::onBg(isDark_));
-  const QRect text(inner.left() + kIcon + kPad, inner.top(), inner.width() - kIcon - kPad - right, inner.height());
+  const QRect text(inner.left() + kBoardTasksViewIcon + kBoardTasksViewPad, inner.top(),
+                   inner.width() - kBoardTasksViewIcon - kBoardTasksViewPad - right, inner.height());
   p->drawText(text, Qt::TextWordWrap | Qt::TextWrapAnywhere | Qt::AlignLeft | Qt::AlignTop,
               index.data(BoardTasksModel::TextRole).toString());
 }

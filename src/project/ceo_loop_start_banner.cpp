@@ -22,11 +22,11 @@ namespace hv {
 
 namespace {
 
-constexpr const char* kTag = "CeoLoopStartBanner";
+constexpr const char* kCeoLoopStartBannerTag = "CeoLoopStartBanner";
 /// The warning amber of the not-ready dialog's icon.
 constexpr QRgb kAmber = 0xFFFFC107;
 
-QColor withAlpha(QColor c, double alpha) {
+QColor ceoLoopStartBannerWithAlpha(QColor c, double alpha) {
   c.setAlphaF(alpha);
   return c;
 }
@@ -107,7 +107,7 @@ QCoro::Task<void> _CeoLoopStartBanner::startAutopilot() {
     if (!projects) throw std::runtime_error("no project container");
     co_await projects->startAutopilot(projectId);
   } catch (const ApiException& e) {
-    hvLog(kTag) << "start failed: " << e.toString();
+    hvLog(kCeoLoopStartBannerTag) << "start failed: " << e.toString();
     if (isNotReadyRefusal(e)) {
       notReady = notReadyIssues(e.body());
     } else {
@@ -115,7 +115,7 @@ QCoro::Task<void> _CeoLoopStartBanner::startAutopilot() {
     }
   } catch (...) {
     failure = errorText(std::current_exception());
-    hvLog(kTag) << "start failed: " << *failure;
+    hvLog(kCeoLoopStartBannerTag) << "start failed: " << *failure;
   }
   if (!self) co_return;  // the banner went away while the start ran
   starting_ = false;
@@ -186,8 +186,8 @@ void _CeoLoopStartBanner::resizeEvent(QResizeEvent* event) {
 void _CeoLoopStartBanner::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const QColor primary = AppTheme::primary(isDark_);
-  p.fillRect(rect(), withAlpha(primary, 0.07));
-  p.fillRect(QRect(0, height() - 1, width(), 1), withAlpha(primary, 0.15));
+  p.fillRect(rect(), ceoLoopStartBannerWithAlpha(primary, 0.07));
+  p.fillRect(QRect(0, height() - 1, width(), 1), ceoLoopStartBannerWithAlpha(primary, 0.15));
 }
 
 }  // namespace hv

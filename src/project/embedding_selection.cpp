@@ -6,7 +6,7 @@ namespace hv {
 
 namespace {
 
-QString textAt(const Json& object, const char* key) {
+QString embeddingSelectionTextAt(const Json& object, const char* key) {
   const auto it = object.find(key);
   if (it == object.end() || it->is_null()) return {};
   if (it->is_string()) return QString::fromStdString(it->get<std::string>());
@@ -23,13 +23,13 @@ bool flagAt(const Json& object, const char* key) {
 EmbeddingConfig EmbeddingConfig::fromJson(const Json& object) {
   EmbeddingConfig config;
   if (!object.is_object()) return config;
-  const QString source = textAt(object, "source");
+  const QString source = embeddingSelectionTextAt(object, "source");
   if (!source.isEmpty()) config.source = source;
-  config.api = textAt(object, "api");
-  config.model = textAt(object, "model");
-  config.url = textAt(object, "url");
-  config.dim = textAt(object, "dim");
-  if (object.contains("error")) config.error = textAt(object, "error");
+  config.api = embeddingSelectionTextAt(object, "api");
+  config.model = embeddingSelectionTextAt(object, "model");
+  config.url = embeddingSelectionTextAt(object, "url");
+  config.dim = embeddingSelectionTextAt(object, "dim");
+  if (object.contains("error")) config.error = embeddingSelectionTextAt(object, "error");
   const auto options = object.find("options");
   if (options != object.end() && options->is_array()) {
     for (const Json& o : *options) {
@@ -38,14 +38,14 @@ EmbeddingConfig EmbeddingConfig::fromJson(const Json& object) {
         hvLog("EmbeddingSelector") << "skipping an embedding option without id or label";
         continue;
       }
-      config.options << EmbeddingOption{.id = textAt(o, "id"),
-                                        .label = textAt(o, "label"),
-                                        .api = textAt(o, "api"),
-                                        .model = textAt(o, "model"),
-                                        .url = textAt(o, "url"),
+      config.options << EmbeddingOption{.id = embeddingSelectionTextAt(o, "id"),
+                                        .label = embeddingSelectionTextAt(o, "label"),
+                                        .api = embeddingSelectionTextAt(o, "api"),
+                                        .model = embeddingSelectionTextAt(o, "model"),
+                                        .url = embeddingSelectionTextAt(o, "url"),
                                         .needsUrl = flagAt(o, "needsUrl"),
                                         .needsModel = flagAt(o, "needsModel"),
-                                        .note = textAt(o, "note")};
+                                        .note = embeddingSelectionTextAt(o, "note")};
     }
   }
   return config;

@@ -36,7 +36,7 @@ namespace hv {
 
 namespace {
 
-constexpr int kBarHeight = 34;
+constexpr int kHostFileBrowserBarHeight = 34;
 constexpr int kRowHeight = 26;
 constexpr int kListPadding = 4;
 constexpr int kSpinnerDelayMs = 150;
@@ -74,7 +74,7 @@ QFuture<FolderListing> startListing(const HostFolderLister& lister, const QStrin
 /// The 34 px bar on the panel colour with its thin bottom line.
 class BarFrame : public QWidget {
  public:
-  explicit BarFrame(QWidget* parent) : QWidget(parent) { setFixedHeight(kBarHeight); }
+  explicit BarFrame(QWidget* parent) : QWidget(parent) { setFixedHeight(kHostFileBrowserBarHeight); }
   bool isDark = false;
 
  protected:

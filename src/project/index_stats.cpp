@@ -12,7 +12,7 @@ namespace hv {
 namespace {
 
 /// Green and orange of the status dots (the primary shades of the Material palette).
-constexpr QRgb kGreen = 0xFF4CAF50;
+constexpr QRgb kIndexStatsGreen = 0xFF4CAF50;
 constexpr QRgb kOrange = 0xFFFF9800;
 
 qint64 countOf(const Json& repo, const char* key) {
@@ -74,7 +74,7 @@ QString repoStatusWord(RepoIndexStatus status) {
 QColor repoStatusColour(RepoIndexStatus status, bool isDark) {
   switch (status) {
     case RepoIndexStatus::fresh:
-      return QColor::fromRgba(kGreen);
+      return QColor::fromRgba(kIndexStatsGreen);
     case RepoIndexStatus::indexing:
       return AppTheme::primary(isDark);
     case RepoIndexStatus::error:

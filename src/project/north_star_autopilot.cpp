@@ -23,14 +23,14 @@ namespace {
 
 constexpr int kLabelWidth = 66;
 
-QColor alpha(QColor c, double a) {
+QColor northStarAutopilotAlpha(QColor c, double a) {
   c.setAlphaF(a);
   return c;
 }
 
 /// The faint primary tint of the header and the detail bar, with a thin line under it.
 void paintTintedBar(QPainter& p, const QRect& r, bool isDark) {
-  p.fillRect(r, alpha(AppTheme::primary(isDark), isDark ? 0.08 : 0.05));
+  p.fillRect(r, northStarAutopilotAlpha(AppTheme::primary(isDark), isDark ? 0.08 : 0.05));
   p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), AppTheme::border(isDark));
 }
 
@@ -195,7 +195,7 @@ void _NorthStarRow::paintEvent(QPaintEvent*) {
     // A progress bar, then "done/total done".
     const QRectF bar(x, mid - 2, 80, 4);
     p.setPen(Qt::NoPen);
-    p.setBrush(alpha(AppTheme::iconMuted(isDark_), 0.25));
+    p.setBrush(northStarAutopilotAlpha(AppTheme::iconMuted(isDark_), 0.25));
     p.drawRoundedRect(bar, 2, 2);
     p.setBrush(primary);
     p.drawRoundedRect(QRectF(bar.left(), bar.top(), bar.width() * progress_->done / progress_->total, bar.height()), 2,

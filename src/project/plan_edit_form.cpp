@@ -25,7 +25,7 @@ namespace hv {
 
 namespace {
 
-constexpr const char* kTag = "PlanEditForm";
+constexpr const char* kPlanEditFormTag = "PlanEditForm";
 
 /// A multi-line field `lines` lines tall; Tab moves on instead of typing a tab.
 QPlainTextEdit* lines(QWidget* parent, int count, const QString& name) {
@@ -231,13 +231,13 @@ void _PlanEditForm::_submit() {
                      return;
                    }
                    if (outcome.api && outcome.api->isPlanLocked()) {
-                     hvLog(kTag) << "locked: a run holds plan " << plan_.projectPlanId;
+                     hvLog(kPlanEditFormTag) << "locked: a run holds plan " << plan_.projectPlanId;
                      locked_ = outcome.api->message();
                    } else if (outcome.api) {
-                     hvLog(kTag) << "update failed: " << outcome.api->toString();
+                     hvLog(kPlanEditFormTag) << "update failed: " << outcome.api->toString();
                      showApiErrorSnack(this, *outcome.api);
                    } else {
-                     hvLog(kTag) << "update failed: " << outcome.other;
+                     hvLog(kPlanEditFormTag) << "update failed: " << outcome.other;
                    }
                    refresh();
                  });

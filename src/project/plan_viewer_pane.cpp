@@ -35,11 +35,11 @@ namespace hv {
 
 namespace {
 
-constexpr const char* kTag = "PlanViewerPane";
+constexpr const char* kPlanViewerPaneTag = "PlanViewerPane";
 /// How long the note after a rewrite stays.
 constexpr int kRegeneratedSnackMs = 4000;
 
-QColor withAlpha(QColor c, qreal a) {
+QColor planViewerPaneWithAlpha(QColor c, qreal a) {
   c.setAlphaF(a);
   return c;
 }
@@ -106,8 +106,8 @@ class BadgeLabel : public QWidget {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor c = toneColor(badge_->tone, AppTheme::isDark(this));
-    p.setPen(bordered_ ? QPen(withAlpha(c, 0.6), 1) : Qt::NoPen);
-    p.setBrush(withAlpha(c, 0.15));
+    p.setPen(bordered_ ? QPen(planViewerPaneWithAlpha(c, 0.6), 1) : Qt::NoPen);
+    p.setBrush(planViewerPaneWithAlpha(c, 0.15));
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
     p.setPen(c);
     p.drawText(rect(), Qt::AlignCenter, badge_->label);
@@ -298,8 +298,8 @@ void _MetaChip::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   const bool dark = AppTheme::isDark(this);
   const QColor c = chip_.tone ? toneColor(*chip_.tone, dark) : AppTheme::muted(dark);
-  p.setPen(QPen(withAlpha(c, 0.35), 1));
-  p.setBrush(withAlpha(c, 0.08));
+  p.setPen(QPen(planViewerPaneWithAlpha(c, 0.35), 1));
+  p.setBrush(planViewerPaneWithAlpha(c, 0.08));
   p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
   p.drawPixmap(QRect(8, (height() - 13) / 2, 13, 13), planViewerIconPixmap(chipIcon(chip_.icon), 13, c));
   p.setPen(c);
@@ -393,7 +393,7 @@ void _ViewerApproveRejectRow::decide(bool approve) {
     if (!self) co_return;
     self->setBusy(false);
     if (failure) {
-      hvLog(kTag) << (approve ? "approve" : "reject") << " failed: " << *failure;
+      hvLog(kPlanViewerPaneTag) << (approve ? "approve" : "reject") << " failed: " << *failure;
       snack(self.data(), *failure);
     }
   };
@@ -795,7 +795,7 @@ void _PlanViewerPane::_regenerate() {
     self->regenerating_ = false;
     self->renderFooter();
     if (failure) {
-      hvLog(kTag) << "regenerate failed: " << *failure;
+      hvLog(kPlanViewerPaneTag) << "regenerate failed: " << *failure;
       snack(self.data(), tr("Could not regenerate: ") + *failure);
     } else {
       snack(self.data(), tr("Plan regenerated — review it below."), kRegeneratedSnackMs);
@@ -830,10 +830,10 @@ void _PlanViewerPane::_showUpdateStatusDialog() {
     try {
       co_await actions.updatePlan(projectId, plan.projectPlanId, change);
     } catch (const ApiException& e) {
-      hvLog(kTag) << "status update failed: " << e.toString();
+      hvLog(kPlanViewerPaneTag) << "status update failed: " << e.toString();
       if (self) showApiErrorSnack(self.data(), e);
     } catch (...) {
-      hvLog(kTag) << "status update failed: " << errorText(std::current_exception());
+      hvLog(kPlanViewerPaneTag) << "status update failed: " << errorText(std::current_exception());
     }
   };
   [[maybe_unused]] auto task = flow(QPointer<_PlanViewerPane>(this), projectId_, plan_, actions_);

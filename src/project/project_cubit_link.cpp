@@ -19,7 +19,7 @@ namespace hv {
 
 namespace {
 
-constexpr const char* kTag = "ProjectCubit";
+constexpr const char* kCubitLinkTag = "ProjectCubit";
 
 /// Creates ".hv" in the folder and writes the marker the link reply carries:
 /// "localHvFileContent" wins over "hvFileContent"; neither writes no file.
@@ -129,17 +129,17 @@ QCoro::Task<QString> ProjectCubit::cloneFromUrl(QString remoteUrl, QString paren
 
   const ProcessOutcome outcome = co_await runProcess(std::move(spec));
   if (!outcome.started) {
-    hvLog(kTag) << "clone failed to start for " << shownUrl << ": " << outcome.errorText;
+    hvLog(kCubitLinkTag) << "clone failed to start for " << shownUrl << ": " << outcome.errorText;
     throw std::runtime_error(
         QStringLiteral("Could not run git — is it installed and on PATH? (%1)").arg(outcome.errorText).toStdString());
   }
   if (!outcome.exitedWith(0)) {
-    hvLog(kTag) << "git clone " << shownUrl << " → exit " << outcome.exitCode;
+    hvLog(kCubitLinkTag) << "git clone " << shownUrl << " → exit " << outcome.exitCode;
     const QString stderrText = GitRemote::redactUserInfo(QString::fromUtf8(outcome.standardError).trimmed());
     if (!stderrText.isEmpty()) throw std::runtime_error(("git clone failed: " + stderrText).toStdString());
     throw std::runtime_error(QStringLiteral("git clone failed (exit %1).").arg(outcome.exitCode).toStdString());
   }
-  hvLog(kTag) << "git clone " << shownUrl << " → " << target << " (ok)";
+  hvLog(kCubitLinkTag) << "git clone " << shownUrl << " → " << target << " (ok)";
   if (!self || isClosed()) co_return target;
   co_await linkProject(target, name, std::nullopt);
   co_return target;
@@ -151,7 +151,7 @@ QCoro::Task<void> ProjectCubit::maybeAutoGitInit(std::optional<QString> folderPa
   try {
     if (PreferencesStore::instance().getBool(QStringLiteral("gitInitEnabled")) == std::optional<bool>(false)) co_return;
     if (isTooHighForGit(folder)) {
-      hvLog(kTag) << "maybeAutoGitInit skipped: " << folder << " is the home folder or above it";
+      hvLog(kCubitLinkTag) << "maybeAutoGitInit skipped: " << folder << " is the home folder or above it";
       co_return;
     }
     if (QFileInfo(folder).isSymLink() && !QFileInfo(folder).isDir())
@@ -159,7 +159,7 @@ QCoro::Task<void> ProjectCubit::maybeAutoGitInit(std::optional<QString> folderPa
     if (!QDir().mkpath(folder)) throw std::runtime_error(QStringLiteral("cannot create %1").arg(folder).toStdString());
     if (isGitRepo(folder)) co_return;
   } catch (...) {
-    hvLog(kTag) << "maybeAutoGitInit skipped: " << errorText(std::current_exception());
+    hvLog(kCubitLinkTag) << "maybeAutoGitInit skipped: " << errorText(std::current_exception());
     co_return;
   }
   co_await initGitRepo(folder);
@@ -171,15 +171,15 @@ QCoro::Task<bool> ProjectCubit::initGitRepo(QString folderPath) {
   spec.workingDirectory = folderPath;
   const ProcessOutcome outcome = co_await runProcess(std::move(spec));
   if (!outcome.started) {
-    hvLog(kTag) << "git init skipped (git unavailable?): " << outcome.errorText;
+    hvLog(kCubitLinkTag) << "git init skipped (git unavailable?): " << outcome.errorText;
     co_return false;
   }
   if (!outcome.exitedWith(0)) {
-    hvLog(kTag) << "git init failed (" << outcome.exitCode
-                << "): " << QString::fromUtf8(outcome.standardError).trimmed();
+    hvLog(kCubitLinkTag) << "git init failed (" << outcome.exitCode
+                         << "): " << QString::fromUtf8(outcome.standardError).trimmed();
     co_return false;
   }
-  hvLog(kTag) << "git init → " << folderPath;
+  hvLog(kCubitLinkTag) << "git init → " << folderPath;
   co_return true;
 }
 

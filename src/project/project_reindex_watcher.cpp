@@ -18,7 +18,7 @@ namespace hv {
 
 namespace {
 
-constexpr const char* kTag = "ReindexWatcher";
+constexpr const char* kReindexWatcherTag = "ReindexWatcher";
 constexpr qint64 kDebounceMs = 6000;
 constexpr uint32_t kMask = IN_CREATE | IN_DELETE | IN_MODIFY | IN_ATTRIB | IN_MOVED_FROM | IN_MOVED_TO |
                            IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW |
@@ -90,11 +90,11 @@ void ProjectReindexWatcher::watch(const QString& projectId, const QString& hostP
   if (!QFileInfo(hostPath).isDir()) return;
   root_ = QFileInfo(hostPath).absoluteFilePath();
   if (!openInotify()) {
-    hvLog(kTag) << "could not watch " << hostPath << ": " << QString::fromLocal8Bit(std::strerror(errno));
+    hvLog(kReindexWatcherTag) << "could not watch " << hostPath << ": " << QString::fromLocal8Bit(std::strerror(errno));
     return;
   }
   buildWatches();
-  hvLog(kTag) << "watching " << hostPath << " for " << projectId;
+  hvLog(kReindexWatcherTag) << "watching " << hostPath << " for " << projectId;
 }
 
 void ProjectReindexWatcher::stop() {
@@ -152,9 +152,9 @@ void ProjectReindexWatcher::addTree(const QString& relativeDir) {
       const int error = overLimit ? ENOSPC : errno;
       if (error != ENOSPC) continue;  // gone already, or unreadable: nothing to watch
       if (!limitLogged_) {
-        hvLog(kTag) << "watch limit reached after " << watchedDirs_.size()
-                    << " watches (fs.inotify.max_user_watches = " << maxUserWatches() << "); the rest of " << root_
-                    << " is scanned every " << options_.scanIntervalMs / 1000 << " s";
+        hvLog(kReindexWatcherTag) << "watch limit reached after " << watchedDirs_.size()
+                                  << " watches (fs.inotify.max_user_watches = " << maxUserWatches() << "); the rest of "
+                                  << root_ << " is scanned every " << options_.scanIntervalMs / 1000 << " s";
         limitLogged_ = true;
       }
       // This directory and everything still queued are scanned instead.
@@ -192,7 +192,8 @@ void ProjectReindexWatcher::readEvents() {
       const auto* ev = reinterpret_cast<const inotify_event*>(buffer + at);
       at += static_cast<ssize_t>(sizeof(inotify_event) + ev->len);
       if (ev->mask & IN_Q_OVERFLOW) {
-        hvLog(kTag) << "event queue overflowed for " << root_ << "; re-indexing and rebuilding the watches";
+        hvLog(kReindexWatcherTag) << "event queue overflowed for " << root_
+                                  << "; re-indexing and rebuilding the watches";
         const QString root = root_;
         closeInotify();
         root_ = root;
@@ -234,7 +235,7 @@ void ProjectReindexWatcher::schedule() {
 void ProjectReindexWatcher::settle() {
   if (!projectId_) return;
   const QString projectId = *projectId_;
-  hvLog(kTag) << "changes settled → reindex " << projectId;
+  hvLog(kReindexWatcherTag) << "changes settled → reindex " << projectId;
   if (options_.reindex)
     options_.reindex(projectId);
   else

@@ -28,8 +28,8 @@ namespace hv {
 
 namespace {
 
-constexpr const char* kTag = "ProjectSettingsTab";
-constexpr QRgb kGreen = 0xFF4CAF50;
+constexpr const char* kSettingsTabTag = "ProjectSettingsTab";
+constexpr QRgb kSettingsTabGreen = 0xFF4CAF50;
 /// The longer snack time of a failed reset or delete.
 constexpr int kLongSnackMs = 6000;
 
@@ -93,7 +93,7 @@ void _IndexStatusLine::show(IndexPhase phase, bool isDark) {
       break;
     case IndexPhase::built:
       icon = ViewIcon::CheckCircle;
-      colour = QColor::fromRgba(kGreen);
+      colour = QColor::fromRgba(kSettingsTabGreen);
       text = tr("Knowledge base ready.");
       break;
     case IndexPhase::failed:
@@ -450,7 +450,7 @@ QCoro::Task<void> _ProjectSettingsTab::resetCodeIntelligence() {
     }
   } catch (...) {
     const QString error = errorText(std::current_exception());
-    hvLog(kTag) << "reset failed: " << error;
+    hvLog(kSettingsTabTag) << "reset failed: " << error;
     if (self) showMessage(tr("Reset failed: %1").arg(error), kLongSnackMs);
   }
   if (!self) co_return;
@@ -470,7 +470,7 @@ QCoro::Task<void> _ProjectSettingsTab::resumeIndexJob(QString repoId) {
     if (self) showMessage(tr("Resuming %1 from where it stopped…").arg(repoId), SnackBarHost::kDefaultDurationMs);
   } catch (...) {
     const QString error = errorText(std::current_exception());
-    hvLog(kTag) << "resume failed: " << error;
+    hvLog(kSettingsTabTag) << "resume failed: " << error;
     if (self) showMessage(tr("Resume failed: %1").arg(error), SnackBarHost::kDefaultDurationMs);
   }
   if (!self) co_return;
@@ -510,7 +510,7 @@ QCoro::Task<void> _ProjectSettingsTab::deleteProject() {
     co_await projects->deleteProject(projectId);
   } catch (...) {
     failure = errorText(std::current_exception());
-    hvLog(kTag) << "delete failed: " << *failure;
+    hvLog(kSettingsTabTag) << "delete failed: " << *failure;
   }
   if (!failure) {
     const QString text = tr("Deleted \"%1\".").arg(name);

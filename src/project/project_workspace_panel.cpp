@@ -28,7 +28,7 @@ namespace hv {
 
 namespace {
 
-constexpr const char* kTag = "ProjectWorkspacePanel";
+constexpr const char* kWorkspacePanelTag = "ProjectWorkspacePanel";
 constexpr const char* kIntroKey = "hv_intro_shown";
 
 bool hasActiveWork(const ProjectDetailLoaded& loaded) {
@@ -52,7 +52,7 @@ QCoro::Task<LatestPlanAnswer> fetchQuietly(std::function<QCoro::Task<std::option
     answer.ok = true;
     answer.plan = std::move(plan);
   } catch (...) {
-    hvLog(kTag) << "latest task plan failed: " << errorText(std::current_exception());
+    hvLog(kWorkspacePanelTag) << "latest task plan failed: " << errorText(std::current_exception());
   }
   co_return answer;
 }
@@ -65,7 +65,7 @@ QCoro::Task<SyncOutcome> syncQuietly(std::function<QCoro::Task<bool>(QString)> s
     const bool hadDocument = co_await sync(projectId);
     outcome = hadDocument ? SyncOutcome::Document : SyncOutcome::Nothing;
   } catch (...) {
-    hvLog(kTag) << "sync failed: " << errorText(std::current_exception());
+    hvLog(kWorkspacePanelTag) << "sync failed: " << errorText(std::current_exception());
   }
   co_return outcome;
 }

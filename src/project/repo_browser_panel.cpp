@@ -20,12 +20,12 @@ namespace hv {
 
 namespace {
 
-constexpr int kBarHeight = 34;
+constexpr int kRepoBrowserPanelBarHeight = 34;
 
 /// The bottom bar: panel colour with a thin outline on top.
 class SettingsBar : public QWidget {
  public:
-  explicit SettingsBar(QWidget* parent) : QWidget(parent) { setFixedHeight(kBarHeight); }
+  explicit SettingsBar(QWidget* parent) : QWidget(parent) { setFixedHeight(kRepoBrowserPanelBarHeight); }
   bool isDark = false;
 
  protected:

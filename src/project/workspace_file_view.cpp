@@ -18,7 +18,7 @@ namespace hv {
 
 namespace {
 
-constexpr const char* kTag = "ProjectWorkspacePanel";
+constexpr const char* kWorkspaceFileViewTag = "ProjectWorkspacePanel";
 constexpr qint64 kPreviewCap = 1024 * 1024;
 
 QWidget* framed(const QString& title, bool isDark, const std::function<void()>& onClose, QWidget* body,
@@ -104,7 +104,7 @@ QWidget* makeWorkspaceFileView(WorkspaceFileViewOptions options, QWidget* parent
     if (!root.isEmpty()) resolved = resolveUnderRoot(options.path, root);
   }
   if (!resolved) {
-    hvLog(kTag) << "file outside the project's folder not shown";
+    hvLog(kWorkspaceFileViewTag) << "file outside the project's folder not shown";
     auto* body = notice(QObject::tr("This file is outside the project's folder and is not shown here."), parent);
     return framed(QFileInfo(options.path).fileName(), options.isDark, options.onClose, body, parent);
   }

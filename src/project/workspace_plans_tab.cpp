@@ -28,7 +28,7 @@ namespace hv {
 
 namespace {
 
-constexpr const char* kTag = "WorkspacePlansTab";
+constexpr const char* kWorkspacePlansTabTag = "WorkspacePlansTab";
 /// How long the "sent" note stays.
 constexpr int kSentSnackMs = 3000;
 
@@ -410,7 +410,7 @@ void _WorkspacePlansTab::_execute(const QString& planId) {
     QCoro::connect(std::move(send), this, done);
   } catch (...) {
     const QString error = errorText(std::current_exception());
-    hvLog(kTag) << "execute failed: " << error;
+    hvLog(kWorkspacePlansTabTag) << "execute failed: " << error;
     if (auto* host = SnackBarHost::of(this))
       host->showMessage(tr("Failed to send to code-agent: ") + error, SnackBarHost::kDefaultDurationMs,
                         AppTheme::dangerOf(this));
@@ -429,7 +429,7 @@ std::optional<QString> _WorkspacePlansTab::failureText(std::exception_ptr error)
 }
 
 void _WorkspacePlansTab::showFailure(const QString& what, const QString& message) {
-  hvLog(kTag) << what << " failed: " << message;
+  hvLog(kWorkspacePlansTabTag) << what << " failed: " << message;
   if (auto* host = SnackBarHost::of(this)) host->showMessage(message);
 }
 

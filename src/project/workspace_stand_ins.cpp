@@ -18,7 +18,7 @@ namespace hv {
 
 namespace {
 
-constexpr const char* kTag = "ProjectWorkspacePanel";
+constexpr const char* kWorkspaceStandInsTag = "ProjectWorkspacePanel";
 
 QWidget* placeholder(QWidget* parent, const QString& title, const QString& note) {
   auto* view = new WorkspaceStandInList(title, note, parent);
@@ -32,7 +32,7 @@ QCoro::Task<QStringList> taskRows(QString taskPlanId) {
     const auto tasks = co_await ProjectApi::getTaskPlanTasks(taskPlanId);
     for (const auto& t : tasks) rows << QStringLiteral("[%1] %2").arg(t.status, t.title);
   } catch (...) {
-    hvLog(kTag) << "task plan tasks failed: " << errorText(std::current_exception());
+    hvLog(kWorkspaceStandInsTag) << "task plan tasks failed: " << errorText(std::current_exception());
     rows << QObject::tr("The tasks could not be loaded.");
   }
   co_return rows;

@@ -25,7 +25,7 @@ namespace hv {
 
 namespace {
 
-constexpr const char* kTag = "ClientContextService";
+constexpr const char* kClientContextServiceTag = "ClientContextService";
 constexpr const char* kUserAgent = "Halvenor-Chat/1.0.0";
 
 QString coordinate(double value) { return QString::number(value, 'f', 4); }
@@ -77,19 +77,19 @@ class GeoLookup : public QObject {
       : QObject(parent), http_(http), clock_(clock), services_(std::move(services)), done_(std::move(done)) {}
 
   void start() {
-    hvLog(kTag) << "Attempting IP-based geolocation...";
+    hvLog(kClientContextServiceTag) << "Attempting IP-based geolocation...";
     tryNext();
   }
 
  private:
   void tryNext() {
     if (index_ >= services_.size()) {
-      hvLog(kTag) << "All IP geolocation APIs failed or returned no data";
+      hvLog(kClientContextServiceTag) << "All IP geolocation APIs failed or returned no data";
       finish(std::nullopt);
       return;
     }
     const GeoService& service = services_.at(index_);
-    hvLog(kTag) << "Trying " << service.label << "...";
+    hvLog(kClientContextServiceTag) << "Trying " << service.label << "...";
     QUrl url = service.url;
     if (service.form == GeoAnswerForm::statusWithLatLon)
       url.setQuery(QStringLiteral("fields=country,countryCode,city,lat,lon"));
@@ -127,14 +127,14 @@ class GeoLookup : public QObject {
       return;
     }
     if (!location) {
-      hvLog(kTag) << service.label << " gave no location (status " << status.toInt() << ")";
+      hvLog(kClientContextServiceTag) << service.label << " gave no location (status " << status.toInt() << ")";
       ++index_;
       tryNext();
       return;
     }
-    hvLog(kTag) << "IP geolocation (" << service.label << ") successful";
-    hvPrivateLog(kTag) << "IP geolocation (" << service.label << ") successful: " << location->city << ", "
-                       << location->country;
+    hvLog(kClientContextServiceTag) << "IP geolocation (" << service.label << ") successful";
+    hvPrivateLog(kClientContextServiceTag)
+        << "IP geolocation (" << service.label << ") successful: " << location->city << ", " << location->country;
     finish(location);
   }
 
@@ -145,7 +145,7 @@ class GeoLookup : public QObject {
       reply->abort();
       reply->deleteLater();
     }
-    hvLog(kTag) << services_.at(index_).label << " failed: " << error;
+    hvLog(kClientContextServiceTag) << services_.at(index_).label << " failed: " << error;
     ++index_;
     tryNext();
   }
@@ -236,18 +236,18 @@ std::optional<QString> ClientContextService::detectTimezone() const {
       if (file.open(QIODevice::ReadOnly)) {
         const QString name = QString::fromUtf8(file.readAll()).trimmed();
         if (!name.isEmpty()) {
-          hvLog(kTag) << "Timezone (from " << options_.timezoneFile << "): " << name;
+          hvLog(kClientContextServiceTag) << "Timezone (from " << options_.timezoneFile << "): " << name;
           return name;
         }
       } else {
-        hvLog(kTag) << "Could not read " << options_.timezoneFile << ": " << file.errorString();
+        hvLog(kClientContextServiceTag) << "Could not read " << options_.timezoneFile << ": " << file.errorString();
       }
     }
     const QString offset = formatUtcOffset(clock_.now().offsetFromUtc());
-    hvLog(kTag) << "Timezone (UTC offset): " << offset;
+    hvLog(kClientContextServiceTag) << "Timezone (UTC offset): " << offset;
     return offset;
   } catch (const std::exception& e) {
-    hvLog(kTag) << "Error detecting timezone: " << e.what();
+    hvLog(kClientContextServiceTag) << "Error detecting timezone: " << e.what();
     return std::nullopt;
   }
 }
@@ -257,7 +257,7 @@ std::optional<QString> ClientContextService::detectLocale() const {
   QString name = QLocale().name();
   if (name.isEmpty() || name == QLatin1String("C")) name = QStringLiteral("en_US");
   name.replace(QLatin1Char('_'), QLatin1Char('-'));
-  hvLog(kTag) << "Locale: " << name;
+  hvLog(kClientContextServiceTag) << "Locale: " << name;
   return name;
 }
 
@@ -265,12 +265,12 @@ std::optional<QString> ClientContextService::detectAppVersion() const {
   QString version = QCoreApplication::applicationVersion();
   if (version.isEmpty()) version = AppConfig::displayVersion();
   version = version.section(QLatin1Char('+'), 0, 0);  // without the build number
-  hvLog(kTag) << "App version: " << version;
+  hvLog(kClientContextServiceTag) << "App version: " << version;
   return version;
 }
 
 QCoro::Task<ClientContext> ClientContextService::buildAndCacheContext() {
-  hvLog(kTag) << "Building client context...";
+  hvLog(kClientContextServiceTag) << "Building client context...";
   QPointer<ClientContextService> self(this);
   ClientContext context;
   try {
@@ -283,7 +283,7 @@ QCoro::Task<ClientContext> ClientContextService::buildAndCacheContext() {
     // local half.
     cachedContext_ = context;
 
-    hvLog(kTag) << "GPS not available on this platform, trying IP geolocation...";
+    hvLog(kClientContextServiceTag) << "GPS not available on this platform, trying IP geolocation...";
     QList<GeoService> services;
     const QStringList urls = Env::geolocationUrls();
     const GeoAnswerForm forms[] = {GeoAnswerForm::statusWithLatLon, GeoAnswerForm::locText, GeoAnswerForm::countryName};
@@ -325,7 +325,7 @@ QCoro::Task<ClientContext> ClientContextService::buildAndCacheContext() {
     if (!self) co_return context;
 
     if (outcome->timedOut) {
-      hvLog(kTag) << "Context build timed out, using defaults";
+      hvLog(kClientContextServiceTag) << "Context build timed out, using defaults";
     } else if (outcome->location) {
       const GeoLocation& loc = *outcome->location;
       context.city = loc.city;
@@ -336,11 +336,11 @@ QCoro::Task<ClientContext> ClientContextService::buildAndCacheContext() {
     }
     cachedContext_ = context;
     // The context names the user's city and country: the whole of it is private.
-    hvLog(kTag) << "Context built";
-    hvPrivateLog(kTag) << "Context built: " << context.toString();
+    hvLog(kClientContextServiceTag) << "Context built";
+    hvPrivateLog(kClientContextServiceTag) << "Context built: " << context.toString();
     co_return context;
   } catch (const std::exception& e) {
-    hvLog(kTag) << "Error building context: " << e.what();
+    hvLog(kClientContextServiceTag) << "Error building context: " << e.what();
   }
   if (self) cachedContext_ = ClientContext{};
   co_return ClientContext{};

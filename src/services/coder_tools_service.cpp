@@ -27,7 +27,7 @@ namespace hv {
 
 namespace {
 
-const char* kTag = "coder-tools";
+const char* kCoderToolsServiceTag = "coder-tools";
 
 // The manifest is small: its whole answer must arrive within 30 s. The client (about
 // 20 MB) must start arriving within 300 s; its body may take longer, as long as it
@@ -248,7 +248,7 @@ QCoro::Task<bool> CoderToolsService::install(std::function<void(const CoderTools
     onProgress({QStringLiteral("Verifying"), std::nullopt});
     const QString digest = QString::fromLatin1(QCryptographicHash::hash(*bytes, QCryptographicHash::Sha256).toHex());
     if (digest != entry->sha256.toLower()) {
-      hvLog(kTag) << "checksum mismatch: expected " << entry->sha256 << ", got " << digest;
+      hvLog(kCoderToolsServiceTag) << "checksum mismatch: expected " << entry->sha256 << ", got " << digest;
       co_return false;
     }
 
@@ -265,7 +265,7 @@ QCoro::Task<bool> CoderToolsService::install(std::function<void(const CoderTools
       try {
         writeAtomically(_serversCache(), json::dump(*entry->servers));
       } catch (const std::exception& e) {
-        hvLog(kTag) << "could not cache server list: " << e.what();
+        hvLog(kCoderToolsServiceTag) << "could not cache server list: " << e.what();
       }
     }
     const Json marker = {
@@ -275,7 +275,7 @@ QCoro::Task<bool> CoderToolsService::install(std::function<void(const CoderTools
     onProgress({QStringLiteral("Ready"), std::nullopt});
     co_return true;
   } catch (const std::exception& e) {
-    hvLog(kTag) << "install failed: " << e.what();
+    hvLog(kCoderToolsServiceTag) << "install failed: " << e.what();
     co_return false;
   }
 }

@@ -20,7 +20,7 @@ namespace hv {
 
 namespace {
 
-constexpr const char* kTag = "DesktopEntry";
+constexpr const char* kLinuxDesktopEntryTag = "DesktopEntry";
 
 [[noreturn]] void fail(const QString& what) { throw std::runtime_error(what.toStdString()); }
 
@@ -128,9 +128,9 @@ void LinuxDesktopEntry::ensure(const Inputs& inputs) {
 
     makeFolder(data + QStringLiteral("/applications"));
     writeReplacing(entry, text);
-    hvLog(kTag) << "registered " << entry;
+    hvLog(kLinuxDesktopEntryTag) << "registered " << entry;
   } catch (const std::exception& e) {
-    hvLog(kTag) << "could not register: " << e.what();
+    hvLog(kLinuxDesktopEntryTag) << "could not register: " << e.what();
   }
 }
 

@@ -24,7 +24,7 @@ namespace hv {
 
 namespace {
 
-constexpr const char* kTag = "McpServerService";
+constexpr const char* kMcpServerServiceTag = "McpServerService";
 constexpr qint64 kHealthLimitMs = 8'000;
 constexpr qint64 kHealthProbeTimeoutMs = 300;
 constexpr qint64 kHealthPauseMs = 250;
@@ -196,11 +196,11 @@ QCoro::Task<void> McpServerService::_start() {
   const bool healthy = co_await _waitForHealthy();
   if (!self) co_return;
   if (!healthy) {
-    hvLog(kTag) << "Start superseded by a restart or stop";
+    hvLog(kMcpServerServiceTag) << "Start superseded by a restart or stop";
     co_return;
   }
-  hvLog(kTag) << "Ready on port " << port_ << " (advertising http://" << advertiseHost_ << ':' << port_
-              << "/sse to backend)";
+  hvLog(kMcpServerServiceTag) << "Ready on port " << port_ << " (advertising http://" << advertiseHost_ << ':' << port_
+                              << "/sse to backend)";
 }
 
 // SIGTERM, not awaited; SIGKILL when the bridge is still there after a short grace period.
@@ -215,7 +215,7 @@ void McpServerService::stop() {
     // The process object goes away once it has ended, taking these with it.
     QTimer::singleShot(kStopGraceMs, p, [p] {
       if (p->state() == QProcess::NotRunning) return;
-      hvLog(kTag) << "Bridge ignored SIGTERM — killing it";
+      hvLog(kMcpServerServiceTag) << "Bridge ignored SIGTERM — killing it";
       p->kill();
     });
     // Quitting right after a stop: the event loop that would run the timer is ending,
@@ -232,7 +232,7 @@ void McpServerService::stop() {
       });
     }
   }
-  hvLog(kTag) << "Stopped";
+  hvLog(kMcpServerServiceTag) << "Stopped";
 }
 
 void McpServerService::dispose() {
@@ -253,7 +253,7 @@ void McpServerService::_notifyChange() {
 void McpServerService::setReverseConnected(bool connected) {
   if (connected == reverseConnected_) return;
   reverseConnected_ = connected;
-  hvLog(kTag) << "reverse bridge " << (connected ? "CONNECTED" : "DROPPED") << " — re-advertising";
+  hvLog(kMcpServerServiceTag) << "reverse bridge " << (connected ? "CONNECTED" : "DROPPED") << " — re-advertising";
   _notifyChange();
 }
 
@@ -264,7 +264,7 @@ QCoro::Task<void> McpServerService::setSandboxMode(const QString& mode) {
   const QString next = mode == QLatin1String("local") ? QStringLiteral("local") : QStringLiteral("cloud");
   if (next == sandboxMode_) co_return;
   sandboxMode_ = next;
-  hvLog(kTag) << "Sandbox mode → " << next << " — restarting bridge";
+  hvLog(kMcpServerServiceTag) << "Sandbox mode → " << next << " — restarting bridge";
   if (!process_) co_return;
   const QString what = QStringLiteral("sandbox mode ") + next;
   co_await _capabilityRestart(what);
@@ -275,7 +275,7 @@ QCoro::Task<void> McpServerService::setDesktopCapabilities(bool read, bool write
   read_ = read;
   write_ = write;
   exec_ = exec;
-  hvLog(kTag) << "Capabilities → " << capabilities(read, write, exec) << " — restarting MCP server";
+  hvLog(kMcpServerServiceTag) << "Capabilities → " << capabilities(read, write, exec) << " — restarting MCP server";
   if (!process_) co_return;
   const QString what = capabilities(read, write, exec);
   co_await _capabilityRestart(what);
@@ -290,16 +290,16 @@ QCoro::Task<void> McpServerService::_capabilityRestart(QString what) {
   _spawn();
   const bool healthy = co_await _waitForHealthy();
   if (!self || !healthy) co_return;
-  hvLog(kTag) << "Restarted with " << what << " on port " << port_;
+  hvLog(kMcpServerServiceTag) << "Restarted with " << what << " on port " << port_;
   _notifyChange();
 }
 
 // ---- crash handling ----
 
 void McpServerService::_onExit(int code, QProcess* exited) {
-  hvLog(kTag) << "Process exited (code " << code << ")";
+  hvLog(kMcpServerServiceTag) << "Process exited (code " << code << ")";
   if (exited != process_.data()) {
-    hvLog(kTag) << "…that was a superseded process — no restart";
+    hvLog(kMcpServerServiceTag) << "…that was a superseded process — no restart";
     return;
   }
   if (stopped_) return;
@@ -314,14 +314,14 @@ QCoro::Task<void> McpServerService::_restart() {
   const qint64 now = clock_.nowMs();
   crashTimes_.removeIf([now](qint64 t) { return t < now - kCrashWindowMs; });
   if (crashTimes_.size() >= kMaxCrashes) {
-    hvLog(kTag) << "Too many restarts (" << crashTimes_.size() << " in " << kCrashWindowMs / 1000
-                << "s) — giving up until next user action";
+    hvLog(kMcpServerServiceTag) << "Too many restarts (" << crashTimes_.size() << " in " << kCrashWindowMs / 1000
+                                << "s) — giving up until next user action";
     co_return;
   }
   crashTimes_.append(now);
   const int n = static_cast<int>(crashTimes_.size());
   const int delaySeconds = n <= 3 ? 1 : 2 * n - 1;
-  hvLog(kTag) << "Restarting after crash… (attempt " << n << ", backoff " << delaySeconds << "s)";
+  hvLog(kMcpServerServiceTag) << "Restarting after crash… (attempt " << n << ", backoff " << delaySeconds << "s)";
   co_await clock_.sleep(delaySeconds * 1000LL);
   if (!self || stopped_) co_return;
   try {
@@ -329,10 +329,10 @@ QCoro::Task<void> McpServerService::_restart() {
     _spawn();
     const bool healthy = co_await _waitForHealthy();
     if (!self || !healthy) co_return;
-    hvLog(kTag) << "Restarted on port " << port_;
+    hvLog(kMcpServerServiceTag) << "Restarted on port " << port_;
     _notifyChange();
   } catch (const std::exception& e) {
-    if (self) hvLog(kTag) << "Restart failed: " << QString::fromUtf8(e.what());
+    if (self) hvLog(kMcpServerServiceTag) << "Restart failed: " << QString::fromUtf8(e.what());
   }
 }
 
@@ -341,17 +341,18 @@ QCoro::Task<void> McpServerService::_restart() {
 QString McpServerService::_resolveAdvertiseHost() {
   const QString fromEnv = qEnvironmentVariable("HV_BRIDGE_ADVERTISE_HOST").trimmed();
   if (!fromEnv.isEmpty()) {
-    hvLog(kTag) << "advertise host from HV_BRIDGE_ADVERTISE_HOST=" << fromEnv;
+    hvLog(kMcpServerServiceTag) << "advertise host from HV_BRIDGE_ADVERTISE_HOST=" << fromEnv;
     return fromEnv;
   }
   try {
     if (const auto best = pickAdvertiseAddress(options_.listInterfaces())) {
-      hvLog(kTag) << "advertise host auto-detected: " << *best;
+      hvLog(kMcpServerServiceTag) << "advertise host auto-detected: " << *best;
       return *best;
     }
     return QStringLiteral("localhost");
   } catch (const std::exception& e) {
-    hvLog(kTag) << "LAN IP detection failed (" << QString::fromUtf8(e.what()) << ") — advertising localhost";
+    hvLog(kMcpServerServiceTag) << "LAN IP detection failed (" << QString::fromUtf8(e.what())
+                                << ") — advertising localhost";
     return QStringLiteral("localhost");
   }
 }
@@ -401,11 +402,11 @@ void McpServerService::_spawn() {
   const QStringList arguments = QStringList{QString::number(port_)} + flags;
   const QString binary = _findBinary();
   if (!binary.isEmpty()) {
-    hvLog(kTag) << "Launching binary: " << binary << " (" << capabilities(read_, write_, exec_) << ")";
+    hvLog(kMcpServerServiceTag) << "Launching binary: " << binary << " (" << capabilities(read_, write_, exec_) << ")";
     process->setProgram(binary);
   } else if (!options_.developmentBridge.isEmpty() && QFileInfo::exists(options_.developmentBridge)) {
-    hvLog(kTag) << "Bridge binary not found — starting the development bridge in " << options_.developmentRoot << " ("
-                << capabilities(read_, write_, exec_) << ")";
+    hvLog(kMcpServerServiceTag) << "Bridge binary not found — starting the development bridge in "
+                                << options_.developmentRoot << " (" << capabilities(read_, write_, exec_) << ")";
     process->setProgram(options_.developmentBridge);
     process->setWorkingDirectory(options_.developmentRoot);
   } else {

@@ -16,7 +16,7 @@ namespace hv {
 
 namespace {
 
-constexpr const char* kTag = "ProjectUiServer";
+constexpr const char* kProjectUiCallbackServerTag = "ProjectUiServer";
 
 QByteArray reasonFor(int status) {
   switch (status) {
@@ -90,12 +90,12 @@ QCoro::Task<void> ProjectUiCallbackServer::start() {
                                        : "Bad request";
     return answer(status, error(QString::fromLatin1(text)));
   };
-  auto server =
-      std::make_unique<http::HttpServer>(std::move(handlers), http::HttpServer::Limits{}, *services_.clock, kTag, this);
+  auto server = std::make_unique<http::HttpServer>(std::move(handlers), http::HttpServer::Limits{}, *services_.clock,
+                                                   kProjectUiCallbackServerTag, this);
   server->listen(QHostAddress::LocalHost, 0);
   server_ = std::move(server);
   port_ = server_->port();
-  hvLog(kTag) << "Listening on port " << port_;
+  hvLog(kProjectUiCallbackServerTag) << "Listening on port " << port_;
 }
 
 void ProjectUiCallbackServer::notifyOpenProject(const QString& projectId) {
@@ -132,7 +132,7 @@ QCoro::Task<void> ProjectUiCallbackServer::handle(std::shared_ptr<http::Exchange
     exchange->respond(response);
     if (afterAnswer) afterAnswer();
   } catch (const std::exception& e) {
-    hvLog(kTag) << "connection error: " << QString::fromUtf8(e.what());
+    hvLog(kProjectUiCallbackServerTag) << "connection error: " << QString::fromUtf8(e.what());
     exchange->close();
   }
 }
@@ -152,7 +152,7 @@ QCoro::Task<http::Response> ProjectUiCallbackServer::handleGet(const http::Reque
       co_return answer(200, out);
     } catch (const std::exception& e) {
       const QString text = errorText(e);
-      hvLog(kTag) << "searchProjects error: " << text;
+      hvLog(kProjectUiCallbackServerTag) << "searchProjects error: " << text;
       co_return answer(500, error(text));
     }
   }

@@ -17,7 +17,7 @@ namespace hv {
 
 namespace {
 
-constexpr const char* kTag = "TlsTrust";
+constexpr const char* kTlsTrustTag = "TlsTrust";
 
 QByteArray readBundle(const QString& bundlePath) {
   QFile file(bundlePath);
@@ -84,19 +84,19 @@ TlsTrust::Plan TlsTrust::plan(const QString& bundlePath, const QStringList& syst
 bool TlsTrust::apply(const Plan& plan) {
   switch (plan.kind) {
     case Plan::Kind::alreadyTrusted:
-      hvLog(kTag) << "bundled CA roots already trusted";
+      hvLog(kTlsTrustTag) << "bundled CA roots already trusted";
       return true;
     case Plan::Kind::merge: {
       QSslConfiguration config = QSslConfiguration::defaultConfiguration();
       config.setCaCertificates(plan.roots);
       QSslConfiguration::setDefaultConfiguration(config);
-      hvLog(kTag) << "bundled CA roots installed";
+      hvLog(kTlsTrustTag) << "bundled CA roots installed";
       return true;
     }
     case Plan::Kind::failed:
       break;
   }
-  hvLog(kTag) << "could not install bundled CA roots: " << plan.error;
+  hvLog(kTlsTrustTag) << "could not install bundled CA roots: " << plan.error;
   return false;
 }
 

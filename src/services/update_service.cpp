@@ -40,7 +40,7 @@ constexpr qint64 kDownloadAnswerMs = 15'000;
 constexpr qint64 kMinLibrarySize = 1'048'576;
 constexpr int kTarTimeoutMs = 10 * 60 * 1000;
 
-const char* kTag = "UpdateService";
+const char* kUpdateServiceTag = "UpdateService";
 
 QString statusText(int status) { return QString::number(status); }
 
@@ -506,7 +506,8 @@ void UpdateService::_pruneOldVersions(const QString& root, const QString& keep) 
   for (const QFileInfo& entry : entries) {
     const QString name = _basename(entry.absoluteFilePath());
     if (name == keep || name == runningVersion_ || name.startsWith(QLatin1Char('.'))) continue;
-    if (!removeTree(entry.absoluteFilePath())) hvLog(kTag) << "could not remove " << entry.absoluteFilePath();
+    if (!removeTree(entry.absoluteFilePath()))
+      hvLog(kUpdateServiceTag) << "could not remove " << entry.absoluteFilePath();
   }
 }
 
@@ -526,11 +527,13 @@ std::optional<QString> UpdateService::_resolveTargetExe(const QString& root) {
 
 void UpdateService::relaunch(const QString& root) {
   if (const auto exe = _resolveTargetExe(root)) {
-    if (!QProcess::startDetached(*exe, {}, QFileInfo(*exe).absolutePath())) hvLog(kTag) << "could not start " << *exe;
+    if (!QProcess::startDetached(*exe, {}, QFileInfo(*exe).absolutePath()))
+      hvLog(kUpdateServiceTag) << "could not start " << *exe;
     return;
   }
   const QString launcher = root + QStringLiteral("/start-halvenor.sh");
-  if (!QProcess::startDetached(QStringLiteral("bash"), {launcher})) hvLog(kTag) << "could not start " << launcher;
+  if (!QProcess::startDetached(QStringLiteral("bash"), {launcher}))
+    hvLog(kUpdateServiceTag) << "could not start " << launcher;
 }
 
 void UpdateService::revealDownload() {
@@ -539,7 +542,8 @@ void UpdateService::revealDownload() {
   QProcess process;
   process.setProgram(QStringLiteral("xdg-open"));
   process.setArguments({QFileInfo(*path).absolutePath()});
-  if (!process.startDetached()) hvLog(kTag) << "could not reveal " << *path << ": " << process.errorString();
+  if (!process.startDetached())
+    hvLog(kUpdateServiceTag) << "could not reveal " << *path << ": " << process.errorString();
 }
 
 // ---- automatic cycle ----

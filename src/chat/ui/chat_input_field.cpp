@@ -31,7 +31,7 @@ namespace hv {
 
 namespace {
 
-constexpr const char* kTag = "ChatInputField";
+constexpr const char* kInputFieldTag = "ChatInputField";
 constexpr int kCompactBelow = 600;
 constexpr int kSetupAnimationMs = 180;
 constexpr int kBorderAnimationMs = 150;
@@ -211,7 +211,7 @@ void ChatInputField::buildLayout() {
   sendButton_->setCursor(Qt::PointingHandCursor);
   connect(sendButton_, &QToolButton::clicked, this, [this] {
     if (isStreaming()) {
-      hvLog(kTag) << "Stop tapped — repo.activeStreamId=" << view_.activeStreamId.value_or(QString());
+      hvLog(kInputFieldTag) << "Stop tapped — repo.activeStreamId=" << view_.activeStreamId.value_or(QString());
       emit stopRequested();
     } else {
       sendMessage();

@@ -23,7 +23,7 @@ namespace hv {
 
 namespace {
 
-constexpr const char* kTag = "DesktopHomeLayout";
+constexpr const char* kDesktopHomeSwitchingTag = "DesktopHomeLayout";
 
 /// The platform's picker as a non-blocking dialog: the chosen paths, none when cancelled.
 QCoro::Task<std::optional<QStringList>> pickPaths(QWidget* parent, QFileDialog::FileMode mode) {
@@ -138,11 +138,11 @@ void DesktopHomeLayout::_handleProjectSwitch(const Project& project) {
 void DesktopHomeLayout::onOpenProjectRequest(const QString& projectId) {
   // Ids reach the service as one path segment: an empty id, ".", ".." are refused.
   if (!home_rules::isAcceptableProjectId(projectId)) {
-    hvWarn(kTag) << "open-project request ignored: not a project id";
+    hvWarn(kDesktopHomeSwitchingTag) << "open-project request ignored: not a project id";
     return;
   }
   if (!openRequests_.admit(projectId, clock_->now())) {
-    hvLog(kTag) << "open-project request repeated within 3 s, ignored";
+    hvLog(kDesktopHomeSwitchingTag) << "open-project request repeated within 3 s, ignored";
     return;
   }
   QCoro::connect(projectCubit_->selectProject(projectId), this, [] {});
@@ -201,7 +201,7 @@ QCoro::Task<void> DesktopHomeLayout::_linkAndOpenRepos(QString hostPath) {
     co_await projectCubit_->linkProject(hostPath, name, projectId);
   } catch (...) {
     const QString why = errorText(std::current_exception());
-    hvWarn(kTag) << "linking a folder failed: " << why;
+    hvWarn(kDesktopHomeSwitchingTag) << "linking a folder failed: " << why;
     if (self) self->showSnack(QStringLiteral("⚠️ Could not open folder: ") + why);
     co_return;
   }

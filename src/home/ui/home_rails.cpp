@@ -20,7 +20,7 @@ const QString kHistoryIcon =
     QStringLiteral(R"(<path class="s" d="M4 12a8 8 0 1 0 2.3-5.6M4 4v4h4"/><path class="s" d="M12 8v4l3 2"/>)");
 const QString kSidebarIcon =
     QStringLiteral(R"(<rect class="s" x="3" y="4" width="18" height="16" rx="2"/><path class="s" d="M9 4v16"/>)");
-const QString kSettingsIcon = QStringLiteral(
+const QString kRailsSettingsIcon = QStringLiteral(
     R"(<circle class="s" cx="12" cy="12" r="3"/>)"
     R"(<path class="s" d="M12 3l1.6 2.3 2.7-.6.6 2.7L19.2 9 18 11.5l1.2 2.5-2.3 1.6-.6 2.7-2.7-.6L12 20l-1.6-2.3-2.7.6-.6-2.7L4.8 14 6 11.5 4.8 9l2.3-1.6.6-2.7 2.7.6z"/>)");
 constexpr int kIcon = 18;
@@ -92,7 +92,7 @@ CollapsedFilesRail::CollapsedFilesRail(std::function<void()> onExpand, std::func
                                        QWidget* parent)
     : QWidget(parent),
       files_(new RailButton(kSidebarIcon, tr("Show project files"), RailButton::Tone::Primary, this)),
-      settings_(new RailButton(kSettingsIcon, tr("Project settings"), RailButton::Tone::Faint, this)) {
+      settings_(new RailButton(kRailsSettingsIcon, tr("Project settings"), RailButton::Tone::Faint, this)) {
   setObjectName(QStringLiteral("CollapsedFilesRail"));
   auto* column = railColumn(this);
   column->addWidget(files_, 0, Qt::AlignHCenter);

@@ -34,7 +34,7 @@ namespace {
 const QString kMenuIcon = QStringLiteral(R"(<path class="s" d="M4 7h16M4 12h16M4 17h16"/>)");
 const QString kPhoneIcon =
     QStringLiteral(R"(<rect class="s" x="7" y="3" width="10" height="18" rx="2"/><path class="s" d="M11 18h2"/>)");
-const QString kSettingsIcon = QStringLiteral(
+const QString kTitleBarSettingsIcon = QStringLiteral(
     R"(<circle class="s" cx="12" cy="12" r="3"/>)"
     R"(<path class="s" d="M12 3l1.6 2.3 2.7-.6.6 2.7L19.2 9 18 11.5l1.2 2.5-2.3 1.6-.6 2.7-2.7-.6L12 20l-1.6-2.3-2.7.6-.6-2.7L4.8 14 6 11.5 4.8 9l2.3-1.6.6-2.7 2.7.6z"/>)");
 const QString kMinimizeIcon = QStringLiteral(R"(<path class="s" d="M5 12h14"/>)");
@@ -222,7 +222,7 @@ TitleBar::TitleBar(TitleBarContainers containers, QWidget* parent) : QWidget(par
   connect(share_, &QAbstractButton::clicked, this, &TitleBar::openShareDialog);
   row->addWidget(share_);
 
-  settings_ = new AppBarAction(kSettingsIcon, QStringLiteral("Settings"), this);
+  settings_ = new AppBarAction(kTitleBarSettingsIcon, QStringLiteral("Settings"), this);
   settings_->setObjectName(QStringLiteral("TitleBarSettings"));
   connect(settings_, &QAbstractButton::clicked, this, &TitleBar::settingsRequested);
   row->addWidget(settings_);

@@ -14,7 +14,7 @@
 namespace hv {
 
 namespace {
-constexpr int kIconSize = 18;
+constexpr int kSetupButtonIconSize = 18;
 }  // namespace
 
 SetupButton::SetupButton(SetupButtonOptions options, QWidget* parent)
@@ -29,7 +29,7 @@ SetupButton::SetupButton(SetupButtonOptions options, QWidget* parent)
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(8, 4, 8, 4);
   row->setSpacing(6);
-  icon_->setFixedSize(kIconSize, kIconSize);
+  icon_->setFixedSize(kSetupButtonIconSize, kSetupButtonIconSize);
   label_->setProperty("hvText", QStringLiteral("labelLarge"));
   badge_->setObjectName(QStringLiteral("SetupBadge"));
   badge_->setProperty("hvRole", QStringLiteral("badge"));
@@ -71,7 +71,7 @@ void SetupButton::render() {
   // Nothing to set up now: no button at all, also while unavailable items exist.
   setVisible(count > 0);
   const QColor color = color_ ? *color_ : AppTheme::themeFor(this).colorScheme.onSurfaceVariant;
-  icon_->setPixmap(glyphPixmap(GlyphIcon::Tune, kIconSize, color, devicePixelRatioF()));
+  icon_->setPixmap(glyphPixmap(GlyphIcon::Tune, kSetupButtonIconSize, color, devicePixelRatioF()));
   QPalette palette = label_->palette();
   palette.setColor(QPalette::WindowText, color);
   label_->setPalette(palette);

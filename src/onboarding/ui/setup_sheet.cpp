@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kContentWidth = 460;
 constexpr int kMaxContentHeight = 420;
-constexpr int kIconSize = 24;
+constexpr int kSetupSheetIconSize = 24;
 
 QLabel* textLabel(const QString& text, const char* role, QWidget* parent, const char* tone = nullptr) {
   auto* label = new QLabel(text, parent);
@@ -113,9 +113,9 @@ QWidget* SetupSheet::_row(const SetupItem& item) {
 
   auto* icon = new QLabel(row);
   icon->setObjectName(QStringLiteral("SetupRowIcon"));
-  icon->setPixmap(glyphPixmap(item.icon, kIconSize, pending ? AppTheme::primary(dark) : AppTheme::muted(dark),
+  icon->setPixmap(glyphPixmap(item.icon, kSetupSheetIconSize, pending ? AppTheme::primary(dark) : AppTheme::muted(dark),
                               devicePixelRatioF()));
-  icon->setFixedSize(kIconSize, kIconSize);
+  icon->setFixedSize(kSetupSheetIconSize, kSetupSheetIconSize);
   line->addWidget(icon, 0, Qt::AlignTop);
 
   auto* texts = new QVBoxLayout;

@@ -23,7 +23,7 @@ namespace hv {
 
 namespace {
 
-constexpr const char* kTag = "AutopilotCanvasApi";
+constexpr const char* kAutopilotCanvasApiTag = "AutopilotCanvasApi";
 
 using ViRoZedi::pathSegment;
 
@@ -195,7 +195,7 @@ Json readWriteReply(int status, const QByteArray& body, const QString& fallbackM
     const auto parsed = json::tryParse(body);
     if (!parsed) {
       // Read as an empty reply: below 400 the action was taken and must not look failed.
-      hvLog(kTag) << "reply is not JSON (status " << status << ")";
+      hvLog(kAutopilotCanvasApiTag) << "reply is not JSON (status " << status << ")";
     } else if (parsed->is_object()) {
       reply = *parsed;
     }
@@ -261,7 +261,7 @@ QCoro::Task<bool> isAdmin(QString projectId) {
     const auto it = reply.find("admin");
     co_return it != reply.end() && it->is_boolean() && it->get<bool>();
   } catch (const std::exception& e) {
-    hvLog(kTag) << "AutopilotCanvasApi.isAdmin failed: " << errorTextOf(e);
+    hvLog(kAutopilotCanvasApiTag) << "AutopilotCanvasApi.isAdmin failed: " << errorTextOf(e);
   }
   co_return false;
 }
@@ -272,7 +272,7 @@ QCoro::Task<std::optional<Json>> capabilities(QString projectId) {
     if (response.status != 200) co_return std::nullopt;
     co_return json::parseObject(response.body);
   } catch (const std::exception& e) {
-    hvLog(kTag) << "AutopilotCanvasApi.capabilities failed: " << errorTextOf(e);
+    hvLog(kAutopilotCanvasApiTag) << "AutopilotCanvasApi.capabilities failed: " << errorTextOf(e);
   }
   co_return std::nullopt;
 }
@@ -283,7 +283,7 @@ QCoro::Task<std::optional<Json>> runTime(QString projectId) {
     if (response.status != 200) co_return std::nullopt;
     co_return json::parseObject(response.body);
   } catch (const std::exception& e) {
-    hvLog(kTag) << "AutopilotCanvasApi.runTime failed: " << errorTextOf(e);
+    hvLog(kAutopilotCanvasApiTag) << "AutopilotCanvasApi.runTime failed: " << errorTextOf(e);
   }
   co_return std::nullopt;
 }
@@ -302,12 +302,12 @@ QCoro::Task<std::optional<QList<LiveRun>>> liveRuns() {
     const HttpResponse response =
         co_await get(QUrl(Env::baseUrl() + QStringLiteral("/api/v1/projects/live-autopilots")));
     if (response.status != 200) {
-      hvLog(kTag) << "AutopilotCanvasApi.liveRuns answered " << response.status;
+      hvLog(kAutopilotCanvasApiTag) << "AutopilotCanvasApi.liveRuns answered " << response.status;
       co_return std::nullopt;
     }
     co_return parseLiveRuns(response.body);
   } catch (const std::exception& e) {
-    hvLog(kTag) << "AutopilotCanvasApi.liveRuns failed: " << errorTextOf(e);
+    hvLog(kAutopilotCanvasApiTag) << "AutopilotCanvasApi.liveRuns failed: " << errorTextOf(e);
   }
   co_return std::nullopt;
 }

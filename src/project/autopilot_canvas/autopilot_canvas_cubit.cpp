@@ -32,7 +32,7 @@ bool changesLists(const QString& logType) {
 }
 
 /// The text form of a key; empty when absent or null.
-QString textOfKey(const Json& obj, std::string_view key) {
+QString cubitTextOfKey(const Json& obj, std::string_view key) {
   if (!obj.is_object()) return {};
   const auto it = obj.find(key);
   return it == obj.end() || it->is_null() ? QString() : wire::textOf(*it);
@@ -57,7 +57,7 @@ std::int64_t lastEventIdOf(const Json& snapshot) {
 /// Index of the first milestone whose "milestoneId" reads as `id`; -1 when none.
 qsizetype milestoneIndex(const QList<Json>& milestones, const QString& id) {
   for (qsizetype i = 0; i < milestones.size(); ++i)
-    if (textOfKey(milestones[i], "milestoneId") == id) return i;
+    if (cubitTextOfKey(milestones[i], "milestoneId") == id) return i;
   return -1;
 }
 
@@ -348,7 +348,7 @@ void AutopilotCanvasCubit::dispose() {
 // --- folding ------------------------------------------------------------------------
 
 std::optional<CanvasMeeting> AutopilotCanvasCubit::foldMeeting(const Json& data, bool& counted) const {
-  const QString id = textOfKey(data, "meetingId");
+  const QString id = cubitTextOfKey(data, "meetingId");
   if (id.isEmpty()) return std::nullopt;
   counted = true;
   const std::optional<CanvasMeeting>& current = state().meeting;
@@ -425,7 +425,7 @@ bool AutopilotCanvasCubit::foldInto(const CanvasEvent& event, AutopilotCanvasCha
     return false;
   }
   if (name == QLatin1String("define")) {
-    const QString kind = textOfKey(data, "kind");
+    const QString kind = cubitTextOfKey(data, "kind");
     if (kind.isEmpty()) return false;
     Json define = state().define;
     const auto value = data.find("value");
@@ -434,7 +434,7 @@ bool AutopilotCanvasCubit::foldInto(const CanvasEvent& event, AutopilotCanvasCha
     return true;
   }
   if (name == QLatin1String("feasibility")) {
-    const QString report = textOfKey(data, "report");
+    const QString report = cubitTextOfKey(data, "report");
     if (report.isEmpty()) return false;
     c.feasibility = report;
     return true;
@@ -455,7 +455,7 @@ bool AutopilotCanvasCubit::foldInto(const CanvasEvent& event, AutopilotCanvasCha
   }
   if (name == QLatin1String("milestone")) {
     scheduleRefresh();
-    const QString id = textOfKey(data, "milestoneId");
+    const QString id = cubitTextOfKey(data, "milestoneId");
     if (id.isEmpty()) return false;
     QList<Json> milestones = state().milestones;
     const qsizetype at = milestoneIndex(milestones, id);
@@ -606,7 +606,7 @@ QCoro::Task<void> AutopilotCanvasCubit::toggleChecklistItem(QString milestoneId,
   QList<Json> items;
   for (const Json& item : *list) {
     if (!item.is_object()) continue;
-    if (textOfKey(item, "id") != itemId) {
+    if (cubitTextOfKey(item, "id") != itemId) {
       items.push_back(item);
       continue;
     }

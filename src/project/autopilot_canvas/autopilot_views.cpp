@@ -12,7 +12,7 @@ namespace hv {
 
 namespace {
 
-QString textAt(const Json& obj, const char* key) {
+QString autopilotViewsTextAt(const Json& obj, const char* key) {
   if (!obj.is_object()) return {};
   const auto it = obj.find(key);
   return it == obj.end() || it->is_null() ? QString() : wire::textOf(*it);
@@ -76,8 +76,9 @@ void MilestoneBoard::render() {
   title->setFont(f);
   column_->addWidget(title);
   for (const auto& m : options_.state.milestones) {
-    const QString name = textAt(m, "title").isEmpty() ? textAt(m, "milestoneId") : textAt(m, "title");
-    const QString status = textAt(m, "status");
+    const QString name = autopilotViewsTextAt(m, "title").isEmpty() ? autopilotViewsTextAt(m, "milestoneId")
+                                                                    : autopilotViewsTextAt(m, "title");
+    const QString status = autopilotViewsTextAt(m, "status");
     column_->addWidget(note(
         QStringLiteral("• %1%2").arg(name, status.isEmpty() ? QString() : QStringLiteral(" — ") + status), dark, this));
   }
@@ -113,15 +114,16 @@ void MilestoneBoardTab::render() {
   const QString current = s.run.currentMilestoneId.value_or(QString());
   QString milestoneTitle;
   for (const auto& m : s.milestones)
-    if (textAt(m, "milestoneId") == current) milestoneTitle = textAt(m, "title");
+    if (autopilotViewsTextAt(m, "milestoneId") == current) milestoneTitle = autopilotViewsTextAt(m, "title");
   int shown = 0;
   for (const auto& plan : s.plans) {
-    const QString ms = textAt(plan, "milestoneId");
+    const QString ms = autopilotViewsTextAt(plan, "milestoneId");
     if (current.isEmpty() || ms.isEmpty() || (ms != current && ms != milestoneTitle)) continue;
     ++shown;
     auto* row = new QHBoxLayout;
-    const QString title = textAt(plan, "title").isEmpty() ? planIdOf(plan) : textAt(plan, "title");
-    row->addWidget(note(QStringLiteral("%1 — %2").arg(title, textAt(plan, "status")), dark, this), 1);
+    const QString title =
+        autopilotViewsTextAt(plan, "title").isEmpty() ? planIdOf(plan) : autopilotViewsTextAt(plan, "title");
+    row->addWidget(note(QStringLiteral("%1 — %2").arg(title, autopilotViewsTextAt(plan, "status")), dark, this), 1);
     row->addWidget(link(tr("View coder log"), dark, this, [cb = options_.onOpenPlanLog, plan] {
       if (cb) cb(plan);
     }));
@@ -132,8 +134,9 @@ void MilestoneBoardTab::render() {
   }
   if (shown == 0) column_->addWidget(note(tr("No plans for the current milestone yet."), dark, this));
   for (const auto& artifact : s.artifacts) {
-    const QString title =
-        textAt(artifact, "title").isEmpty() ? textAt(artifact, "artifactType") : textAt(artifact, "title");
+    const QString title = autopilotViewsTextAt(artifact, "title").isEmpty()
+                              ? autopilotViewsTextAt(artifact, "artifactType")
+                              : autopilotViewsTextAt(artifact, "title");
     column_->addWidget(
         link(title.isEmpty() ? tr("artifact") : title, dark, this, [cb = options_.onOpenArtifact, artifact] {
           if (cb) cb(artifact);

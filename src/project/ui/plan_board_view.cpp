@@ -33,7 +33,7 @@ constexpr int kMaxPictures = 240;
 /// How often the spinners turn while a send or an approval is in flight.
 constexpr int kSpinnerMs = 60;
 
-QColor withAlpha(QColor c, qreal a) {
+QColor planBoardViewWithAlpha(QColor c, qreal a) {
   c.setAlphaF(a);
   return c;
 }
@@ -467,7 +467,7 @@ void PlanBoardView::paintEvent(QPaintEvent* event) {
           const int w = QFontMetrics(fonts_.small).horizontalAdvance(chip) + 14;
           const QRect r(right - w + 1, it.rect.center().y() - 9, w, 18);
           p.setPen(Qt::NoPen);
-          p.setBrush(withAlpha(AppTheme::muted(dark), 0.15));
+          p.setBrush(planBoardViewWithAlpha(AppTheme::muted(dark), 0.15));
           p.drawRoundedRect(QRectF(r), 9, 9);
           p.setPen(AppTheme::muted(dark));
           p.setFont(fonts_.small);
@@ -504,7 +504,7 @@ void PlanBoardView::paintEvent(QPaintEvent* event) {
         const bool open = expandedDead_.contains(block.key);
         const bool hover = hovered_ && hovered_->item == i;
         p.setPen(QPen(AppTheme::border(dark), 1));
-        p.setBrush(withAlpha(AppTheme::muted(dark), hover ? 0.12 : 0.06));
+        p.setBrush(planBoardViewWithAlpha(AppTheme::muted(dark), hover ? 0.12 : 0.06));
         p.drawRoundedRect(QRectF(it.rect).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
         paintBoardMark(p, open ? BoardMark::chevronUp : BoardMark::chevronDown,
                        QRectF(it.rect.left() + 8, it.rect.center().y() - 8, 16, 16), AppTheme::muted(dark));
@@ -532,7 +532,7 @@ void PlanBoardView::paintEvent(QPaintEvent* event) {
         p.drawText(tr, Qt::AlignVCenter | Qt::AlignLeft,
                    QFontMetrics(fonts_.body).elidedText(plan.title, Qt::ElideRight, tr.width()));
         p.setPen(Qt::NoPen);
-        p.setBrush(withAlpha(AppTheme::muted(dark), 0.15));
+        p.setBrush(planBoardViewWithAlpha(AppTheme::muted(dark), 0.15));
         p.drawRoundedRect(QRectF(chip), 9, 9);
         p.setPen(AppTheme::muted(dark));
         p.setFont(fonts_.small);

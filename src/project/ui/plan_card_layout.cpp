@@ -18,13 +18,13 @@ namespace hv {
 
 namespace {
 
-constexpr int kPad = 12;
+constexpr int kPlanCardLayoutPad = 12;
 constexpr int kNumber = 22;
 constexpr int kCheck = 16;
 constexpr int kBadgeHeight = 18;
-constexpr int kGap = 6;
+constexpr int kPlanCardLayoutGap = 6;
 constexpr int kSection = 8;
-constexpr int kRadius = 12;
+constexpr int kPlanCardLayoutRadius = 12;
 constexpr int kRow = 28;
 constexpr int kDescriptionLines = 4;
 /// Below this the title gets its own line and the badges go under it.
@@ -32,7 +32,7 @@ constexpr int kMinTitleWidth = 120;
 
 int badgeWidth(const QString& label, const QFont& font) { return QFontMetrics(font).horizontalAdvance(label) + 12; }
 
-QColor withAlpha(QColor c, qreal a) {
+QColor planCardLayoutWithAlpha(QColor c, qreal a) {
   c.setAlphaF(a);
   return c;
 }
@@ -105,27 +105,27 @@ ExecutionBoxLayout layoutExecutionBox(const ProjectPlan& plan, QPoint at, int wi
 _WsPlanCardLayout layoutPlanCard(const ProjectPlan& plan, int logCount, int width, const PlanCardFonts& fonts) {
   _WsPlanCardLayout l;
   l.width = width;
-  const int inner = std::max(40, width - 2 * kPad);
-  const int right = kPad + inner;
+  const int inner = std::max(40, width - 2 * kPlanCardLayoutPad);
+  const int right = kPlanCardLayoutPad + inner;
   const QFontMetrics titleFm(fonts.title);
   const QFontMetrics bodyFm(fonts.body);
   const QFontMetrics smallFm(fonts.small);
 
   // Header: number, check, title, badges.
-  int y = kPad;
-  l.number = QRect(kPad, y, kNumber, kNumber);
-  int x = l.number.right() + 1 + kGap;
+  int y = kPlanCardLayoutPad;
+  l.number = QRect(kPlanCardLayoutPad, y, kNumber, kNumber);
+  int x = l.number.right() + 1 + kPlanCardLayoutGap;
   if (plan.status == QLatin1String("completed")) {
     l.check = QRect(x, y + (kNumber - kCheck) / 2, kCheck, kCheck);
-    x = l.check.right() + 1 + kGap;
+    x = l.check.right() + 1 + kPlanCardLayoutGap;
   }
   l.priority = plans::priorityBadge(plan.priority);
   l.status = plans::statusBadge(plan.status);
   const int priorityW = l.priority ? badgeWidth(l.priority->label, fonts.small) : 0;
   const int statusW = badgeWidth(l.status.label, fonts.small);
   const int badgesW = statusW + (l.priority ? priorityW + 4 : 0);
-  const bool badgesBeside = right - x - badgesW - kGap >= kMinTitleWidth;
-  const int titleW = badgesBeside ? right - x - badgesW - kGap : right - x;
+  const bool badgesBeside = right - x - badgesW - kPlanCardLayoutGap >= kMinTitleWidth;
+  const int titleW = badgesBeside ? right - x - badgesW - kPlanCardLayoutGap : right - x;
   l.titleLines = wrapTextLines(plan.title, fonts.title, titleW, 0);
   const int titleH = std::max<int>(1, l.titleLines.size()) * titleFm.lineSpacing();
   l.title = QRect(x, y + std::max(0, (kNumber - titleFm.lineSpacing()) / 2), titleW, titleH);
@@ -144,15 +144,15 @@ _WsPlanCardLayout layoutPlanCard(const ProjectPlan& plan, int logCount, int widt
 
   // Description: at most four lines.
   if (plan.description && !plan.description->trimmed().isEmpty()) {
-    y += kGap;
+    y += kPlanCardLayoutGap;
     l.descriptionLines = wrapTextLines(*plan.description, fonts.body, inner, kDescriptionLines);
-    l.description = QRect(kPad, y, inner, int(l.descriptionLines.size()) * bodyFm.lineSpacing());
+    l.description = QRect(kPlanCardLayoutPad, y, inner, int(l.descriptionLines.size()) * bodyFm.lineSpacing());
     y = l.description.bottom() + 1;
   }
 
   // Objectives: the first five, one line each.
   if (!plan.objectives.isEmpty()) {
-    y += kGap;
+    y += kPlanCardLayoutGap;
     l.objectivesTop = y;
     const int textW = inner - 14;
     for (int i = 0; i < std::min<int>(plans::kCardObjectives, plan.objectives.size()); ++i) {
@@ -161,14 +161,14 @@ _WsPlanCardLayout layoutPlanCard(const ProjectPlan& plan, int logCount, int widt
     }
     l.more = plans::moreObjectivesText(plan);
     if (!l.more.isEmpty()) {
-      l.moreRect = QRect(kPad, y, inner, smallFm.lineSpacing());
+      l.moreRect = QRect(kPlanCardLayoutPad, y, inner, smallFm.lineSpacing());
       y = l.moreRect.bottom() + 1;
     }
   }
   l.openArea = QRect(0, 0, width, y + 4);
 
   // Execution section.
-  const ExecutionBoxLayout section = layoutExecutionBox(plan, QPoint(kPad, y + kSection), inner, fonts);
+  const ExecutionBoxLayout section = layoutExecutionBox(plan, QPoint(kPlanCardLayoutPad, y + kSection), inner, fonts);
   l.box = section.box;
   if (l.box != plans::ExecutionBox::none) {
     l.boxRect = section.rect;
@@ -180,7 +180,7 @@ _WsPlanCardLayout layoutPlanCard(const ProjectPlan& plan, int logCount, int widt
   y += kSection;
   l.proposal = plan.status == QLatin1String("ai-proposed");
   if (l.proposal) {
-    l.proposalRow = QRect(kPad, y, inner, kRow);
+    l.proposalRow = QRect(kPlanCardLayoutPad, y, inner, kRow);
     const QFontMetrics bfm(fonts.smallBold);
     const int aw = bfm.horizontalAdvance(QStringLiteral("Approve")) + 32;
     const int rw = bfm.horizontalAdvance(QStringLiteral("Reject")) + 32;
@@ -189,11 +189,11 @@ _WsPlanCardLayout layoutPlanCard(const ProjectPlan& plan, int logCount, int widt
   } else {
     l.deleteButton = QRect(right - 24, y + 2, 24, 24);
     l.expandIcon = QRect(l.deleteButton.left() - 22, y + 6, 16, 16);
-    int fx = kPad;
+    int fx = kPlanCardLayoutPad;
     l.created = plans::createdText(plan);
     if (!l.created.isEmpty()) {
       l.createdRect = QRect(fx, y, smallFm.horizontalAdvance(l.created) + 2, kRow);
-      fx = l.createdRect.right() + 1 + kGap;
+      fx = l.createdRect.right() + 1 + kPlanCardLayoutGap;
     }
     if (const auto chip = plans::logChipText(logCount)) {
       l.logChip = *chip;
@@ -202,7 +202,7 @@ _WsPlanCardLayout layoutPlanCard(const ProjectPlan& plan, int logCount, int widt
         // Narrow card: the time gives way to the chip.
         l.createdRect = {};
         l.created.clear();
-        l.logChipRect.moveLeft(kPad);
+        l.logChipRect.moveLeft(kPlanCardLayoutPad);
       }
     }
     if (!l.createdRect.isEmpty() && l.createdRect.right() >= l.expandIcon.left() - 4)
@@ -312,8 +312,8 @@ namespace {
 
 void paintBadge(QPainter& p, const QRect& r, const plans::Badge& badge, const QFont& font, bool isDark, bool border) {
   const QColor c = toneColor(badge.tone, isDark);
-  p.setPen(border ? QPen(withAlpha(c, 0.6), 1) : Qt::NoPen);
-  p.setBrush(withAlpha(c, 0.15));
+  p.setPen(border ? QPen(planCardLayoutWithAlpha(c, 0.6), 1) : Qt::NoPen);
+  p.setBrush(planCardLayoutWithAlpha(c, 0.15));
   p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
   p.setPen(c);
   p.setFont(font);
@@ -331,7 +331,7 @@ void paintFocus(QPainter& p, const QRect& r, bool isDark, int radius) {
 void paintButton(QPainter& p, const QRect& r, const QString& label, const QFont& font, const QColor& color, bool filled,
                  bool hovered, std::optional<GlyphIcon> icon) {
   p.setPen(filled ? Qt::NoPen : QPen(color, 1));
-  QColor fill = filled ? color : (hovered ? withAlpha(color, 0.1) : QColor(Qt::transparent));
+  QColor fill = filled ? color : (hovered ? planCardLayoutWithAlpha(color, 0.1) : QColor(Qt::transparent));
   if (filled && hovered) fill = color.lighter(112);
   p.setBrush(fill);
   p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 7, 7);
@@ -365,14 +365,15 @@ void paintExecutionBox(QPainter& p, const ExecutionBoxLayout& l, const PlanCardF
   if (l.box == ExecutionBox::completed) tint = AppTheme::success(dark);
   if (l.box == ExecutionBox::failed) tint = AppTheme::danger(dark);
   const bool neutral = l.box == ExecutionBox::ready || l.box == ExecutionBox::linked;
-  p.setPen(QPen(withAlpha(tint, 0.35), 1));
-  p.setBrush(withAlpha(tint, neutral ? 0.07 : 0.12));
-  if (look.hovered == CardControl::monitor) p.setBrush(withAlpha(tint, 0.2));
+  p.setPen(QPen(planCardLayoutWithAlpha(tint, 0.35), 1));
+  p.setBrush(planCardLayoutWithAlpha(tint, neutral ? 0.07 : 0.12));
+  if (look.hovered == CardControl::monitor) p.setBrush(planCardLayoutWithAlpha(tint, 0.2));
   p.drawRoundedRect(QRectF(l.rect).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
   QRect textArea = l.rect.adjusted(10, 0, -10, 0);
   int lead = textArea.left();
   if (l.box == ExecutionBox::starting || l.box == ExecutionBox::inProgress) {
-    paintBoardMark(p, BoardMark::dot, QRectF(lead - 5, l.rect.center().y() - 13, 26, 26), withAlpha(tint, look.pulse));
+    paintBoardMark(p, BoardMark::dot, QRectF(lead - 5, l.rect.center().y() - 13, 26, 26),
+                   planCardLayoutWithAlpha(tint, look.pulse));
     lead += 16;
   } else if (l.box == ExecutionBox::completed || l.box == ExecutionBox::failed || l.box == ExecutionBox::linked) {
     const GlyphIcon icon = l.box == ExecutionBox::failed   ? GlyphIcon::ErrorOutline
@@ -434,7 +435,7 @@ void paintPlanCard(QPainter& p, QPoint at, const ProjectPlan& plan, const _WsPla
   // Shadow, fill and border.
   p.setPen(Qt::NoPen);
   p.setBrush(QColor(0, 0, 0, dark ? 70 : 22));
-  p.drawRoundedRect(frame.translated(0, 2), kRadius, kRadius);
+  p.drawRoundedRect(frame.translated(0, 2), kPlanCardLayoutRadius, kPlanCardLayoutRadius);
   const bool completed = plan.status == QLatin1String("completed");
   QColor border = AppTheme::noteBorderColor(plan.projectPlanId, dark);
   qreal borderWidth = 1;
@@ -447,11 +448,11 @@ void paintPlanCard(QPainter& p, QPoint at, const ProjectPlan& plan, const _WsPla
   }
   p.setBrush(AppTheme::noteCardColor(plan.projectPlanId, dark));
   p.setPen(QPen(border, borderWidth));
-  p.drawRoundedRect(frame, kRadius, kRadius);
+  p.drawRoundedRect(frame, kPlanCardLayoutRadius, kPlanCardLayoutRadius);
   if (look.hovered == CardControl::open) {
     p.setPen(Qt::NoPen);
-    p.setBrush(withAlpha(planText(dark), 0.04));
-    p.drawRoundedRect(frame, kRadius, kRadius);
+    p.setBrush(planCardLayoutWithAlpha(planText(dark), 0.04));
+    p.drawRoundedRect(frame, kPlanCardLayoutRadius, kPlanCardLayoutRadius);
   }
 
   const QColor text = planText(dark);
@@ -460,7 +461,7 @@ void paintPlanCard(QPainter& p, QPoint at, const ProjectPlan& plan, const _WsPla
   // Header.
   const QColor primary = AppTheme::primary(dark);
   p.setPen(Qt::NoPen);
-  p.setBrush(withAlpha(primary, 0.18));
+  p.setBrush(planCardLayoutWithAlpha(primary, 0.18));
   p.drawEllipse(l.number);
   p.setPen(primary);
   p.setFont(fonts.smallBold);
@@ -483,7 +484,8 @@ void paintPlanCard(QPainter& p, QPoint at, const ProjectPlan& plan, const _WsPla
     p.drawText(QRect(l.description.left(), l.description.top() + i * bodyLine, l.description.width(), bodyLine),
                Qt::AlignLeft | Qt::AlignVCenter, l.descriptionLines[i]);
   for (int i = 0; i < l.objectiveLines.size(); ++i) {
-    const QRect row(kPad, l.objectivesTop + i * (bodyLine + 2), l.width - 2 * kPad, bodyLine);
+    const QRect row(kPlanCardLayoutPad, l.objectivesTop + i * (bodyLine + 2), l.width - 2 * kPlanCardLayoutPad,
+                    bodyLine);
     QFont f = fonts.body;
     if (completed) {
       p.drawPixmap(QRect(row.left(), row.center().y() - 5, 10, 10),
@@ -502,7 +504,7 @@ void paintPlanCard(QPainter& p, QPoint at, const ProjectPlan& plan, const _WsPla
     p.setPen(dim);
     p.drawText(l.moreRect, Qt::AlignLeft | Qt::AlignVCenter, l.more);
   }
-  if (look.focused == CardControl::open) paintFocus(p, QRect(0, 0, l.width, l.height), dark, kRadius);
+  if (look.focused == CardControl::open) paintFocus(p, QRect(0, 0, l.width, l.height), dark, kPlanCardLayoutRadius);
 
   // Execution section.
   paintExecutionBox(p, ExecutionBoxLayout{l.box, l.boxRect, l.executeButton}, fonts,
@@ -546,7 +548,7 @@ void paintPlanCard(QPainter& p, QPoint at, const ProjectPlan& plan, const _WsPla
     if (!l.logChip.isEmpty()) {
       const QColor teal = toneColor(plans::Tone::teal, dark);
       p.setPen(Qt::NoPen);
-      p.setBrush(withAlpha(teal, 0.14));
+      p.setBrush(planCardLayoutWithAlpha(teal, 0.14));
       p.drawRoundedRect(QRectF(l.logChipRect), 8, 8);
       p.drawPixmap(QRect(l.logChipRect.left() + 6, l.logChipRect.center().y() - 6, 12, 12),
                    planGlyph(GlyphIcon::Receipt, 12, teal));
@@ -556,7 +558,7 @@ void paintPlanCard(QPainter& p, QPoint at, const ProjectPlan& plan, const _WsPla
     paintBoardMark(p, BoardMark::expand, QRectF(l.expandIcon), dim);
     if (look.hovered == CardControl::remove) {
       p.setPen(Qt::NoPen);
-      p.setBrush(withAlpha(AppTheme::danger(dark), 0.12));
+      p.setBrush(planCardLayoutWithAlpha(AppTheme::danger(dark), 0.12));
       p.drawEllipse(l.deleteButton);
     }
     paintBoardMark(p, BoardMark::trash, QRectF(l.deleteButton).adjusted(5, 5, -5, -5),

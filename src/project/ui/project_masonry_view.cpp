@@ -23,8 +23,8 @@ namespace {
 constexpr int kPadding = 12;
 constexpr int kCardHeightOneLine = 46;
 constexpr int kCardHeightTwoLines = 64;
-constexpr int kRadius = 10;
-constexpr int kIcon = 18;
+constexpr int kMasonryViewRadius = 10;
+constexpr int kMasonryViewIcon = 18;
 constexpr int kDot = 7;
 
 QColor mix(const QColor& a, const QColor& b, qreal t) {
@@ -164,17 +164,18 @@ void ProjectMasonryView::paintEvent(QPaintEvent* event) {
       const QColor border = mix(ownBorder, primary, emphasis);
       const qreal borderWidth = 0.8 + (1.5 - 0.8) * emphasis;
       QPainterPath path;
-      path.addRoundedRect(card, kRadius, kRadius);
+      path.addRoundedRect(card, kMasonryViewRadius, kMasonryViewRadius);
       p.fillPath(path, fill);
       p.setPen(QPen(border, borderWidth));
       p.drawPath(path);
 
       const QColor iconColor = mix(ownBorder, primary, emphasis);
       const int iconY =
-          static_cast<int>(card.top()) + (item.description.isEmpty() ? (r.height() - kIcon) / 2 : kPadding);
-      p.drawPixmap(QRect(static_cast<int>(card.left()) + kPadding, iconY, kIcon, kIcon), folderIcon(iconColor));
+          static_cast<int>(card.top()) + (item.description.isEmpty() ? (r.height() - kMasonryViewIcon) / 2 : kPadding);
+      p.drawPixmap(QRect(static_cast<int>(card.left()) + kPadding, iconY, kMasonryViewIcon, kMasonryViewIcon),
+                   folderIcon(iconColor));
 
-      const int textLeft = static_cast<int>(card.left()) + kPadding + kIcon + 10;
+      const int textLeft = static_cast<int>(card.left()) + kPadding + kMasonryViewIcon + 10;
       const int textRight = static_cast<int>(card.right()) - kPadding - kDot - 8;
       const int textWidth = std::max(0, textRight - textLeft);
       p.setFont(nameFont);
@@ -199,7 +200,7 @@ void ProjectMasonryView::paintEvent(QPaintEvent* event) {
       if (i == current_ && keyboardFocus_ && hasFocus()) {
         const FocusRingLook ring = focusRingFor(this);
         QPainterPath outline;
-        outline.addRoundedRect(card.adjusted(-1, -1, 1, 1), kRadius + 1, kRadius + 1);
+        outline.addRoundedRect(card.adjusted(-1, -1, 1, 1), kMasonryViewRadius + 1, kMasonryViewRadius + 1);
         p.setPen(QPen(ring.color, ring.width));
         p.drawPath(outline);
       }
@@ -214,7 +215,7 @@ QPixmap ProjectMasonryView::folderIcon(const QColor& color) const {
   auto it = iconCache_.constFind(key);
   if (it != iconCache_.constEnd()) return *it;
   if (iconCache_.size() > 64) iconCache_.clear();  // highlight fades pass through many
-  return *iconCache_.insert(key, glyphPixmap(GlyphIcon::Folder, kIcon, color, devicePixelRatioF()));
+  return *iconCache_.insert(key, glyphPixmap(GlyphIcon::Folder, kMasonryViewIcon, color, devicePixelRatioF()));
 }
 
 int ProjectMasonryView::indexAt(const QPoint& viewportPoint) const {

@@ -28,7 +28,7 @@ namespace hv {
 
 namespace {
 
-const char* kTag = "LanFileShare";
+const char* kLanFileShareServerTag = "LanFileShare";
 
 using ExchangePtr = std::shared_ptr<http::Exchange>;
 
@@ -107,14 +107,15 @@ struct UploadJob {
     const QString rel = folder.isEmpty() ? name : folder + QLatin1Char('/') + name;
     const std::optional<QString> safe = server->_safeEntity(rel);
     if (!safe || QFileInfo(*safe).isDir()) {
-      hvLog(kTag) << "upload target refused, part skipped";
+      hvLog(kLanFileShareServerTag) << "upload target refused, part skipped";
       return false;
     }
     target = *safe;
     written = 0;
     file = std::make_unique<QTemporaryFile>(QFileInfo(target).absolutePath() + QStringLiteral("/.hv-upload-XXXXXX"));
     if (!file->open()) {
-      hvLog(kTag) << "cannot write into " << QFileInfo(target).absolutePath() << ": " << file->errorString();
+      hvLog(kLanFileShareServerTag) << "cannot write into " << QFileInfo(target).absolutePath() << ": "
+                                    << file->errorString();
       failWith(500, "Cannot write the upload");
       return false;
     }
@@ -129,7 +130,7 @@ struct UploadJob {
       return false;
     }
     if (file->write(bytes.data(), bytes.size()) != bytes.size()) {
-      hvLog(kTag) << "upload write failed: " << file->errorString();
+      hvLog(kLanFileShareServerTag) << "upload write failed: " << file->errorString();
       failWith(507, "Not enough free space");
       return false;
     }
@@ -148,7 +149,7 @@ struct UploadJob {
     std::filesystem::rename(QFile::encodeName(file->fileName()).toStdString(), QFile::encodeName(target).toStdString(),
                             ec);
     if (ec) {
-      hvLog(kTag) << "could not save " << target << ": " << QString::fromStdString(ec.message());
+      hvLog(kLanFileShareServerTag) << "could not save " << target << ": " << QString::fromStdString(ec.message());
       file.reset();
       return true;  // this part is lost; the others may still be saved
     }
@@ -201,7 +202,8 @@ QCoro::Task<void> LanFileShareServer::start(QString folderPath) {
         return textAnswer(status, "Bad request");
     }
   };
-  auto* server = new http::HttpServer(std::move(handlers), std::move(limits), Clock::system(), kTag, this);
+  auto* server =
+      new http::HttpServer(std::move(handlers), std::move(limits), Clock::system(), kLanFileShareServerTag, this);
   try {
     server->listen(QHostAddress::AnyIPv4, 0);
   } catch (const std::exception&) {
@@ -212,7 +214,7 @@ QCoro::Task<void> LanFileShareServer::start(QString folderPath) {
   token_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
   server_ = server;
   port_ = server->port();
-  hvLog(kTag) << "sharing \"" << root_ << "\" on :" << port_;
+  hvLog(kLanFileShareServerTag) << "sharing \"" << root_ << "\" on :" << port_;
 }
 
 QCoro::Task<void> LanFileShareServer::stop() {
@@ -228,7 +230,7 @@ void LanFileShareServer::stopNow() {
   root_.clear();
   token_.clear();
   port_ = 0;
-  hvLog(kTag) << "stopped";
+  hvLog(kLanFileShareServerTag) << "stopped";
 }
 
 std::optional<QString> LanFileShareServer::shareUrlFor(const QString& address) const {
@@ -295,7 +297,7 @@ void LanFileShareServer::handle(std::shared_ptr<http::Exchange> exchange) {
   try {
     route(exchange);
   } catch (const std::exception& e) {
-    hvLog(kTag) << "handler error: " << e.what();
+    hvLog(kLanFileShareServerTag) << "handler error: " << e.what();
     if (!ex->headSent())
       text(ex, 500, "Server error");
     else

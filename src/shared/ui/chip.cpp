@@ -9,10 +9,10 @@
 namespace hv {
 
 namespace {
-constexpr int kIconSize = 16;
+constexpr int kChipIconSize = 16;
 
 QIcon checkMark(const QColor& color, qreal dpr) {
-  QPixmap pixmap(QSize(kIconSize, kIconSize) * dpr);
+  QPixmap pixmap(QSize(kChipIconSize, kChipIconSize) * dpr);
   pixmap.setDevicePixelRatio(dpr);
   pixmap.fill(Qt::transparent);
   QPainter p(&pixmap);
@@ -31,7 +31,7 @@ Chip::Chip(const QString& text, QWidget* parent) : QPushButton(text, parent) {
   setProperty("hvRole", QStringLiteral("chip"));
   setCheckable(true);
   setCursor(Qt::PointingHandCursor);
-  setIconSize(QSize(kIconSize, kIconSize));
+  setIconSize(QSize(kChipIconSize, kChipIconSize));
   connect(this, &QPushButton::toggled, this, &Chip::refreshIcon);
   connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &Chip::refreshIcon);
   refreshIcon();

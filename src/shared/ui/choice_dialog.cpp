@@ -18,7 +18,7 @@ namespace {
 // Result codes of a choice: QDialog's own Rejected (0) stands for "dismissed".
 constexpr int kAnsweredYes = 1;
 constexpr int kAnsweredNo = 2;
-constexpr int kIconSize = 28;
+constexpr int kChoiceDialogIconSize = 28;
 
 std::optional<bool> answerFor(int code) {
   if (code == kAnsweredYes) return true;
@@ -87,7 +87,8 @@ void ChoiceDialog::reject() {
 
 void ChoiceDialog::restyleIcon() {
   if (!spec_.icon) return;
-  setIcon(glyphPixmap(*spec_.icon, kIconSize, AppTheme::primary(AppTheme::isDark(this)), devicePixelRatioF()));
+  setIcon(
+      glyphPixmap(*spec_.icon, kChoiceDialogIconSize, AppTheme::primary(AppTheme::isDark(this)), devicePixelRatioF()));
 }
 
 QCoro::Task<int> dialogFinished(QDialog* dialog) {
