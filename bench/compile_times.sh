@@ -12,8 +12,8 @@ if ((${#objects[@]} == 0)); then
     src/CMakeFiles/hv_chat.dir/chat/chat_cubit.cpp.o
     src/CMakeFiles/hv_api.dir/api/vi_ro_zedi_sessions.cpp.o
     src/CMakeFiles/hv_home.dir/home/ui/desktop_home_layout.cpp.o
-    tests/CMakeFiles/test_core_clock.dir/core/test_clock.cpp.o
-    tests/CMakeFiles/test_chat_chat_cubit.dir/chat/test_chat_cubit.cpp.o
+    tests/CMakeFiles/test_core.dir/core/test_clock.cpp.o
+    tests/CMakeFiles/test_chat.dir/chat/test_chat_cubit.cpp.o
   )
 fi
 cd "$build"

@@ -10,6 +10,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -180,5 +182,5 @@ class AgentsCubitTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(AgentsCubitTest)
+HV_TEST_GUILESS_MAIN(AgentsCubitTest)
 #include "test_agents_cubit.moc"

@@ -12,6 +12,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -277,5 +279,5 @@ class AgentEditorTest : public QObject {
   }
 };
 
-QTEST_MAIN(AgentEditorTest)
+HV_TEST_MAIN(AgentEditorTest)
 #include "test_agent_editor.moc"

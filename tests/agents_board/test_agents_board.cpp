@@ -26,6 +26,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -449,5 +451,5 @@ class AgentsBoardTest : public QObject {
   }
 };
 
-QTEST_MAIN(AgentsBoardTest)
+HV_TEST_MAIN(AgentsBoardTest)
 #include "test_agents_board.moc"

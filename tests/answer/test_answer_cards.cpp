@@ -15,9 +15,11 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-using namespace hv;
+#include "build_dir.h"
+#include "json_metatype.h"
+#include "test_main.h"
 
-Q_DECLARE_METATYPE(hv::Json)
+using namespace hv;
 
 namespace {
 
@@ -327,7 +329,7 @@ class TestAnswerCards : public QObject {
   }
 
   void cardsInLightAndDark() {
-    const QString out = QDir(QStringLiteral(HV_TEST_BINARY_DIR)).filePath(QStringLiteral("answer-cards"));
+    const QString out = QDir(hv::test::buildDir()).filePath(QStringLiteral("answer-cards"));
     QDir().mkpath(out);
     for (bool dark : {false, true}) {
       AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
@@ -362,5 +364,5 @@ class TestAnswerCards : public QObject {
   }
 };
 
-QTEST_MAIN(TestAnswerCards)
+HV_TEST_MAIN(TestAnswerCards)
 #include "test_answer_cards.moc"

@@ -11,10 +11,11 @@
 
 #include <yaml-cpp/yaml.h>
 
+#include "answer_metatypes.h"
+#include "test_main.h"
+
 using namespace hv;
 using Kind = AnswerDecision::Kind;
-
-Q_DECLARE_METATYPE(hv::AnswerDecision::Kind)
 
 namespace {
 
@@ -372,5 +373,5 @@ class TestAnswerDecision : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(TestAnswerDecision)
+HV_TEST_GUILESS_MAIN(TestAnswerDecision)
 #include "test_answer_decision.moc"

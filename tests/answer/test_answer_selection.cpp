@@ -23,6 +23,9 @@
 #include <QTextLayout>
 #include <QVBoxLayout>
 
+#include "build_dir.h"
+#include "test_main.h"
+
 using namespace hv;
 
 namespace {
@@ -296,12 +299,12 @@ class TestAnswerSelection : public QObject {
       QVERIFY2(changedAround(unit, unit == First ? 8 : 1), qPrintable(QStringLiteral("block %1 unchanged").arg(unit)));
     QVERIFY2(!changedAround(First, 1), "the text before the selection changed");
     QVERIFY2(!changedAround(Last, 1), "the block after the selection changed");
-    const QString dir = QStringLiteral(HV_TEST_BINARY_DIR "/answer-selection-gallery");
+    const QString dir = hv::test::buildDir() + QStringLiteral("/answer-selection-gallery");
     QDir().mkpath(dir);
     QVERIFY(image.save(QStringLiteral("%1/selection-%2.png").arg(dir, dark ? "dark" : "light")));
     AppTheme::apply(AppTheme::light());
   }
 };
 
-QTEST_MAIN(TestAnswerSelection)
+HV_TEST_MAIN(TestAnswerSelection)
 #include "test_answer_selection.moc"

@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -197,5 +199,5 @@ class TestImageGallery : public QObject {
   }
 };
 
-QTEST_MAIN(TestImageGallery)
+HV_TEST_MAIN(TestImageGallery)
 #include "test_image_gallery.moc"

@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 
 namespace {
@@ -136,5 +138,5 @@ class TestAnswerLinks : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(TestAnswerLinks)
+HV_TEST_GUILESS_MAIN(TestAnswerLinks)
 #include "test_links.moc"

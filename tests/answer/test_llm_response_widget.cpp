@@ -12,14 +12,15 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "answer_metatypes.h"
+#include "test_main.h"
+
 using namespace hv;
 using Kind = AnswerDecision::Kind;
 
-Q_DECLARE_METATYPE(hv::AnswerDecision::Kind)
-
 namespace {
 
-const QString kSep = QStringLiteral("<<<CONTENT_SEPARATOR>>>");
+const QString kLlmResponseWidgetSep = QStringLiteral("<<<CONTENT_SEPARATOR>>>");
 const QString kUi =
     QStringLiteral("{\"__type\":\"hv_ui\",\"widget\":\"button\",\"label\":\"Go\",\"action\":\"send:go\"}");
 const QString kPlan =
@@ -50,12 +51,13 @@ class TestLlmResponseWidget : public QObject {
     QTest::newRow("prose before a UI block only") << "Intro " + kUi << Kind::Ui << "Intro"
                                                   << "<none>" << 10 << 0;
     QTest::newRow("a plan alone, prose after the separator is dropped")
-        << kPlan + "\n" + kSep + "\nMore" << Kind::Plan << "<none>"
+        << kPlan + "\n" + kLlmResponseWidgetSep + "\nMore" << Kind::Plan << "<none>"
         << "<none>" << 0 << 0;
     QTest::newRow("prose and a plan") << "Here: " + kPlan << Kind::Plan << "Here:"
                                       << "<none>" << 10 << 0;
-    QTest::newRow("web search and prose") << kWeb + "\n" + kSep + "\nAnswer." << Kind::WebSearch << "<none>"
-                                          << "Answer." << 0 << 12;
+    QTest::newRow("web search and prose")
+        << kWeb + "\n" + kLlmResponseWidgetSep + "\nAnswer." << Kind::WebSearch << "<none>"
+        << "Answer." << 0 << 12;
     QTest::newRow("web search without prose") << kWeb << Kind::WebSearch << "<none>"
                                               << "<none>" << 0 << 0;
   }
@@ -150,7 +152,7 @@ class TestLlmResponseWidget : public QObject {
   void followsTheTheme() {
     // Built in a light theme; the app turns dark while the answer is on screen (with a
     // markdown body, which rebuilds for the other brightness).
-    LLMResponseWidget view(kWeb + "\n" + kSep + "\nAnswer with `code`.", std::nullopt);
+    LLMResponseWidget view(kWeb + "\n" + kLlmResponseWidgetSep + "\nAnswer with `code`.", std::nullopt);
     view.show();
     QVERIFY(!view.isDark());
     AppTheme::apply(AppTheme::dark());
@@ -164,5 +166,5 @@ class TestLlmResponseWidget : public QObject {
   }
 };
 
-QTEST_MAIN(TestLlmResponseWidget)
+HV_TEST_MAIN(TestLlmResponseWidget)
 #include "test_llm_response_widget.moc"

@@ -29,6 +29,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -427,5 +429,5 @@ class TestMarkdownBody : public QObject {
   }
 };
 
-QTEST_MAIN(TestMarkdownBody)
+HV_TEST_MAIN(TestMarkdownBody)
 #include "test_markdown_body.moc"

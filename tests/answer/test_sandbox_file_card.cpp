@@ -22,6 +22,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -365,5 +367,5 @@ class TestSandboxFileCard : public QObject {
   }
 };
 
-QTEST_MAIN(TestSandboxFileCard)
+HV_TEST_MAIN(TestSandboxFileCard)
 #include "test_sandbox_file_card.moc"

@@ -12,6 +12,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -305,5 +307,5 @@ class BackendFrameTest : public QObject {
   }
 };
 
-QTEST_MAIN(BackendFrameTest)
+HV_TEST_MAIN(BackendFrameTest)
 #include "test_backend_frame.moc"

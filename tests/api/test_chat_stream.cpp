@@ -11,6 +11,8 @@
 #include <QTcpServer>
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -260,5 +262,5 @@ class ChatStreamTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(ChatStreamTest)
+HV_TEST_GUILESS_MAIN(ChatStreamTest)
 #include "test_chat_stream.moc"

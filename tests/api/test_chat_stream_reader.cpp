@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -18,7 +20,7 @@ QStringList readWhole(const QByteArray& body, bool withPlanConfirm = true) {
   return rec.events;
 }
 
-const QString kEmptyDone = QStringLiteral(R"(done:{"sessionId":""})");
+const QString kChatStreamReaderEmptyDone = QStringLiteral(R"(done:{"sessionId":""})");
 }  // namespace
 
 class ChatStreamReaderTest : public QObject {
@@ -93,7 +95,7 @@ class ChatStreamReaderTest : public QObject {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<bool>("withPlanConfirm");
     QTest::addColumn<QStringList>("expected");
-    const QString done = kEmptyDone;
+    const QString done = kChatStreamReaderEmptyDone;
     QTest::newRow("data: alone and data: with one space are skipped")
         << QByteArray("data:\ndata: \n") << true << QStringList{done};
     QTest::newRow("data: with two spaces keeps one")
@@ -230,7 +232,7 @@ class ChatStreamReaderTest : public QObject {
     reader.abortLocally();
     reader.abortLocally();
     reader.endOfBody();
-    QCOMPARE(rec.events, (QStringList{"chunk:part", "aborted", kEmptyDone}));
+    QCOMPARE(rec.events, (QStringList{"chunk:part", "aborted", kChatStreamReaderEmptyDone}));
   }
 
   void abortFromInsideACallbackStopsAtThatLine() {
@@ -241,9 +243,9 @@ class ChatStreamReaderTest : public QObject {
     readerPtr = &reader;
     reader.feed("data: a\n[STREAM_ID]x\ndata: b\n");
     reader.endOfBody();
-    QCOMPARE(rec.events, (QStringList{"chunk:a", "id:x", "aborted", kEmptyDone}));
+    QCOMPARE(rec.events, (QStringList{"chunk:a", "id:x", "aborted", kChatStreamReaderEmptyDone}));
   }
 };
 
-QTEST_GUILESS_MAIN(ChatStreamReaderTest)
+HV_TEST_GUILESS_MAIN(ChatStreamReaderTest)
 #include "test_chat_stream_reader.moc"

@@ -9,6 +9,8 @@
 
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -354,5 +356,5 @@ class LlmProfilesApiTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(LlmProfilesApiTest)
+HV_TEST_GUILESS_MAIN(LlmProfilesApiTest)
 #include "test_llm_profiles_api.moc"

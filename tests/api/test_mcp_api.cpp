@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -114,5 +116,5 @@ class McpApiTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(McpApiTest)
+HV_TEST_GUILESS_MAIN(McpApiTest)
 #include "test_mcp_api.moc"

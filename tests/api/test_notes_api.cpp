@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -31,14 +33,14 @@ QCoro::Task<std::optional<NoteRecord>> runWrite(const QString& operation, const 
   return ViRoZedi::updateNote(QStringLiteral("n/1"), QStringLiteral("shorter"), projectId);
 }
 
-struct WriteShape {
+struct NotesApiShape {
   QByteArray method;
   QByteArray rawPath;
   QString logName;
   QString body;  // without projectId
 };
 
-WriteShape shapeOf(const QString& operation) {
+NotesApiShape notesApiShapeOf(const QString& operation) {
   if (operation == "pin") return {"POST", "/api/v1/note", "pinNote", R"({"content":"hello")"};
   if (operation == "save")
     return {"PATCH", "/api/v1/note/n%2F1", "saveNoteDirect(n/1)",
@@ -163,7 +165,7 @@ class NotesApiTest : public QObject {
     QCOMPARE(note->noteId, QStringLiteral("n/1"));
     QCOMPARE(server_->requests().size(), 1);
     const FakeRequest& r = server_->requests().first();
-    const WriteShape shape = shapeOf(operation);
+    const NotesApiShape shape = notesApiShapeOf(operation);
     QCOMPARE(r.method, shape.method);
     QCOMPARE(r.rawPath, shape.rawPath);
     QCOMPARE(r.target, shape.rawPath);
@@ -203,7 +205,7 @@ class NotesApiTest : public QObject {
     if (scenario == "drop") routeWrites(FakeResponse::drop());
     LogCapture logs;
     QVERIFY(!await(runWrite(operation, {})).has_value());
-    const WriteShape shape = shapeOf(operation);
+    const NotesApiShape shape = notesApiShapeOf(operation);
     if (logLine == "status")
       QVERIFY(logs.contains("[API] " + shape.logName + " → " + (scenario == "500" ? "500" : "200")));
     else
@@ -292,5 +294,5 @@ class NotesApiTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(NotesApiTest)
+HV_TEST_GUILESS_MAIN(NotesApiTest)
 #include "test_notes_api.moc"

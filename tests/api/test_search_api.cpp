@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -118,5 +120,5 @@ class SearchApiTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(SearchApiTest)
+HV_TEST_GUILESS_MAIN(SearchApiTest)
 #include "test_search_api.moc"

@@ -7,12 +7,14 @@
 
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
 namespace {
 
-const char* kToken = "tok-sessions";
+const char* kSessionsApiToken = "tok-sessions";
 const QString kSession = QStringLiteral("s 1/x");  // must stay one path segment
 
 QString describePage(const PaginatedResponse<ChatSession>& page) {
@@ -25,7 +27,7 @@ QString describePage(const PaginatedResponse<ChatSession>& page) {
       .arg(page.page);
 }
 
-QString runOperation(const QString& op) {
+QString runSessionsApiOperation(const QString& op) {
   return outcomeOf([&]() -> QString {
     if (op == "create") return await(ViRoZedi::createNewChatSession("chat-agent", "m", "prov"));
     if (op == "list") return describePage(await(ViRoZedi::getChatSessions(2, "p 1/x")));
@@ -49,14 +51,14 @@ QString runOperation(const QString& op) {
   });
 }
 
-struct Shape {
+struct SessionsApiShape {
   QByteArray method;
   QByteArray pattern;  // route pattern
   QByteArray target;   // raw target the service must see
   QString body;        // "" for none
 };
 
-Shape shapeOf(const QString& op) {
+SessionsApiShape sessionsApiShapeOf(const QString& op) {
   if (op == "create")
     return {"POST", "/api/v1/chat/session/new", "/api/v1/chat/session/new",
             R"({"agentName":"chat-agent","modelName":"m","provider":"prov"})"};
@@ -85,7 +87,7 @@ class SessionsApiTest : public QObject {
 
  private slots:
   void init() {
-    server_ = new FakeBackend(kToken, this);
+    server_ = new FakeBackend(kSessionsApiToken, this);
     QVERIFY(server_->isListening());
   }
   void cleanup() {
@@ -136,10 +138,10 @@ class SessionsApiTest : public QObject {
     QFETCH(int, status);
     QFETCH(QByteArray, reply);
     QFETCH(QString, outcome);
-    const Shape shape = shapeOf(op);
+    const SessionsApiShape shape = sessionsApiShapeOf(op);
     server_->canned(shape.method, QString::fromLatin1(shape.pattern),
                     status < 0 ? FakeResponse::drop() : FakeResponse::text(status, reply, "application/json"));
-    const QString actual = runOperation(op);
+    const QString actual = runSessionsApiOperation(op);
     QVERIFY2(outcomeMatches(actual, outcome), qPrintable(actual));
     // A dropped connection may be tried once more by the HTTP stack itself.
     QVERIFY(!server_->requests().isEmpty());
@@ -152,7 +154,7 @@ class SessionsApiTest : public QObject {
       QCOMPARE(r.header("Authorization"), QByteArray("Bearer abort-tok"));
       QVERIFY(r.header("Content-Type").isEmpty());
     } else {
-      QCOMPARE(r.header("Authorization"), QByteArray("Bearer ") + kToken);
+      QCOMPARE(r.header("Authorization"), QByteArray("Bearer ") + kSessionsApiToken);
       QCOMPARE(r.header("Content-Type"), QByteArray("application/json"));
     }
   }
@@ -219,5 +221,5 @@ class SessionsApiTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(SessionsApiTest)
+HV_TEST_GUILESS_MAIN(SessionsApiTest)
 #include "test_sessions_api.moc"

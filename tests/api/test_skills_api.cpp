@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -229,5 +231,5 @@ class SkillsApiTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(SkillsApiTest)
+HV_TEST_GUILESS_MAIN(SkillsApiTest)
 #include "test_skills_api.moc"

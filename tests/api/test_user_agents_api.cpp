@@ -6,26 +6,28 @@
 
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
 namespace {
 
-QString describe(const AgentDraftRecord& d) {
+QString userAgentsApiDescribe(const AgentDraftRecord& d) {
   return QStringLiteral("%1/%2/%3/%4/%5")
       .arg(d.name, d.description, d.instruction, d.contextScopes.join('+'), d.toolNames.join('+'));
 }
 
 const char* const kDraftText = R"({"name":"a"})";
 
-struct Shape {
+struct UserAgentsApiShape {
   QByteArray method;
   QString pattern;
   QByteArray target;
   QString body;
 };
 
-Shape shapeOf(const QString& op) {
+UserAgentsApiShape userAgentsApiShapeOf(const QString& op) {
   if (op == "tools") return {"GET", "/api/v1/agents/user/available-tools", "/api/v1/agents/user/available-tools", ""};
   if (op == "detail") return {"GET", "/api/v1/agents/user/{name}", "/api/v1/agents/user/my%20agent%2Fx", ""};
   if (op == "create")
@@ -46,7 +48,7 @@ Shape shapeOf(const QString& op) {
           QString::fromUtf8(json::dump(Json{{"description", "make it kinder"}, {"existingDraft", kDraftText}}))};
 }
 
-QString runOperation(const QString& op) {
+QString runUserAgentsApiOperation(const QString& op) {
   const QString name = QStringLiteral("my agent/x");
   return outcomeOf([&]() -> QString {
     if (op == "tools") {
@@ -55,7 +57,7 @@ QString runOperation(const QString& op) {
         out << t.key + ":" + t.category + (t.available ? "+" : "-");
       return out.join(',');
     }
-    if (op == "detail") return describe(await(ViRoZedi::getUserAgentDetail(name)));
+    if (op == "detail") return userAgentsApiDescribe(await(ViRoZedi::getUserAgentDetail(name)));
     if (op == "create")
       return QString::fromUtf8(json::dump(await(ViRoZedi::createUserAgent({.displayName = "Helper",
                                                                            .description = "",
@@ -73,7 +75,7 @@ QString runOperation(const QString& op) {
       return "done";
     }
     if (op == "clone") return QString::fromUtf8(json::dump(await(ViRoZedi::cloneUserAgent(name, ""))));
-    return describe(await(ViRoZedi::generateAgentDraft("make it kinder", kDraftText)));
+    return userAgentsApiDescribe(await(ViRoZedi::generateAgentDraft("make it kinder", kDraftText)));
   });
 }
 
@@ -134,10 +136,10 @@ class UserAgentsApiTest : public QObject {
     QFETCH(int, status);
     QFETCH(QByteArray, reply);
     QFETCH(QString, outcome);
-    const Shape shape = shapeOf(op);
+    const UserAgentsApiShape shape = userAgentsApiShapeOf(op);
     server_->canned(shape.method, shape.pattern,
                     status < 0 ? FakeResponse::drop() : FakeResponse::text(status, reply, "application/json"));
-    const QString actual = runOperation(op);
+    const QString actual = runUserAgentsApiOperation(op);
     QVERIFY2(outcomeMatches(actual, outcome), qPrintable(actual));
     QVERIFY(!server_->requests().isEmpty());
     const FakeRequest& r = server_->requests().first();
@@ -171,5 +173,5 @@ class UserAgentsApiTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(UserAgentsApiTest)
+HV_TEST_GUILESS_MAIN(UserAgentsApiTest)
 #include "test_user_agents_api.moc"

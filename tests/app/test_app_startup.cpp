@@ -41,12 +41,15 @@
 #include <atomic>
 #include <csignal>
 
+#include "build_dir.h"
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
 namespace {
 
-const QString kStandIn = QStringLiteral(HV_TEST_BINARY_DIR "/src/HalvenorBridge");
+const QString kStandIn = hv::test::buildDir() + QStringLiteral("/src/HalvenorBridge");
 
 QCoro::Task<bool> noTrayHost() { co_return false; }
 
@@ -414,5 +417,5 @@ class AppStartupTest : public QObject {
   }
 };
 
-QTEST_MAIN(AppStartupTest)
+HV_TEST_MAIN(AppStartupTest)
 #include "test_app_startup.moc"

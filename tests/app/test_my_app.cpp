@@ -34,6 +34,8 @@
 
 #include <qcoro/qcorosignal.h>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -329,5 +331,5 @@ class MyAppTest : public QObject {
   }
 };
 
-QTEST_MAIN(MyAppTest)
+HV_TEST_MAIN(MyAppTest)
 #include "test_my_app.moc"

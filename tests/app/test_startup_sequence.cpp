@@ -12,6 +12,8 @@
 
 #include <stdexcept>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -278,5 +280,5 @@ class StartupSequenceTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(StartupSequenceTest)
+HV_TEST_GUILESS_MAIN(StartupSequenceTest)
 #include "test_startup_sequence.moc"

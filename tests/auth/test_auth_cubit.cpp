@@ -11,6 +11,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -193,5 +195,5 @@ class AuthCubitTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(AuthCubitTest)
+HV_TEST_GUILESS_MAIN(AuthCubitTest)
 #include "test_auth_cubit.moc"

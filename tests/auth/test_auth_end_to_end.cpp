@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QUuid>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -124,5 +126,5 @@ class AuthEndToEndTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(AuthEndToEndTest)
+HV_TEST_GUILESS_MAIN(AuthEndToEndTest)
 #include "test_auth_end_to_end.moc"

@@ -10,6 +10,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -295,5 +297,5 @@ class AuthRepositoryTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(AuthRepositoryTest)
+HV_TEST_GUILESS_MAIN(AuthRepositoryTest)
 #include "test_auth_repository.moc"

@@ -28,6 +28,9 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "build_dir.h"
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -55,7 +58,7 @@ QByteArray logoPng() {
 
 QString shotDir() {
   QString dir = qEnvironmentVariable("HV_SCREENSHOT_DIR");
-  if (dir.isEmpty()) dir = QStringLiteral(HV_TEST_BINARY_DIR "/screenshots/auth");
+  if (dir.isEmpty()) dir = hv::test::buildDir() + QStringLiteral("/screenshots/auth");
   QDir().mkpath(dir);
   return dir;
 }
@@ -300,5 +303,5 @@ class AuthScreensTest : public QObject {
   }
 };
 
-QTEST_MAIN(AuthScreensTest)
+HV_TEST_MAIN(AuthScreensTest)
 #include "test_auth_screens.moc"

@@ -10,6 +10,8 @@
 #include <QCryptographicHash>
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -74,5 +76,5 @@ class DevServiceSignInTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(DevServiceSignInTest)
+HV_TEST_GUILESS_MAIN(DevServiceSignInTest)
 #include "test_dev_service_sign_in.moc"

@@ -14,6 +14,8 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -522,5 +524,5 @@ class GoogleAuthServiceTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(GoogleAuthServiceTest)
+HV_TEST_GUILESS_MAIN(GoogleAuthServiceTest)
 #include "test_google_auth_service.moc"

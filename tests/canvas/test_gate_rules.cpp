@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 
 Q_DECLARE_METATYPE(hv::RunState)
@@ -444,5 +446,5 @@ class GateRulesTest : public QObject {
   }
 };
 
-QTEST_MAIN(GateRulesTest)
+HV_TEST_MAIN(GateRulesTest)
 #include "test_gate_rules.moc"

@@ -22,6 +22,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -522,5 +524,5 @@ class CanvasGatesTest : public QObject {
   }
 };
 
-QTEST_MAIN(CanvasGatesTest)
+HV_TEST_MAIN(CanvasGatesTest)
 #include "test_gates.moc"

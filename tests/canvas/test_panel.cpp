@@ -17,6 +17,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 
 namespace {
@@ -403,5 +405,5 @@ class CanvasPanelTest : public QObject {
   }
 };
 
-QTEST_MAIN(CanvasPanelTest)
+HV_TEST_MAIN(CanvasPanelTest)
 #include "test_panel.moc"

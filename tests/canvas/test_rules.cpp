@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 
 Q_DECLARE_METATYPE(QList<hv::CanvasBlock>)
@@ -42,7 +44,7 @@ RunStep mark(const QString& id, const QString& content) {
 
 SharedList<RunStep> log(const QList<RunStep>& steps) { return SharedList<RunStep>::fromList(steps); }
 
-RunState run(const QString& status) {
+RunState rulesRun(const QString& status) {
   RunState r;
   r.status = status;
   return r;
@@ -241,7 +243,7 @@ class CanvasRulesTest : public QObject {
     // with the same taps makes.
     AutopilotCanvasState s;
     s.loading = false;
-    s.run = run(QStringLiteral("running"));
+    s.run = rulesRun(QStringLiteral("running"));
     IterationTimeline kept;
     QList<std::pair<QString, bool>> taps;
     const auto check = [&](const char* when) {
@@ -271,7 +273,7 @@ class CanvasRulesTest : public QObject {
     check("a step failed in place");
     s.steps = s.steps.appended(step(QStringLiteral("late"), "TASK"));
     check("a step after the change");
-    s.run = run(QStringLiteral("completed"));
+    s.run = rulesRun(QStringLiteral("completed"));
     check("the run ended");
     s.steps = log({step("z", "TASK")});
     check("another run");
@@ -303,7 +305,7 @@ class CanvasRulesTest : public QObject {
     QFETCH(QString, text);
     QFETCH(int, tone);
     const CanvasIteration it{2, steps};
-    const auto chip = iterationChip(it, latest, run(status));
+    const auto chip = iterationChip(it, latest, rulesRun(status));
     QCOMPARE(chip.text, text);
     QCOMPARE(int(chip.tone), tone);
   }
@@ -435,7 +437,7 @@ class CanvasRulesTest : public QObject {
     QFETCH(QString, iterationText);
     QFETCH(QString, progressText);
     QFETCH(double, fraction);
-    RunState r = run(status);
+    RunState r = rulesRun(status);
     r.iterationNumber = iteration;
     r.progressPercent = progress;
     r.milestonesTotal = total;
@@ -486,7 +488,7 @@ class CanvasRulesTest : public QObject {
     AutopilotCanvasState s;
     s.loading = false;
     if (what == "build") {
-      s.run = run("running");
+      s.run = rulesRun("running");
       s.stage = CanvasStage::build;
     } else if (what == "error") {
       s.error = QStringLiteral("Could not load");
@@ -607,9 +609,9 @@ class CanvasRulesTest : public QObject {
   void focusWord() {
     AutopilotCanvasState s;
     s.stage = CanvasStage::spine;
-    s.run = run("running");
+    s.run = rulesRun("running");
     QCOMPARE(focusStatus(CanvasStage::spine, s)->text, QStringLiteral("in progress"));
-    s.run = run("blocked");
+    s.run = rulesRun("blocked");
     QCOMPARE(focusStatus(CanvasStage::spine, s)->text, QStringLiteral("stopped here"));
     s.stage = CanvasStage::build;
     QCOMPARE(focusStatus(CanvasStage::spine, s)->text, QStringLiteral("done"));
@@ -618,5 +620,5 @@ class CanvasRulesTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(CanvasRulesTest)
+HV_TEST_GUILESS_MAIN(CanvasRulesTest)
 #include "test_rules.moc"

@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 
 namespace {
@@ -158,5 +160,5 @@ class StreamViewTest : public QObject {
   }
 };
 
-QTEST_MAIN(StreamViewTest)
+HV_TEST_MAIN(StreamViewTest)
 #include "test_stream_view.moc"

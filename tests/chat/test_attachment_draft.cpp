@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 
 class AttachmentDraftTest : public QObject {
@@ -80,5 +82,5 @@ class AttachmentDraftTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(AttachmentDraftTest)
+HV_TEST_GUILESS_MAIN(AttachmentDraftTest)
 #include "test_attachment_draft.moc"

@@ -15,6 +15,8 @@
 
 #include <stdexcept>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -340,5 +342,5 @@ class AttachmentIntakeTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(AttachmentIntakeTest)
+HV_TEST_GUILESS_MAIN(AttachmentIntakeTest)
 #include "test_attachment_intake.moc"

@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -256,5 +258,5 @@ class ChatInputBindingTest : public QObject {
   }
 };
 
-QTEST_MAIN(ChatInputBindingTest)
+HV_TEST_MAIN(ChatInputBindingTest)
 #include "test_chat_input_binding.moc"

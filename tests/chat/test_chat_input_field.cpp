@@ -28,6 +28,9 @@
 
 #include <qcoro/qcorosignal.h>
 
+#include "build_dir.h"
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -562,7 +565,7 @@ class ChatInputFieldTest : public QObject {
     host.resize(host.width(), std::max(160, field->sizeHint().height() + 20));
     QCoreApplication::processEvents();
 
-    const QString dir = QStringLiteral(HV_TEST_BINARY_DIR "/composer-gallery");
+    const QString dir = hv::test::buildDir() + QStringLiteral("/composer-gallery");
     QDir().mkpath(dir);
     const QImage image = host.grab().toImage();
     QVERIFY(image.save(QStringLiteral("%1/%2-%3.png").arg(dir, scene, dark ? "dark" : "light")));
@@ -575,5 +578,5 @@ class ChatInputFieldTest : public QObject {
   }
 };
 
-QTEST_MAIN(ChatInputFieldTest)
+HV_TEST_MAIN(ChatInputFieldTest)
 #include "test_chat_input_field.moc"

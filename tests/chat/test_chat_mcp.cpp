@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -213,5 +215,5 @@ class ChatMcpTest : public QObject {
   }
 };
 
-QTEST_MAIN(ChatMcpTest)
+HV_TEST_MAIN(ChatMcpTest)
 #include "test_chat_mcp.moc"

@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -446,5 +448,5 @@ class ChatSendTest : public QObject {
   }
 };
 
-QTEST_MAIN(ChatSendTest)
+HV_TEST_MAIN(ChatSendTest)
 #include "test_chat_send.moc"

@@ -28,6 +28,8 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -376,5 +378,5 @@ class ComposerModelsTest : public QObject {
   }
 };
 
-QTEST_MAIN(ComposerModelsTest)
+HV_TEST_MAIN(ComposerModelsTest)
 #include "test_composer_models.moc"

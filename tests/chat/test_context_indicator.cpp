@@ -9,6 +9,9 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "build_dir.h"
+#include "test_main.h"
+
 using namespace hv;
 
 class ContextIndicatorTest : public QObject {
@@ -107,12 +110,12 @@ class ContextIndicatorTest : public QObject {
     }
     panel.resize(360, 100);
     panel.show();
-    const QString dir = QStringLiteral(HV_TEST_BINARY_DIR "/shots");
+    const QString dir = hv::test::buildDir() + QStringLiteral("/shots");
     QDir().mkpath(dir);
     QVERIFY(panel.grab().save(QStringLiteral("%1/context_indicator_%2.png").arg(dir, dark ? "dark" : "light")));
     AppTheme::apply(AppTheme::light());
   }
 };
 
-QTEST_MAIN(ContextIndicatorTest)
+HV_TEST_MAIN(ContextIndicatorTest)
 #include "test_context_indicator.moc"

@@ -21,6 +21,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 using floating::Anchors;
@@ -404,5 +406,5 @@ class FloatingChatInputTest : public QObject {
   }
 };
 
-QTEST_MAIN(FloatingChatInputTest)
+HV_TEST_MAIN(FloatingChatInputTest)
 #include "test_floating_chat_input.moc"

@@ -5,6 +5,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 
 namespace {
@@ -77,5 +79,5 @@ class FocusNavTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(FocusNavTest)
+HV_TEST_GUILESS_MAIN(FocusNavTest)
 #include "test_focus_nav.moc"

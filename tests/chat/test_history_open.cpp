@@ -10,6 +10,8 @@
 #include <QListView>
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -44,5 +46,5 @@ class HistoryOpenTest : public QObject {
   }
 };
 
-QTEST_MAIN(HistoryOpenTest)
+HV_TEST_MAIN(HistoryOpenTest)
 #include "test_history_open.moc"

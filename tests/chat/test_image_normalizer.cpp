@@ -6,6 +6,8 @@
 #include <QImageReader>
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -158,5 +160,5 @@ class ImageNormalizerTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(ImageNormalizerTest)
+HV_TEST_GUILESS_MAIN(ImageNormalizerTest)
 #include "test_image_normalizer.moc"

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -77,5 +79,5 @@ class PrivateLoggingTest : public QObject {
   }
 };
 
-QTEST_MAIN(PrivateLoggingTest)
+HV_TEST_MAIN(PrivateLoggingTest)
 #include "test_private_logging.moc"

@@ -16,6 +16,8 @@
 
 #include <cmath>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -173,5 +175,5 @@ class SpeechRecognizerTest : public QObject {
   }
 };
 
-QTEST_MAIN(SpeechRecognizerTest)
+HV_TEST_MAIN(SpeechRecognizerTest)
 #include "test_speech_recognizer.moc"

@@ -30,6 +30,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -457,5 +459,5 @@ class VoiceInputTest : public QObject {
   }
 };
 
-QTEST_MAIN(VoiceInputTest)
+HV_TEST_MAIN(VoiceInputTest)
 #include "test_voice_input.moc"

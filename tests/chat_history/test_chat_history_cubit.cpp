@@ -10,6 +10,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 using chat_history::EditorStateConfig;
@@ -266,5 +268,5 @@ class ChatHistoryCubitTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(ChatHistoryCubitTest)
+HV_TEST_GUILESS_MAIN(ChatHistoryCubitTest)
 #include "test_chat_history_cubit.moc"

@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 
 namespace {
@@ -117,5 +119,5 @@ class ChatHistoryListModelTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(ChatHistoryListModelTest)
+HV_TEST_GUILESS_MAIN(ChatHistoryListModelTest)
 #include "test_chat_history_list_model.moc"

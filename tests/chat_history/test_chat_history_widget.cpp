@@ -21,6 +21,9 @@
 #include <QStackedWidget>
 #include <QTest>
 
+#include "build_dir.h"
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -37,7 +40,7 @@ bool showsText(const ChatHistoryWidget& w, const QString& text) {
 }
 
 QString shotDir() {
-  const QString dir = QStringLiteral(HV_TEST_BINARY_DIR "/shots");
+  const QString dir = hv::test::buildDir() + QStringLiteral("/shots");
   QDir().mkpath(dir);
   return dir;
 }
@@ -225,5 +228,5 @@ class ChatHistoryWidgetTest : public QObject {
   }
 };
 
-QTEST_MAIN(ChatHistoryWidgetTest)
+HV_TEST_MAIN(ChatHistoryWidgetTest)
 #include "test_chat_history_widget.moc"

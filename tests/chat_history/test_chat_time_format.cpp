@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv::chat_history;
 
 class ChatTimeFormatTest : public QObject {
@@ -62,5 +64,5 @@ class ChatTimeFormatTest : public QObject {
   }
 };
 
-QTEST_APPLESS_MAIN(ChatTimeFormatTest)
+HV_TEST_APPLESS_MAIN(ChatTimeFormatTest)
 #include "test_chat_time_format.moc"

@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QTest>
 
+#include "test_main.h"
+
 using hv::BubbleLayout;
 using hv::splitTopLevelBlocks;
 
@@ -94,5 +96,5 @@ class TestBubbleLayout : public QObject {
   }
 };
 
-QTEST_MAIN(TestBubbleLayout)
+HV_TEST_MAIN(TestBubbleLayout)
 #include "test_bubble_layout.moc"

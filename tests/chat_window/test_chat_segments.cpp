@@ -9,6 +9,8 @@
 
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 
 Q_DECLARE_METATYPE(QList<hv::Segment>)
@@ -264,5 +266,5 @@ class ChatSegmentsTest : public QObject {
   }
 };
 
-QTEST_MAIN(ChatSegmentsTest)
+HV_TEST_MAIN(ChatSegmentsTest)
 #include "test_chat_segments.moc"

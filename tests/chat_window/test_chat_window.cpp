@@ -33,6 +33,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "build_dir.h"
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -614,12 +617,12 @@ class ChatWindowTest : public QObject {
         true, QStringLiteral("📝 Writing"));
     w.list()->setShowPrevious(true);
     QCoreApplication::processEvents();
-    const QString dir = QStringLiteral(HV_TEST_BINARY_DIR "/chat-window-gallery");
+    const QString dir = hv::test::buildDir() + QStringLiteral("/chat-window-gallery");
     QDir().mkpath(dir);
     QVERIFY(w.widget->grab().toImage().save(QStringLiteral("%1/chat-%2.png").arg(dir, dark ? "dark" : "light")));
     AppTheme::apply(AppTheme::light());
   }
 };
 
-QTEST_MAIN(ChatWindowTest)
+HV_TEST_MAIN(ChatWindowTest)
 #include "test_chat_window.moc"

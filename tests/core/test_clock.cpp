@@ -5,6 +5,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "test_main.h"
+
 using namespace hv;
 
 class ClockTest : public QObject {
@@ -77,5 +79,5 @@ class ClockTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(ClockTest)
+HV_TEST_GUILESS_MAIN(ClockTest)
 #include "test_clock.moc"

@@ -8,6 +8,8 @@
 #include <memory>
 #include <variant>
 
+#include "test_main.h"
+
 using namespace hv;
 
 namespace {
@@ -155,5 +157,5 @@ class CubitTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(CubitTest)
+HV_TEST_GUILESS_MAIN(CubitTest)
 #include "test_cubit.moc"

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+#include "test_main.h"
+
 using namespace hv;
 
 class FirstFrameTest : public QObject {
@@ -43,5 +45,5 @@ class FirstFrameTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(FirstFrameTest)
+HV_TEST_GUILESS_MAIN(FirstFrameTest)
 #include "test_first_frame.moc"

@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 
 class JsonReadersTest : public QObject {
@@ -171,5 +173,5 @@ class JsonReadersTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(JsonReadersTest)
+HV_TEST_GUILESS_MAIN(JsonReadersTest)
 #include "test_json_readers.moc"

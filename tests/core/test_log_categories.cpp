@@ -7,6 +7,8 @@
 #include <QLoggingCategory>
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 
 namespace {
@@ -85,5 +87,5 @@ class LogCategoriesTest : public QObject {
   QtMessageHandler previous_ = nullptr;
 };
 
-QTEST_MAIN(LogCategoriesTest)
+HV_TEST_MAIN(LogCategoriesTest)
 #include "test_log_categories.moc"

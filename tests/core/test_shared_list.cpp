@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 
 namespace {
@@ -73,5 +75,5 @@ class SharedListTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(SharedListTest)
+HV_TEST_GUILESS_MAIN(SharedListTest)
 #include "test_shared_list.moc"

@@ -13,13 +13,15 @@
 
 #include <set>
 
+#include "test_main.h"
+
 using namespace hv;
-namespace Api = hv::AutopilotCanvasApi;
+namespace AutopilotApi = hv::AutopilotCanvasApi;
 
 namespace {
 QCoro::Task<void> freezeThenApprove(QString project) {
-  (void)co_await Api::freezeSpine(project);
-  (void)co_await Api::approve(project);
+  (void)co_await AutopilotApi::freezeSpine(project);
+  (void)co_await AutopilotApi::approve(project);
 }
 }  // namespace
 
@@ -37,29 +39,29 @@ class DevAutopilotTest : public QObject {
   void cleanupTestCase() { client_.reset(); }
 
   void anUnknownProjectHasNoRun() {
-    QVERIFY(!test::await(Api::snapshot(QStringLiteral("no-such-project"))).has_value());
+    QVERIFY(!test::await(AutopilotApi::snapshot(QStringLiteral("no-such-project"))).has_value());
   }
 
   void aProjectWithoutAScriptIsIdle() {
     // A demo project the autopilot has no script for still has a canvas: idle, with its
     // own Start, and a stream that opens and stays quiet.
     const QString project = QStringLiteral("demo-trip-planner");
-    const auto idle = test::await(Api::snapshot(project));
+    const auto idle = test::await(AutopilotApi::snapshot(project));
     QVERIFY(idle);
     QCOMPARE(RunState::fromJson(*idle).status, QStringLiteral("idle"));
     QCOMPARE((*idle).value("projectName", std::string()), std::string("Trip planner"));
-    auto stream = test::await(Api::openStream(project, 0));
+    auto stream = test::await(AutopilotApi::openStream(project, 0));
     QVERIFY(stream);
   }
 
   void runsToCompletionThroughItsGates() {
     const QString project = QStringLiteral("demo-webshop");
-    const auto idle = test::await(Api::snapshot(project));
+    const auto idle = test::await(AutopilotApi::snapshot(project));
     QVERIFY(idle);
     QCOMPARE(RunState::fromJson(*idle).status, QStringLiteral("idle"));
-    QVERIFY(test::await(Api::liveRuns())->isEmpty());
-    (void)test::await(Api::start(project));
-    QCOMPARE(test::await(Api::liveRuns())->size(), 1);
+    QVERIFY(test::await(AutopilotApi::liveRuns())->isEmpty());
+    (void)test::await(AutopilotApi::start(project));
+    QCOMPARE(test::await(AutopilotApi::liveRuns())->size(), 1);
 
     std::int64_t lastId = 0;
     std::set<std::int64_t> seen;
@@ -69,7 +71,7 @@ class DevAutopilotTest : public QObject {
     int stalls = 0;
     std::set<QString> released;
     for (int connection = 0; connection < 200 && !done; ++connection) {
-      auto stream = test::await(Api::openStream(project, lastId));
+      auto stream = test::await(AutopilotApi::openStream(project, lastId));
       QSignalSpy ended(stream.get(), &CanvasEventStream::ended);
       QSignalSpy failed(stream.get(), &CanvasEventStream::failed);
       connect(stream.get(), &CanvasEventStream::event, this, [&](const CanvasEvent& e) {
@@ -87,10 +89,10 @@ class DevAutopilotTest : public QObject {
           (void)freezeThenApprove(project);
         } else if (run.awaitingApproval() && !run.awaitingSpineApproval && !released.contains("approval")) {
           released.insert("approval");
-          (void)Api::approve(project);
+          (void)AutopilotApi::approve(project);
         } else if (run.isBlocked() && !released.contains("env")) {
           released.insert("env");
-          (void)Api::approveEnvSetup(project);
+          (void)AutopilotApi::approveEnvSetup(project);
         }
       });
       // A connection that goes quiet for 20 s is given up and resumed, as a client would; a
@@ -109,7 +111,7 @@ class DevAutopilotTest : public QObject {
          {"define", "feasibility", "meeting", "turn", "artifact", "milestone", "plan", "step", "block"})
       QVERIFY2(names.contains(QString::fromLatin1(kind)), kind);
 
-    const auto final = test::await(Api::snapshot(project));
+    const auto final = test::await(AutopilotApi::snapshot(project));
     const RunState run = RunState::fromJson(*final);
     QVERIFY(run.isCompleted());
     QCOMPARE((*final)["lastEventId"].get<std::int64_t>(), lastId);
@@ -117,9 +119,9 @@ class DevAutopilotTest : public QObject {
     for (const Json& log : (*final)["recentLogs"])
       if (RunStep::fromProgressLog(log).state == CanvasStepState::failed) ++failedPlans;
     QCOMPARE(failedPlans, 1);
-    QVERIFY(!test::await(Api::boardMeetings(project)).isEmpty());
+    QVERIFY(!test::await(AutopilotApi::boardMeetings(project)).isEmpty());
   }
 };
 
-QTEST_MAIN(DevAutopilotTest)
+HV_TEST_MAIN(DevAutopilotTest)
 #include "test_dev_autopilot.moc"

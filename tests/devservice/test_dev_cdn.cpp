@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 
 class DevCdnTest : public QObject {
@@ -52,5 +54,5 @@ class DevCdnTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(DevCdnTest)
+HV_TEST_GUILESS_MAIN(DevCdnTest)
 #include "test_dev_cdn.moc"

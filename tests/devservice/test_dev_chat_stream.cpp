@@ -11,6 +11,8 @@
 
 #include <memory>
 
+#include "test_main.h"
+
 using namespace hv;
 
 class DevChatStreamTest : public QObject {
@@ -96,5 +98,5 @@ class DevChatStreamTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(DevChatStreamTest)
+HV_TEST_GUILESS_MAIN(DevChatStreamTest)
 #include "test_dev_chat_stream.moc"

@@ -13,6 +13,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 using test::await;
 
@@ -138,5 +140,5 @@ class DevGroupsTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(DevGroupsTest)
+HV_TEST_GUILESS_MAIN(DevGroupsTest)
 #include "test_dev_groups.moc"

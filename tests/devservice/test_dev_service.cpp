@@ -9,6 +9,8 @@
 #include <QTest>
 #include <QUrlQuery>
 
+#include "test_main.h"
+
 using namespace hv;
 
 class DevServiceTest : public QObject {
@@ -73,5 +75,5 @@ class DevServiceTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(DevServiceTest)
+HV_TEST_GUILESS_MAIN(DevServiceTest)
 #include "test_dev_service.moc"

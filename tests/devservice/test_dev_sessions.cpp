@@ -12,6 +12,8 @@
 
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 
 class DevSessionsTest : public QObject {
@@ -90,5 +92,5 @@ class DevSessionsTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(DevSessionsTest)
+HV_TEST_GUILESS_MAIN(DevSessionsTest)
 #include "test_dev_sessions.moc"

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 using test::await;
 
@@ -63,5 +65,5 @@ class DevVoiceTest : public QObject {
   }
 };
 
-QTEST_MAIN(DevVoiceTest)
+HV_TEST_MAIN(DevVoiceTest)
 #include "test_dev_voice.moc"

@@ -7,6 +7,8 @@
 #include <QNetworkAccessManager>
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 
 class GeoRoutesTest : public QObject {
@@ -43,5 +45,5 @@ class GeoRoutesTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(GeoRoutesTest)
+HV_TEST_GUILESS_MAIN(GeoRoutesTest)
 #include "test_geo_routes.moc"

@@ -12,6 +12,8 @@
 
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 using test::await;
 
@@ -120,5 +122,5 @@ class NotesServiceTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(NotesServiceTest)
+HV_TEST_GUILESS_MAIN(NotesServiceTest)
 #include "test_notes_service.moc"

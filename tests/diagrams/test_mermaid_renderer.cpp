@@ -17,6 +17,8 @@
 
 #include <stdexcept>
 
+#include "test_main.h"
+
 using namespace hv;
 
 namespace {
@@ -246,5 +248,5 @@ class TestMermaidRenderer : public QObject {
   }
 };
 
-QTEST_MAIN(TestMermaidRenderer)
+HV_TEST_MAIN(TestMermaidRenderer)
 #include "test_mermaid_renderer.moc"

@@ -34,6 +34,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -660,5 +662,5 @@ class ChatSidePanelTest : public QObject {
   }
 };
 
-QTEST_MAIN(ChatSidePanelTest)
+HV_TEST_MAIN(ChatSidePanelTest)
 #include "test_chat_side_panel.moc"

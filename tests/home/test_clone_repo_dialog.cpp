@@ -24,6 +24,8 @@
 
 #include <memory>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -233,5 +235,5 @@ class CloneRepoDialogTest : public QObject {
   }
 };
 
-QTEST_MAIN(CloneRepoDialogTest)
+HV_TEST_MAIN(CloneRepoDialogTest)
 #include "test_clone_repo_dialog.moc"

@@ -34,6 +34,8 @@
 
 #include <qcoro/qcorosignal.h>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -620,5 +622,5 @@ class DesktopHomeTest : public QObject {
   }
 };
 
-QTEST_MAIN(DesktopHomeTest)
+HV_TEST_MAIN(DesktopHomeTest)
 #include "test_desktop_home.moc"

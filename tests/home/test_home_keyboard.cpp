@@ -30,6 +30,8 @@
 #include <functional>
 #include <memory>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -324,5 +326,5 @@ class HomeKeyboardTest : public QObject {
   }
 };
 
-QTEST_MAIN(HomeKeyboardTest)
+HV_TEST_MAIN(HomeKeyboardTest)
 #include "test_home_keyboard.moc"

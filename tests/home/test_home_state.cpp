@@ -5,6 +5,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 
 class HomeStateTest : public QObject {
@@ -62,5 +64,5 @@ class HomeStateTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(HomeStateTest)
+HV_TEST_GUILESS_MAIN(HomeStateTest)
 #include "test_home_state.moc"

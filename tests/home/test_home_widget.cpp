@@ -29,16 +29,19 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "build_dir.h"
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
 namespace {
 
-struct Home {
+struct HomeWidgetHome {
   DesktopHomeRig rig;
   ChatFixture& f = rig.f;
   HomeWidget& widget;
-  Home() : widget(make(rig)) {}
+  HomeWidgetHome() : widget(make(rig)) {}
   static HomeWidget& make(DesktopHomeRig& rig) {
     rig.widget = std::make_unique<HomeWidget>(rig.containers(), rig.services());
     return *rig.widget;
@@ -49,7 +52,7 @@ ChatWidget* chatOf(HomeWidget& home) { return home.layout()->chatPanel()->chatSu
 ChatInputField* composerOf(HomeWidget& home) { return chatOf(home)->composer(); }
 TranscriptModel* modelOf(HomeWidget& home) { return chatOf(home)->transcriptModel(); }
 
-void send(HomeWidget& home, const QString& text) {
+void homeWidgetSend(HomeWidget& home, const QString& text) {
   composerOf(home)->textBox()->setPlainText(text);
   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
   QApplication::sendEvent(composerOf(home)->textBox(), &enter);
@@ -72,7 +75,7 @@ struct ModelLog {
 };
 
 /// Lets one frame of streamed text reach the chat's state, then reads a transcript row.
-QString afterFrame(Home& h, int row) {
+QString afterFrame(HomeWidgetHome& h, int row) {
   h.f.clock.advance(ChatCubit::kStreamFrameMs);
   return modelOf(h.widget)->index(row).data().toString();
 }
@@ -85,7 +88,7 @@ class HomeWidgetTest : public QObject {
   void initTestCase() { AppFonts::load(); }
 
   void theAnswerGrowsInPlaceAsItStreams() {
-    Home h;
+    HomeWidgetHome h;
     QAbstractItemModelTester tester(modelOf(h.widget), QAbstractItemModelTester::FailureReportingMode::QtTest);
     std::shared_ptr<StreamWriter> writer;
     h.f.server.route("POST", "/api/v1/chat/stream", [&](const FakeRequest&) {
@@ -93,7 +96,7 @@ class HomeWidgetTest : public QObject {
           200, [&](std::shared_ptr<StreamWriter> w) { writer = w; }, "text/event-stream");
     });
     QSignalSpy inserted(modelOf(h.widget), &QAbstractItemModel::rowsInserted);
-    send(h.widget, QStringLiteral("What is a monad?"));
+    homeWidgetSend(h.widget, QStringLiteral("What is a monad?"));
     QTRY_VERIFY(writer);
     const TranscriptModel& model = *modelOf(h.widget);
     QCOMPARE(model.rowCount(), 2);
@@ -112,7 +115,7 @@ class HomeWidgetTest : public QObject {
   }
 
   void eachChangeSignalsExactlyItsRows() {
-    Home h;
+    HomeWidgetHome h;
     QAbstractItemModelTester tester(modelOf(h.widget), QAbstractItemModelTester::FailureReportingMode::QtTest);
     ModelLog log(modelOf(h.widget));
     QList<std::shared_ptr<StreamWriter>> writers;
@@ -120,7 +123,7 @@ class HomeWidgetTest : public QObject {
       return FakeResponse::manual(
           200, [&](std::shared_ptr<StreamWriter> w) { writers << w; }, "text/event-stream");
     });
-    send(h.widget, QStringLiteral("first"));
+    homeWidgetSend(h.widget, QStringLiteral("first"));
     QTRY_COMPARE(writers.size(), 1);
     QCOMPARE(log.take(), QStringList({"+0-1"}));  // question and empty answer, one insert
 
@@ -129,7 +132,7 @@ class HomeWidgetTest : public QObject {
     QTRY_COMPARE(afterFrame(h, 1), QStringLiteral("abc"));
     QCOMPARE(log.take(), QStringList({"~1-1"}));
 
-    send(h.widget, QStringLiteral("second"));
+    homeWidgetSend(h.widget, QStringLiteral("second"));
     QTRY_COMPARE(writers.size(), 2);
     QCOMPARE(log.take(), QStringList({"+2-3"}));
     writers[1]->write("[STREAM_ID]st-2\nx\n");
@@ -151,7 +154,7 @@ class HomeWidgetTest : public QObject {
   }
 
   void aSilentReloadReplacesOnlyWhatDiffers() {
-    Home h;
+    HomeWidgetHome h;
     QAbstractItemModelTester tester(modelOf(h.widget), QAbstractItemModelTester::FailureReportingMode::QtTest);
     h.f.server.canned(
         "GET", "/api/v1/chat/session/{id}/messages",
@@ -160,7 +163,7 @@ class HomeWidgetTest : public QObject {
                                                Json{{"id", "a"}, {"content", "Answer"}, {"timestamp", 2}}})}}));
     h.f.answerWith({"Answer", "[DONE]{\"sessionId\":\"s1\"}"});
     ModelLog log(modelOf(h.widget));
-    send(h.widget, QStringLiteral("first"));
+    homeWidgetSend(h.widget, QStringLiteral("first"));
     QTRY_COMPARE(h.f.chat->getStateRepo().messages->keys(), QStringList({"q", "a"}));
     // Inserted, answered in place, then the service's own two rows replace the local ones.
     QCOMPARE(log.lines.first(), QStringLiteral("+0-1"));
@@ -171,7 +174,7 @@ class HomeWidgetTest : public QObject {
   }
 
   void historyOpensFromTheRailAndSignOutIsAnIntent() {
-    Home h;
+    HomeWidgetHome h;
     h.widget.show();
     ChatAgentsPanel* panel = h.widget.layout()->chatPanel();
     QTRY_COMPARE(h.rig.pagesAsked, 1);  // the window starts the history once
@@ -194,7 +197,7 @@ class HomeWidgetTest : public QObject {
   void renders() {
     QFETCH(bool, dark);
     AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
-    Home h;
+    HomeWidgetHome h;
     // The stream carries the answer's line breaks as U+2028 inside its lines.
     const QString br(QChar(0x2028));
     h.f.answerWith({"[STREAM_ID]st-1", "Here is the **short** version:" + br + br,
@@ -202,12 +205,12 @@ class HomeWidgetTest : public QObject {
                     "[DONE]{\"sessionId\":\"s1\",\"contextUsed\":5300,\"contextWindow\":128000}"});
     h.widget.resize(1180, 680);
     h.widget.show();
-    send(h.widget, QStringLiteral("How should the importer read the header?"));
+    homeWidgetSend(h.widget, QStringLiteral("How should the importer read the header?"));
     QTRY_VERIFY(!h.f.chat->getStateRepo().displayIndicator);
     composerOf(h.widget)->textBox()->setPlainText(QStringLiteral("And the footer?"));
     QCoreApplication::processEvents();
 
-    const QString dir = QStringLiteral(HV_TEST_BINARY_DIR "/home-gallery");
+    const QString dir = hv::test::buildDir() + QStringLiteral("/home-gallery");
     QDir().mkpath(dir);
     const QImage image = h.widget.grab().toImage();
     QVERIFY(image.save(QStringLiteral("%1/conversation-%2.png").arg(dir, dark ? "dark" : "light")));
@@ -215,5 +218,5 @@ class HomeWidgetTest : public QObject {
   }
 };
 
-QTEST_MAIN(HomeWidgetTest)
+HV_TEST_MAIN(HomeWidgetTest)
 #include "test_home_widget.moc"

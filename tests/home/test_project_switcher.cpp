@@ -20,6 +20,8 @@
 #include <map>
 #include <memory>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -326,5 +328,5 @@ class ProjectSwitcherTest : public QObject {
   }
 };
 
-QTEST_MAIN(ProjectSwitcherTest)
+HV_TEST_MAIN(ProjectSwitcherTest)
 #include "test_project_switcher.moc"

@@ -18,12 +18,14 @@
 
 #include <memory>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
 namespace {
 
-const QString kHome = QString::fromLatin1(kDefaultProjectId);
+const QString kTitleBarHome = QString::fromLatin1(kDefaultProjectId);
 
 class FakeWindow final : public LifecycleWindow {
  public:
@@ -80,7 +82,7 @@ class TitleBarTest : public QObject {
   void init() {
     rig_ = std::make_unique<ProjectServiceRig>();
     QVERIFY(rig_->server.isListening());
-    rig_->listed = {projectJson(kHome, "Home"), projectJson("p1", "P1")};
+    rig_->listed = {projectJson(kTitleBarHome, "Home"), projectJson("p1", "P1")};
     cubit_ = rig_->cubit.get();
     theme_ = std::make_unique<ThemeCubit>(rig_->prefs);
   }
@@ -104,7 +106,7 @@ class TitleBarTest : public QObject {
     // The list named the home project, so going home opens it.
     QTRY_VERIFY(ProjectSwitcher::_activeRealProject(cubit_->state()) == std::nullopt &&
                 std::holds_alternative<ProjectDetailLoaded>(cubit_->state()));
-    QCOMPARE(std::get<ProjectDetailLoaded>(cubit_->state()).project.projectId, kHome);
+    QCOMPARE(std::get<ProjectDetailLoaded>(cubit_->state()).project.projectId, kTitleBarHome);
   }
 
   void menuAndButtonsGiveTheSameIntent_data() {
@@ -226,5 +228,5 @@ class TitleBarTest : public QObject {
   }
 };
 
-QTEST_MAIN(TitleBarTest)
+HV_TEST_MAIN(TitleBarTest)
 #include "test_title_bar.moc"

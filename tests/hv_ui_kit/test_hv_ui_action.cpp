@@ -3,6 +3,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "test_main.h"
+
 using namespace hv;
 
 class TestHvUiAction : public QObject {
@@ -113,5 +115,5 @@ void TestHvUiAction::roundsHalfAwayFromZero() {
   QCOMPARE(roundedValueText(value), expected);
 }
 
-QTEST_GUILESS_MAIN(TestHvUiAction)
+HV_TEST_GUILESS_MAIN(TestHvUiAction)
 #include "test_hv_ui_action.moc"

@@ -16,6 +16,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -138,5 +140,5 @@ void TestHvUiGallery::renders() {
   QVERIFY(saveRender(&host, QStringLiteral("hv-ui-kit"), QStringLiteral("viewer-") + brightness));
 }
 
-QTEST_MAIN(TestHvUiGallery)
+HV_TEST_MAIN(TestHvUiGallery)
 #include "test_hv_ui_gallery.moc"

@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+#include "test_main.h"
+
 using namespace hv;
 
 namespace {
@@ -227,5 +229,5 @@ void TestHvUiNode::styleNamesAreExact() {
   QCOMPARE(theme.buttonColor(QStringLiteral("Danger")), theme.buttonColor(QStringLiteral("primary")));
 }
 
-QTEST_MAIN(TestHvUiNode)
+HV_TEST_MAIN(TestHvUiNode)
 #include "test_hv_ui_node.moc"

@@ -12,6 +12,8 @@
 
 #include <set>
 
+#include "test_main.h"
+
 using namespace hv;
 
 namespace {
@@ -300,5 +302,5 @@ void TestHvUiRenderer::viewerWithOneImage() {
   QVERIFY(block.sent.isEmpty());
 }
 
-QTEST_MAIN(TestHvUiRenderer)
+HV_TEST_MAIN(TestHvUiRenderer)
 #include "test_hv_ui_renderer.moc"

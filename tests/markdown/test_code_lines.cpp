@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 
 namespace {
@@ -147,5 +149,5 @@ class TestCodeLines : public QObject {
   }
 };
 
-QTEST_MAIN(TestCodeLines)
+HV_TEST_MAIN(TestCodeLines)
 #include "test_code_lines.moc"

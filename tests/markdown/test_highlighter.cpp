@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QTextBlock>
 
+#include "test_main.h"
+
 using namespace hv;
 
 namespace {
@@ -115,5 +117,5 @@ class TestHighlighter : public QObject {
   }
 };
 
-QTEST_MAIN(TestHighlighter)
+HV_TEST_MAIN(TestHighlighter)
 #include "test_highlighter.moc"

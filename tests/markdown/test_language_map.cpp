@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 
 class TestLanguageMap : public QObject {
@@ -64,5 +66,5 @@ class TestLanguageMap : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(TestLanguageMap)
+HV_TEST_GUILESS_MAIN(TestLanguageMap)
 #include "test_language_map.moc"

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::md;
 
@@ -286,5 +288,5 @@ class TestMarkdownEngine : public QObject {
   }
 };
 
-QTEST_MAIN(TestMarkdownEngine)
+HV_TEST_MAIN(TestMarkdownEngine)
 #include "test_markdown_engine.moc"

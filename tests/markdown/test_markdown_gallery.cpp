@@ -13,6 +13,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 
 namespace {
@@ -129,5 +131,5 @@ class TestMarkdownGallery : public QObject {
   }
 };
 
-QTEST_MAIN(TestMarkdownGallery)
+HV_TEST_MAIN(TestMarkdownGallery)
 #include "test_markdown_gallery.moc"

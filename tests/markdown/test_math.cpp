@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::md;
 
@@ -34,7 +36,7 @@ QStringList formulas(const QString& markdown) {
   return out;
 }
 
-TypesetMath wait(QFuture<TypesetMath> f) {
+TypesetMath mathWait(QFuture<TypesetMath> f) {
   f.waitForFinished();
   return f.result();
 }
@@ -102,13 +104,13 @@ class TestMath : public QObject {
 
   void typesetsAndCaches() {
     MathTypesetter typesetter(ScriptWorker::instance());
-    const TypesetMath first = wait(typesetter.typeset(QStringLiteral("\\frac{1}{2}"), false));
+    const TypesetMath first = mathWait(typesetter.typeset(QStringLiteral("\\frac{1}{2}"), false));
     QVERIFY2(first.ok(), qPrintable(first.error));
     QVERIFY(first.svg.startsWith("<svg"));
     auto again = typesetter.typeset(QStringLiteral("\\frac{1}{2}"), false);
     QVERIFY(again.isFinished());
     QCOMPARE(again.result().svg, first.svg);
-    const TypesetMath bad = wait(typesetter.typeset(QStringLiteral("\\nosuchcommand{x}"), false));
+    const TypesetMath bad = mathWait(typesetter.typeset(QStringLiteral("\\nosuchcommand{x}"), false));
     QVERIFY(!bad.ok());
     QVERIFY(bad.error.contains(QStringLiteral("nosuchcommand")));
   }
@@ -117,7 +119,7 @@ class TestMath : public QObject {
     MarkdownView* view = nullptr;
     MarkdownView v(mathOptions(&view));
     view = &v;
-    wait(MathTypesetter::instance().typeset(QStringLiteral("\\nosuch x"), false));
+    mathWait(MathTypesetter::instance().typeset(QStringLiteral("\\nosuch x"), false));
     v.setMarkdown(QStringLiteral("before $\\nosuch x$ after"));
     auto* label = v.findChild<QLabel*>();
     QVERIFY(label);
@@ -137,7 +139,7 @@ class TestMath : public QObject {
   void wideDisplayFormulaScrollsSideways() {
     QString wide;
     for (int i = 0; i < 40; ++i) wide += QStringLiteral("x_{%1} + ").arg(i);
-    wait(MathTypesetter::instance().typeset(wide + u'y', true));
+    mathWait(MathTypesetter::instance().typeset(wide + u'y', true));
     MarkdownView* view = nullptr;
     MarkdownView v(mathOptions(&view));
     view = &v;
@@ -162,7 +164,7 @@ class TestMath : public QObject {
     // Typeset ahead so that the grab shows every formula drawn.
     QStringList found = formulas(doc);
     for (const QString& f : found)
-      wait(MathTypesetter::instance().typeset(hv::texForRender(f.mid(2)), f.startsWith(u'D')));
+      mathWait(MathTypesetter::instance().typeset(hv::texForRender(f.mid(2)), f.startsWith(u'D')));
     QWidget page;
     page.setAutoFillBackground(true);
     QPalette pal = page.palette();
@@ -185,5 +187,5 @@ class TestMath : public QObject {
   }
 };
 
-QTEST_MAIN(TestMath)
+HV_TEST_MAIN(TestMath)
 #include "test_math.moc"

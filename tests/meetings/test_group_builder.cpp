@@ -21,6 +21,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -289,5 +291,5 @@ class GroupBuilderTest : public QObject {
   }
 };
 
-QTEST_MAIN(GroupBuilderTest)
+HV_TEST_MAIN(GroupBuilderTest)
 #include "test_group_builder.moc"

@@ -18,6 +18,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -301,7 +303,7 @@ class GroupChatWidgetTest : public QObject {
   }
 };
 
-int main(int argc, char** argv) {
+HV_TEST_CUSTOM_MAIN(argc, argv) {
   QApplication app(argc, argv);
   KeyboardAccess::install(app);
   GroupChatWidgetTest test;

@@ -13,13 +13,16 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
 namespace {
 
 /// Drags `data` over the composer and drops it there; false when the composer refused it.
-bool dropOn(QWidget* composer, QMimeData& data, QString* hintWhileOver = nullptr, GroupPendingView* view = nullptr) {
+bool dropOnPendingView(QWidget* composer, QMimeData& data, QString* hintWhileOver = nullptr,
+                       GroupPendingView* view = nullptr) {
   QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(composer, &enter);
   if (hintWhileOver && view) *hintWhileOver = view->dropHint();
@@ -92,7 +95,7 @@ class GroupPendingViewTest : public QObject {
     for (const QString& u : urls) list << QUrl(u);
     data.setUrls(list);
     QString hint;
-    QCOMPARE(dropOn(view.composer(), data, &hint, &view), accepted);
+    QCOMPARE(dropOnPendingView(view.composer(), data, &hint, &view), accepted);
     QCOMPARE(hint, accepted ? QStringLiteral("📎 Drop files to add to topic") : QString());
     QCOMPARE(view.topicField()->text(), topic);
     QCOMPARE(view.topicField()->cursorPosition(), int(topic.size()));
@@ -108,12 +111,12 @@ class GroupPendingViewTest : public QObject {
     const ProjectContextRef meeting{"MEETING", "m-7", "Last pricing meeting"};
     std::unique_ptr<QMimeData> a(refData(plan));
     QString hint;
-    QVERIFY(dropOn(view.composer(), *a, &hint, &view));
+    QVERIFY(dropOnPendingView(view.composer(), *a, &hint, &view));
     QCOMPARE(hint, QStringLiteral("📌 Drop to add as discussion context"));
     std::unique_ptr<QMimeData> again(refData(ProjectContextRef{"PLAN", "p-1", "Renamed"}));
-    QVERIFY(dropOn(view.composer(), *again));
+    QVERIFY(dropOnPendingView(view.composer(), *again));
     std::unique_ptr<QMimeData> b(refData(meeting));
-    QVERIFY(dropOn(view.composer(), *b));
+    QVERIFY(dropOnPendingView(view.composer(), *b));
     QCOMPARE(view.contextRefs(), (QList<ProjectContextRef>{plan, meeting}));
     QCOMPARE(view.chips().size(), 2);
     QCOMPARE(view.chips().first()->accessibleName(), QStringLiteral("Pilot plan"));
@@ -183,7 +186,7 @@ class GroupPendingViewTest : public QObject {
   }
 };
 
-int main(int argc, char** argv) {
+HV_TEST_CUSTOM_MAIN(argc, argv) {
   QApplication app(argc, argv);
   KeyboardAccess::install(app);
   GroupPendingViewTest test;

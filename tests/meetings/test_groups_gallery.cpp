@@ -26,6 +26,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -112,7 +114,7 @@ class GroupsGalleryTest : public QObject {
   }
 };
 
-int main(int argc, char** argv) {
+HV_TEST_CUSTOM_MAIN(argc, argv) {
   qputenv("TZ", "UTC");
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
   QApplication app(argc, argv);

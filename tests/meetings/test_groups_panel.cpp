@@ -22,6 +22,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -30,7 +32,7 @@ namespace {
 using Screen = ProjectGroupsPanel::Screen;
 
 /// Drags `data` over `target` and drops it; false when refused.
-bool dropOn(QWidget* target, QMimeData& data) {
+bool dropOnGroupsPanel(QWidget* target, QMimeData& data) {
   QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(target, &enter);
   if (!enter.isAccepted()) return false;
@@ -381,12 +383,12 @@ class GroupsPanelTest : public QObject {
     // The chat composer takes it as a context reference.
     ChatInputField composer;
     QSignalSpy added(&composer, &ChatInputField::contextRefAdded);
-    QVERIFY(dropOn(&composer, *data));
+    QVERIFY(dropOnGroupsPanel(&composer, *data));
     QCOMPARE(added.size(), 1);
     QCOMPARE(added[0][0].value<ProjectContextRef>().id, QStringLiteral("m-5"));
     // So does the group's start view.
     GroupPendingView start(groupOf(2), *rig.meeting.cubit, [] {});
-    QVERIFY(dropOn(start.composer(), *data));
+    QVERIFY(dropOnGroupsPanel(start.composer(), *data));
     QCOMPARE(start.contextRefs(), (QList<ProjectContextRef>{*ref}));
   }
 
@@ -451,5 +453,5 @@ class GroupsPanelTest : public QObject {
   }
 };
 
-QTEST_MAIN(GroupsPanelTest)
+HV_TEST_MAIN(GroupsPanelTest)
 #include "test_groups_panel.moc"

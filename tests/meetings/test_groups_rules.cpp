@@ -7,6 +7,8 @@
 
 #include <QtTest>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -360,5 +362,5 @@ class GroupsRulesTest : public QObject {
   }
 };
 
-QTEST_MAIN(GroupsRulesTest)
+HV_TEST_MAIN(GroupsRulesTest)
 #include "test_groups_rules.moc"

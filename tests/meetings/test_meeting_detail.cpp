@@ -15,12 +15,14 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
 namespace {
 
-QString described(const QList<MeetingItem>& items) {
+QString meetingDetailDescribed(const QList<MeetingItem>& items) {
   QStringList out;
   for (const MeetingItem& i : items) out << i.describe();
   return out.join(QStringLiteral(", "));
@@ -97,7 +99,7 @@ class MeetingDetailTest : public QObject {
       if (c == 'n') view.stepForward();
       if (c == 'p') view.stepBack();
     }
-    QCOMPARE(described(view.transcript()->items()), rows);
+    QCOMPARE(meetingDetailDescribed(view.transcript()->items()), rows);
     QCOMPARE(view.stepText(), stepText);
     if (view.replay()) {
       QVERIFY(view.replayBarShown());
@@ -185,7 +187,7 @@ class MeetingDetailTest : public QObject {
   }
 };
 
-int main(int argc, char** argv) {
+HV_TEST_CUSTOM_MAIN(argc, argv) {
   // Dates show in the local time zone and the default locale.
   qputenv("TZ", "UTC");
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));

@@ -19,12 +19,14 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "test_main.h"
+
 using namespace hv;
 using test::await;
 
 namespace {
 
-const QString kShop = QStringLiteral("demo-webshop");
+const QString kMeetingGalleryShop = QStringLiteral("demo-webshop");
 
 /// Moves the clock one poll on and waits for the container's answer.
 bool nextPoll(ManualClock& clock, BoardMeetingCubit& cubit, qint64 ms = BoardMeetingCubit::kPollMs) {
@@ -49,13 +51,13 @@ class MeetingGalleryTest : public QObject {
   std::optional<test::BackendOverride> client_;
 
   AgentGroup shopBoard() {
-    for (const AgentGroup& g : await(AgentGroupApi::listGroups(kShop)))
+    for (const AgentGroup& g : await(AgentGroupApi::listGroups(kMeetingGalleryShop)))
       if (g.groupId == QLatin1String("grp-shop-board")) return g;
     qFatal("no demo board");
   }
 
   BoardMeeting pastMeeting(const QString& status) {
-    for (const BoardMeeting& m : await(AgentGroupApi::listMeetings(kShop)))
+    for (const BoardMeeting& m : await(AgentGroupApi::listMeetings(kMeetingGalleryShop)))
       if (m.status == status) return m;
     qFatal("no past meeting");
   }
@@ -75,7 +77,7 @@ class MeetingGalleryTest : public QObject {
     ManualClock clock;
     BoardMeetingCubit cubit(BoardMeetingDeps{.clock = &clock});
     const AgentGroup board = shopBoard();
-    cubit.selectGroup(board, kShop);
+    cubit.selectGroup(board, kMeetingGalleryShop);
 
     {
       GroupPendingView start(board, cubit, [] {});
@@ -120,7 +122,7 @@ class MeetingGalleryTest : public QObject {
     GroupChatWidget failedView(failedCubit, [] {});
     failedView.resize(420, 720);
     failedView.show();
-    await(failedCubit.startMeeting(kShop, board.groupId));
+    await(failedCubit.startMeeting(kMeetingGalleryShop, board.groupId));
     QVERIFY(nextPoll(clock, failedCubit));
     QCOMPARE(failedView.chipText(), QStringLiteral("⚠ Failed"));
     QVERIFY(grabAtEnd(failedView, "failed" + suffix));
@@ -136,5 +138,5 @@ class MeetingGalleryTest : public QObject {
   }
 };
 
-QTEST_MAIN(MeetingGalleryTest)
+HV_TEST_MAIN(MeetingGalleryTest)
 #include "test_meeting_gallery.moc"

@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+#include "test_main.h"
+
 Q_DECLARE_METATYPE(hv::BoardMeeting)
 
 using namespace hv;
@@ -13,7 +15,7 @@ using namespace hv::test;
 
 namespace {
 
-QString described(const QList<MeetingItem>& items) {
+QString meetingRulesDescribed(const QList<MeetingItem>& items) {
   QStringList out;
   for (const MeetingItem& i : items) out << i.describe();
   return out.join(QStringLiteral(", "));
@@ -76,7 +78,7 @@ class MeetingRulesTest : public QObject {
   void roundsGroupInLiveOrder() {
     BoardMeeting m = meetingOf("running", 0);
     m.transcript = {turnOf("b", 2), turnOf("a", 1), turnOf("synthesizer", 0), turnOf("c", 1)};
-    QCOMPARE(described(liveTranscriptItems(m, true)),
+    QCOMPARE(meetingRulesDescribed(liveTranscriptItems(m, true)),
              QStringLiteral("divider:── Round 1 ──, turn:1, turn:3, divider:── Round 2 ──, turn:0, "
                             "divider:── Synthesizing ──, turn:2, polling"));
   }
@@ -85,7 +87,7 @@ class MeetingRulesTest : public QObject {
     BoardMeeting m = meetingOf("complete", 0);
     m.transcript = {turnOf("a", 1), turnOf("b", 2), turnOf("c", 1), turnOf("s", 0)};
     m.artifacts = {artifactOf("plan", "P")};
-    QCOMPARE(described(detailItems(m, false, 0)),
+    QCOMPARE(meetingRulesDescribed(detailItems(m, false, 0)),
              QStringLiteral("divider:── Round 1 ──, turn:0, divider:── Round 2 ──, turn:1, divider:── Round 1 ──, "
                             "turn:2, divider:── Synthesizing ──, turn:3, divider:── Artifacts Created ──, artifact:0"));
     // Keys stay apart for a round that comes back.
@@ -262,7 +264,7 @@ class MeetingRulesTest : public QObject {
   }
 };
 
-int main(int argc, char** argv) {
+HV_TEST_CUSTOM_MAIN(argc, argv) {
   // Minutes are dated in the local time zone and the default locale.
   qputenv("TZ", "UTC");
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));

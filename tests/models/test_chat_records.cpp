@@ -8,6 +8,8 @@
 
 #include <stdexcept>
 
+#include "test_main.h"
+
 using namespace hv;
 
 namespace {
@@ -395,5 +397,5 @@ class ChatRecordsTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(ChatRecordsTest)
+HV_TEST_GUILESS_MAIN(ChatRecordsTest)
 #include "test_chat_records.moc"

@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 
 Q_DECLARE_METATYPE(hv::Json)
@@ -147,5 +149,5 @@ class NoteRecordTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(NoteRecordTest)
+HV_TEST_GUILESS_MAIN(NoteRecordTest)
 #include "test_note_record.moc"

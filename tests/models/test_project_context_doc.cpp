@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 
 namespace {
@@ -135,5 +137,5 @@ class ProjectContextDocTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(ProjectContextDocTest)
+HV_TEST_GUILESS_MAIN(ProjectContextDocTest)
 #include "test_project_context_doc.moc"

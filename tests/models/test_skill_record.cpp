@@ -6,6 +6,8 @@
 
 #include <optional>
 
+#include "test_main.h"
+
 using namespace hv;
 
 Q_DECLARE_METATYPE(std::optional<QString>)
@@ -87,5 +89,5 @@ class SkillRecordTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(SkillRecordTest)
+HV_TEST_GUILESS_MAIN(SkillRecordTest)
 #include "test_skill_record.moc"

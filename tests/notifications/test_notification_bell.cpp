@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -317,5 +319,5 @@ class NotificationBellTest : public QObject {
   }
 };
 
-QTEST_MAIN(NotificationBellTest)
+HV_TEST_MAIN(NotificationBellTest)
 #include "test_notification_bell.moc"

@@ -7,6 +7,8 @@
 
 #include <QSignalSpy>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -285,5 +287,5 @@ class NotificationsCubitTest : public QObject {
   }
 };
 
-QTEST_MAIN(NotificationsCubitTest)
+HV_TEST_MAIN(NotificationsCubitTest)
 #include "test_notifications_cubit.moc"

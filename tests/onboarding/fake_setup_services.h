@@ -112,3 +112,7 @@ class FakeCoderTools : public CoderToolsService {
 };
 
 }  // namespace hv::test
+
+// The states as QtTest data, declared once for the area's test files.
+Q_DECLARE_METATYPE(hv::EngineState)
+Q_DECLARE_METATYPE(hv::CoderToolsState)

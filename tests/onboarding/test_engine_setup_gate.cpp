@@ -15,10 +15,11 @@
 
 #include <memory>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
-Q_DECLARE_METATYPE(hv::EngineState)
 Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
@@ -340,5 +341,5 @@ class EngineSetupGateTest : public QObject {
   }
 };
 
-QTEST_MAIN(EngineSetupGateTest)
+HV_TEST_MAIN(EngineSetupGateTest)
 #include "test_engine_setup_gate.moc"

@@ -20,6 +20,8 @@
 
 #include <memory>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -175,5 +177,5 @@ class LlmProviderGateTest : public QObject {
   }
 };
 
-QTEST_MAIN(LlmProviderGateTest)
+HV_TEST_MAIN(LlmProviderGateTest)
 #include "test_llm_provider_gate.moc"

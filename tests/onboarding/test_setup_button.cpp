@@ -22,6 +22,8 @@
 
 #include <memory>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -270,5 +272,5 @@ class SetupButtonTest : public QObject {
   }
 };
 
-QTEST_MAIN(SetupButtonTest)
+HV_TEST_MAIN(SetupButtonTest)
 #include "test_setup_button.moc"

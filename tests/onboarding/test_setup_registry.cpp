@@ -8,11 +8,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
-Q_DECLARE_METATYPE(hv::EngineState)
-Q_DECLARE_METATYPE(hv::CoderToolsState)
 Q_DECLARE_METATYPE(hv::SetupStatus)
 
 namespace {
@@ -151,5 +151,5 @@ class SetupRegistryTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(SetupRegistryTest)
+HV_TEST_GUILESS_MAIN(SetupRegistryTest)
 #include "test_setup_registry.moc"

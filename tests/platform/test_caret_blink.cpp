@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include "test_main.h"
+
 using namespace hv;
 
 namespace {
@@ -89,5 +91,5 @@ class CaretBlinkTest : public QObject {
   }
 };
 
-QTEST_MAIN(CaretBlinkTest)
+HV_TEST_MAIN(CaretBlinkTest)
 #include "test_caret_blink.moc"

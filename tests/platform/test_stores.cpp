@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QUuid>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -65,5 +67,5 @@ class StoresTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(StoresTest)
+HV_TEST_GUILESS_MAIN(StoresTest)
 #include "test_stores.moc"

@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QThread>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -82,5 +84,5 @@ class TlsGateTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(TlsGateTest)
+HV_TEST_GUILESS_MAIN(TlsGateTest)
 #include "test_tls_gate.moc"

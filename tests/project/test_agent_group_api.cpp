@@ -13,12 +13,14 @@
 #include <functional>
 #include <map>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
 namespace {
 
-const char* kToken = "tok-groups";
+const char* kAgentGroupApiToken = "tok-groups";
 
 using Op = std::function<QCoro::Task<void>()>;
 
@@ -78,7 +80,7 @@ void run(const QString& name) {
   await(it->second());
 }
 
-QString outcome(const QString& name) {
+QString agentGroupApiOutcome(const QString& name) {
   return outcomeOf([&] {
     run(name);
     return QString();
@@ -99,7 +101,7 @@ class AgentGroupApiTest : public QObject {
 
  private slots:
   void init() {
-    server_ = new FakeBackend(QString::fromLatin1(kToken), this);
+    server_ = new FakeBackend(QString::fromLatin1(kAgentGroupApiToken), this);
     QVERIFY(server_->isListening());
   }
   void cleanup() {
@@ -159,13 +161,13 @@ class AgentGroupApiTest : public QObject {
     QFETCH(QByteArray, body);
     QFETCH(QByteArray, reply);
     answerAll(200, reply);
-    QCOMPARE(outcome(op), QStringLiteral("value:"));
+    QCOMPARE(agentGroupApiOutcome(op), QStringLiteral("value:"));
     QCOMPARE(server_->requests().size(), 1);
     const FakeRequest& r = server_->requests().first();
     QCOMPARE(r.method, method);
     QCOMPARE(r.target, target);
     QCOMPARE(r.body, body);
-    QCOMPARE(r.header("Authorization"), QByteArray("Bearer ") + kToken);
+    QCOMPARE(r.header("Authorization"), QByteArray("Bearer ") + kAgentGroupApiToken);
     QCOMPARE(r.header("Content-Type"), QByteArray("application/json"));
   }
 
@@ -197,7 +199,7 @@ class AgentGroupApiTest : public QObject {
     QFETCH(QByteArray, reply);
     QFETCH(QString, expected);
     answerAll(status, reply);
-    const QString actual = outcome(op);
+    const QString actual = agentGroupApiOutcome(op);
     QVERIFY2(outcomeMatches(actual, expected), qPrintable(actual));
   }
 
@@ -209,7 +211,7 @@ class AgentGroupApiTest : public QObject {
     QFETCH(QString, op);
     ViRoZedi::resetForTesting();
     answerAll(200, "{}");
-    QCOMPARE(outcome(op), QStringLiteral("api:Auth token not set|401"));
+    QCOMPARE(agentGroupApiOutcome(op), QStringLiteral("api:Auth token not set|401"));
     QVERIFY(server_->requests().isEmpty());
   }
 
@@ -260,5 +262,5 @@ class AgentGroupApiTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(AgentGroupApiTest)
+HV_TEST_GUILESS_MAIN(AgentGroupApiTest)
 #include "test_agent_group_api.moc"

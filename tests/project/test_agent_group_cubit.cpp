@@ -9,6 +9,8 @@
 
 #include <qcoro/qcorosignal.h>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -220,5 +222,5 @@ class AgentGroupCubitTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(AgentGroupCubitTest)
+HV_TEST_GUILESS_MAIN(AgentGroupCubitTest)
 #include "test_agent_group_cubit.moc"

@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 
 namespace {
@@ -155,5 +157,5 @@ class AgentGroupModelsTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(AgentGroupModelsTest)
+HV_TEST_GUILESS_MAIN(AgentGroupModelsTest)
 #include "test_agent_group_models.moc"

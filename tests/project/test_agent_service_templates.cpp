@@ -11,13 +11,15 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
 namespace {
 
 template <typename T>
-T* waitForDialog() {
+T* waitForTemplatesDialog() {
   T* found = nullptr;
   [[maybe_unused]] const bool ok = QTest::qWaitFor(
       [&] {
@@ -130,10 +132,10 @@ class AgentServiceTemplatesTest : public QObject {
     std::optional<std::optional<Project>> result;
     QCoro::connect(startProjectFromTemplate(&window), &window, [&](std::optional<Project> p) { result = p; });
 
-    auto* gallery = waitForDialog<_TemplateGalleryDialog>();
+    auto* gallery = waitForTemplatesDialog<_TemplateGalleryDialog>();
     QVERIFY(gallery);
     gallery->findChild<QPushButton*>("TemplateCard")->click();
-    auto* spec = waitForDialog<_TemplateSpecDialog>();
+    auto* spec = waitForTemplatesDialog<_TemplateSpecDialog>();
     QVERIFY(spec);
     QCOMPARE(spec->portField()->text(), QStringLiteral("8090"));
     // A blank name leaves the dialog open with its fields.
@@ -158,7 +160,7 @@ class AgentServiceTemplatesTest : public QObject {
     window.show();
     std::optional<std::optional<Project>> result;
     QCoro::connect(startProjectFromTemplate(&window), &window, [&](std::optional<Project> p) { result = p; });
-    auto* gallery = waitForDialog<_TemplateGalleryDialog>();
+    auto* gallery = waitForTemplatesDialog<_TemplateGalleryDialog>();
     QVERIFY(gallery);
     QVERIFY(press(gallery, "Cancel"));
     QVERIFY(QTest::qWaitFor([&] { return result.has_value(); }));
@@ -167,5 +169,5 @@ class AgentServiceTemplatesTest : public QObject {
   }
 };
 
-QTEST_MAIN(AgentServiceTemplatesTest)
+HV_TEST_MAIN(AgentServiceTemplatesTest)
 #include "test_agent_service_templates.moc"

@@ -14,6 +14,8 @@
 #include <deque>
 #include <memory>
 
+#include "test_main.h"
+
 using namespace hv;
 
 /// Opens once the test answers a held request.
@@ -101,7 +103,7 @@ BoardMeetingDeps depsFor(Script* s) {
   return d;
 }
 
-QString describe(const BoardMeetingState& state) {
+QString boardMeetingCubitDescribe(const BoardMeetingState& state) {
   return std::visit(
       [](const auto& s) -> QString {
         using S = std::decay_t<decltype(s)>;
@@ -332,7 +334,7 @@ class BoardMeetingCubitTest : public QObject {
     QFETCH(QStringList, trace);
     Script s;
     BoardMeetingCubit cubit(depsFor(&s));
-    connect(&cubit, &CubitBase::changed, this, [&] { s.trace << describe(cubit.state()); });
+    connect(&cubit, &CubitBase::changed, this, [&] { s.trace << boardMeetingCubitDescribe(cubit.state()); });
     for (const QString& line : steps) step(s, cubit, line);
     QCOMPARE(s.trace, trace);
   }
@@ -352,5 +354,5 @@ class BoardMeetingCubitTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(BoardMeetingCubitTest)
+HV_TEST_GUILESS_MAIN(BoardMeetingCubitTest)
 #include "test_board_meeting_cubit.moc"

@@ -21,6 +21,8 @@
 
 #include <memory>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -275,5 +277,5 @@ class BoardNotesTasksTest : public QObject {
   }
 };
 
-QTEST_MAIN(BoardNotesTasksTest)
+HV_TEST_MAIN(BoardNotesTasksTest)
 #include "test_board_notes_tasks.moc"

@@ -10,13 +10,15 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 namespace Api = hv::AutopilotCanvasApi;
 
 namespace {
 
-const char* kToken = "tok-canvas";
+const char* kCanvasApiToken = "tok-canvas";
 
 QCoro::Task<Json> runWrite(const QString& op) {
   const QString p = QStringLiteral("p/1");
@@ -38,7 +40,7 @@ QCoro::Task<Json> runWrite(const QString& op) {
   return Api::updateMilestoneChecklist(p, QStringLiteral("m1"), {Json{{"id", "c1"}, {"done", true}}});
 }
 
-QString outcome(const QString& op) {
+QString canvasApiOutcome(const QString& op) {
   try {
     return QStringLiteral("value:") + QString::fromStdString(await(runWrite(op)).dump());
   } catch (const std::exception& e) {
@@ -65,7 +67,7 @@ class CanvasApiTest : public QObject {
 
  private slots:
   void init() {
-    server_ = std::make_unique<FakeBackend>(QString::fromLatin1(kToken));
+    server_ = std::make_unique<FakeBackend>(QString::fromLatin1(kCanvasApiToken));
     QVERIFY(server_->isListening());
   }
   void cleanup() { server_.reset(); }
@@ -109,13 +111,13 @@ class CanvasApiTest : public QObject {
     QFETCH(QByteArray, rawPath);
     QFETCH(QByteArray, body);
     server_->setFallback([](const FakeRequest&) { return FakeResponse::json(200, Json{{"ok", true}}); });
-    QCOMPARE(outcome(op), QStringLiteral(R"(value:{"ok":true})"));
+    QCOMPARE(canvasApiOutcome(op), QStringLiteral(R"(value:{"ok":true})"));
     QCOMPARE(server_->requests().size(), 1);
     const FakeRequest& r = server_->requests().first();
     QCOMPARE(r.method, method);
     QCOMPARE(r.rawPath, rawPath);
     QCOMPARE(r.body, body);
-    QCOMPARE(r.header("Authorization"), QByteArray("Bearer ") + kToken);
+    QCOMPARE(r.header("Authorization"), QByteArray("Bearer ") + kCanvasApiToken);
     QCOMPARE(r.header("Content-Type"), QByteArray("application/json"));
   }
 
@@ -275,5 +277,5 @@ class CanvasApiTest : public QObject {
   }
 };
 
-QTEST_MAIN(CanvasApiTest)
+HV_TEST_MAIN(CanvasApiTest)
 #include "test_canvas_api.moc"

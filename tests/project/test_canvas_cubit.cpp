@@ -11,6 +11,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -452,5 +454,5 @@ class CanvasCubitTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(CanvasCubitTest)
+HV_TEST_GUILESS_MAIN(CanvasCubitTest)
 #include "test_canvas_cubit.moc"

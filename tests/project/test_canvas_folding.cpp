@@ -8,6 +8,8 @@
 
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 
 namespace {
@@ -25,7 +27,7 @@ CanvasEvent eventOf(const QString& line) {
 
 QString dump(const Json& j) { return QString::fromStdString(j.dump()); }
 
-QString describe(const AutopilotCanvasState& s, const QString& field) {
+QString canvasFoldingDescribe(const AutopilotCanvasState& s, const QString& field) {
   if (field == "meeting") {
     if (!s.meeting) return QStringLiteral("none");
     QStringList turns;
@@ -226,7 +228,7 @@ class CanvasFoldingTest : public QObject {
     const int readsBefore = h.reads;
     h.cubit->pin();
     h.fold(event);
-    QCOMPARE(describe(h.cubit->state(), field), expected);
+    QCOMPARE(canvasFoldingDescribe(h.cubit->state(), field), expected);
     QCOMPARE(h.cubit->state().queuedWhilePinned, counted ? 1 : 0);
     h.clock.advance(AutopilotCanvasCubit::kListRefreshDelayMs);
     QCOMPARE(h.reads - readsBefore, refresh ? 1 : 0);
@@ -286,7 +288,7 @@ class CanvasFoldingTest : public QObject {
     h.fold("resync||");
     QCOMPARE(h.cubit->state().lastEventId, 1);
     for (const QString& e : events) h.fold(e);
-    QCOMPARE(describe(h.cubit->state(), "steps"), QStringLiteral("s1"));
+    QCOMPARE(canvasFoldingDescribe(h.cubit->state(), "steps"), QStringLiteral("s1"));
     QCOMPARE(h.cubit->state().artifacts.size(), 1);
     QCOMPARE(h.cubit->state().meeting->transcript.size(), 1);
     QCOMPARE(h.cubit->state().lastEventId, 3);
@@ -315,8 +317,8 @@ class CanvasFoldingTest : public QObject {
     h.fold(kMeetingA);
     h.snapshot = json::parse(snapshot.toUtf8());
     h.cubit->_resync();
-    QCOMPARE(describe(h.cubit->state(), "steps"), steps);
-    QCOMPARE(describe(h.cubit->state(), "meeting"), meeting);
+    QCOMPARE(canvasFoldingDescribe(h.cubit->state(), "steps"), steps);
+    QCOMPARE(canvasFoldingDescribe(h.cubit->state(), "meeting"), meeting);
   }
 
   void aSnapshotOfTheWrongTypesIsNotApplied() {
@@ -324,9 +326,9 @@ class CanvasFoldingTest : public QObject {
     h.fold(R"(step||{"logId":"s1"})");
     h.snapshot = json::parse(R"({"milestones":{},"recentLogs":[]})");
     h.cubit->_resync();
-    QCOMPARE(describe(h.cubit->state(), "steps"), QStringLiteral("s1"));
+    QCOMPARE(canvasFoldingDescribe(h.cubit->state(), "steps"), QStringLiteral("s1"));
   }
 };
 
-QTEST_GUILESS_MAIN(CanvasFoldingTest)
+HV_TEST_GUILESS_MAIN(CanvasFoldingTest)
 #include "test_canvas_folding.moc"

@@ -7,9 +7,10 @@
 #include <QTest>
 #include <ctime>
 
-using namespace hv;
+#include "json_metatype.h"
+#include "test_main.h"
 
-Q_DECLARE_METATYPE(hv::Json)
+using namespace hv;
 
 namespace {
 Json j(const char* text) { return Json::parse(text); }
@@ -207,5 +208,5 @@ class CanvasModelsTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(CanvasModelsTest)
+HV_TEST_GUILESS_MAIN(CanvasModelsTest)
 #include "test_canvas_models.moc"

@@ -5,9 +5,10 @@
 
 #include <QTest>
 
-using namespace hv;
+#include "json_metatype.h"
+#include "test_main.h"
 
-Q_DECLARE_METATYPE(hv::Json)
+using namespace hv;
 
 namespace {
 
@@ -16,7 +17,7 @@ struct Outcome {
   std::optional<QString> error;
 };
 
-Outcome run(const QByteArray& body, qsizetype cut, bool cleanEnd) {
+Outcome canvasStreamRun(const QByteArray& body, qsizetype cut, bool cleanEnd) {
   CanvasStreamParser p;
   Outcome o;
   if (cut <= 0 || cut >= body.size()) {
@@ -30,7 +31,7 @@ Outcome run(const QByteArray& body, qsizetype cut, bool cleanEnd) {
   return o;
 }
 
-QString describe(const QList<CanvasEvent>& events) {
+QString canvasStreamDescribe(const QList<CanvasEvent>& events) {
   QStringList out;
   for (const auto& e : events)
     out << QStringLiteral("%1/%2/%3")
@@ -96,9 +97,9 @@ class CanvasStreamTest : public QObject {
     QFETCH(QString, events);
     QFETCH(QString, error);
     for (qsizetype cut = 0; cut < body.size(); ++cut) {
-      const Outcome o = run(body, cut, cleanEnd);
-      QVERIFY2(describe(o.events) == events,
-               qPrintable(QStringLiteral("cut at %1: %2").arg(cut).arg(describe(o.events))));
+      const Outcome o = canvasStreamRun(body, cut, cleanEnd);
+      QVERIFY2(canvasStreamDescribe(o.events) == events,
+               qPrintable(QStringLiteral("cut at %1: %2").arg(cut).arg(canvasStreamDescribe(o.events))));
       QVERIFY2(o.error.value_or(QString()) == error, qPrintable(QStringLiteral("cut at %1").arg(cut)));
     }
   }
@@ -110,10 +111,10 @@ class CanvasStreamTest : public QObject {
     QList<CanvasEvent> events;
     for (char c : body) events += p.feed(QByteArrayView(&c, 1));
     events += p.finish();
-    QCOMPARE(describe(events), QString::fromUtf8("17/turn/{\"c\":\"\xe2\x9c\x93\"} | 18/step/{}"));
+    QCOMPARE(canvasStreamDescribe(events), QString::fromUtf8("17/turn/{\"c\":\"\xe2\x9c\x93\"} | 18/step/{}"));
     QVERIFY(!p.error());
   }
 };
 
-QTEST_GUILESS_MAIN(CanvasStreamTest)
+HV_TEST_GUILESS_MAIN(CanvasStreamTest)
 #include "test_canvas_stream.moc"

@@ -21,6 +21,8 @@
 
 #include <memory>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -254,5 +256,5 @@ class CeoLoopStartBannerTest : public QObject {
   }
 };
 
-QTEST_MAIN(CeoLoopStartBannerTest)
+HV_TEST_MAIN(CeoLoopStartBannerTest)
 #include "test_ceo_loop_start_banner.moc"

@@ -16,6 +16,8 @@
 
 #include <memory>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -252,5 +254,5 @@ class EmbeddingSelectorTest : public QObject {
   }
 };
 
-QTEST_MAIN(EmbeddingSelectorTest)
+HV_TEST_MAIN(EmbeddingSelectorTest)
 #include "test_embedding_selector.moc"

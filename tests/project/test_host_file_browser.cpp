@@ -26,6 +26,8 @@
 #include <atomic>
 #include <memory>
 
+#include "test_main.h"
+
 using namespace hv;
 
 namespace {
@@ -357,5 +359,5 @@ class HostFileBrowserTest : public QObject {
   }
 };
 
-QTEST_MAIN(HostFileBrowserTest)
+HV_TEST_MAIN(HostFileBrowserTest)
 #include "test_host_file_browser.moc"

@@ -14,6 +14,8 @@
 
 #include <memory>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -203,5 +205,5 @@ class NorthStarTest : public QObject {
   }
 };
 
-QTEST_MAIN(NorthStarTest)
+HV_TEST_MAIN(NorthStarTest)
 #include "test_north_star.moc"

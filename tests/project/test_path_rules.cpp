@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 
 namespace {
@@ -274,5 +276,5 @@ class PathRulesTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(PathRulesTest)
+HV_TEST_GUILESS_MAIN(PathRulesTest)
 #include "test_path_rules.moc"

@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+#include "test_main.h"
+
 using namespace hv;
 
 Q_DECLARE_METATYPE(hv::ProjectPlan)
@@ -188,5 +190,5 @@ class TestPlanMarkdown : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(TestPlanMarkdown)
+HV_TEST_GUILESS_MAIN(TestPlanMarkdown)
 #include "test_plan_markdown.moc"

@@ -25,11 +25,13 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "test_main.h"
+
 using namespace hv;
 
 namespace {
 
-ProjectPlan plan(const QString& id, const QString& status) {
+ProjectPlan planViewerPlan(const QString& id, const QString& status) {
   ProjectPlan p;
   p.projectPlanId = id;
   p.title = QStringLiteral("Plan ") + id;
@@ -38,18 +40,18 @@ ProjectPlan plan(const QString& id, const QString& status) {
 }
 
 /// What a fake call does when it is made: succeed, or throw one of these.
-enum class Outcome { ok, apiError, locked, otherError };
+enum class PlanViewerOutcome { ok, apiError, locked, otherError };
 
-void fail(Outcome outcome) {
+void fail(PlanViewerOutcome outcome) {
   switch (outcome) {
-    case Outcome::ok:
+    case PlanViewerOutcome::ok:
       return;
-    case Outcome::apiError:
+    case PlanViewerOutcome::apiError:
       throw ApiException(QStringLiteral("Boom"), 500);
-    case Outcome::locked:
+    case PlanViewerOutcome::locked:
       throw ApiException(QStringLiteral("A run is using this plan."), 409, QString(),
                          QStringLiteral("PLAN_LOCKED_RUN_ACTIVE"));
-    case Outcome::otherError:
+    case PlanViewerOutcome::otherError:
       throw std::runtime_error("disk full");
   }
 }
@@ -59,7 +61,7 @@ struct Calls {
   QStringList log;
   QList<ProjectApi::PlanUpdate> updates;
   QStringList notes;
-  Outcome outcome = Outcome::ok;
+  PlanViewerOutcome outcome = PlanViewerOutcome::ok;
   bool gated = false;
   test::TestGate gate;
 
@@ -114,7 +116,7 @@ struct ViewerRig {
 };
 
 template <typename T>
-T* waitForDialog() {
+T* waitForPlanViewerDialog() {
   T* found = nullptr;
   [[maybe_unused]] const bool ok = QTest::qWaitFor(
       [&] {
@@ -187,7 +189,7 @@ class TestPlanViewer : public QObject {
     QFETCH(QString, status);
     QFETCH(bool, proposal);
     QFETCH(bool, redo);
-    ViewerRig rig(plan("a", status));
+    ViewerRig rig(planViewerPlan("a", status));
     QWidget* v = rig.viewer;
     QCOMPARE(rig.viewer->approveRow()->isVisibleTo(v), proposal);
     QCOMPARE(rig.viewer->editButton()->isVisibleTo(v), !proposal);
@@ -202,9 +204,9 @@ class TestPlanViewer : public QObject {
     QTest::addColumn<QString>("note");
     QTest::addColumn<int>("outcome");
     QTest::addColumn<QString>("snack");
-    QTest::newRow("cancel does nothing") << true << "" << int(Outcome::ok) << "";
-    QTest::newRow("empty note") << false << "" << int(Outcome::ok) << "Plan regenerated — review it below.";
-    QTest::newRow("note, fails") << false << "split it" << int(Outcome::apiError)
+    QTest::newRow("cancel does nothing") << true << "" << int(PlanViewerOutcome::ok) << "";
+    QTest::newRow("empty note") << false << "" << int(PlanViewerOutcome::ok) << "Plan regenerated — review it below.";
+    QTest::newRow("note, fails") << false << "split it" << int(PlanViewerOutcome::apiError)
                                  << "Could not regenerate: ApiException: Boom (Status: 500)";
   }
   void redo() {
@@ -212,11 +214,11 @@ class TestPlanViewer : public QObject {
     QFETCH(QString, note);
     QFETCH(int, outcome);
     QFETCH(QString, snack);
-    ViewerRig rig(plan("a", "draft"));
+    ViewerRig rig(planViewerPlan("a", "draft"));
     rig.calls.gated = true;
-    rig.calls.outcome = Outcome(outcome);
+    rig.calls.outcome = PlanViewerOutcome(outcome);
     rig.viewer->redoButton()->click();
-    auto* dialog = waitForDialog<_RedoDialog>();
+    auto* dialog = waitForPlanViewerDialog<_RedoDialog>();
     QVERIFY(dialog);
     QCOMPARE(dialog->noteField()->placeholderText(),
              QStringLiteral("e.g. more detail, split into two, it's too broad"));
@@ -248,11 +250,11 @@ class TestPlanViewer : public QObject {
     QTest::addColumn<int>("outcome");
     QTest::addColumn<QString>("snack");
     QTest::newRow("executing preselects draft") << "executing"
-                                                << "draft" << true << int(Outcome::ok) << "";
+                                                << "draft" << true << int(PlanViewerOutcome::ok) << "";
     QTest::newRow("draft waits for a choice") << "draft"
-                                              << "draft" << false << int(Outcome::ok) << "";
+                                              << "draft" << false << int(PlanViewerOutcome::ok) << "";
     QTest::newRow("refused") << "draft"
-                             << "draft" << false << int(Outcome::apiError) << "Boom";
+                             << "draft" << false << int(PlanViewerOutcome::apiError) << "Boom";
   }
   void statusDialog() {
     QFETCH(QString, status);
@@ -260,10 +262,10 @@ class TestPlanViewer : public QObject {
     QFETCH(bool, enabledAtOnce);
     QFETCH(int, outcome);
     QFETCH(QString, snack);
-    ViewerRig rig(plan("a", status));
-    rig.calls.outcome = Outcome(outcome);
+    ViewerRig rig(planViewerPlan("a", status));
+    rig.calls.outcome = PlanViewerOutcome(outcome);
     rig.viewer->statusButton()->click();
-    auto* dialog = waitForDialog<_UpdateStatusDialog>();
+    auto* dialog = waitForPlanViewerDialog<_UpdateStatusDialog>();
     QVERIFY(dialog);
     QCOMPARE(dialog->selected(), preselected);
     QCOMPARE(dialog->updateButton()->isEnabled(), enabledAtOnce);
@@ -287,9 +289,9 @@ class TestPlanViewer : public QObject {
   }
 
   void statusDialogCancelSendsNothing() {
-    ViewerRig rig(plan("a", "completed"));
+    ViewerRig rig(planViewerPlan("a", "completed"));
     rig.viewer->statusButton()->click();
-    auto* dialog = waitForDialog<_UpdateStatusDialog>();
+    auto* dialog = waitForPlanViewerDialog<_UpdateStatusDialog>();
     QVERIFY(dialog);
     QVERIFY(test::press(dialog, QStringLiteral("Cancel")));
     QTest::qWait(10);
@@ -297,9 +299,9 @@ class TestPlanViewer : public QObject {
   }
 
   void factsUnderThePlan() {
-    ViewerRig bare(plan("a", "draft"));
+    ViewerRig bare(planViewerPlan("a", "draft"));
     QVERIFY(bare.viewer->shownChips().isEmpty());
-    auto p = plan("b", "active");
+    auto p = planViewerPlan("b", "active");
     p.linkedTaskPlanId = QStringLiteral("tp9");
     p.tags = {QStringLiteral("ui")};
     ProgressLog mine;
@@ -318,7 +320,7 @@ class TestPlanViewer : public QObject {
   }
 
   void markdownIsRendered() {
-    auto p = plan("a", "draft");
+    auto p = planViewerPlan("a", "draft");
     p.description = QStringLiteral("See [the doc](https://example.com) and <b>raw</b>.");
     p.objectives = {QStringLiteral("First"), QStringLiteral("none")};
     ViewerRig rig(p);
@@ -348,7 +350,7 @@ class TestPlanViewer : public QObject {
     QFETCH(bool, approve);
     QFETCH(QString, newStatus);
     TabRig rig;
-    rig.feed({plan("a", "ai-proposed")});
+    rig.feed({planViewerPlan("a", "ai-proposed")});
     rig.open("a");
     auto* viewer = rig.tab->viewer();
     QVERIFY(viewer);
@@ -360,7 +362,7 @@ class TestPlanViewer : public QObject {
     QVERIFY(test::press(dialog, approve ? QStringLiteral("Approve") : QStringLiteral("Reject")));
     QTRY_COMPARE(rig.calls, QStringList{(approve ? "approve a" : "reject a")});
     // The refresh brings the plan in its new status; the viewer stays on it.
-    rig.feed({plan("a", newStatus)});
+    rig.feed({planViewerPlan("a", newStatus)});
     QCOMPARE(rig.tab->viewer(), viewer);
     QVERIFY(!viewer->approveRow()->isVisibleTo(viewer));
     QVERIFY(viewer->editButton()->isVisibleTo(viewer));
@@ -368,8 +370,8 @@ class TestPlanViewer : public QObject {
   }
 
   void reviewFailureShowsAndComesBack() {
-    ViewerRig rig(plan("a", "ai-proposed"));
-    rig.calls.outcome = Outcome::apiError;
+    ViewerRig rig(planViewerPlan("a", "ai-proposed"));
+    rig.calls.outcome = PlanViewerOutcome::apiError;
     rig.viewer->approveRow()->approveButton()->click();
     auto* dialog = test::waitForChoice(QStringLiteral("Approve Plan?"));
     QVERIFY(dialog);
@@ -396,7 +398,7 @@ class TestPlanViewer : public QObject {
     QFETCH(QString, snack);
     TabRig rig;
     rig.deleteFails = fails;
-    rig.feed({plan("a", "draft")});
+    rig.feed({planViewerPlan("a", "draft")});
     rig.open("a");
     rig.tab->viewer()->deleteButton()->click();
     auto* dialog = test::waitForChoice(QStringLiteral("Delete Plan?"));
@@ -410,7 +412,7 @@ class TestPlanViewer : public QObject {
 
   void escapeLeavesEditThenViewer() {
     TabRig rig;
-    rig.feed({plan("a", "draft")});
+    rig.feed({planViewerPlan("a", "draft")});
     rig.window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&rig.window));
     rig.open("a");
@@ -429,7 +431,7 @@ class TestPlanViewer : public QObject {
   }
 
   void savedFormLeavesEditMode() {
-    ViewerRig rig(plan("a", "draft"));
+    ViewerRig rig(planViewerPlan("a", "draft"));
     rig.viewer->editButton()->click();
     auto* form = rig.viewer->editForm();
     QVERIFY(form);
@@ -444,7 +446,7 @@ class TestPlanViewer : public QObject {
   // rebuilt text still gets the height its width asks for.
   void renders() {
     AppTheme::apply(AppTheme::light());
-    auto p = plan("a", "draft");
+    auto p = planViewerPlan("a", "draft");
     p.title = QStringLiteral("Checkout flow");
     p.priority = QStringLiteral("HIGH");
     p.description = QStringLiteral("Take payment in **one** step with the saved card.");
@@ -469,7 +471,7 @@ class TestPlanViewer : public QObject {
       QVERIFY(test::saveRender(rig.viewer, QStringLiteral("plan-viewer"), "edit-" + palette));
       QTest::keyClick(rig.viewer->editForm(), Qt::Key_Escape);
       rig.viewer->statusButton()->click();
-      auto* dialog = waitForDialog<_UpdateStatusDialog>();
+      auto* dialog = waitForPlanViewerDialog<_UpdateStatusDialog>();
       QVERIFY(dialog);
       dialog->select(QStringLiteral("active"));
       QTest::qWait(20);
@@ -487,7 +489,7 @@ class TestPlanViewer : public QObject {
   }
   void everyControlIsNamedAndShowsFocus() {
     QFETCH(QString, status);
-    ViewerRig rig(plan("a", status));
+    ViewerRig rig(planViewerPlan("a", status));
     rig.window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&rig.window));
     const auto findings = test::auditKeyboard(rig.viewer);
@@ -530,7 +532,7 @@ class TestPlanEditForm : public QObject {
   Q_OBJECT
  private slots:
   void opensWithThePlan() {
-    auto p = plan("a", "ceo_approved");
+    auto p = planViewerPlan("a", "ceo_approved");
     FormRig rig(p);
     QCOMPARE(rig.form->titleField()->text(), QStringLiteral("Plan a"));
     QCOMPARE(rig.form->descriptionField()->toPlainText(), QString());
@@ -563,7 +565,7 @@ class TestPlanEditForm : public QObject {
     QFETCH(QString, objectivesField);
     QFETCH(std::optional<QString>, sentDescription);
     QFETCH(QStringList, sentObjectives);
-    auto p = plan("a", "draft");
+    auto p = planViewerPlan("a", "draft");
     p.description = description;
     p.objectives = {QStringLiteral("old")};
     FormRig rig(p);
@@ -581,7 +583,7 @@ class TestPlanEditForm : public QObject {
   }
 
   void blankTitleSendsNothing() {
-    FormRig rig(plan("a", "draft"));
+    FormRig rig(planViewerPlan("a", "draft"));
     rig.form->titleField()->setText(QStringLiteral("   "));
     rig.form->saveButton()->click();
     QTest::qWait(10);
@@ -594,17 +596,17 @@ class TestPlanEditForm : public QObject {
     QTest::addColumn<int>("outcome");
     QTest::addColumn<bool>("locked");
     QTest::addColumn<QString>("snack");
-    QTest::newRow("locked by a run") << int(Outcome::locked) << true << "";
-    QTest::newRow("other refusal") << int(Outcome::apiError) << false << "Boom";
-    QTest::newRow("not a service error") << int(Outcome::otherError) << false << "";
+    QTest::newRow("locked by a run") << int(PlanViewerOutcome::locked) << true << "";
+    QTest::newRow("other refusal") << int(PlanViewerOutcome::apiError) << false << "Boom";
+    QTest::newRow("not a service error") << int(PlanViewerOutcome::otherError) << false << "";
   }
   void failures() {
     QFETCH(int, outcome);
     QFETCH(bool, locked);
     QFETCH(QString, snack);
-    FormRig rig(plan("a", "draft"));
+    FormRig rig(planViewerPlan("a", "draft"));
     rig.calls.gated = true;
-    rig.calls.outcome = Outcome(outcome);
+    rig.calls.outcome = PlanViewerOutcome(outcome);
     rig.window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&rig.window));
     rig.form->saveButton()->setFocus();
@@ -635,7 +637,7 @@ class TestPlanEditForm : public QObject {
   }
 
   void escapeCancels() {
-    FormRig rig(plan("a", "draft"));
+    FormRig rig(planViewerPlan("a", "draft"));
     QTest::keyClick(rig.form->objectivesField(), Qt::Key_Escape);
     QCOMPARE(rig.cancels, 1);
     rig.form->cancelButton()->click();
@@ -644,7 +646,7 @@ class TestPlanEditForm : public QObject {
   }
 };
 
-int main(int argc, char** argv) {
+HV_TEST_CUSTOM_MAIN(argc, argv) {
   QApplication app(argc, argv);
   // The app's look: buttons draw their focus through the theme's style sheet.
   KeyboardAccess::install(app);

@@ -4,13 +4,15 @@
 
 #include <QtTest>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::plans;
 
 namespace {
 
 /// "id:status[:priority[:milestone]]", e.g. "p1:draft:high:m1"; "-" leaves a field out.
-ProjectPlan plan(const QString& spec) {
+ProjectPlan plansBoardPlan(const QString& spec) {
   const QStringList f = spec.split(QLatin1Char(':'));
   ProjectPlan p;
   p.projectPlanId = f.value(0);
@@ -23,13 +25,13 @@ ProjectPlan plan(const QString& spec) {
 
 QList<ProjectPlan> plansOf(const QStringList& specs) {
   QList<ProjectPlan> out;
-  for (const auto& s : specs) out << plan(s);
+  for (const auto& s : specs) out << plansBoardPlan(s);
   return out;
 }
 
 /// The board in one line per block: "label:Board Proposals", "cards:a=1,b=2",
 /// "milestone:m1(2)", "dead:x,y".
-QStringList describe(const QList<BoardBlock>& blocks) {
+QStringList plansBoardDescribe(const QList<BoardBlock>& blocks) {
   QStringList out;
   for (const auto& b : blocks) {
     switch (b.kind) {
@@ -123,7 +125,7 @@ class TestPlansBoard : public QObject {
   void board() {
     QFETCH(QStringList, plans);
     QFETCH(QStringList, board);
-    QCOMPARE(describe(boardBlocks(plansOf(plans))), board);
+    QCOMPARE(plansBoardDescribe(boardBlocks(plansOf(plans))), board);
   }
 
   void columns_data() {
@@ -244,7 +246,7 @@ class TestPlansBoard : public QObject {
   }
 
   void cardTexts() {
-    auto p = plan(QStringLiteral("a:draft"));
+    auto p = plansBoardPlan(QStringLiteral("a:draft"));
     p.objectives = {"1", "2", "3", "4", "5", "6", "7"};
     QCOMPARE(moreObjectivesText(p), QStringLiteral("+2 more…"));
     p.objectives = {"1", "2", "3", "4", "5"};
@@ -296,7 +298,7 @@ class TestPlansBoard : public QObject {
     QFETCH(bool, linked);
     QFETCH(int, box);
     QFETCH(QString, title);
-    auto p = plan(QStringLiteral("a:") + status);
+    auto p = plansBoardPlan(QStringLiteral("a:") + status);
     if (linked) p.linkedTaskPlanId = QStringLiteral("tp-1");
     QCOMPARE(int(executionBox(p)), box);
     QCOMPARE(executionTitle(executionBox(p)), title);
@@ -304,7 +306,7 @@ class TestPlansBoard : public QObject {
   }
 
   void message() {
-    auto p = plan(QStringLiteral("a:draft"));
+    auto p = plansBoardPlan(QStringLiteral("a:draft"));
     p.title = QStringLiteral("Add login");
     QCOMPARE(executeMessage(p), QStringLiteral("Execute plan: \"Add login\"."));
     p.objectives = {QStringLiteral(" Form "), QStringLiteral("Tests")};
@@ -319,5 +321,5 @@ class TestPlansBoard : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(TestPlansBoard)
+HV_TEST_GUILESS_MAIN(TestPlansBoard)
 #include "test_plans_board.moc"

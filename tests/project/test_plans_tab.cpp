@@ -22,6 +22,8 @@
 #include <coroutine>
 #include <memory>
 
+#include "test_main.h"
+
 using namespace hv;
 
 namespace {
@@ -45,7 +47,7 @@ struct NextTimeout {
   void await_resume() const noexcept {}
 };
 
-ProjectPlan plan(const QString& id, const QString& status, std::optional<QString> milestone = std::nullopt) {
+ProjectPlan plansTabPlan(const QString& id, const QString& status, std::optional<QString> milestone = std::nullopt) {
   ProjectPlan p;
   p.projectPlanId = id;
   p.title = QStringLiteral("Plan ") + id;
@@ -155,7 +157,7 @@ class TestPlansTab : public QObject {
 
   void filterChips() {
     Rig rig;
-    rig.feed({plan("a", "draft"), plan("b", "archived"), plan("c", "draft")});
+    rig.feed({plansTabPlan("a", "draft"), plansTabPlan("b", "archived"), plansTabPlan("c", "draft")});
     QCOMPARE(rig.chipLabels(), (QStringList{"all", "📝 draft", "🗄️ archived"}));
     rig.tab->chips()[2]->click();
     QCOMPARE(rig.tab->filter(), std::optional<QString>("archived"));
@@ -168,7 +170,7 @@ class TestPlansTab : public QObject {
     QCOMPARE(rig.tab->board()->placedCards().size(), 2);
     // The archived plan goes away: the stale filter shows nothing and selects no chip.
     rig.tab->setFilter(QStringLiteral("archived"));
-    rig.feed({plan("a", "draft")});
+    rig.feed({plansTabPlan("a", "draft")});
     QCOMPARE(rig.chipLabels(), (QStringList{"all", "📝 draft"}));
     for (auto* c : rig.tab->chips()) QVERIFY(!c->isSelected());
     QCOMPARE(rig.tab->emptyText(), QStringLiteral("No plans yet"));
@@ -179,8 +181,8 @@ class TestPlansTab : public QObject {
 
   void executionBannerFollowsHiddenActivePlan() {
     Rig rig;
-    auto active = plan("b", "active");
-    rig.feed({plan("a", "draft"), active});
+    auto active = plansTabPlan("b", "active");
+    rig.feed({plansTabPlan("a", "draft"), active});
     rig.tab->setFilter(QStringLiteral("draft"));
     QVERIFY(rig.tab->executionBanner()->isVisibleTo(rig.tab));
     QCOMPARE(rig.tab->executionBanner()->planTitle(), QStringLiteral("Plan b"));
@@ -213,20 +215,20 @@ class TestPlansTab : public QObject {
       state = AutopilotState{};
       state->status = autopilot;
     }
-    rig.feed({plan("a", "draft")}, projectId, state);
+    rig.feed({plansTabPlan("a", "draft")}, projectId, state);
     QCOMPARE(rig.tab->startBanner() != nullptr, shown);
-    rig.feed({plan("a", "draft"), plan("b", "draft")}, projectId, state);
+    rig.feed({plansTabPlan("a", "draft"), plansTabPlan("b", "draft")}, projectId, state);
     QCOMPARE(rig.bannersMade, shown ? 1 : 0);  // kept across refreshes
   }
 
   void selectionFollowsRefreshes() {
     Rig rig;
-    rig.feed({plan("a", "draft"), plan("b", "draft")});
+    rig.feed({plansTabPlan("a", "draft"), plansTabPlan("b", "draft")});
     rig.tab->board()->press("b", CardControl::open);
     QCOMPARE(rig.tab->selected()->projectPlanId, QStringLiteral("b"));
-    auto changed = plan("b", "active");
+    auto changed = plansTabPlan("b", "active");
     changed.title = QStringLiteral("Renamed");
-    rig.feed({plan("a", "draft"), changed});
+    rig.feed({plansTabPlan("a", "draft"), changed});
     QCOMPARE(rig.tab->selected()->title, QStringLiteral("Renamed"));
     // Back to plans; the filter survives.
     rig.tab->setFilter(QStringLiteral("draft"));
@@ -244,7 +246,7 @@ class TestPlansTab : public QObject {
     rig.tab->setFilter(QStringLiteral("active"));
     rig.addTrigger.set(1);
     QVERIFY(rig.tab->isCreating());
-    rig.feed({plan("x", "draft")}, QStringLiteral("p2"));
+    rig.feed({plansTabPlan("x", "draft")}, QStringLiteral("p2"));
     QVERIFY(!rig.tab->isCreating());
     QCOMPARE(rig.tab->filter(), std::nullopt);
   }
@@ -270,7 +272,8 @@ class TestPlansTab : public QObject {
     QFETCH(int, width);
     QFETCH(QList<int>, columns);
     Rig rig;
-    rig.feed({plan("a", "draft"), plan("b", "draft"), plan("c", "draft"), plan("d", "draft")});
+    rig.feed({plansTabPlan("a", "draft"), plansTabPlan("b", "draft"), plansTabPlan("c", "draft"),
+              plansTabPlan("d", "draft")});
     rig.tab->board()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     rig.tab->board()->resize(width, 600);
     QCOMPARE(rig.tab->board()->viewport()->width(), width);
@@ -290,7 +293,7 @@ class TestPlansTab : public QObject {
   void refreshLaysOutOnlyTheChangedCard() {
     Rig rig;
     QList<ProjectPlan> plans;
-    for (int i = 0; i < 30; ++i) plans << plan(QString::number(i), "draft");
+    for (int i = 0; i < 30; ++i) plans << plansTabPlan(QString::number(i), "draft");
     rig.feed(plans);
     const int before = rig.tab->board()->cardLayoutsBuilt();
     plans[7].title = QStringLiteral("Changed");
@@ -300,7 +303,7 @@ class TestPlansTab : public QObject {
 
   void askCodeAgentSendsOncePerPendingPress() {
     Rig rig;
-    auto p = plan("a", "draft");
+    auto p = plansTabPlan("a", "draft");
     p.title = QStringLiteral("Add login");
     rig.feed({p});
     QVERIFY(!rig.tab->board()->controlRect("a", CardControl::execute).isEmpty());
@@ -321,7 +324,7 @@ class TestPlansTab : public QObject {
 
   void monitorOpensTasks() {
     Rig rig;
-    auto p = plan("a", "execution_failed");
+    auto p = plansTabPlan("a", "execution_failed");
     p.linkedTaskPlanId = QStringLiteral("tp9");
     rig.feed({p});
     rig.tab->board()->press("a", CardControl::monitor);
@@ -340,7 +343,7 @@ class TestPlansTab : public QObject {
     QFETCH(bool, fails);
     Rig rig;
     rig.approveFails = fails;
-    rig.feed({plan("a", "ai-proposed")});
+    rig.feed({plansTabPlan("a", "ai-proposed")});
     const CardControl control = approve ? CardControl::approve : CardControl::reject;
     rig.tab->board()->press("a", control);
     rig.tab->board()->press("a", control);  // busy: the second press does nothing
@@ -375,7 +378,7 @@ class TestPlansTab : public QObject {
     Rig rig;
     rig.confirm = confirm;
     rig.deleteFails = fails;
-    rig.feed({plan("a", "draft")});
+    rig.feed({plansTabPlan("a", "draft")});
     rig.tab->board()->press("a", CardControl::remove);
     QTRY_COMPARE(rig.calls, calls);
     QTRY_COMPARE(rig.snack(), snack);
@@ -383,7 +386,7 @@ class TestPlansTab : public QObject {
 
   void deadPlansNotNumberedAndToggle() {
     Rig rig;
-    rig.feed({plan("x", "parked"), plan("a", "draft")});
+    rig.feed({plansTabPlan("x", "parked"), plansTabPlan("a", "draft")});
     QCOMPARE(rig.tab->board()->placedCards().size(), 1);
     QVERIFY(!rig.tab->board()->isDeadExpanded("dead"));
     const QRect toggle = rig.tab->board()->deadToggleRect("dead");
@@ -395,8 +398,8 @@ class TestPlansTab : public QObject {
 
   void keyboardWalksTheControls() {
     Rig rig;
-    auto p = plan("a", "draft");
-    rig.feed({p, plan("b", "ai-proposed")});
+    auto p = plansTabPlan("a", "draft");
+    rig.feed({p, plansTabPlan("b", "ai-proposed")});
     auto* board = rig.tab->board();
     rig.window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&rig.window));
@@ -416,8 +419,8 @@ class TestPlansTab : public QObject {
 
   void everyControlIsNamedAndShowsFocus() {
     Rig rig;
-    auto active = plan("b", "active");
-    rig.feed({plan("a", "draft"), active, plan("x", "archived")});
+    auto active = plansTabPlan("b", "active");
+    rig.feed({plansTabPlan("a", "draft"), active, plansTabPlan("x", "archived")});
     rig.window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&rig.window));
     QTest::qWait(0);  // chips added to a shown strip show from the event loop
@@ -444,7 +447,7 @@ class TestPlansTab : public QObject {
     QFETCH(int, lines);
     QFETCH(QString, more);
     QFETCH(QString, chip);
-    auto p = plan("a", "draft");
+    auto p = plansTabPlan("a", "draft");
     for (int i = 0; i < objectives; ++i) p.objectives << QStringLiteral("Objective %1").arg(i);
     const auto l = layoutPlanCard(p, logs, 300, PlanCardFonts::from(QFont()));
     QCOMPARE(l.objectiveLines.size(), lines);
@@ -455,7 +458,7 @@ class TestPlansTab : public QObject {
   }
 
   void dragCarriesPlanToComposer() {
-    auto p = plan("a", "draft");
+    auto p = plansTabPlan("a", "draft");
     p.title = QString(41, QLatin1Char('t'));
     std::unique_ptr<QMimeData> data(planDragData(p));
     const auto ref = contextRefPayload(data.get());
@@ -474,5 +477,5 @@ class TestPlansTab : public QObject {
   }
 };
 
-QTEST_MAIN(TestPlansTab)
+HV_TEST_MAIN(TestPlansTab)
 #include "test_plans_tab.moc"

@@ -16,28 +16,30 @@
 #include <map>
 #include <memory>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
-namespace Api = hv::ProjectApi;
+namespace ProjectApiApi = hv::ProjectApi;
 
 namespace {
 
-const char* kToken = "tok-projects";
+const char* kProjectApiToken = "tok-projects";
 
 using Op = std::function<QCoro::Task<void>()>;
 
 template <typename T>
-QCoro::Task<void> discard(QCoro::Task<T> task) {
+QCoro::Task<void> projectApiDiscard(QCoro::Task<T> task) {
   (void)(co_await std::move(task));
 }
 
 // The call is made outside a coroutine body (GCC 12 rejects some braced arguments there).
-#define HV_OP(name, ...)                                                  \
-  {                                                                       \
-    name, []() -> QCoro::Task<void> { return discard(Api::__VA_ARGS__); } \
+#define HV_OP(name, ...)                                                                      \
+  {                                                                                           \
+    name, []() -> QCoro::Task<void> { return projectApiDiscard(ProjectApiApi::__VA_ARGS__); } \
   }
 
-const std::map<QString, Op>& operations() {
+const std::map<QString, Op>& projectApiOperations() {
   static const std::map<QString, Op> ops{
       HV_OP("listProjects", listProjects()),
       HV_OP("getProject", getProject("p1")),
@@ -113,15 +115,15 @@ const std::map<QString, Op>& operations() {
 
 #undef HV_OP
 
-void run(const QString& name) {
-  const auto it = operations().find(name);
-  QVERIFY2(it != operations().end(), qPrintable(name));
+void projectApiRun(const QString& name) {
+  const auto it = projectApiOperations().find(name);
+  QVERIFY2(it != projectApiOperations().end(), qPrintable(name));
   await(it->second());
 }
 
-QString outcome(const QString& name) {
+QString projectApiOutcome(const QString& name) {
   return outcomeOf([&] {
-    run(name);
+    projectApiRun(name);
     return QString();
   });
 }
@@ -144,7 +146,7 @@ class ProjectApiTest : public QObject {
   void init() {
     prefs_ = std::make_unique<MemoryPreferences>();
     PreferencesStore::setInstance(prefs_.get());
-    server_ = new FakeBackend(QString::fromLatin1(kToken), this);
+    server_ = new FakeBackend(QString::fromLatin1(kProjectApiToken), this);
     QVERIFY(server_->isListening());
   }
   void cleanup() {
@@ -248,13 +250,13 @@ class ProjectApiTest : public QObject {
     QFETCH(QByteArray, body);
     QFETCH(QByteArray, reply);
     answerAll(200, reply);
-    QCOMPARE(outcome(op), QStringLiteral("value:"));
+    QCOMPARE(projectApiOutcome(op), QStringLiteral("value:"));
     QCOMPARE(server_->requests().size(), 1);
     const FakeRequest& r = server_->requests().first();
     QCOMPARE(r.method, method);
     QCOMPARE(r.target, target);
     QCOMPARE(r.body, body);
-    QCOMPARE(r.header("Authorization"), QByteArray("Bearer ") + kToken);
+    QCOMPARE(r.header("Authorization"), QByteArray("Bearer ") + kProjectApiToken);
     QCOMPARE(r.header("Content-Type"), QByteArray("application/json"));
   }
 
@@ -314,17 +316,17 @@ class ProjectApiTest : public QObject {
     QFETCH(QByteArray, reply);
     QFETCH(QString, expected);
     answerAll(status, reply);
-    const QString actual = outcome(op);
+    const QString actual = projectApiOutcome(op);
     QVERIFY2(outcomeMatches(actual, expected), qPrintable(actual));
   }
 
   void transportFailuresPassUnchanged() {
     server_->setFallback([](const FakeRequest&) { return FakeResponse::drop(); });
-    QVERIFY_THROWS_EXCEPTION(TransportError, run("listProjects"));
-    QVERIFY_THROWS_EXCEPTION(TransportError, run("createPlan"));
+    QVERIFY_THROWS_EXCEPTION(TransportError, projectApiRun("listProjects"));
+    QVERIFY_THROWS_EXCEPTION(TransportError, projectApiRun("createPlan"));
     // The never-raise reads stay quiet.
-    QCOMPARE(outcome("listClaimableProjects"), QStringLiteral("value:"));
-    QCOMPARE(outcome("reindexProject"), QStringLiteral("value:"));
+    QCOMPARE(projectApiOutcome("listClaimableProjects"), QStringLiteral("value:"));
+    QCOMPARE(projectApiOutcome("reindexProject"), QStringLiteral("value:"));
   }
 
   void missingTokenRaisesBeforeSending_data() {
@@ -346,7 +348,7 @@ class ProjectApiTest : public QObject {
     QFETCH(QString, expected);
     ViRoZedi::resetForTesting();
     answerAll(200, "{}");
-    QCOMPARE(outcome(op), expected);
+    QCOMPARE(projectApiOutcome(op), expected);
     QVERIFY(server_->requests().isEmpty());
   }
 
@@ -354,7 +356,7 @@ class ProjectApiTest : public QObject {
   void aiCreateRefreshesTheToken() {
     ViRoZedi::setTokenProvider([]() -> QCoro::Task<QString> { co_return QStringLiteral("fresh"); });
     answerAll(200, "{\"projectId\":\"new\"}");
-    const Project p = await(Api::createProjectWithAi(QStringLiteral("a shop")));
+    const Project p = await(ProjectApiApi::createProjectWithAi(QStringLiteral("a shop")));
     QCOMPARE(p.projectId, QStringLiteral("new"));
     QCOMPARE(server_->requests().first().header("Authorization"), QByteArray("Bearer fresh"));
     ViRoZedi::setTokenProvider({});
@@ -369,10 +371,10 @@ class ProjectApiTest : public QObject {
   void idsThatWouldLeaveTheirSegmentAreRefused() {
     QFETCH(QString, id);
     answerAll(200, "{}");
-    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, await(Api::getProject(id)));
-    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, await(Api::deletePlan(QStringLiteral("p1"), id)));
-    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, await(Api::approveTask(id, QStringLiteral("t"))));
-    QVERIFY(!await(Api::getCeoStatus(id)));
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, await(ProjectApiApi::getProject(id)));
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, await(ProjectApiApi::deletePlan(QStringLiteral("p1"), id)));
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, await(ProjectApiApi::approveTask(id, QStringLiteral("t"))));
+    QVERIFY(!await(ProjectApiApi::getCeoStatus(id)));
     QVERIFY(server_->requests().isEmpty());
   }
 
@@ -395,9 +397,9 @@ class ProjectApiTest : public QObject {
     QFETCH(QByteArray, body);
     if (model != "-") prefs_->setString(QStringLiteral("selected_model"), model);
     if (provider != "-") prefs_->setString(QStringLiteral("selected_provider"), provider);
-    QCOMPARE(json::dump(Api::_modelBody()), body);
+    QCOMPARE(json::dump(ProjectApiApi::_modelBody()), body);
     answerAll(200, "{}");
-    run("retryAutopilot");
+    projectApiRun("retryAutopilot");
     QCOMPARE(server_->requests().first().body, body);
   }
 
@@ -405,15 +407,15 @@ class ProjectApiTest : public QObject {
     server_->canned("GET", "/api/v1/project",
                     FakeResponse::json(200, Json::array({Json{{"projectId", "__default__"}, {"isDefault", true}},
                                                          Json{{"projectId", "p1"}, {"name", "One"}}})));
-    const auto projects = await(Api::listProjects());
+    const auto projects = await(ProjectApiApi::listProjects());
     QCOMPARE(projects.size(), 2);
     QVERIFY(projects[0].isDefault);
     QCOMPARE(projects[1].name, QStringLiteral("One"));
 
     server_->canned("POST", "/api/v1/project/{id}/reset-index", FakeResponse::json(200, Json{{"status", "reset"}}));
-    QVERIFY(await(Api::resetCodeIntelligence(QStringLiteral("p1"))) == (Json{{"status", "reset"}}));
+    QVERIFY(await(ProjectApiApi::resetCodeIntelligence(QStringLiteral("p1"))) == (Json{{"status", "reset"}}));
   }
 };
 
-QTEST_GUILESS_MAIN(ProjectApiTest)
+HV_TEST_GUILESS_MAIN(ProjectApiTest)
 #include "test_project_api.moc"

@@ -15,6 +15,8 @@
 #include <map>
 #include <memory>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -28,7 +30,7 @@ Json project(const QString& id, const QString& name = {}) {
   return p;
 }
 
-QString describe(const ProjectState& s) {
+QString projectCubitDescribe(const ProjectState& s) {
   return std::visit(
       [](const auto& v) -> QString {
         using T = std::decay_t<decltype(v)>;
@@ -45,7 +47,7 @@ QString describe(const ProjectState& s) {
       s);
 }
 
-QStringList ids(const QList<Project>& projects) {
+QStringList projectCubitIds(const QList<Project>& projects) {
   QStringList out;
   for (const auto& p : projects) out << p.projectId;
   return out;
@@ -72,7 +74,7 @@ class ProjectCubitTest : public QObject {
   void makeCubit() {
     cubit_ = std::make_unique<ProjectCubit>(recent_.get());
     states_.clear();
-    connect(cubit_.get(), &CubitBase::changed, this, [this] { states_ << describe(cubit_->state()); });
+    connect(cubit_.get(), &CubitBase::changed, this, [this] { states_ << projectCubitDescribe(cubit_->state()); });
   }
 
   void installRoutes() {
@@ -131,7 +133,7 @@ class ProjectCubitTest : public QObject {
     listed_.clear();
     for (const auto& id : serverList) listed_ << project(id);
     await(cubit_->startupInit());
-    QCOMPARE(ids(cubit_->cachedProjects()), cached);
+    QCOMPARE(projectCubitIds(cubit_->cachedProjects()), cached);
     QCOMPARE(states_, (QStringList{"loading", "opening:" + kHome, "detail:" + kHome}));
     QCOMPARE(cubit_->defaultProject()->name, QStringLiteral("Home"));
     QCOMPARE(cubit_->loadedProject()->projectId, kHome);
@@ -184,7 +186,7 @@ class ProjectCubitTest : public QObject {
     held->send(FakeResponse::json(200, Json(listed_)));
     await(std::move(load));
     QCOMPARE(states_, (QStringList{"loading", "opening:p2", "detail:p2"}));
-    QCOMPARE(ids(cubit_->cachedProjects()), (QStringList{"p1", "p2"}));
+    QCOMPARE(projectCubitIds(cubit_->cachedProjects()), (QStringList{"p1", "p2"}));
   }
 
   void aStaleSelectionIsDropped() {
@@ -257,7 +259,7 @@ class ProjectCubitTest : public QObject {
   void deletingFromTheListKeepsProcessing() {
     await(cubit_->loadProjects());
     await(cubit_->deleteProject("p1"));
-    QCOMPARE(ids(std::get<ProjectsLoaded>(cubit_->state()).projects), QStringList{"p2"});
+    QCOMPARE(projectCubitIds(std::get<ProjectsLoaded>(cubit_->state()).projects), QStringList{"p2"});
   }
 
   void aFailedAiCreateResetsProcessingAndPassesTheError() {
@@ -329,5 +331,5 @@ class ProjectCubitTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(ProjectCubitTest)
+HV_TEST_GUILESS_MAIN(ProjectCubitTest)
 #include "test_project_cubit.moc"

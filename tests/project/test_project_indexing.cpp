@@ -10,6 +10,8 @@
 #include <deque>
 #include <memory>
 
+#include "test_main.h"
+
 using namespace hv;
 
 Q_DECLARE_METATYPE(std::optional<qint64>)
@@ -173,5 +175,5 @@ class ProjectIndexingTest : public QObject {
   }
 };
 
-QTEST_MAIN(ProjectIndexingTest)
+HV_TEST_MAIN(ProjectIndexingTest)
 #include "test_project_indexing.moc"

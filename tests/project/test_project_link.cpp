@@ -22,6 +22,9 @@
 
 #include <memory>
 
+#include "build_dir.h"
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -67,7 +70,7 @@ class ProjectLinkTest : public QObject {
 
   void useFakeGit() {
     fakeBin_.emplace();
-    QFile script(QStringLiteral(HV_TEST_SOURCE_DIR "/project/fake_git.sh"));
+    QFile script(hv::test::sourceDir() + QStringLiteral("/project/fake_git.sh"));
     QVERIFY(script.open(QIODevice::ReadOnly));
     fakeBin_->add("git", script.readAll());
     qputenv("FAKE_GIT_LOG", path("git.log").toUtf8());
@@ -556,5 +559,5 @@ class ProjectLinkTest : public QObject {
   }
 };
 
-QTEST_MAIN(ProjectLinkTest)
+HV_TEST_MAIN(ProjectLinkTest)
 #include "test_project_link.moc"

@@ -7,13 +7,17 @@
 
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 
 namespace {
 
-QString list(const QStringList& values) { return QLatin1Char('[') + values.join(QLatin1Char(',')) + QLatin1Char(']'); }
-QString flag(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
-QString opt(const std::optional<QString>& v) { return v ? *v : QStringLiteral("-"); }
+QString projectModelsList(const QStringList& values) {
+  return QLatin1Char('[') + values.join(QLatin1Char(',')) + QLatin1Char(']');
+}
+QString projectModelsFlag(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
+QString projectModelsOpt(const std::optional<QString>& v) { return v ? *v : QStringLiteral("-"); }
 template <typename T>
 QString optNum(const std::optional<T>& v) {
   return v ? QString::number(*v) : QStringLiteral("-");
@@ -23,12 +27,12 @@ QString optTime(const std::optional<QDateTime>& v) {
 }
 
 // One line per record kind with the fields a row may check.
-QString describe(const QString& kind, const Json& o) {
+QString projectModelsDescribe(const QString& kind, const Json& o) {
   if (kind == "project") {
     const Project p = Project::fromJson(o);
     return QStringLiteral(
                "id=%1|user=%2|name=%3|status=%4|default=%5|goals=%6|tasks=%7|decisions=%8|repos=%9|created=%10")
-        .arg(p.projectId, p.userId, p.name, p.status, flag(p.isDefault), list(p.goals))
+        .arg(p.projectId, p.userId, p.name, p.status, projectModelsFlag(p.isDefault), projectModelsList(p.goals))
         .arg(p.openTasks.size())
         .arg(p.keyDecisions.size())
         .arg(p.codeRepos.size())
@@ -39,19 +43,21 @@ QString describe(const QString& kind, const Json& o) {
     return QStringLiteral("title=%1|status=%2|order=%3|dead=%4")
         .arg(p.title, p.status)
         .arg(p.priorityOrder())
-        .arg(flag(p.isDeadState()));
+        .arg(projectModelsFlag(p.isDeadState()));
   }
   if (kind == "log") {
     const ProgressLog l = ProgressLog::fromJson(o);
-    return QStringLiteral("%1|ceo=%2|content=%3").arg(toString(l.type), flag(l.isCeoEvent()), l.content);
+    return QStringLiteral("%1|ceo=%2|content=%3").arg(toString(l.type), projectModelsFlag(l.isCeoEvent()), l.content);
   }
   if (kind == "ceo") {
     const AutopilotState s = AutopilotState::fromJson(o);
     return QStringLiteral("%1|active=%2|blocked=%3|env=%4|approval=%5|summary=%6|proposal=%7")
-        .arg(toString(s.statusEnum()), flag(s.isActive()), flag(s.isBlocked()), flag(s.isEnvSetup()),
-             flag(s.isAwaitingApproval()), opt(s.iterationSummary),
-             s.pendingEnvSetup ? list(s.pendingEnvSetup->installables) + optNum(s.pendingEnvSetup->etaMinutes)
-                               : QStringLiteral("-"));
+        .arg(toString(s.statusEnum()), projectModelsFlag(s.isActive()), projectModelsFlag(s.isBlocked()),
+             projectModelsFlag(s.isEnvSetup()), projectModelsFlag(s.isAwaitingApproval()),
+             projectModelsOpt(s.iterationSummary),
+             s.pendingEnvSetup
+                 ? projectModelsList(s.pendingEnvSetup->installables) + optNum(s.pendingEnvSetup->etaMinutes)
+                 : QStringLiteral("-"));
   }
   if (kind == "repo") return QString::fromUtf8(json::dump(CodeRepo::fromJson(o).toJson()));
   if (kind == "task") return QString::fromUtf8(json::dump(ProjectTask::fromJson(o).toJson()));
@@ -60,14 +66,15 @@ QString describe(const QString& kind, const Json& o) {
     QStringList types;
     for (const auto& r : p.requirements) types << r.type;
     return QStringLiteral("%1|running=%2|done=%3|failed=%4|types=%5")
-        .arg(p.status, flag(p.isRunning()), flag(p.isDone()), flag(p.isFailed()), list(types));
+        .arg(p.status, projectModelsFlag(p.isRunning()), projectModelsFlag(p.isDone()), projectModelsFlag(p.isFailed()),
+             projectModelsList(types));
   }
   if (kind == "planTask") {
     const Task t = Task::fromJson(o);
     QStringList kinds;
     for (const auto& c : t.changes) kinds << c.kind;
     return QStringLiteral("approved=%1|unresolved=%2|kinds=%3")
-        .arg(flag(t.approved), flag(t.hasUnresolvedChange()), list(kinds));
+        .arg(projectModelsFlag(t.approved), projectModelsFlag(t.hasUnresolvedChange()), projectModelsList(kinds));
   }
   if (kind == "milestone") {
     const ProjectMilestone m = ProjectMilestone::fromJson(o);
@@ -80,7 +87,7 @@ QString describe(const QString& kind, const Json& o) {
     const ProjectTechStack s = ProjectTechStack::fromJson(o);
     QStringList entries;
     for (const auto& [name, value] : s.stack) entries << name + QLatin1Char('=') + value;
-    return QStringLiteral("stack=%1|frozen=%2").arg(entries.join(QLatin1Char(';')), flag(s.frozen));
+    return QStringLiteral("stack=%1|frozen=%2").arg(entries.join(QLatin1Char(';')), projectModelsFlag(s.frozen));
   }
   if (kind == "vision") return QString::fromUtf8(json::dump(ProjectVision::fromJson(o).toJson()));
   if (kind == "scope") return QString::fromUtf8(json::dump(ProjectScope::fromJson(o).toJson()));
@@ -278,7 +285,7 @@ class ProjectModelsTest : public QObject {
     QFETCH(QString, expected);
     QString actual;
     try {
-      actual = describe(kind, json::parse(json));
+      actual = projectModelsDescribe(kind, json::parse(json));
     } catch (const JsonFormatError&) {
       actual = QStringLiteral("fail");
     }
@@ -338,5 +345,5 @@ class ProjectModelsTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(ProjectModelsTest)
+HV_TEST_GUILESS_MAIN(ProjectModelsTest)
 #include "test_project_models.moc"

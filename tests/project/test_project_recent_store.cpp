@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 
 namespace {
@@ -101,5 +103,5 @@ class ProjectRecentStoreTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(ProjectRecentStoreTest)
+HV_TEST_GUILESS_MAIN(ProjectRecentStoreTest)
 #include "test_project_recent_store.moc"

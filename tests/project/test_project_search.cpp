@@ -19,12 +19,14 @@
 
 #include <memory>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
 namespace {
 
-NoteRecord note(const QString& title, std::optional<NoteItem> first) {
+NoteRecord projectSearchNote(const QString& title, std::optional<NoteItem> first) {
   NoteRecord n;
   n.title = title;
   if (first) n.items << *first;
@@ -100,9 +102,11 @@ class ProjectSearchTest : public QObject {
     secret.value = "hunter2";
     secret.obscured = true;
     const QList<ProjectSearchResult> project = {{.type = "TASK", .title = "Ship"}};
-    const auto merged = ProjectSearchCubit::merge(
-        project, {note("Shopping", plain), note("Wi-Fi", secret), note("Empty", std::nullopt)},
-        {session("Planning", true), session("", false)});
+    const auto merged =
+        ProjectSearchCubit::merge(project,
+                                  {projectSearchNote("Shopping", plain), projectSearchNote("Wi-Fi", secret),
+                                   projectSearchNote("Empty", std::nullopt)},
+                                  {session("Planning", true), session("", false)});
     QCOMPARE(merged.size(), 6);
     QCOMPARE(merged[0].title, QStringLiteral("Ship"));
     QCOMPARE(merged[1].type, QStringLiteral("NOTE"));
@@ -236,5 +240,5 @@ class ProjectSearchTest : public QObject {
   }
 };
 
-QTEST_MAIN(ProjectSearchTest)
+HV_TEST_MAIN(ProjectSearchTest)
 #include "test_project_search.moc"

@@ -24,13 +24,15 @@
 
 #include <memory>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
 namespace {
 
 const QString kStatusPath = QStringLiteral("/api/v1/project/p1/index-status");
-constexpr qint64 kNow = 1'750'000'000'000;  // the manual clock's "now"
+constexpr qint64 kProjectSettingsTabNow = 1'750'000'000'000;  // the manual clock's "now"
 
 Json repo(const char* id, const char* status, Json files, Json chunks, std::optional<qint64> updatedAt) {
   Json r = Json::object();
@@ -98,11 +100,11 @@ class ProjectSettingsTabTest : public QObject {
     server_ = std::make_unique<FakeBackend>(QStringLiteral("tok"));
     recent_ = std::make_unique<ProjectRecentStore>(&prefs_);
     projects_ = std::make_unique<ProjectCubit>(recent_.get());
-    clock_ = std::make_unique<ManualClock>(kNow);
+    clock_ = std::make_unique<ManualClock>(kProjectSettingsTabNow);
     indexingReply_ = Json{{"indexing", true}};
     indexing_ = std::make_unique<ProjectIndexingCubit>(
         clock_.get(), [this](QString) -> QCoro::Task<std::optional<Json>> { co_return indexingReply_; });
-    stats_ = Json{{"repos", Json::array({repo("r-fresh", "FRESH", 10, 200, kNow - 59'000),
+    stats_ = Json{{"repos", Json::array({repo("r-fresh", "FRESH", 10, 200, kProjectSettingsTabNow - 59'000),
                                          repo("r-err", "ERROR", 3, 40, std::nullopt),
                                          repo(nullptr, "ERROR", 1, 2, std::nullopt)})}};
     resetStatus_ = 200;
@@ -161,7 +163,8 @@ class ProjectSettingsTabTest : public QObject {
   void relTime_data() {
     QTest::addColumn<qint64>("ago");  // milliseconds; -1: no "updatedAt"
     QTest::addColumn<QString>("text");
-    const QDateTime twoDaysAgo = QDateTime::fromMSecsSinceEpoch(kNow - 2 * 86'400'000LL).toLocalTime();
+    const QDateTime twoDaysAgo =
+        QDateTime::fromMSecsSinceEpoch(kProjectSettingsTabNow - 2 * 86'400'000LL).toLocalTime();
     QTest::newRow("59 s") << qint64(59'000) << "59s ago";
     QTest::newRow("60 s") << qint64(60'000) << "1m ago";
     QTest::newRow("90 min") << qint64(90 * 60'000) << "1h ago";
@@ -172,9 +175,9 @@ class ProjectSettingsTabTest : public QObject {
   void relTime() {
     QFETCH(qint64, ago);
     QFETCH(QString, text);
-    const QDateTime now = QDateTime::fromMSecsSinceEpoch(kNow);
-    QCOMPARE(_relTime(kNow - ago, now), text);
-    RepoIndexStat repo{.repoId = "r", .status = "STALE", .updatedAtMs = kNow - ago};
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(kProjectSettingsTabNow);
+    QCOMPARE(_relTime(kProjectSettingsTabNow - ago, now), text);
+    RepoIndexStat repo{.repoId = "r", .status = "STALE", .updatedAtMs = kProjectSettingsTabNow - ago};
     QCOMPARE(repoStatTimeText(repo, now), text);
     repo.updatedAtMs.reset();
     QCOMPARE(repoStatTimeText(repo, now), QStringLiteral("stale"));
@@ -409,5 +412,5 @@ class ProjectSettingsTabTest : public QObject {
   }
 };
 
-QTEST_MAIN(ProjectSettingsTabTest)
+HV_TEST_MAIN(ProjectSettingsTabTest)
 #include "test_project_settings_tab.moc"

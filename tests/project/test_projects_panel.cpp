@@ -21,13 +21,15 @@
 
 #include <memory>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
 namespace {
 
-Json project(const std::string& id, const std::string& name, const std::string& status = "active",
-             const std::string& description = "") {
+Json projectsPanelProject(const std::string& id, const std::string& name, const std::string& status = "active",
+                          const std::string& description = "") {
   Json p = {{"projectId", id}, {"name", name}, {"status", status}, {"userId", "u1"}};
   if (!description.empty()) p["description"] = description;
   if (id == "__default__") p["isDefault"] = true;
@@ -35,11 +37,14 @@ Json project(const std::string& id, const std::string& name, const std::string& 
 }
 
 Json demoList() {
-  return Json::array({project("__default__", "Home"), project("p1", "Atlas CRM", "active", "Customer records"),
-                      project("p2", "Harbor docs", "paused", "Docs site for the harbour"),
-                      project("p3", "Old thing", "archived"), project("p4", "Field notes", "active", "Bird sightings"),
-                      project("p5", "Budget", "active"), project("p6", "Recipes", "paused", "Family cookbook"),
-                      project("p7", "Trailmap", "active")});
+  return Json::array({projectsPanelProject("__default__", "Home"),
+                      projectsPanelProject("p1", "Atlas CRM", "active", "Customer records"),
+                      projectsPanelProject("p2", "Harbor docs", "paused", "Docs site for the harbour"),
+                      projectsPanelProject("p3", "Old thing", "archived"),
+                      projectsPanelProject("p4", "Field notes", "active", "Bird sightings"),
+                      projectsPanelProject("p5", "Budget", "active"),
+                      projectsPanelProject("p6", "Recipes", "paused", "Family cookbook"),
+                      projectsPanelProject("p7", "Trailmap", "active")});
 }
 
 }  // namespace
@@ -86,10 +91,10 @@ class ProjectsPanelTest : public QObject {
     server_->route("POST", "/api/v1/project/{id}/claim", [this](const FakeRequest& r) {
       const QString id = r.params.value("id");
       if (failingClaims_.contains(id)) return FakeResponse::json(500, Json{{"message", "nope"}});
-      return FakeResponse::json(200, project(id.toStdString(), "Claimed"));
+      return FakeResponse::json(200, projectsPanelProject(id.toStdString(), "Claimed"));
     });
     server_->route("GET", "/api/v1/project/{id}", [](const FakeRequest& r) {
-      return FakeResponse::json(200, project(r.params.value("id").toStdString(), "Open"));
+      return FakeResponse::json(200, projectsPanelProject(r.params.value("id").toStdString(), "Open"));
     });
     for (const char* path : {"/api/v1/project/{id}/plans", "/api/v1/project/{id}/logs"})
       server_->route("GET", path, [](const FakeRequest&) { return FakeResponse::json(200, Json::array()); });
@@ -135,7 +140,7 @@ class ProjectsPanelTest : public QObject {
   }
 
   void onlyTheHomeProjectShowsEmpty() {
-    list_ = Json::array({project("__default__", "Home"), project("home-2", "Mine")});
+    list_ = Json::array({projectsPanelProject("__default__", "Home"), projectsPanelProject("home-2", "Mine")});
     list_[1]["isDefault"] = true;
     auto panel = makePanel();
     await(cubit_->loadProjects());
@@ -234,7 +239,7 @@ class ProjectsPanelTest : public QObject {
     QFETCH(QStringList, chosen);
     QFETCH(QStringList, failing);
     QFETCH(QString, message);
-    claimable_ = Json::array({project("c1", "Night run"), project("c2", "Batch job")});
+    claimable_ = Json::array({projectsPanelProject("c1", "Night run"), projectsPanelProject("c2", "Batch job")});
     failingClaims_ = failing;
     chosen_ = chosen;
     auto panel = makePanel();
@@ -260,7 +265,7 @@ class ProjectsPanelTest : public QObject {
   }
 
   void cancelledClaimSendsNothing() {
-    claimable_ = Json::array({project("c1", "Night run")});
+    claimable_ = Json::array({projectsPanelProject("c1", "Night run")});
     auto panel = makePanel();
     await(panel->claimProjects());
     for (const auto& r : server_->requests()) QVERIFY(!r.path.endsWith("/claim"));
@@ -310,7 +315,7 @@ class ProjectsPanelTest : public QObject {
     QVERIFY(saveRender(panel.get(), "projects-gallery", "panel" + suffix));
     panel->resize(230, 480);
     QVERIFY(saveRender(panel.get(), "projects-gallery", "panel-narrow" + suffix));
-    list_ = Json::array({project("__default__", "Home")});
+    list_ = Json::array({projectsPanelProject("__default__", "Home")});
     await(cubit_->closeProject());
     await(cubit_->loadProjects());
     panel->resize(500, 300);
@@ -326,5 +331,5 @@ class ProjectsPanelTest : public QObject {
   }
 };
 
-QTEST_MAIN(ProjectsPanelTest)
+HV_TEST_MAIN(ProjectsPanelTest)
 #include "test_projects_panel.moc"

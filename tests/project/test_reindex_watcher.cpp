@@ -14,12 +14,14 @@
 
 #include <memory>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
 namespace {
 
-void touch(const QString& path, const QByteArray& content = "x") {
+void reindexWatcherTouch(const QString& path, const QByteArray& content = "x") {
   QFile f(path);
   QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Append));
   f.write(content);
@@ -50,7 +52,7 @@ class ReindexWatcherTest : public QObject {
   bool counts(const std::function<void()>& change) {
     QSignalSpy spy(watcher_.get(), &ProjectReindexWatcher::changeNoticed);
     change();
-    touch(root_ + "/sentinel.txt");
+    reindexWatcherTouch(root_ + "/sentinel.txt");
     while (spy.isEmpty() || spy.last().at(0).toString() != "sentinel.txt") {
       if (!spy.wait(5000)) return false;
     }
@@ -91,10 +93,10 @@ class ReindexWatcherTest : public QObject {
 
   void ignoredChangesInTheTree() {
     watcher_->watch("p1", root_);
-    QVERIFY(!counts([&] { touch(root_ + "/node_modules/pkg/index.js"); }));
-    QVERIFY(!counts([&] { touch(root_ + "/build"); }));
-    QVERIFY(counts([&] { touch(root_ + "/builds/a.txt"); }));
-    QVERIFY(counts([&] { touch(root_ + "/src/deep/a.cpp"); }));
+    QVERIFY(!counts([&] { reindexWatcherTouch(root_ + "/node_modules/pkg/index.js"); }));
+    QVERIFY(!counts([&] { reindexWatcherTouch(root_ + "/build"); }));
+    QVERIFY(counts([&] { reindexWatcherTouch(root_ + "/builds/a.txt"); }));
+    QVERIFY(counts([&] { reindexWatcherTouch(root_ + "/src/deep/a.cpp"); }));
   }
 
   void projectUnderAFolderNamedBuild() {
@@ -102,7 +104,7 @@ class ReindexWatcherTest : public QObject {
     QDir().mkpath(nested + "/src");
     root_ = nested;
     watcher_->watch("p1", nested);
-    QVERIFY(counts([&] { touch(nested + "/src/a.cpp"); }));
+    QVERIFY(counts([&] { reindexWatcherTouch(nested + "/src/a.cpp"); }));
   }
 
   void ignoredFoldersCostNoWatch() {
@@ -114,14 +116,14 @@ class ReindexWatcherTest : public QObject {
   void newDirectoryIsWatched() {
     watcher_->watch("p1", root_);
     QVERIFY(counts([&] { QDir().mkpath(root_ + "/fresh"); }));
-    QVERIFY(counts([&] { touch(root_ + "/fresh/a.txt"); }));
+    QVERIFY(counts([&] { reindexWatcherTouch(root_ + "/fresh/a.txt"); }));
     QVERIFY(counts([&] { QDir(root_ + "/fresh").removeRecursively(); }));
   }
 
   void burstGivesOneReindexAfterTheLast() {
     watcher_->watch("p1", root_);
     for (int i = 0; i < 3; ++i) {
-      QVERIFY(counts([&] { touch(root_ + "/src/a.cpp"); }));
+      QVERIFY(counts([&] { reindexWatcherTouch(root_ + "/src/a.cpp"); }));
       if (i < 2) clock_->advance(2000);
     }
     clock_->advance(5999);
@@ -140,7 +142,7 @@ class ReindexWatcherTest : public QObject {
   void stopAndSwitchCancelThePendingReindex() {
     QFETCH(bool, switchProject);
     watcher_->watch("p1", root_);
-    QVERIFY(counts([&] { touch(root_ + "/src/a.cpp"); }));
+    QVERIFY(counts([&] { reindexWatcherTouch(root_ + "/src/a.cpp"); }));
     QVERIFY(watcher_->hasPendingReindex());
     if (switchProject)
       watcher_->watch("p2", tmp_->filePath("elsewhere"));
@@ -153,7 +155,7 @@ class ReindexWatcherTest : public QObject {
 
   void sameProjectKeepsItsWatch() {
     watcher_->watch("p1", root_);
-    QVERIFY(counts([&] { touch(root_ + "/src/a.cpp"); }));
+    QVERIFY(counts([&] { reindexWatcherTouch(root_ + "/src/a.cpp"); }));
     watcher_->watch("p1", root_);
     QVERIFY(watcher_->hasPendingReindex());
   }
@@ -167,7 +169,7 @@ class ReindexWatcherTest : public QObject {
     QCOMPARE(logs.count("watch limit reached after 2 watches"), 1);
     // src/deep is beyond the limit: no event reaches the watcher, the scan sees it.
     QSignalSpy spy(watcher_.get(), &ProjectReindexWatcher::changeNoticed);
-    touch(root_ + "/src/deep/new.cpp");
+    reindexWatcherTouch(root_ + "/src/deep/new.cpp");
     clock_->advance(10000);
     QCOMPARE(spy.size(), 1);
     QVERIFY(spy.first().at(0).toString().startsWith("src/deep"));
@@ -183,5 +185,5 @@ class ReindexWatcherTest : public QObject {
   }
 };
 
-QTEST_MAIN(ReindexWatcherTest)
+HV_TEST_MAIN(ReindexWatcherTest)
 #include "test_reindex_watcher.moc"

@@ -23,24 +23,26 @@
 
 #include <memory>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
 namespace {
 
-void touch(const QString& path) {
+void repoBrowserPanelTouch(const QString& path) {
   QFile file(path);
   QVERIFY(file.open(QIODevice::WriteOnly));
   file.write("x");
 }
 
-bool waitListed(HostFileBrowser* browser) {
+bool repoBrowserPanelWaitListed(HostFileBrowser* browser) {
   if (!browser) return false;
   QSignalSpy spy(browser, &HostFileBrowser::listed);
   return !browser->isLoading() || spy.wait(5000);
 }
 
-CodeRepo repo(const QString& name) {
+CodeRepo repoBrowserPanelRepo(const QString& name) {
   CodeRepo r;
   r.repoId = QStringLiteral("repo-") + name;
   r.name = name;
@@ -85,11 +87,11 @@ class RepoBrowserPanelTest : public QObject {
     for (const QString& folder :
          {linked_ + "/src/ui", mirror_ + "/demo/notes/docs", mirror_ + "/projects/budget", top + "/outside"})
       QVERIFY(QDir().mkpath(folder));
-    touch(linked_ + "/README.md");
-    touch(linked_ + "/.env");
-    touch(linked_ + "/src/ui/view.cpp");
-    touch(mirror_ + "/demo/notes/notes.md");
-    touch(mirror_ + "/projects/budget/budget.csv");
+    repoBrowserPanelTouch(linked_ + "/README.md");
+    repoBrowserPanelTouch(linked_ + "/.env");
+    repoBrowserPanelTouch(linked_ + "/src/ui/view.cpp");
+    repoBrowserPanelTouch(mirror_ + "/demo/notes/notes.md");
+    repoBrowserPanelTouch(mirror_ + "/projects/budget/budget.csv");
     QVERIFY(QFile::link(top + "/outside", mirror_ + "/demo/escape"));
   }
 
@@ -141,9 +143,9 @@ class RepoBrowserPanelTest : public QObject {
     QFETCH(bool, sandboxPaths);
     QFETCH(QString, firstEntry);
     const auto expand = [&](QString text) { return text.replace("$L", linked_).replace("$M", mirror_); };
-    auto panel =
-        makePanel({.project = project("p1", host == "-" ? std::nullopt : std::optional(expand(host)),
-                                      sandbox == "-" ? std::nullopt : std::optional(sandbox), {repo("kept")})});
+    auto panel = makePanel(
+        {.project = project("p1", host == "-" ? std::nullopt : std::optional(expand(host)),
+                            sandbox == "-" ? std::nullopt : std::optional(sandbox), {repoBrowserPanelRepo("kept")})});
     QCOMPARE(panel->rootPath(), expand(root));
     if (root.isEmpty()) {
       QVERIFY(!panel->browser());
@@ -153,15 +155,16 @@ class RepoBrowserPanelTest : public QObject {
     }
     QVERIFY(!panel->notice());
     QCOMPARE(panel->root().sandboxPaths, sandboxPaths);
-    QVERIFY(waitListed(panel->browser()));
+    QVERIFY(repoBrowserPanelWaitListed(panel->browser()));
     QCOMPARE(panel->browser()->model()->entries().first().name, firstEntry);
   }
 
   void copiesTheRecordsRepositoriesWithoutAsking() {
-    auto panel = makePanel({.project = project("p1", linked_, std::nullopt, {repo("web"), repo("api")})});
+    auto panel = makePanel(
+        {.project = project("p1", linked_, std::nullopt, {repoBrowserPanelRepo("web"), repoBrowserPanelRepo("api")})});
     QCOMPARE(panel->codeRepos().size(), 2);
     QCOMPARE(panel->selectedRepoIndex(), -1);
-    QVERIFY(waitListed(panel->browser()));
+    QVERIFY(repoBrowserPanelWaitListed(panel->browser()));
     QCOMPARE(repoCalls_, 0);
   }
 
@@ -175,7 +178,7 @@ class RepoBrowserPanelTest : public QObject {
     // The same project again (a quiet refresh): no new request, the list is kept.
     panel->setProject(project("p1", linked_));
     QCOMPARE(panel->codeRepos().size(), 1);
-    QVERIFY(waitListed(panel->browser()));
+    QVERIFY(repoBrowserPanelWaitListed(panel->browser()));
     QCOMPARE(repoCalls_, 1);
   }
 
@@ -183,7 +186,7 @@ class RepoBrowserPanelTest : public QObject {
     repoStatus_ = 500;
     auto panel = makePanel({.project = project("p1", linked_)});
     QTRY_COMPARE(repoCalls_, 1);
-    QVERIFY(waitListed(panel->browser()));
+    QVERIFY(repoBrowserPanelWaitListed(panel->browser()));
     QVERIFY(panel->codeRepos().isEmpty());
     QVERIFY(!panel->notice());
   }
@@ -198,7 +201,7 @@ class RepoBrowserPanelTest : public QObject {
     });
     auto panel = makePanel({.project = project("p1", linked_)});
     QTRY_VERIFY(heldP1);
-    panel->setProject(project("p2", linked_, std::nullopt, {repo("docs")}));
+    panel->setProject(project("p2", linked_, std::nullopt, {repoBrowserPanelRepo("docs")}));
     QCOMPARE(panel->key(), QStringLiteral("left-repos-p2"));
     QCOMPARE(panel->codeRepos().size(), 1);
     QCOMPARE(panel->codeRepos().first().name, QStringLiteral("docs"));
@@ -217,7 +220,7 @@ class RepoBrowserPanelTest : public QObject {
   void theBrowserIsMadeAnewOnlyWhenItsKeyChanges() {
     const Project first = project("p1", linked_);
     auto panel = makePanel({.project = first});
-    QVERIFY(waitListed(panel->browser()));
+    QVERIFY(repoBrowserPanelWaitListed(panel->browser()));
     QPointer<HostFileBrowser> browser = panel->browser();
     QCOMPARE(panel->browserKey(), QStringLiteral("browser-p1--1-") + linked_);
     QCOMPARE(browser->objectName(), panel->browserKey());
@@ -229,7 +232,7 @@ class RepoBrowserPanelTest : public QObject {
     moved.hostProjectPath = QStringLiteral("/halvenor-files/demo/notes");
     panel->setProject(moved);
     QVERIFY(panel->browser() != browser.data());
-    QVERIFY(waitListed(panel->browser()));
+    QVERIFY(repoBrowserPanelWaitListed(panel->browser()));
     QCOMPARE(panel->browser()->rootPath(), mirror_ + "/demo/notes");
   }
 
@@ -242,7 +245,7 @@ class RepoBrowserPanelTest : public QObject {
                             .onOpenFile = [&](const QString& path) { opened << path; },
                             .onOpenProjectSettings = [&] { ++settings; },
                             .selectedFilePath = linked_ + "/src/ui/view.cpp"});
-    QVERIFY(waitListed(panel->browser()));
+    QVERIFY(repoBrowserPanelWaitListed(panel->browser()));
     QCOMPARE(panel->settingsButton()->toolTip(), QStringLiteral("Project settings"));
     panel->settingsButton()->click();
     QCOMPARE(settings, 1);
@@ -252,7 +255,7 @@ class RepoBrowserPanelTest : public QObject {
     // The open file is revealed; a new one too.
     QCOMPARE(panel->browser()->selectedPath(), linked_ + "/src/ui/view.cpp");
     panel->setSelectedFilePath(linked_ + "/README.md");
-    QVERIFY(waitListed(panel->browser()));
+    QVERIFY(repoBrowserPanelWaitListed(panel->browser()));
     QCOMPARE(panel->browser()->selectedPath(), linked_ + "/README.md");
     const int row = panel->browser()->model()->rowOfPath(linked_ + "/README.md");
     panel->browser()->open(row);
@@ -264,7 +267,7 @@ class RepoBrowserPanelTest : public QObject {
     int settings = 0;
     auto panel = makePanel(
         {.project = project("p1", linked_), .onCollapse = [] {}, .onOpenProjectSettings = [&] { ++settings; }});
-    QVERIFY(waitListed(panel->browser()));
+    QVERIFY(repoBrowserPanelWaitListed(panel->browser()));
     panel->show();
     panel->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(panel.get()));
@@ -284,7 +287,7 @@ class RepoBrowserPanelTest : public QObject {
                             .isDark = dark,
                             .onCollapse = [] {},
                             .selectedFilePath = linked_ + "/src/ui/view.cpp"});
-    QVERIFY(waitListed(panel->browser()));
+    QVERIFY(repoBrowserPanelWaitListed(panel->browser()));
     panel->show();
     QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
     QVERIFY(saveRender(panel.get(), "renders", dark ? "repo_browser_panel_dark" : "repo_browser_panel_light"));
@@ -296,5 +299,5 @@ class RepoBrowserPanelTest : public QObject {
   }
 };
 
-QTEST_MAIN(RepoBrowserPanelTest)
+HV_TEST_MAIN(RepoBrowserPanelTest)
 #include "test_repo_browser_panel.moc"

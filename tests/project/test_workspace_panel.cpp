@@ -30,6 +30,8 @@
 
 #include <memory>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -54,7 +56,7 @@ struct CountingContainer : WorkspaceContainer {
   QString kind;
 };
 
-struct Rig {
+struct WorkspacePanelRig {
   ManualClock clock;
   FakeBackend server{QStringLiteral("tok")};
   MemoryPreferences recentPrefs;
@@ -86,7 +88,7 @@ struct Rig {
   Observable<std::optional<QString>> canvasSignal;
   int closeFileCalls = 0;
 
-  Rig() {
+  WorkspacePanelRig() {
     prefs.setBool("hv_intro_shown", true);
     server.route("GET", "/api/v1/project",
                  [this](const FakeRequest&) { return FakeResponse::json(200, Json(listed)); });
@@ -230,7 +232,7 @@ class WorkspacePanelTest : public QObject {
     QFETCH(bool, floating);
     QFETCH(bool, file);
     QFETCH(QList<int>, tabs);
-    Rig rig;
+    WorkspacePanelRig rig;
     ProjectWorkspacePanel panel(rig.host(), rig.args(floating));
     rig.open(project);
     if (file) panel.setArgs(rig.args(floating, QStringLiteral("/tmp/some/dir/readme.md")));
@@ -273,7 +275,7 @@ class WorkspacePanelTest : public QObject {
     QFETCH(Json, plans);
     QFETCH(Json, ceo);
     QFETCH(bool, polls);
-    Rig rig;
+    WorkspacePanelRig rig;
     rig.plans["p1"] = plans;
     if (!ceo.is_null()) rig.ceo["p1"] = ceo;
     ProjectWorkspacePanel panel(rig.host(), rig.args());
@@ -286,14 +288,14 @@ class WorkspacePanelTest : public QObject {
       QTRY_COMPARE(rig.count("/api/v1/project/p1"), before + 1);
       QCOMPARE(rig.containers, QStringList{"notes load p1"});
     } else {
-      Rig::settle();
+      WorkspacePanelRig::settle();
       QCOMPARE(rig.count("/api/v1/project/p1"), before);
       QVERIFY(rig.containers.isEmpty());
     }
   }
 
   void pollStopsWithOneRefreshTwoSecondsLater() {
-    Rig rig;
+    WorkspacePanelRig rig;
     rig.plans["p1"] = activePlan();
     ProjectWorkspacePanel panel(rig.host(), rig.args());
     rig.open("p1");
@@ -303,17 +305,17 @@ class WorkspacePanelTest : public QObject {
     QVERIFY(!panel.isDetailPolling());
     const int before = rig.count("/api/v1/project/p1");
     rig.clock.advance(1999);
-    Rig::settle();
+    WorkspacePanelRig::settle();
     QCOMPARE(rig.count("/api/v1/project/p1"), before);
     rig.clock.advance(1);
     QTRY_COMPARE(rig.count("/api/v1/project/p1"), before + 1);
     rig.clock.advance(20000);
-    Rig::settle();
+    WorkspacePanelRig::settle();
     QCOMPARE(rig.count("/api/v1/project/p1"), before + 1);
   }
 
   void projectsLoadedStopsBothPolls() {
-    Rig rig;
+    WorkspacePanelRig rig;
     rig.plans["p1"] = activePlan();
     ProjectWorkspacePanel panel(rig.host(), rig.args());
     rig.open("p1");
@@ -327,7 +329,7 @@ class WorkspacePanelTest : public QObject {
   }
 
   void taskPlanPoll() {
-    Rig rig;
+    WorkspacePanelRig rig;
     rig.latest["p1"] = "tp1";
     ProjectWorkspacePanel panel(rig.host(), rig.args());
     rig.open("p1");
@@ -338,7 +340,7 @@ class WorkspacePanelTest : public QObject {
     const int fetches = rig.count("/api/v1/task/project/p1/latest");
     rig.clock.advance(5000);
     QTRY_COMPARE(rig.count("/api/v1/task/project/p1/latest"), fetches + 1);
-    Rig::settle();
+    WorkspacePanelRig::settle();
     QVERIFY(monitor);  // not rebuilt
     QCOMPARE(panel.tabView(4), monitor.data());
     // A new id: the monitor follows it.
@@ -349,7 +351,7 @@ class WorkspacePanelTest : public QObject {
   }
 
   void focusedPlanStopsLatestFetch() {
-    Rig rig;
+    WorkspacePanelRig rig;
     ProjectWorkspacePanel panel(rig.host(), rig.args());
     rig.open("p1");
     QTRY_VERIFY(rig.count("/api/v1/task/project/p1/latest") >= 1);
@@ -362,18 +364,18 @@ class WorkspacePanelTest : public QObject {
     QVERIFY(panel.tabView(4)->property("text").toString().endsWith("tpF"));
     QCOMPARE(panel.subHeader()->title(), QStringLiteral("Tasks"));
     QVERIFY(!panel.subHeader()->addButton()->isVisibleTo(&panel));
-    Rig::settle();
+    WorkspacePanelRig::settle();
     const int fetches = rig.count("/api/v1/task/project/p1/latest");
     rig.clock.advance(15000);
-    Rig::settle();
+    WorkspacePanelRig::settle();
     QCOMPARE(rig.count("/api/v1/task/project/p1/latest"), fetches);
   }
 
   void streamingRefreshesLogs() {
-    Rig rig;
+    WorkspacePanelRig rig;
     ProjectWorkspacePanel panel(rig.host(), rig.args());
     rig.open("p1");
-    Rig::settle();
+    WorkspacePanelRig::settle();
     const auto logs = [&] { return rig.count("/api/v1/project/p1/logs"); };
     int base = logs();
     rig.streaming = "stream-1";
@@ -388,14 +390,14 @@ class WorkspacePanelTest : public QObject {
     rig.clock.advance(2000);  // ... and 2 s later
     QTRY_COMPARE(logs(), base + 2);
     rig.clock.advance(3000);  // next tick: nothing streams, nothing seen
-    Rig::settle();
+    WorkspacePanelRig::settle();
     QCOMPARE(logs(), base + 2);
   }
 
   void answerForAnotherProjectIsDropped() {
     // A slow latest-plan answer for p1 that lands after the panel moved to p2 must not
     // put p1's plan into p2's tasks tab.
-    Rig rig;
+    WorkspacePanelRig rig;
     rig.latest["p1"] = "tp-of-p1";
     std::shared_ptr<DeferredReply> held;
     rig.server.route("GET", "/api/v1/task/project/p1/latest", [&](const FakeRequest&) {
@@ -407,13 +409,13 @@ class WorkspacePanelTest : public QObject {
     rig.open("p2");
     QTRY_VERIFY(rig.count("/api/v1/task/project/p2/latest") >= 1);
     held->send(FakeResponse::json(200, Json{{"taskPlanId", "tp-of-p1"}}));
-    Rig::settle();
+    WorkspacePanelRig::settle();
     QCOMPARE(panel.latestTaskPlanId(), std::nullopt);
     QCOMPARE(panel.tabView(4)->objectName(), QStringLiteral("board"));
   }
 
   void projectSwitch() {
-    Rig rig;
+    WorkspacePanelRig rig;
     rig.latest["p1"] = "tp1";
     rig.ceo["p2"] = Json{{"status", "idle"}};
     ProjectWorkspacePanel panel(rig.host(), rig.args());
@@ -475,7 +477,7 @@ class WorkspacePanelTest : public QObject {
   void meetings() {
     QFETCH(QString, groupName);
     QFETCH(QString, status);
-    Rig rig;
+    WorkspacePanelRig rig;
     BoardMeeting m;
     m.meetingId = "m1";
     if (!groupName.isEmpty()) m.groupName = groupName;
@@ -514,7 +516,7 @@ class WorkspacePanelTest : public QObject {
   }
 
   void meetingStartFailureNotifies() {
-    Rig rig;
+    WorkspacePanelRig rig;
     rig.triggerFails = true;
     ProjectWorkspacePanel panel(rig.host(), rig.args());
     rig.open("p1");
@@ -527,7 +529,7 @@ class WorkspacePanelTest : public QObject {
   }
 
   void meetingStartShowsChatWhenFloating() {
-    Rig rig;
+    WorkspacePanelRig rig;
     ProjectWorkspacePanel panel(rig.host(), rig.args(true));
     rig.open("p1");
     panel.findChild<_WorkspaceTab*>();
@@ -555,7 +557,7 @@ class WorkspacePanelTest : public QObject {
   void searchTypes() {
     QFETCH(QString, type);
     QFETCH(int, tab);
-    Rig rig;
+    WorkspacePanelRig rig;
     QWidget window;
     auto* snacks = new SnackBarHost(&window);
     auto* panel = new ProjectWorkspacePanel(rig.host(), rig.args(), &window);
@@ -596,7 +598,7 @@ class WorkspacePanelTest : public QObject {
   void addPerTab() {
     QFETCH(int, tab);
     QFETCH(QString, label);
-    Rig rig;
+    WorkspacePanelRig rig;
     ProjectWorkspacePanel panel(rig.host(), rig.args());
     rig.open("p1");
     panel.stripTab(tab)->click();
@@ -629,7 +631,7 @@ class WorkspacePanelTest : public QObject {
   void fileClose() {
     QFETCH(bool, fileShown);
     QFETCH(int, after);
-    Rig rig;
+    WorkspacePanelRig rig;
     ProjectWorkspacePanel panel(rig.host(), rig.args());
     rig.open("p1");
     panel.setArgs(rig.args(false, QStringLiteral("/x/notes.txt")));
@@ -643,7 +645,7 @@ class WorkspacePanelTest : public QObject {
   }
 
   void earlyCanvasRequest() {
-    Rig rig;
+    WorkspacePanelRig rig;
     rig.canvasSignal.set(QStringLiteral("p1"));
     ProjectWorkspacePanel panel(rig.host(), rig.args());
     rig.open("p1");
@@ -663,7 +665,7 @@ class WorkspacePanelTest : public QObject {
   }
 
   void floatingToggledOnChat() {
-    Rig rig;
+    WorkspacePanelRig rig;
     ProjectWorkspacePanel panel(rig.host(), rig.args(true));
     rig.open("p1");
     QCOMPARE(panel.selectedTab(), 98);
@@ -726,7 +728,7 @@ class WorkspacePanelTest : public QObject {
                                         {"inside", dir + "/src"},
                                         {"outside", tmp.path() + "/elsewhere"},
                                         {"linkout", dir + "/out"}};
-    Rig rig;
+    WorkspacePanelRig rig;
     if (!host.isEmpty()) rig.hosts["p1"] = paths[host];
     if (!pinned.isEmpty()) rig.pinned = paths[pinned];
     ProjectWorkspacePanel panel(rig.host(), rig.args());
@@ -755,7 +757,7 @@ class WorkspacePanelTest : public QObject {
       QVERIFY(f.open(QIODevice::WriteOnly));
       f.write("hello from " + p.toUtf8());
     }
-    Rig rig;
+    WorkspacePanelRig rig;
     rig.hosts["p1"] = dir;
     ProjectWorkspacePanel panel(rig.host(), rig.args());
     rig.open("p1");
@@ -773,7 +775,7 @@ class WorkspacePanelTest : public QObject {
   void intro() {
     QTemporaryDir tmp;
     const QString file = tmp.path() + "/prefs.ini";
-    Rig rig;
+    WorkspacePanelRig rig;
     rig.listed = {projectJson("__default__")};
     {
       QSettingsPreferences prefs(file);
@@ -806,7 +808,7 @@ class WorkspacePanelTest : public QObject {
   void listFallback() {
     QFETCH(QStringList, ids);
     QFETCH(bool, list);
-    Rig rig;
+    WorkspacePanelRig rig;
     for (const auto& id : ids) rig.listed << projectJson(id);
     ProjectWorkspacePanel panel(rig.host(), rig.args());
     auto t = rig.projects->loadProjects();
@@ -814,7 +816,7 @@ class WorkspacePanelTest : public QObject {
     QCOMPARE(panel.view(), list ? ProjectWorkspacePanel::View::ProjectList : ProjectWorkspacePanel::View::Spinner);
     rig.clock.flush();
     if (list) {
-      Rig::settle();
+      WorkspacePanelRig::settle();
       QCOMPARE(rig.count("/api/v1/project/ensure-default"), 0);
     } else {
       QTRY_VERIFY(std::holds_alternative<ProjectDetailLoaded>(rig.projects->state()));
@@ -823,7 +825,7 @@ class WorkspacePanelTest : public QObject {
   }
 
   void retryAndClose() {
-    Rig rig;
+    WorkspacePanelRig rig;
     int fails = 1;
     rig.server.route("GET", "/api/v1/project/bad", [&](const FakeRequest&) {
       if (fails-- > 0) return FakeResponse::json(500, Json{{"message", "the service is down"}});
@@ -853,7 +855,7 @@ class WorkspacePanelTest : public QObject {
   }
 
   void closeFromErrorGoesHome() {
-    Rig rig;
+    WorkspacePanelRig rig;
     rig.server.route("GET", "/api/v1/project/bad",
                      [](const FakeRequest&) { return FakeResponse::json(500, Json::object()); });
     rig.listed = {projectJson("__default__")};
@@ -872,7 +874,7 @@ class WorkspacePanelTest : public QObject {
     QFETCH(bool, dark);
     AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
     const QString suffix = dark ? QStringLiteral("-dark") : QStringLiteral("-light");
-    Rig rig;
+    WorkspacePanelRig rig;
     rig.prefs.remove("hv_intro_shown");
     auto args = rig.args();
     args.isDark = dark;
@@ -908,7 +910,7 @@ class WorkspacePanelTest : public QObject {
 
   void windowForm() {
     // The main window's form: one options value, containers defaulting from it.
-    Rig rig;
+    WorkspacePanelRig rig;
     auto host = rig.host();
     host.projects = nullptr;
     host.meetings = nullptr;
@@ -940,7 +942,7 @@ class WorkspacePanelTest : public QObject {
     // The project's views are made after everything around the panel, and this one makes
     // its controls only when first shown (as the canvas does): Tab still goes strip, then
     // the view, then past the panel; Shift+Tab goes back the same way.
-    Rig rig;
+    WorkspacePanelRig rig;
     WorkspacePanelHost host = rig.host();
     host.tabViews.canvas = [](const WorkspaceSlotContext&, QWidget* parent) -> QWidget* {
       struct LazyView : QWidget {
@@ -997,7 +999,7 @@ class WorkspacePanelTest : public QObject {
   }
 
   void proceedSendsTheFixedMessage() {
-    Rig rig;
+    WorkspacePanelRig rig;
     rig.latest["p1"] = "tp1";
     ProjectWorkspacePanel panel(rig.host(), rig.args());
     rig.open("p1");
@@ -1011,5 +1013,5 @@ class WorkspacePanelTest : public QObject {
   }
 };
 
-QTEST_MAIN(WorkspacePanelTest)
+HV_TEST_MAIN(WorkspacePanelTest)
 #include "test_workspace_panel.moc"

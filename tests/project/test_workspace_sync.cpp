@@ -12,6 +12,9 @@
 
 #include <memory>
 
+#include "build_dir.h"
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -19,18 +22,18 @@ namespace {
 
 const QStringList kFiles = {"project.json", "recent-logs.md", "plans-summary.md", "open-tasks.md", "notes.md"};
 
-QByteArray readAll(const QString& path) {
+QByteArray workspaceSyncReadAll(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 QString golden(const QString& name) {
-  return QStringLiteral(HV_TEST_SOURCE_DIR "/project/workspace_sync_golden/") + name;
+  return hv::test::sourceDir() + QStringLiteral("/project/workspace_sync_golden/") + name;
 }
 
 /// The golden context document, its log dated 7 March, 09:05 local time.
 Json goldenContext() {
-  QByteArray text = readAll(golden("context.json"));
+  QByteArray text = workspaceSyncReadAll(golden("context.json"));
   const qint64 at = QDateTime(QDate(2026, 3, 7), QTime(9, 5)).toMSecsSinceEpoch();
   text.replace("\"LOCAL_0905\"", QByteArray::number(at));
   return json::parse(text);
@@ -68,18 +71,19 @@ class WorkspaceSyncTest : public QObject {
   void goldenFiles() {
     LogCapture logs;
     await(service_->syncOnSelection("p1"));
-    for (const QString& name : kFiles) QCOMPARE(readAll(folder() + "/" + name), readAll(golden(name)));
+    for (const QString& name : kFiles)
+      QCOMPARE(workspaceSyncReadAll(folder() + "/" + name), workspaceSyncReadAll(golden(name)));
     QVERIFY(logs.contains("[WorkspaceSync] synced p1 to " + folder()));
   }
 
   void emptyLists() {
     context_ = Json{{"projectId", "p1"}};
     await(service_->syncOnSelection("p1"));
-    QCOMPARE(readAll(folder() + "/open-tasks.md"), QByteArray("# Open Tasks\n\n"));
-    QCOMPARE(readAll(folder() + "/notes.md"), QByteArray("# Notes\n\n(no notes)\n"));
-    QCOMPARE(readAll(folder() + "/plans-summary.md"), QByteArray("# Plans\n\n"));
-    QCOMPARE(readAll(folder() + "/recent-logs.md"), QByteArray("# Recent Activity\n\n"));
-    QVERIFY(readAll(folder() + "/project.json").contains("\"goals\": [],\n"));
+    QCOMPARE(workspaceSyncReadAll(folder() + "/open-tasks.md"), QByteArray("# Open Tasks\n\n"));
+    QCOMPARE(workspaceSyncReadAll(folder() + "/notes.md"), QByteArray("# Notes\n\n(no notes)\n"));
+    QCOMPARE(workspaceSyncReadAll(folder() + "/plans-summary.md"), QByteArray("# Plans\n\n"));
+    QCOMPARE(workspaceSyncReadAll(folder() + "/recent-logs.md"), QByteArray("# Recent Activity\n\n"));
+    QVERIFY(workspaceSyncReadAll(folder() + "/project.json").contains("\"goals\": [],\n"));
   }
 
   void notFoundWritesNothing_data() {
@@ -104,20 +108,20 @@ class WorkspaceSyncTest : public QObject {
     QVERIFY_THROWS_EXCEPTION(std::exception, (void)await(service_->refresh("p1")));
     QVERIFY(logs.contains("[WorkspaceSync] failed to sync p1: "));
     // The files before it were written; selection only logs the same failure.
-    QCOMPARE(readAll(folder() + "/open-tasks.md"), readAll(golden("open-tasks.md")));
+    QCOMPARE(workspaceSyncReadAll(folder() + "/open-tasks.md"), workspaceSyncReadAll(golden("open-tasks.md")));
     await(service_->syncOnSelection("p1"));
     QVERIFY(logs.contains("[ProjectWorkspaceSyncService] syncOnSelection failed: "));
   }
 
   void failedWriteKeepsThePreviousFile() {
     await(service_->syncOnSelection("p1"));
-    const QByteArray before = readAll(folder() + "/project.json");
+    const QByteArray before = workspaceSyncReadAll(folder() + "/project.json");
     QFile::setPermissions(folder(), QFile::ReadOwner | QFile::ExeOwner);
     if (QFileInfo(folder()).isWritable()) QSKIP("running as a user who can write anywhere");
     context_["name"] = "Renamed";
     QVERIFY_THROWS_EXCEPTION(std::exception, (void)await(service_->refresh("p1")));
     QFile::setPermissions(folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QCOMPARE(readAll(folder() + "/project.json"), before);
+    QCOMPARE(workspaceSyncReadAll(folder() + "/project.json"), before);
   }
 
   void symlinkedFileIsNotWrittenThrough() {
@@ -130,7 +134,7 @@ class WorkspaceSyncTest : public QObject {
     victim.close();
     QVERIFY(QFile::link(tmp_->filePath("victim"), folder() + "/notes.md"));
     QVERIFY_THROWS_EXCEPTION(std::exception, (void)await(service_->refresh("p1")));
-    QCOMPARE(readAll(tmp_->filePath("victim")), QByteArray("keep"));
+    QCOMPARE(workspaceSyncReadAll(tmp_->filePath("victim")), QByteArray("keep"));
   }
 
   void unsafeProjectIds_data() {
@@ -160,5 +164,5 @@ class WorkspaceSyncTest : public QObject {
   }
 };
 
-QTEST_MAIN(WorkspaceSyncTest)
+HV_TEST_MAIN(WorkspaceSyncTest)
 #include "test_workspace_sync.moc"

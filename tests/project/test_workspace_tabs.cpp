@@ -7,6 +7,8 @@
 #include <QHBoxLayout>
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 
 class WorkspaceTabsTest : public QObject {
@@ -80,5 +82,5 @@ class WorkspaceTabsTest : public QObject {
   }
 };
 
-QTEST_MAIN(WorkspaceTabsTest)
+HV_TEST_MAIN(WorkspaceTabsTest)
 #include "test_workspace_tabs.moc"

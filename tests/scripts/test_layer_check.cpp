@@ -6,6 +6,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "build_dir.h"
+#include "test_main.h"
+
 namespace {
 
 using Files = QList<QPair<QString, QString>>;
@@ -18,8 +21,8 @@ struct CheckRun {
 CheckRun runCheck(const QString& root) {
   QProcess process;
   process.setProcessChannelMode(QProcess::MergedChannels);
-  process.start(QStringLiteral("python3"),
-                {QStringLiteral(HV_TEST_SOURCE_DIR "/../scripts/check-layers.py"), QStringLiteral("--root"), root});
+  process.start(QStringLiteral("python3"), {hv::test::sourceDir() + QStringLiteral("/../scripts/check-layers.py"),
+                                            QStringLiteral("--root"), root});
   if (!process.waitForFinished(60000)) return {};
   return {process.exitCode(), QString::fromUtf8(process.readAll())};
 }
@@ -100,5 +103,5 @@ class LayerCheckTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(LayerCheckTest)
+HV_TEST_GUILESS_MAIN(LayerCheckTest)
 #include "test_layer_check.moc"

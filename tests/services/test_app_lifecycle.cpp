@@ -16,6 +16,8 @@
 
 #include <stdexcept>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -343,5 +345,5 @@ class AppLifecycleTest : public QObject {
   }
 };
 
-QTEST_MAIN(AppLifecycleTest)
+HV_TEST_MAIN(AppLifecycleTest)
 #include "test_app_lifecycle.moc"

@@ -14,12 +14,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "build_dir.h"
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
 namespace {
 
-const QString kStandIn = QStringLiteral(HV_TEST_BINARY_DIR "/src/HalvenorBridge");
+const QString kStandIn = hv::test::buildDir() + QStringLiteral("/src/HalvenorBridge");
 
 int freePort() {
   QTcpServer s;
@@ -267,5 +270,5 @@ class BridgeStandInTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(BridgeStandInTest)
+HV_TEST_GUILESS_MAIN(BridgeStandInTest)
 #include "test_bridge_standin.moc"

@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QUuid>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -571,5 +573,5 @@ class CallbackServerTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(CallbackServerTest)
+HV_TEST_GUILESS_MAIN(CallbackServerTest)
 #include "test_callback_server.moc"

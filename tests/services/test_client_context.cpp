@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -337,5 +339,5 @@ class ClientContextTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(ClientContextTest)
+HV_TEST_GUILESS_MAIN(ClientContextTest)
 #include "test_client_context.moc"

@@ -15,6 +15,8 @@
 
 #include <memory>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -144,5 +146,5 @@ class CoderToolsInstallFlowTest : public QObject {
   }
 };
 
-QTEST_MAIN(CoderToolsInstallFlowTest)
+HV_TEST_MAIN(CoderToolsInstallFlowTest)
 #include "test_coder_tools_install_flow.moc"

@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -23,7 +25,7 @@ Q_DECLARE_METATYPE(hv::CoderToolsState)
 
 namespace {
 
-const QByteArray kClient = QByteArray("#!/bin/sh\necho agent-lsp\n") + QByteArray(200 * 1024, '#');
+const QByteArray kCoderToolsClient = QByteArray("#!/bin/sh\necho agent-lsp\n") + QByteArray(200 * 1024, '#');
 
 QString sha256Hex(const QByteArray& bytes) {
   return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
@@ -52,7 +54,7 @@ QByteArray js(const char* text) {
 struct FakeCdn {
   FakeHttpServer server;
   Json manifest;
-  QByteArray client = kClient;
+  QByteArray client = kCoderToolsClient;
   bool withLength = true;
   int clientStatus = 200;
 
@@ -365,5 +367,5 @@ class CoderToolsServiceTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(CoderToolsServiceTest)
+HV_TEST_GUILESS_MAIN(CoderToolsServiceTest)
 #include "test_coder_tools_service.moc"

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -17,14 +19,14 @@ namespace {
 
 const QString kAppId = QStringLiteral("dev.halvenor.Test");
 
-void writeFile(const QString& path, const QByteArray& bytes) {
+void desktopEntryWriteFile(const QString& path, const QByteArray& bytes) {
   QDir().mkpath(QFileInfo(path).path());
   QFile f(path);
   QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
   f.write(bytes);
 }
 
-QByteArray readFile(const QString& path) {
+QByteArray desktopEntryReadFile(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
@@ -42,8 +44,8 @@ struct InstalledCopy {
   explicit InstalledCopy(const QString& rootName = QStringLiteral("halvenor")) {
     root = dir.filePath(rootName);
     exeDir = root + "/app";
-    writeFile(root + "/start-halvenor.sh", "#!/usr/bin/env bash\n");
-    writeFile(exeDir + "/data/icons/hicolor/512x512/apps/" + kAppId + ".png", QByteArray(600, 'i'));
+    desktopEntryWriteFile(root + "/start-halvenor.sh", "#!/usr/bin/env bash\n");
+    desktopEntryWriteFile(exeDir + "/data/icons/hicolor/512x512/apps/" + kAppId + ".png", QByteArray(600, 'i'));
   }
   [[nodiscard]] LinuxDesktopEntry::Inputs inputs() const {
     return {.installRoot = root, .executableDir = exeDir, .appId = kAppId};
@@ -109,8 +111,8 @@ class DesktopEntryTest : public QObject {
     LinuxDesktopEntry::ensure(copy.inputs());
     const QString icon = home.dataHome() + "/icons/hicolor/512x512/apps/" + kAppId + ".png";
     const QString entry = home.dataHome() + "/applications/" + kAppId + ".desktop";
-    QCOMPARE(readFile(icon), QByteArray(600, 'i'));
-    QCOMPARE(QString::fromUtf8(readFile(entry)),
+    QCOMPARE(desktopEntryReadFile(icon), QByteArray(600, 'i'));
+    QCOMPARE(QString::fromUtf8(desktopEntryReadFile(entry)),
              "[Desktop Entry]\nType=Application\nName=Halvenor\nComment=Your AI workspace\nExec=\"" + copy.root +
                  "/start-halvenor.sh\"\nIcon=" + icon +
                  "\nTerminal=false\nCategories=Development;\nStartupWMClass=hv_chat\nStartupNotify=true\n");
@@ -152,11 +154,11 @@ class DesktopEntryTest : public QObject {
 
     // A moved install root changes the entry; a new icon of another size replaces the old one.
     InstalledCopy moved(QStringLiteral("elsewhere"));
-    writeFile(moved.exeDir + "/data/icons/hicolor/512x512/apps/" + kAppId + ".png", QByteArray(700, 'j'));
+    desktopEntryWriteFile(moved.exeDir + "/data/icons/hicolor/512x512/apps/" + kAppId + ".png", QByteArray(700, 'j'));
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression("registered"));
     LinuxDesktopEntry::ensure(moved.inputs());
-    QVERIFY(readFile(entry).contains(("Exec=\"" + moved.root + "/start-halvenor.sh\"").toUtf8()));
-    QCOMPARE(readFile(icon), QByteArray(700, 'j'));
+    QVERIFY(desktopEntryReadFile(entry).contains(("Exec=\"" + moved.root + "/start-halvenor.sh\"").toUtf8()));
+    QCOMPARE(desktopEntryReadFile(icon), QByteArray(700, 'j'));
   }
 
   void dataHomeFollowsXdgOrFallsBackToHome_data() {
@@ -181,12 +183,12 @@ class DesktopEntryTest : public QObject {
   void aFailureIsLoggedAndNothingElseHappens() {
     TempHome home;
     InstalledCopy copy;
-    writeFile(home.dataHome() + "/applications", "a file where the folder should be");
+    desktopEntryWriteFile(home.dataHome() + "/applications", "a file where the folder should be");
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^\\[DesktopEntry\\] could not register: "));
     LinuxDesktopEntry::ensure(copy.inputs());
-    QCOMPARE(readFile(home.dataHome() + "/applications"), QByteArray("a file where the folder should be"));
+    QCOMPARE(desktopEntryReadFile(home.dataHome() + "/applications"), QByteArray("a file where the folder should be"));
   }
 };
 
-QTEST_GUILESS_MAIN(DesktopEntryTest)
+HV_TEST_GUILESS_MAIN(DesktopEntryTest)
 #include "test_desktop_entry.moc"

@@ -11,6 +11,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -199,5 +201,5 @@ class DockerSandboxTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(DockerSandboxTest)
+HV_TEST_GUILESS_MAIN(DockerSandboxTest)
 #include "test_docker_sandbox.moc"

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -346,5 +348,5 @@ class EngineSetupTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(EngineSetupTest)
+HV_TEST_GUILESS_MAIN(EngineSetupTest)
 #include "test_engine_setup.moc"

@@ -21,19 +21,21 @@
 #include <functional>
 #include <memory>
 
+#include "test_main.h"
+
 using namespace hv;
 
 namespace {
 
 using Send = std::function<QCoro::Task<HttpResponse>(QNetworkAccessManager&, QUrl)>;
 
-struct Outcome {
+struct HttpClientClosedOutcome {
   bool done = false;
   bool answered = false;
   QString error;
 };
 
-QCoro::Task<void> drive(QCoro::Task<HttpResponse> task, std::shared_ptr<Outcome> outcome) {
+QCoro::Task<void> drive(QCoro::Task<HttpResponse> task, std::shared_ptr<HttpClientClosedOutcome> outcome) {
   try {
     (void)co_await std::move(task);
     outcome->answered = true;
@@ -88,7 +90,7 @@ class HttpClientClosedTest : public QObject {
     QTcpServer server;
     QVERIFY(server.listen(QHostAddress::LocalHost));
     auto nam = std::make_unique<QNetworkAccessManager>();
-    auto outcome = std::make_shared<Outcome>();
+    auto outcome = std::make_shared<HttpClientClosedOutcome>();
     auto running =
         drive(send(*nam, QUrl(QStringLiteral("http://127.0.0.1:%1/never").arg(server.serverPort()))), outcome);
     QVERIFY(QTest::qWaitFor([&server] { return server.hasPendingConnections(); }));
@@ -108,7 +110,7 @@ class HttpClientClosedTest : public QObject {
     QVERIFY(server.listen(QHostAddress::LocalHost));
     auto nam = std::make_unique<QNetworkAccessManager>();
     auto clock = std::make_unique<ManualClock>();
-    auto outcome = std::make_shared<Outcome>();
+    auto outcome = std::make_shared<HttpClientClosedOutcome>();
     auto running = drive(
         sendWithDeadline(
             *nam, *clock,
@@ -188,7 +190,7 @@ class HttpClientClosedTest : public QObject {
       });
     });
     auto nam = std::make_unique<QNetworkAccessManager>();
-    auto outcome = std::make_shared<Outcome>();
+    auto outcome = std::make_shared<HttpClientClosedOutcome>();
     auto running =
         drive(Http::get(*nam, QUrl(QStringLiteral("http://127.0.0.1:%1/x").arg(server.serverPort()))), outcome);
     QVERIFY(QTest::qWaitFor([&outcome] { return outcome->done; }));
@@ -199,5 +201,5 @@ class HttpClientClosedTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(HttpClientClosedTest)
+HV_TEST_GUILESS_MAIN(HttpClientClosedTest)
 #include "test_http_client_closed.moc"

@@ -12,6 +12,8 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -23,7 +25,7 @@ QByteArray get(const QByteArray& target, const QByteArray& method = "GET") {
   return method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
 }
 
-void settle(int rounds = 10) {
+void httpServerSettle(int rounds = 10) {
   for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents();
 }
 
@@ -146,9 +148,9 @@ class HttpServerTest : public QObject {
       QCOMPARE(socket.state(), QAbstractSocket::ConnectedState);  // alive until the deadline
       socket.write(head.mid(i, 1));
       QVERIFY(socket.waitForBytesWritten(5000));
-      settle();
+      httpServerSettle();
       clock_->advance(2'000);
-      settle();
+      httpServerSettle();
     }
     // 30 s after the connection opened, the head is still not complete.
     QVERIFY(closed.count() > 0 || closed.wait(5000));
@@ -195,5 +197,5 @@ class HttpServerTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(HttpServerTest)
+HV_TEST_GUILESS_MAIN(HttpServerTest)
 #include "test_http_server.moc"

@@ -20,6 +20,8 @@
 
 #include <qcoro/qcorosignal.h>
 
+#include "test_main.h"
+
 using namespace hv;
 
 namespace {
@@ -170,5 +172,5 @@ class LanFileShareDialogTest : public QObject {
   }
 };
 
-QTEST_MAIN(LanFileShareDialogTest)
+HV_TEST_MAIN(LanFileShareDialogTest)
 #include "test_lan_file_share_dialog.moc"

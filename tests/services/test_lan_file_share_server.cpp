@@ -16,18 +16,20 @@
 #include <QTest>
 #include <QUrlQuery>
 
+#include "test_main.h"
+
 using namespace hv;
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& bytes) {
+void lanFileShareServerWriteFile(const QString& path, const QByteArray& bytes) {
   QDir().mkpath(QFileInfo(path).absolutePath());
   QFile f(path);
   f.open(QIODevice::WriteOnly | QIODevice::Truncate);
   f.write(bytes);
 }
 
-QByteArray readFile(const QString& path) {
+QByteArray lanFileShareServerReadFile(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
@@ -78,9 +80,9 @@ class LanFileShareServerTest : public QObject {
  private slots:
   void initTestCase() {
     PreferencesStore::setInstance(&prefs_);
-    writeFile(shared_.path() + "/hello.txt", "hello");
-    writeFile(shared_.path() + "/docs/a.md", "# a");
-    writeFile(outside_.path() + "/secret.txt", "secret");
+    lanFileShareServerWriteFile(shared_.path() + "/hello.txt", "hello");
+    lanFileShareServerWriteFile(shared_.path() + "/docs/a.md", "# a");
+    lanFileShareServerWriteFile(outside_.path() + "/secret.txt", "secret");
     QFile::link(outside_.path(), shared_.path() + "/escape");
     QFile::link(shared_.path() + "/hello.txt", shared_.path() + "/hello-link.txt");
     test::await(server_.start(shared_.path()));
@@ -194,7 +196,7 @@ class LanFileShareServerTest : public QObject {
   }
 
   void downloadsStreamWithNameAndType() {
-    writeFile(shared_.path() + "/say \"hi\".txt", "quoted");
+    lanFileShareServerWriteFile(shared_.path() + "/say \"hi\".txt", "quoted");
     const auto r = get("/download", {{"path", "say \"hi\".txt"}});
     QCOMPARE(r.status, 200);
     QCOMPARE(r.body, QByteArray("quoted"));
@@ -205,7 +207,7 @@ class LanFileShareServerTest : public QObject {
     // Larger than any buffer on the way: arrives whole and unchanged.
     QByteArray big(5 * 1024 * 1024 + 7, Qt::Uninitialized);
     for (qsizetype i = 0; i < big.size(); ++i) big[i] = char(i * 31 + 7);
-    writeFile(shared_.path() + "/big.bin", big);
+    lanFileShareServerWriteFile(shared_.path() + "/big.bin", big);
     const auto large = get("/download", {{"path", "big.bin"}});
     QCOMPARE(large.header("Content-Type"), QByteArray("application/octet-stream"));
     QVERIFY(large.body == big);
@@ -232,13 +234,13 @@ class LanFileShareServerTest : public QObject {
     auto r = upload("docs", {{"dir/sub/photo.jpg", "first"}, {"notes.txt", "n"}});
     QCOMPARE(r.status, 200);
     QCOMPARE(json::parse(r.body)["saved"].get<int>(), 2);
-    QCOMPARE(readFile(shared_.path() + "/docs/photo.jpg"), QByteArray("first"));
-    QCOMPARE(readFile(shared_.path() + "/docs/notes.txt"), QByteArray("n"));
+    QCOMPARE(lanFileShareServerReadFile(shared_.path() + "/docs/photo.jpg"), QByteArray("first"));
+    QCOMPARE(lanFileShareServerReadFile(shared_.path() + "/docs/notes.txt"), QByteArray("n"));
     QVERIFY(!QFileInfo::exists(shared_.path() + "/docs/dir"));
 
     r = upload("docs", {{"photo.jpg", "second, longer"}});
     QCOMPARE(json::parse(r.body)["saved"].get<int>(), 1);
-    QCOMPARE(readFile(shared_.path() + "/docs/photo.jpg"), QByteArray("second, longer"));
+    QCOMPARE(lanFileShareServerReadFile(shared_.path() + "/docs/photo.jpg"), QByteArray("second, longer"));
     // Nothing half-written is left behind.
     QCOMPARE(QDir(shared_.path() + "/docs").entryList(QDir::Files | QDir::Hidden),
              QStringList({"a.md", "notes.txt", "photo.jpg"}));
@@ -250,7 +252,7 @@ class LanFileShareServerTest : public QObject {
     for (int i = 0; i < 200'000; ++i) payload += (i % 997 == 0) ? QByteArray("\r\n--") : QByteArray(1, char(i & 0xff));
     const auto r = upload("", {{"blob.bin", payload}});
     QCOMPARE(r.status, 200);
-    QVERIFY(readFile(shared_.path() + "/blob.bin") == payload);
+    QVERIFY(lanFileShareServerReadFile(shared_.path() + "/blob.bin") == payload);
   }
 
   void uploadRefusals_data() {
@@ -291,7 +293,7 @@ class LanFileShareServerTest : public QObject {
   }
 
   void uploadCutOffMidPartKeepsTheOldFile() {
-    writeFile(shared_.path() + "/keep.txt", "the old content");
+    lanFileShareServerWriteFile(shared_.path() + "/keep.txt", "the old content");
     QFileSystemWatcher watcher({shared_.path()});
     QSignalSpy changed(&watcher, &QFileSystemWatcher::directoryChanged);
     const QByteArray boundary = "cutBoundary";
@@ -309,10 +311,10 @@ class LanFileShareServerTest : public QObject {
     socket.flush();
     // The first part is saved once complete; the second is being written by then.
     while (!QFileInfo::exists(shared_.path() + "/first.txt")) QVERIFY(changed.wait(5000));
-    QCOMPARE(readFile(shared_.path() + "/first.txt"), QByteArray("complete"));
+    QCOMPARE(lanFileShareServerReadFile(shared_.path() + "/first.txt"), QByteArray("complete"));
     socket.abort();
     QCOMPARE(get("/list", {{"path", ""}}).status, 200);  // the server has moved on
-    QCOMPARE(readFile(shared_.path() + "/keep.txt"), QByteArray("the old content"));
+    QCOMPARE(lanFileShareServerReadFile(shared_.path() + "/keep.txt"), QByteArray("the old content"));
     QCOMPARE(QDir(shared_.path()).entryList({".hv-upload-*"}, QDir::Files | QDir::Hidden), QStringList());
   }
 
@@ -383,5 +385,5 @@ class LanFileShareServerTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(LanFileShareServerTest)
+HV_TEST_GUILESS_MAIN(LanFileShareServerTest)
 #include "test_lan_file_share_server.moc"

@@ -20,12 +20,15 @@
 #include <sys/types.h>
 #include <csignal>
 
+#include "build_dir.h"
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
 namespace {
 
-const QString kStandIn = QStringLiteral(HV_TEST_BINARY_DIR "/src/HalvenorBridge");
+const QString kMcpServerServiceStandIn = hv::test::buildDir() + QStringLiteral("/src/HalvenorBridge");
 
 QList<InterfaceAddresses> interfaces(const QStringList& spec) {
   QList<InterfaceAddresses> out;
@@ -110,7 +113,7 @@ class McpServerServiceTest : public QObject {
     clock_ = std::make_unique<ManualClock>();
     logs_ = std::make_unique<LogCapture>();
     Env::overrideForTesting(QStringLiteral("baseUrl"), QStringLiteral("http://localhost:8787"));
-    writeBridge("exec \"" + kStandIn.toUtf8() + "\" \"$@\"");
+    writeBridge("exec \"" + kMcpServerServiceStandIn.toUtf8() + "\" \"$@\"");
   }
   void cleanup() {
     service_.reset();
@@ -370,7 +373,7 @@ class McpServerServiceTest : public QObject {
 
   void aBridgeThatIgnoresTermIsKilled() {
     // An ignored signal stays ignored across exec: the stand-in never hears SIGTERM.
-    writeBridge("trap '' TERM\nexec \"" + kStandIn.toUtf8() + "\" \"$@\"");
+    writeBridge("trap '' TERM\nexec \"" + kMcpServerServiceStandIn.toUtf8() + "\" \"$@\"");
     makeService(options());
     await(service_->start());
     const qint64 pid = service_->processId();
@@ -475,7 +478,7 @@ class McpServerServiceTest : public QObject {
     QTemporaryDir root;
     auto o = options();
     o.executableDir = empty.path();
-    o.developmentBridge = kStandIn;
+    o.developmentBridge = kMcpServerServiceStandIn;
     o.developmentRoot = root.path();
     makeService(std::move(o));
     await(service_->start());
@@ -530,5 +533,5 @@ class McpServerServiceTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(McpServerServiceTest)
+HV_TEST_GUILESS_MAIN(McpServerServiceTest)
 #include "test_mcp_server_service.moc"

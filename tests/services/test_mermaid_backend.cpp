@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "test_main.h"
+
 using namespace hv;
 
 namespace {
@@ -110,7 +112,7 @@ class FakeBrowser final : public HeadlessBrowser {
   bool closed_ = false;
 };
 
-struct Rig {
+struct MermaidBackendRig {
   World world;
   QTemporaryDir home;
   QTemporaryDir bin;
@@ -121,7 +123,7 @@ struct Rig {
   QByteArray oldPath = qgetenv("PATH");
   std::unique_ptr<LinuxMermaidBackend> backend;
 
-  explicit Rig(QString procRoot = QString()) {
+  explicit MermaidBackendRig(QString procRoot = QString()) {
     qputenv("HOME", home.path().toUtf8());
     QFile browser(bin.filePath(QStringLiteral("chromium")));
     browser.open(QIODevice::WriteOnly);
@@ -144,7 +146,7 @@ struct Rig {
     deps.pid = 4242;
     backend = std::make_unique<LinuxMermaidBackend>(std::move(deps));
   }
-  ~Rig() {
+  ~MermaidBackendRig() {
     qputenv("HOME", oldHome);
     qputenv("PATH", oldPath);
   }
@@ -213,7 +215,7 @@ class TestMermaidBackend : public QObject {
   }
 
   void noBrowserIsFinalForTheProcess() {
-    Rig rig;
+    MermaidBackendRig rig;
     QFile::remove(rig.bin.filePath("chromium"));
     QCOMPARE(
         failureOf(rig.backend->renderPng("transparent", "{}", "graph TD\nA-->B", "{}")),
@@ -227,7 +229,7 @@ class TestMermaidBackend : public QObject {
   }
 
   void rendersRunOneAtATimeAndAFailureDoesNotBlockTheNext() {
-    Rig rig;
+    MermaidBackendRig rig;
     QStringList outcomes;
     auto run = [&](QString code) -> QCoro::Task<void> {
       try {
@@ -278,7 +280,7 @@ class TestMermaidBackend : public QObject {
     QFETCH(int, launches);
     QFETCH(int, renders);
     QFETCH(bool, retried);
-    Rig rig;
+    MermaidBackendRig rig;
     rig.world.pageCrashes = pageCrashes;
     rig.world.waitTimeouts = waitTimeouts;
     rig.hostMissing = hostMissing;
@@ -291,7 +293,7 @@ class TestMermaidBackend : public QObject {
   }
 
   void aBrowserFoundDisconnectedIsRelaunchedWithoutARetry() {
-    Rig rig;
+    MermaidBackendRig rig;
     QCOMPARE(rig.png("graph A"), QByteArray("PNG:graph A"));
     rig.world.disconnectAll = true;
     test::LogCapture logs;
@@ -345,7 +347,7 @@ class TestMermaidBackend : public QObject {
     QFETCH(QString, theme);
     QFETCH(double, aspect);
     QFETCH(int, renders);
-    Rig rig;
+    MermaidBackendRig rig;
     rig.png("graph A");
     const QByteArray second = test::await(
         rig.backend->renderPng(bg, css, code, theme, aspect > 0 ? std::optional<double>(aspect) : std::nullopt));
@@ -354,7 +356,7 @@ class TestMermaidBackend : public QObject {
   }
 
   void theSixtySixthEntryEvictsTheFirst() {
-    Rig rig;
+    MermaidBackendRig rig;
     for (int i = 0; i < 66; ++i) rig.png(QStringLiteral("graph %1").arg(i));
     QCOMPARE(rig.world.renders, 66);
     rig.png("graph 65");
@@ -366,7 +368,7 @@ class TestMermaidBackend : public QObject {
 
   void strayBrowsersOfThisRootAreEndedAndOldFoldersDeleted() {
     QTemporaryDir procDir;
-    Rig rig(procDir.path());
+    MermaidBackendRig rig(procDir.path());
     const QString root = LinuxMermaidBackend::profileRoot();
     const QString mine = root + "/4242";
     const auto fakeProcess = [&](const QString& pid, const QByteArrayList& args) {
@@ -413,7 +415,7 @@ class TestMermaidBackend : public QObject {
   }
 
   void aFailedReapIsLoggedAndTheLaunchGoesOn() {
-    Rig rig;
+    MermaidBackendRig rig;
     QDir(rig.home.filePath("no-proc")).removeRecursively();
     test::LogCapture logs;
     QCOMPARE(rig.png("graph A"), QByteArray("PNG:graph A"));
@@ -421,5 +423,5 @@ class TestMermaidBackend : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(TestMermaidBackend)
+HV_TEST_GUILESS_MAIN(TestMermaidBackend)
 #include "test_mermaid_backend.moc"

@@ -15,6 +15,9 @@
 
 #include <csignal>
 
+#include "build_dir.h"
+#include "test_main.h"
+
 using namespace hv;
 
 namespace {
@@ -69,7 +72,7 @@ class TestMermaidBrowser : public QObject {
     oldHome_ = qgetenv("HOME");
     qputenv("HOME", home_.path().toUtf8());
     qputenv("XDG_CACHE_HOME", home_.filePath(".cache").toUtf8());
-    AppAssets::setRootForTesting(QStringLiteral(HV_TEST_BINARY_DIR "/src"));
+    AppAssets::setRootForTesting(hv::test::buildDir() + QStringLiteral("/src"));
     MermaidAssets::resetForTesting();
     backend_ = std::make_unique<LinuxMermaidBackend>(LinuxMermaidBackend::Deps{});
     if (!test::await(backend_->browserPath())) QSKIP("No Chromium-family browser installed");
@@ -151,5 +154,5 @@ class TestMermaidBrowser : public QObject {
   }
 };
 
-QTEST_MAIN(TestMermaidBrowser)
+HV_TEST_MAIN(TestMermaidBrowser)
 #include "test_mermaid_browser.moc"

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 
 namespace {
@@ -23,7 +25,7 @@ struct Call {
 };
 
 /// A backend whose renders end when the test says so.
-struct FakeBackend {
+struct FakeMermaidBackend {
   QList<Call> calls;
   QList<Deferred<QByteArray>> pngs;
   QList<Deferred<QString>> svgs;
@@ -69,7 +71,7 @@ class TestMermaidRenderService : public QObject {
 
  private slots:
   void aBlankDiagramFailsWithoutTheBackend() {
-    FakeBackend fake;
+    FakeMermaidBackend fake;
     ManualClock clock;
     MermaidRenderService service(fake.backend(), clock);
     QStringList out;
@@ -101,7 +103,7 @@ class TestMermaidRenderService : public QObject {
   }
 
   void rendersInTheLightThemeOnWhite() {
-    FakeBackend fake;
+    FakeMermaidBackend fake;
     ManualClock clock;
     MermaidRenderService service(fake.backend(), clock);
     QStringList out;
@@ -123,7 +125,7 @@ class TestMermaidRenderService : public QObject {
   }
 
   void aStalledRenderTimesOutAt30sWithoutDelayingTheNext() {
-    FakeBackend fake;
+    FakeMermaidBackend fake;
     ManualClock clock;
     MermaidRenderService service(fake.backend(), clock);
     QStringList out;
@@ -153,7 +155,7 @@ class TestMermaidRenderService : public QObject {
   void backendFailuresBecomeRenderExceptions() {
     QFETCH(int, kind);
     QFETCH(QString, expected);
-    FakeBackend fake;
+    FakeMermaidBackend fake;
     ManualClock clock;
     MermaidRenderService service(fake.backend(), clock);
     QStringList out;
@@ -169,5 +171,5 @@ class TestMermaidRenderService : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(TestMermaidRenderService)
+HV_TEST_GUILESS_MAIN(TestMermaidRenderService)
 #include "test_mermaid_render_service.moc"

@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv::lan;
 
 namespace {
@@ -104,5 +106,5 @@ class MultipartReaderTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(MultipartReaderTest)
+HV_TEST_GUILESS_MAIN(MultipartReaderTest)
 #include "test_multipart_reader.moc"

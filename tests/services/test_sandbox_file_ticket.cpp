@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -147,5 +149,5 @@ class SandboxFileTicketTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(SandboxFileTicketTest)
+HV_TEST_GUILESS_MAIN(SandboxFileTicketTest)
 #include "test_sandbox_file_ticket.moc"

@@ -8,14 +8,17 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include "build_dir.h"
+#include "test_main.h"
+
 using namespace hv;
 
 class ShippedScriptsTest : public QObject {
   Q_OBJECT
 
   static QStringList scripts() {
-    return {QStringLiteral(HV_TEST_SOURCE_DIR "/../scripts/local/hv-install-engine.sh"),
-            QStringLiteral(HV_TEST_SOURCE_DIR "/../scripts/local/hv-local-sandbox.sh")};
+    return {hv::test::sourceDir() + QStringLiteral("/../scripts/local/hv-install-engine.sh"),
+            hv::test::sourceDir() + QStringLiteral("/../scripts/local/hv-local-sandbox.sh")};
   }
 
  private slots:
@@ -39,7 +42,7 @@ class ShippedScriptsTest : public QObject {
   }
 
   void installedBesideTheExecutable() {
-    const QString exe = QStringLiteral(HV_TEST_BINARY_DIR "/src/halvenor");
+    const QString exe = hv::test::buildDir() + QStringLiteral("/src/halvenor");
     EngineSetupService service({.executablePath = exe, .developmentScriptsDir = {}});
     const QString dir = QFileInfo(exe).absolutePath();
     QCOMPARE(service.findScript(EngineSetupService::kInstallerName), dir + "/hv-install-engine.sh");
@@ -57,7 +60,7 @@ class ShippedScriptsTest : public QObject {
                       << "saying:" << QString::fromUtf8(check.readAllStandardOutput()).trimmed();
     QVERIFY2(QList<int>({0, 1, 2, 5}).contains(code), qPrintable(QString::number(code)));
 
-    EngineSetupService service({.executablePath = QStringLiteral(HV_TEST_BINARY_DIR "/src/halvenor"),
+    EngineSetupService service({.executablePath = hv::test::buildDir() + QStringLiteral("/src/halvenor"),
                                 .developmentScriptsDir = {},
                                 .healthUrl = QStringLiteral("http://127.0.0.1:1/health")});
     const EngineState state = hv::test::await(service.check());
@@ -77,5 +80,5 @@ class ShippedScriptsTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(ShippedScriptsTest)
+HV_TEST_GUILESS_MAIN(ShippedScriptsTest)
 #include "test_shipped_scripts.moc"

@@ -22,6 +22,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include "build_dir.h"
+#include "test_main.h"
+
 using namespace hv;
 
 namespace {
@@ -70,7 +73,7 @@ bool runOpenssl(const QString& dir, const QStringList& args) {
   return true;
 }
 
-QByteArray readFile(const QString& path) {
+QByteArray tlsTrustReadFile(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
@@ -147,7 +150,7 @@ class TlsTrustTest : public QObject {
     testCa_ = cas.first();
     const auto certs = QSslCertificate::fromPath(d + "/server.pem");
     QCOMPARE(certs.size(), 1);
-    QSslKey key(readFile(d + "/server.key"), QSsl::Rsa, QSsl::Pem);
+    QSslKey key(tlsTrustReadFile(d + "/server.key"), QSsl::Rsa, QSsl::Pem);
     QVERIFY(!key.isNull());
     server_ = std::make_unique<TlsFakeServer>(certs.first(), key);
     QVERIFY(server_->listen(QHostAddress::LocalHost, 0));
@@ -200,7 +203,7 @@ class TlsTrustTest : public QObject {
     QFETCH(int, kind);
     QFETCH(int, added);
     const QString systemBundle = QStringLiteral("/etc/ssl/certs/ca-certificates.crt");
-    const QByteArray system = readFile(systemBundle);
+    const QByteArray system = tlsTrustReadFile(systemBundle);
     if (system.isEmpty()) QSKIP("no system bundle on this machine");
     QByteArray bytes;
     if (contents == "system") bytes = system;
@@ -238,7 +241,7 @@ class TlsTrustTest : public QObject {
     const QString bundle = dir_.filePath("cacert.pem");
     QFile f(bundle);
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(readFile(QStringLiteral("/etc/ssl/certs/ca-certificates.crt")));
+    f.write(tlsTrustReadFile(QStringLiteral("/etc/ssl/certs/ca-certificates.crt")));
     f.write("\n");
     f.write(testCa_.toPem());
     f.close();
@@ -276,7 +279,7 @@ class TlsTrustTest : public QObject {
   }
 
   void theBuildShipsTheAssets() {
-    const QString root = QStringLiteral(HV_TEST_BINARY_DIR "/src");
+    const QString root = hv::test::buildDir() + QStringLiteral("/src");
     const auto bundled = QSslCertificate::fromPath(root + "/assets/ca/cacert.pem");
     QVERIFY2(bundled.size() > 50, qPrintable(QString::number(bundled.size())));
     const QImage logo(root + "/assets/images/hv_logo_32x32.png");
@@ -284,5 +287,5 @@ class TlsTrustTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(TlsTrustTest)
+HV_TEST_GUILESS_MAIN(TlsTrustTest)
 #include "test_tls_trust.moc"

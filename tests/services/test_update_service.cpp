@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 using test::FakeHttpServer;
 using test::FakeRequest;
@@ -66,7 +68,7 @@ QByteArray makeArchive(const QString& version, BundleSpec spec = {}) {
 }
 
 /// JSON text written with single quotes; "%SHA%" is a 64-character digest, "%SHA63%" one short.
-QByteArray js(const char* text) {
+QByteArray updateServiceJs(const char* text) {
   QByteArray out(text);
   out.replace('\'', '"');
   out.replace("%SHA63%", QByteArray(63, 'A'));
@@ -74,16 +76,16 @@ QByteArray js(const char* text) {
   return out;
 }
 
-QString sha256Hex(const QByteArray& bytes) {
+QString updateServiceSha256Hex(const QByteArray& bytes) {
   return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 
-QByteArray readFile(const QString& path) {
+QByteArray updateServiceReadFile(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void writeFile(const QString& path, const QByteArray& bytes, bool executable = false) {
+void updateServiceWriteFile(const QString& path, const QByteArray& bytes, bool executable = false) {
   QDir().mkpath(QFileInfo(path).absolutePath());
   QFile f(path);
   f.open(QIODevice::WriteOnly | QIODevice::Truncate);
@@ -93,13 +95,13 @@ void writeFile(const QString& path, const QByteArray& bytes, bool executable = f
 }
 
 /// A fake CDN serving one manifest and one archive.
-struct FakeCdn {
+struct UpdateServiceFakeCdn {
   FakeHttpServer server;
   Json manifest;
   QByteArray archive;
   bool withContentLength = true;
 
-  FakeCdn() {
+  UpdateServiceFakeCdn() {
     server.listen();
     server.route("GET", "/cdn/app/latest/cloud/linux/app-manifest.json",
                  [this](const FakeRequest&) { return FakeResponse::json(200, manifest); });
@@ -117,13 +119,13 @@ struct FakeCdn {
     Env::overrideForTesting("releaseCdnBase", server.baseUrl() + "/cdn");
     Env::overrideForTesting("updateChannel", "");
   }
-  ~FakeCdn() { Env::overrideForTesting("releaseCdnBase", ""); }
+  ~UpdateServiceFakeCdn() { Env::overrideForTesting("releaseCdnBase", ""); }
 
   void publish(const QString& version, const QByteArray& bytes, const QString& digest = {}) {
     archive = bytes;
     manifest = Json{{"version", version.toStdString()},
                     {"url", (server.baseUrl() + "/cdn/releases/Halvenor-" + version + ".tar.gz").toStdString()},
-                    {"sha256", (digest.isEmpty() ? sha256Hex(bytes) : digest).toStdString()},
+                    {"sha256", (digest.isEmpty() ? updateServiceSha256Hex(bytes) : digest).toStdString()},
                     {"sizeBytes", bytes.size()},
                     {"published", "2026-12-01"}};
   }
@@ -141,11 +143,11 @@ struct InstallTree {
   QTemporaryDir downloads;
   QString root() const { return dir.path(); }
   InstallTree() {
-    writeFile(root() + "/app/hv_chat", "#!/bin/sh\necho flat\n", true);
-    writeFile(root() + "/versions/0.7.32/app/hv_chat", "#!/bin/sh\necho running\n", true);
-    writeFile(root() + "/versions/0.7.10/app/hv_chat", "#!/bin/sh\necho old\n", true);
-    writeFile(root() + "/versions/.cache/keep", "x");
-    writeFile(root() + "/current.txt", kRunning);
+    updateServiceWriteFile(root() + "/app/hv_chat", "#!/bin/sh\necho flat\n", true);
+    updateServiceWriteFile(root() + "/versions/0.7.32/app/hv_chat", "#!/bin/sh\necho running\n", true);
+    updateServiceWriteFile(root() + "/versions/0.7.10/app/hv_chat", "#!/bin/sh\necho old\n", true);
+    updateServiceWriteFile(root() + "/versions/.cache/keep", "x");
+    updateServiceWriteFile(root() + "/current.txt", kRunning);
   }
   UpdateServiceOptions options(Clock& clock) const {
     return UpdateServiceOptions{
@@ -204,21 +206,26 @@ class UpdateServiceTest : public QObject {
   void tryParse_data() {
     QTest::addColumn<QByteArray>("manifest");
     QTest::addColumn<QString>("outcome");  // "null", "throws", or "version|sha prefix|size|fileName"
-    QTest::newRow("complete") << js("{'version':' 1.2.3 ','url':' https://x/a.tgz "
-                                    "','sha256':'%SHA%','sizeBytes':10.9,'fileName':'a.tgz','published':'2026'}")
+    QTest::newRow("complete") << updateServiceJs(
+                                     "{'version':' 1.2.3 ','url':' https://x/a.tgz "
+                                     "','sha256':'%SHA%','sizeBytes':10.9,'fileName':'a.tgz','published':'2026'}")
                               << "1.2.3|aaaa|10|a.tgz";
-    QTest::newRow("size absent") << js("{'version':'1','url':'u','sha256':'%SHA%'}") << "1|aaaa|0|";
-    QTest::newRow("63-character digest") << js("{'version':'1','url':'u','sha256':'%SHA63%'}") << "null";
-    QTest::newRow("blank url") << js("{'version':'1','url':'  ','sha256':'%SHA%'}") << "null";
-    QTest::newRow("no version") << js("{'url':'u','sha256':'%SHA%'}") << "null";
-    QTest::newRow("version with slash") << js("{'version':'1/2','url':'u','sha256':'%SHA%'}") << "null";
-    QTest::newRow("version with backslash") << js("{'version':'1\\\\2','url':'u','sha256':'%SHA%'}") << "null";
-    QTest::newRow("version dot dot") << js("{'version':'..','url':'u','sha256':'%SHA%'}") << "null";
-    QTest::newRow("version dot") << js("{'version':'.','url':'u','sha256':'%SHA%'}") << "null";
-    QTest::newRow("numeric version") << js("{'version':1,'url':'u','sha256':'%SHA%'}") << "throws";
-    QTest::newRow("size as text") << js("{'version':'1','url':'u','sha256':'%SHA%','sizeBytes':'5'}") << "throws";
-    QTest::newRow("file name as number") << js("{'version':'1','url':'u','sha256':'%SHA%','fileName':5}") << "throws";
-    QTest::newRow("published as number") << js("{'version':'1','url':'u','sha256':'%SHA%','published':5}") << "throws";
+    QTest::newRow("size absent") << updateServiceJs("{'version':'1','url':'u','sha256':'%SHA%'}") << "1|aaaa|0|";
+    QTest::newRow("63-character digest") << updateServiceJs("{'version':'1','url':'u','sha256':'%SHA63%'}") << "null";
+    QTest::newRow("blank url") << updateServiceJs("{'version':'1','url':'  ','sha256':'%SHA%'}") << "null";
+    QTest::newRow("no version") << updateServiceJs("{'url':'u','sha256':'%SHA%'}") << "null";
+    QTest::newRow("version with slash") << updateServiceJs("{'version':'1/2','url':'u','sha256':'%SHA%'}") << "null";
+    QTest::newRow("version with backslash")
+        << updateServiceJs("{'version':'1\\\\2','url':'u','sha256':'%SHA%'}") << "null";
+    QTest::newRow("version dot dot") << updateServiceJs("{'version':'..','url':'u','sha256':'%SHA%'}") << "null";
+    QTest::newRow("version dot") << updateServiceJs("{'version':'.','url':'u','sha256':'%SHA%'}") << "null";
+    QTest::newRow("numeric version") << updateServiceJs("{'version':1,'url':'u','sha256':'%SHA%'}") << "throws";
+    QTest::newRow("size as text") << updateServiceJs("{'version':'1','url':'u','sha256':'%SHA%','sizeBytes':'5'}")
+                                  << "throws";
+    QTest::newRow("file name as number") << updateServiceJs("{'version':'1','url':'u','sha256':'%SHA%','fileName':5}")
+                                         << "throws";
+    QTest::newRow("published as number") << updateServiceJs("{'version':'1','url':'u','sha256':'%SHA%','published':5}")
+                                         << "throws";
   }
   void tryParse() {
     QFETCH(QByteArray, manifest);
@@ -280,7 +287,7 @@ class UpdateServiceTest : public QObject {
   }
 
   void checkDownloadInstallLaunchAndPrune() {
-    FakeCdn cdn;
+    UpdateServiceFakeCdn cdn;
     cdn.publish("0.7.40", makeArchive("0.7.40"));
     InstallTree tree;
     ManualClock clock;
@@ -307,12 +314,12 @@ class UpdateServiceTest : public QObject {
     // Stored under the release's name in the updater's folder, nothing half-written beside it.
     QCOMPARE(tree.downloadedFiles(), QStringList{"Halvenor-0.7.40-linux-x64.tar.gz"});
     QCOMPARE(*service.downloadedPath(), tree.downloads.path() + "/Halvenor-0.7.40-linux-x64.tar.gz");
-    QCOMPARE(readFile(*service.downloadedPath()), cdn.archive);
+    QCOMPARE(updateServiceReadFile(*service.downloadedPath()), cdn.archive);
 
     QVERIFY(test::await(service.install()));
     QCOMPARE(service.status(), UpdateStatus::installed);
     QCOMPARE(*service.message(), QString("Version 0.7.40 is installed. Restart Halvenor to use it."));
-    QCOMPARE(readFile(tree.root() + "/current.txt"), QByteArray("0.7.40"));
+    QCOMPARE(updateServiceReadFile(tree.root() + "/current.txt"), QByteArray("0.7.40"));
     QVERIFY(!QFile::exists(tree.root() + "/current.txt.tmp"));
     QVERIFY(QFileInfo(tree.root() + "/start-halvenor.sh").isExecutable());
     // Pruned: the new, the running and the dot folder stay; the old one goes.
@@ -327,7 +334,7 @@ class UpdateServiceTest : public QObject {
         "started 0.7.40|" + QFileInfo(tree.root() + "/versions/0.7.40/app").canonicalFilePath() + "|one|two words");
 
     // Back to the running version by hand: the launcher follows current.txt.
-    writeFile(tree.root() + "/current.txt", kRunning);
+    updateServiceWriteFile(tree.root() + "/current.txt", kRunning);
     launcher.start("bash", {tree.root() + "/start-halvenor.sh"});
     QVERIFY(launcher.waitForFinished(10000));
     QCOMPARE(launcher.readAllStandardOutput(), QByteArray("running\n"));
@@ -335,9 +342,9 @@ class UpdateServiceTest : public QObject {
 
   void launcherFallsBackToFlatInstallAndFailsWithoutOne() {
     QTemporaryDir root;
-    writeFile(root.path() + "/start-halvenor.sh", UpdateService::launcherScript(), true);
-    writeFile(root.path() + "/current.txt", "9.9.9\n");  // names a version that is not there
-    writeFile(root.path() + "/app/hv_chat", "#!/bin/sh\necho flat\n", true);
+    updateServiceWriteFile(root.path() + "/start-halvenor.sh", UpdateService::launcherScript(), true);
+    updateServiceWriteFile(root.path() + "/current.txt", "9.9.9\n");  // names a version that is not there
+    updateServiceWriteFile(root.path() + "/app/hv_chat", "#!/bin/sh\necho flat\n", true);
     QProcess launcher;
     launcher.start("bash", {root.path() + "/start-halvenor.sh"});
     QVERIFY(launcher.waitForFinished(10000));
@@ -365,7 +372,7 @@ class UpdateServiceTest : public QObject {
     QFETCH(BundleSpec, bundle);
     QFETCH(bool, tamperAfterDownload);
     QFETCH(QString, reason);
-    FakeCdn cdn;
+    UpdateServiceFakeCdn cdn;
     cdn.publish("0.7.40", makeArchive("0.7.40", bundle));
     InstallTree tree;
     ManualClock clock;
@@ -374,23 +381,23 @@ class UpdateServiceTest : public QObject {
     QVERIFY(test::await(service.download()));
     if (tamperAfterDownload) {
       // Replaced by an older but well-formed bundle.
-      writeFile(*service.downloadedPath(), makeArchive("0.7.20"));
+      updateServiceWriteFile(*service.downloadedPath(), makeArchive("0.7.20"));
     }
     QVERIFY(!test::await(service.install()));
     QCOMPARE(service.status(), UpdateStatus::failed);
     QVERIFY(service.message()->startsWith(
         "The update could not be installed, so nothing was changed and the current version still works. "));
     QVERIFY2(service.message()->contains(reason), qPrintable(*service.message()));
-    QCOMPARE(readFile(tree.root() + "/current.txt"), QByteArray(kRunning));
+    QCOMPARE(updateServiceReadFile(tree.root() + "/current.txt"), QByteArray(kRunning));
     QCOMPARE(tree.versionFolders(), QStringList({".cache", "0.7.10", "0.7.32"}));
     QVERIFY(!QFile::exists(tree.root() + "/start-halvenor.sh"));
   }
 
   void mismatchingDownloadLeavesNoFile() {
-    FakeCdn cdn;
+    UpdateServiceFakeCdn cdn;
     cdn.publish("0.7.40", makeArchive("0.7.40"), QString(64, 'b'));
     InstallTree tree;
-    writeFile(tree.downloads.path() + "/Halvenor-0.7.40-linux-x64.tar.gz", "the user's own file");
+    updateServiceWriteFile(tree.downloads.path() + "/Halvenor-0.7.40-linux-x64.tar.gz", "the user's own file");
     ManualClock clock;
     UpdateService service(tree.options(clock));
     test::await(service.check());
@@ -401,28 +408,30 @@ class UpdateServiceTest : public QObject {
     QVERIFY(!service.downloadedPath());
     // Only what was there before: the file of the same name is not ours to delete.
     QCOMPARE(tree.downloadedFiles(), QStringList{"Halvenor-0.7.40-linux-x64.tar.gz"});
-    QCOMPARE(readFile(tree.downloads.path() + "/Halvenor-0.7.40-linux-x64.tar.gz"), QByteArray("the user's own file"));
+    QCOMPARE(updateServiceReadFile(tree.downloads.path() + "/Halvenor-0.7.40-linux-x64.tar.gz"),
+             QByteArray("the user's own file"));
 
     QVERIFY(!test::await(service.install()));
     QCOMPARE(*service.message(), QString("There is no verified download to install."));
-    QCOMPARE(readFile(tree.root() + "/current.txt"), QByteArray(kRunning));
+    QCOMPARE(updateServiceReadFile(tree.root() + "/current.txt"), QByteArray(kRunning));
   }
 
   void existingFileOfTheSameNameIsKept() {
-    FakeCdn cdn;
+    UpdateServiceFakeCdn cdn;
     cdn.publish("0.7.40", makeArchive("0.7.40"));
     InstallTree tree;
-    writeFile(tree.downloads.path() + "/Halvenor-0.7.40-linux-x64.tar.gz", "the user's own file");
+    updateServiceWriteFile(tree.downloads.path() + "/Halvenor-0.7.40-linux-x64.tar.gz", "the user's own file");
     ManualClock clock;
     UpdateService service(tree.options(clock));
     test::await(service.check());
     QVERIFY(test::await(service.download()));
     QCOMPARE(*service.downloadedPath(), tree.downloads.path() + "/Halvenor-0.7.40-linux-x64 (2).tar.gz");
-    QCOMPARE(readFile(tree.downloads.path() + "/Halvenor-0.7.40-linux-x64.tar.gz"), QByteArray("the user's own file"));
+    QCOMPARE(updateServiceReadFile(tree.downloads.path() + "/Halvenor-0.7.40-linux-x64.tar.gz"),
+             QByteArray("the user's own file"));
   }
 
   void olderDownloadIsNotInstalledUnderNewerVersion() {
-    FakeCdn cdn;
+    UpdateServiceFakeCdn cdn;
     cdn.publish("0.7.40", makeArchive("0.7.40"));
     InstallTree tree;
     ManualClock clock;
@@ -439,7 +448,7 @@ class UpdateServiceTest : public QObject {
   }
 
   void runningVersionIsNeverReplaced() {
-    FakeCdn cdn;
+    UpdateServiceFakeCdn cdn;
     cdn.publish(kRunning, makeArchive(kRunning));
     InstallTree tree;
     ManualClock clock;
@@ -449,7 +458,8 @@ class UpdateServiceTest : public QObject {
     QVERIFY(test::await(service.download()));
     QVERIFY(!test::await(service.install()));
     QVERIFY(service.message()->contains("the version that is running cannot be replaced"));
-    QCOMPARE(readFile(tree.root() + "/versions/0.7.32/app/hv_chat"), QByteArray("#!/bin/sh\necho running\n"));
+    QCOMPARE(updateServiceReadFile(tree.root() + "/versions/0.7.32/app/hv_chat"),
+             QByteArray("#!/bin/sh\necho running\n"));
   }
 
   void checkFailures_data() {
@@ -457,10 +467,10 @@ class UpdateServiceTest : public QObject {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("message");
     QTest::newRow("http error") << 404 << QByteArray("{}") << "The update server answered HTTP 404.";
-    QTest::newRow("incomplete") << 200 << js("{'version':'1','url':'u','sha256':'%SHA63%'}")
+    QTest::newRow("incomplete") << 200 << updateServiceJs("{'version':'1','url':'u','sha256':'%SHA63%'}")
                                 << "The update information was incomplete, so nothing was downloaded.";
     QTest::newRow("not json") << 200 << QByteArray("<html>") << "Could not reach the update server: ";
-    QTest::newRow("wrong type") << 200 << js("{'version':2,'url':'u','sha256':'%SHA%'}")
+    QTest::newRow("wrong type") << 200 << updateServiceJs("{'version':2,'url':'u','sha256':'%SHA%'}")
                                 << "Could not reach the update server: ";
   }
   void checkFailures() {
@@ -484,7 +494,7 @@ class UpdateServiceTest : public QObject {
   }
 
   void plainHttpArchiveAddressIsRefused() {
-    FakeCdn cdn;
+    UpdateServiceFakeCdn cdn;
     cdn.publish("0.7.40", makeArchive("0.7.40"));
     cdn.manifest["url"] = "http://cdn.example.com/Halvenor-0.7.40.tar.gz";
     InstallTree tree;
@@ -497,7 +507,7 @@ class UpdateServiceTest : public QObject {
   }
 
   void noLengthMeansProgressOnlyAtTheEnd() {
-    FakeCdn cdn;
+    UpdateServiceFakeCdn cdn;
     cdn.withContentLength = false;
     cdn.publish("0.7.40", makeArchive("0.7.40"));
     cdn.manifest["sizeBytes"] = 0;
@@ -517,7 +527,7 @@ class UpdateServiceTest : public QObject {
   }
 
   void autoCycleDownloadsButNeverInstalls() {
-    FakeCdn cdn;
+    UpdateServiceFakeCdn cdn;
     cdn.publish("0.7.40", makeArchive("0.7.40"));
     InstallTree tree;
     ManualClock clock;
@@ -538,7 +548,7 @@ class UpdateServiceTest : public QObject {
     waitForStatus(service, UpdateStatus::downloaded);
     QCOMPARE(service.info()->version, QString("0.7.41"));
     QCOMPARE(cdn.archiveRequests(), 2);
-    QCOMPARE(readFile(tree.root() + "/current.txt"), QByteArray(kRunning));
+    QCOMPARE(updateServiceReadFile(tree.root() + "/current.txt"), QByteArray(kRunning));
     QCOMPARE(tree.versionFolders(), QStringList({".cache", "0.7.10", "0.7.32"}));
     QVERIFY(!QFile::exists(tree.root() + "/start-halvenor.sh"));
     // The superseded archive was ours and is gone; nothing half-written remains.
@@ -548,7 +558,7 @@ class UpdateServiceTest : public QObject {
   }
 
   void autoCycleSkipsWhileDownloading() {
-    FakeCdn cdn;
+    UpdateServiceFakeCdn cdn;
     cdn.publish("0.7.40", makeArchive("0.7.40"));
     InstallTree tree;
     ManualClock clock;
@@ -580,10 +590,12 @@ class UpdateServiceTest : public QObject {
                               "\nprintf '%s|%s' \"$1\" \"$(pwd)\" >&3\n";
     QTemporaryDir root;
     if (withVersions) {
-      writeFile(root.path() + "/current.txt", "0.7.40");
-      writeFile(root.path() + "/versions/0.7.40/app/hv_chat", QByteArray(report).replace("\"$1\"", "version"), true);
+      updateServiceWriteFile(root.path() + "/current.txt", "0.7.40");
+      updateServiceWriteFile(root.path() + "/versions/0.7.40/app/hv_chat",
+                             QByteArray(report).replace("\"$1\"", "version"), true);
     } else {
-      writeFile(root.path() + "/start-halvenor.sh", QByteArray(report).replace("\"$1\"", "launcher"), false);
+      updateServiceWriteFile(root.path() + "/start-halvenor.sh", QByteArray(report).replace("\"$1\"", "launcher"),
+                             false);
     }
     ManualClock clock;
     UpdateService service(UpdateServiceOptions{
@@ -604,5 +616,5 @@ class UpdateServiceTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(UpdateServiceTest)
+HV_TEST_GUILESS_MAIN(UpdateServiceTest)
 #include "test_update_service.moc"

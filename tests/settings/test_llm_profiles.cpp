@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -167,5 +169,5 @@ class LlmProfilesTest : public QObject {
   }
 };
 
-QTEST_MAIN(LlmProfilesTest)
+HV_TEST_MAIN(LlmProfilesTest)
 #include "test_llm_profiles.moc"

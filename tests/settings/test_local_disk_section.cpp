@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -249,5 +251,5 @@ class LocalDiskSectionTest : public QObject {
   }
 };
 
-QTEST_MAIN(LocalDiskSectionTest)
+HV_TEST_MAIN(LocalDiskSectionTest)
 #include "test_local_disk_section.moc"

@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 
 Q_DECLARE_METATYPE(hv::McpServerEntry)
@@ -208,5 +210,5 @@ class McpServerEntryTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(McpServerEntryTest)
+HV_TEST_GUILESS_MAIN(McpServerEntryTest)
 #include "test_mcp_server_entry.moc"

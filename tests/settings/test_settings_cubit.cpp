@@ -12,6 +12,8 @@
 
 #include <stdexcept>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -433,5 +435,5 @@ class SettingsCubitTest : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(SettingsCubitTest)
+HV_TEST_GUILESS_MAIN(SettingsCubitTest)
 #include "test_settings_cubit.moc"

@@ -10,6 +10,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -124,5 +126,5 @@ class ResizableSplitTest : public QObject {
   }
 };
 
-QTEST_MAIN(ResizableSplitTest)
+HV_TEST_MAIN(ResizableSplitTest)
 #include "test_resizable_split.moc"

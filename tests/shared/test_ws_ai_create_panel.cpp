@@ -18,6 +18,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -207,5 +209,5 @@ class WsAiCreatePanelTest : public QObject {
   }
 };
 
-QTEST_MAIN(WsAiCreatePanelTest)
+HV_TEST_MAIN(WsAiCreatePanelTest)
 #include "test_ws_ai_create_panel.moc"

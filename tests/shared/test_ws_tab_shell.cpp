@@ -17,6 +17,8 @@
 #include <functional>
 #include <memory>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 using View = WsTabShell::View;
@@ -284,5 +286,5 @@ class WsTabShellTest : public QObject {
   }
 };
 
-QTEST_MAIN(WsTabShellTest)
+HV_TEST_MAIN(WsTabShellTest)
 #include "test_ws_tab_shell.moc"

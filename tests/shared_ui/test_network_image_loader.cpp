@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -165,5 +167,5 @@ void TestNetworkImageLoader::viewShowsLoadingThenBroken() {
   QCOMPARE(view.image().size(), QSize(40, 30));
 }
 
-QTEST_MAIN(TestNetworkImageLoader)
+HV_TEST_MAIN(TestNetworkImageLoader)
 #include "test_network_image_loader.moc"

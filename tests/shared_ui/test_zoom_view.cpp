@@ -3,6 +3,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "test_main.h"
+
 using namespace hv;
 
 class TestZoomView : public QObject {
@@ -72,5 +74,5 @@ void TestZoomView::swipesOnlyWhenNotZoomed() {
   QVERIFY(view.offset().x() < 0);
 }
 
-QTEST_MAIN(TestZoomView)
+HV_TEST_MAIN(TestZoomView)
 #include "test_zoom_view.moc"

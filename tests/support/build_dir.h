@@ -8,6 +8,9 @@ namespace hv::test {
 /// are saved for people to look at.
 [[nodiscard]] QString buildDir();
 
+/// The tests' source folder (tests/), for the files they read from it.
+[[nodiscard]] QString sourceDir();
+
 /// The development service built beside the tests.
 [[nodiscard]] QString devServiceExecutable();
 

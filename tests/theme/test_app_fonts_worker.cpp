@@ -9,6 +9,8 @@
 #include <QFontInfo>
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 
 class AppFontsWorkerTest : public QObject {
@@ -38,5 +40,5 @@ class AppFontsWorkerTest : public QObject {
   }
 };
 
-QTEST_MAIN(AppFontsWorkerTest)
+HV_TEST_MAIN(AppFontsWorkerTest)
 #include "test_app_fonts_worker.moc"

@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+#include "test_main.h"
+
 using namespace hv;
 
 class AppThemeTest : public QObject {
@@ -287,5 +289,5 @@ class AppThemeTest : public QObject {
   }
 };
 
-QTEST_MAIN(AppThemeTest)
+HV_TEST_MAIN(AppThemeTest)
 #include "test_app_theme.moc"

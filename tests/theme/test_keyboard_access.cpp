@@ -30,6 +30,8 @@
 #include <functional>
 #include <memory>
 
+#include "test_main.h"
+
 using namespace hv;
 using namespace hv::test;
 
@@ -292,5 +294,5 @@ class KeyboardAccessTest : public QObject {
   }
 };
 
-QTEST_MAIN(KeyboardAccessTest)
+HV_TEST_MAIN(KeyboardAccessTest)
 #include "test_keyboard_access.moc"

@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 
 namespace {
@@ -119,5 +121,5 @@ class SystemColorSchemeTest : public QObject {
   std::unique_ptr<QDBusConnection> portalBus_;
 };
 
-QTEST_MAIN(SystemColorSchemeTest)
+HV_TEST_MAIN(SystemColorSchemeTest)
 #include "test_system_color_scheme.moc"

@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QWidget>
 
+#include "test_main.h"
+
 using namespace hv;
 
 namespace {
@@ -156,5 +158,5 @@ class ThemeCubitTest : public QObject {
   }
 };
 
-QTEST_MAIN(ThemeCubitTest)
+HV_TEST_MAIN(ThemeCubitTest)
 #include "test_theme_cubit.moc"

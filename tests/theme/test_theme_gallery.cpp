@@ -31,6 +31,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "build_dir.h"
+#include "test_main.h"
+
 using namespace hv;
 
 namespace {
@@ -340,7 +343,7 @@ class ThemeGalleryTest : public QObject {
     g.root->resize(1280, g.root->sizeHint().height());
     QCoreApplication::processEvents();
 
-    const QString dir = QStringLiteral(HV_TEST_BINARY_DIR "/theme-gallery");
+    const QString dir = hv::test::buildDir() + QStringLiteral("/theme-gallery");
     QDir().mkpath(dir);
     const QImage image = g.root->grab().toImage();
     QVERIFY(image.save(QStringLiteral("%1/%2-%3.png").arg(dir, variant, dark ? "dark" : "light")));
@@ -384,7 +387,7 @@ class ThemeGalleryTest : public QObject {
     QCoreApplication::processEvents();
 
     const QImage image = window.grab().toImage();
-    const QString dir = QStringLiteral(HV_TEST_BINARY_DIR "/theme-gallery");
+    const QString dir = hv::test::buildDir() + QStringLiteral("/theme-gallery");
     QDir().mkpath(dir);
     QVERIFY(image.save(QStringLiteral("%1/shell-ember-%2.png").arg(dir, dark ? "dark" : "light")));
     QCOMPARE(image.pixelColor(window.width() / 2, 200).rgb(), theme.palette.bg.rgb());
@@ -403,5 +406,5 @@ class ThemeGalleryTest : public QObject {
   }
 };
 
-QTEST_MAIN(ThemeGalleryTest)
+HV_TEST_MAIN(ThemeGalleryTest)
 #include "test_theme_gallery.moc"

@@ -10,6 +10,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 
 class ThemedWidgetsTest : public QObject {
@@ -82,5 +84,5 @@ class ThemedWidgetsTest : public QObject {
   }
 };
 
-QTEST_MAIN(ThemedWidgetsTest)
+HV_TEST_MAIN(ThemedWidgetsTest)
 #include "test_themed_widgets.moc"

@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 
 namespace {
@@ -389,5 +391,5 @@ class TestAnswerText : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(TestAnswerText)
+HV_TEST_GUILESS_MAIN(TestAnswerText)
 #include "test_answer_text.moc"

@@ -8,6 +8,8 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include "test_main.h"
+
 using namespace hv;
 
 namespace {
@@ -152,5 +154,5 @@ class TestAnswerTextStream : public QObject {
   }
 };
 
-QTEST_MAIN(TestAnswerTextStream)
+HV_TEST_MAIN(TestAnswerTextStream)
 #include "test_answer_text_stream.moc"
