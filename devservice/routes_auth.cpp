@@ -61,7 +61,7 @@ bool isLoopbackRedirect(const QUrl& url) {
           url.host() == QLatin1String("::1"));
 }
 
-void install(DevContext& ctx) {
+void installAuthModule(DevContext& ctx) {
   // Authorization page: redirects straight back to the app's loopback redirect.
   ctx.server.route("GET", "/o/oauth2/v2/auth", [](const test::FakeRequest& r) {
     const QUrl redirect(r.queryValue(QStringLiteral("redirect_uri")));
@@ -126,7 +126,7 @@ void install(DevContext& ctx) {
   });
 }
 
-const bool registered = registerModule("auth", install);
+const bool authRegistered = registerModule("auth", installAuthModule);
 
 }  // namespace
 }  // namespace hv::dev

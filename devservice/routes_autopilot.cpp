@@ -514,8 +514,8 @@ Run* runOf(const FakeRequest& r) {
   return it == runs().end() ? nullptr : it->second;
 }
 
-FakeResponse notFound() { return FakeResponse::json(404, Json{{"message", "No such project"}}); }
-FakeResponse ok(Json body = Json{{"ok", true}}) { return FakeResponse::json(200, std::move(body)); }
+FakeResponse autopilotNotFound() { return FakeResponse::json(404, Json{{"message", "No such project"}}); }
+FakeResponse autopilotOk(Json body = Json{{"ok", true}}) { return FakeResponse::json(200, std::move(body)); }
 
 /// Registers a route that needs a signed-in caller and a known project.
 void onRun(test::FakeHttpServer& server, const QByteArray& method, const QString& pattern,
@@ -523,7 +523,7 @@ void onRun(test::FakeHttpServer& server, const QByteArray& method, const QString
   server.route(method, pattern, [handler](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
     Run* run = runOf(r);
-    return run ? handler(*run, r) : notFound();
+    return run ? handler(*run, r) : autopilotNotFound();
   });
 }
 
@@ -534,7 +534,7 @@ bool& liveRunsFailing() {
   return fail;
 }
 
-void install(DevContext& ctx) {
+void installAutopilotModule(DevContext& ctx) {
   auto& s = ctx.server;
   const QString canvas = QStringLiteral("/api/v1/projects/{id}");
   const QString project = QStringLiteral("/api/v1/project/{id}");
@@ -547,15 +547,15 @@ void install(DevContext& ctx) {
   };
   s.route("GET", canvas + "/autopilot/state", [heldSnapshot](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
-    if (Run* run = runOf(r)) return ok(run->snapshot());
-    if (auto held = heldSnapshot(r)) return ok(std::move(*held));
-    return notFound();
+    if (Run* run = runOf(r)) return autopilotOk(run->snapshot());
+    if (auto held = heldSnapshot(r)) return autopilotOk(std::move(*held));
+    return autopilotNotFound();
   });
   s.route("GET", canvas + "/autopilot/stream", [heldSnapshot](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
     Run* run = runOf(r);
     if (!run) {
-      if (!heldSnapshot(r)) return notFound();
+      if (!heldSnapshot(r)) return autopilotNotFound();
       return FakeResponse::manual(200,
                                   [](std::shared_ptr<StreamWriter> writer) {
                                     writer->write("retry: 3000\n\nevent: open\ndata: {}\n\n");
@@ -578,9 +578,9 @@ void install(DevContext& ctx) {
         .withHeader("Content-Type", "text/event-stream")
         .withHeader("Cache-Control", "no-cache");
   });
-  onRun(s, "GET", canvas + "/ceo/admin", [](Run&, const FakeRequest&) { return ok(Json{{"admin", true}}); });
+  onRun(s, "GET", canvas + "/ceo/admin", [](Run&, const FakeRequest&) { return autopilotOk(Json{{"admin", true}}); });
   onRun(s, "GET", canvas + "/ceo/capabilities", [](Run&, const FakeRequest&) {
-    return ok(Json{{"unattended", true}, {"envSetup", true}, {"maxIterations", 12}});
+    return autopilotOk(Json{{"unattended", true}, {"envSetup", true}, {"maxIterations", 12}});
   });
   onRun(s, "GET", canvas + "/ceo/time", [](Run& run, const FakeRequest& r) {
     const int longest = r.queryValue(QStringLiteral("longest")).toInt();
@@ -588,9 +588,9 @@ void install(DevContext& ctx) {
     for (const Json& log : run.snapshot()["recentLogs"])
       if (int(items.size()) < longest)
         items.push_back(Json{{"logId", log["logId"]}, {"type", log["type"]}, {"ms", 1200}});
-    return ok(Json{{"totalMs", 1200 * int(items.size())}, {"longest", items}});
+    return autopilotOk(Json{{"totalMs", 1200 * int(items.size())}, {"longest", items}});
   });
-  onRun(s, "GET", canvas + "/ceo/decisions", [](Run& run, const FakeRequest&) { return ok(run.decisions()); });
+  onRun(s, "GET", canvas + "/ceo/decisions", [](Run& run, const FakeRequest&) { return autopilotOk(run.decisions()); });
   s.route("GET", QStringLiteral("/api/v1/projects/live-autopilots"), [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
     if (liveRunsFailing()) return FakeResponse::json(503, Json{{"message", "Autopilot status is unavailable"}});
@@ -619,7 +619,7 @@ void install(DevContext& ctx) {
                           {"needsYou", false},
                           {"iterationNumber", 7}});
     }
-    return ok(Json{{"runs", list}});
+    return autopilotOk(Json{{"runs", list}});
   });
   // Lets the bell's "couldn't check" notice be tried by hand while the app runs.
   s.route("POST", QStringLiteral("/dev/live-autopilots"), [](const FakeRequest& r) {
@@ -636,13 +636,13 @@ void install(DevContext& ctx) {
     Json list = run ? run->meetings() : Json::array();
     for (Json& m : group_meetings::list(json::toStd(r.params.value(QStringLiteral("id")))))
       list.push_back(std::move(m));
-    return ok(std::move(list));
+    return autopilotOk(std::move(list));
   });
   onRun(s, "GET", project + "/plans/{plan}/logs", [](Run& run, const FakeRequest& r) {
     Json logs = Json::array();
     for (const Json& log : run.snapshot()["recentLogs"])
       if (log.value("planId", "") == json::toStd(r.params.value(QStringLiteral("plan")))) logs.push_back(log);
-    return ok(Json{{"logs", logs}});
+    return autopilotOk(Json{{"logs", logs}});
   });
 
   // Writes: the gates and the steering.
@@ -650,10 +650,10 @@ void install(DevContext& ctx) {
     if (!authorised(r)) return unauthorised();
     if (Run* run = runOf(r)) {
       run->start();
-      return ok(Json{{"started", true}});
+      return autopilotOk(Json{{"started", true}});
     }
     // A project without a live run starts in the projects module.
-    return projectAutopilotStart() ? projectAutopilotStart()(r) : notFound();
+    return projectAutopilotStart() ? projectAutopilotStart()(r) : autopilotNotFound();
   });
   onRun(s, "POST", canvas + "/ceo/approve", [](Run& run, const FakeRequest&) {
     // The spine gate needs the freeze first, then the approval.
@@ -668,7 +668,7 @@ void install(DevContext& ctx) {
     } else {
       run.release("approval");
     }
-    return ok();
+    return autopilotOk();
   });
   onRun(s, "POST", canvas + "/ceo/reject", [](Run& run, const FakeRequest& r) {
     const auto body = json::tryParse(r.body);
@@ -677,19 +677,19 @@ void install(DevContext& ctx) {
     if (run.snapshot().value("status", "") != "awaiting_approval")
       return FakeResponse::json(409, Json{{"message", "Nothing waits for approval"}});
     run.reject(notes);
-    return ok();
+    return autopilotOk();
   });
   onRun(s, "POST", canvas + "/ceo/retry", [](Run& run, const FakeRequest&) {
     run.retry();
-    return ok();
+    return autopilotOk();
   });
   onRun(s, "POST", canvas + "/ceo/setup-env/approve", [](Run& run, const FakeRequest&) {
     if (run.snapshot().value("status", "") != "blocked")
       return FakeResponse::json(409, Json{{"message", "Nothing to set up"}});
     run.release("env");
-    return ok();
+    return autopilotOk();
   });
-  onRun(s, "POST", canvas + "/ceo/milestones/{m}/accept", [](Run&, const FakeRequest&) { return ok(); });
+  onRun(s, "POST", canvas + "/ceo/milestones/{m}/accept", [](Run&, const FakeRequest&) { return autopilotOk(); });
   // A plan's regeneration is answered by the projects area, which keeps the plans.
   onRun(s, "POST", canvas + "/ceo/asks", [](Run& run, const FakeRequest& r) {
     const auto body = json::tryParse(r.body);
@@ -698,18 +698,18 @@ void install(DevContext& ctx) {
                                 Json{{"message", "An ask needs text"}, {"issues", Json::array({"ask is required"})}});
     if (run.snapshot().value("status", "") == "completed" && (*body)["ask"].is_string())
       run.ask((*body)["ask"].get<std::string>());
-    return ok(Json{{"askId", "ask-1"}});
+    return autopilotOk(Json{{"askId", "ask-1"}});
   });
   onRun(s, "POST", canvas + "/ceo/unattended", [](Run& run, const FakeRequest& r) {
     const auto body = json::tryParse(r.body);
     if (!body || !body->is_object() || !(*body)["on"].is_boolean())
       return FakeResponse::json(400, Json{{"message", "on (boolean) required"}});
     run.setUnattended((*body)["on"].get<bool>());
-    return ok();
+    return autopilotOk();
   });
   onRun(s, "POST", project + "/spine/freeze", [](Run& run, const FakeRequest&) {
     run.markFrozen();
-    return ok(Json{{"frozen", true}});
+    return autopilotOk(Json{{"frozen", true}});
   });
   for (const char* action : {"message", "finalize-now", "stop", "pause", "resume"}) {
     s.route("POST", project + "/board-meetings/{m}/" + QLatin1String(action), [action](const FakeRequest& r) {
@@ -720,12 +720,12 @@ void install(DevContext& ctx) {
         // Not a run's meeting: perhaps one of the project's groups.
         auto answer = group_meetings::control(json::toStd(r.params.value(QStringLiteral("id"))), meetingId, action);
         if (answer) return *answer;
-        if (!run) return notFound();
+        if (!run) return autopilotNotFound();
       }
       const auto body = json::tryParse(r.body);
       const QString message = body && body->is_object() ? json::toQ(body->value("message", "")) : QString();
       run->meetingControl(meetingId, action, message);
-      return ok();
+      return autopilotOk();
     });
   }
   onRun(s, "PUT", project + "/milestones/{m}", [](Run& run, const FakeRequest& r) {
@@ -733,11 +733,11 @@ void install(DevContext& ctx) {
     if (!body || !body->is_object() || !(*body)["checklistItems"].is_array())
       return FakeResponse::json(400, Json{{"message", "checklistItems must be a list"}});
     run.setChecklist(json::toStd(r.params.value(QStringLiteral("m"))), (*body)["checklistItems"]);
-    return ok(Json{{"milestoneId", json::toStd(r.params.value(QStringLiteral("m")))}});
+    return autopilotOk(Json{{"milestoneId", json::toStd(r.params.value(QStringLiteral("m")))}});
   });
 }
 
-const bool registered = registerModule("autopilot", install);
+const bool autopilotRegistered = registerModule("autopilot", installAutopilotModule);
 
 }  // namespace
 }  // namespace hv::dev

@@ -49,7 +49,7 @@ QByteArray packArchive(const QString& version) {
   return out.open(QIODevice::ReadOnly) ? out.readAll() : QByteArray();
 }
 
-void install(DevContext& ctx) {
+void installCdnModule(DevContext& ctx) {
   const QString version = nextVersion();
   const QString fileName = QStringLiteral("Halvenor-") + version + QStringLiteral("-linux-x64.tar.gz");
   const QByteArray archive = packArchive(version);
@@ -73,7 +73,7 @@ void install(DevContext& ctx) {
   });
 }
 
-const bool registered = registerModule("cdn", install);
+const bool cdnRegistered = registerModule("cdn", installCdnModule);
 
 }  // namespace
 }  // namespace hv::dev

@@ -271,7 +271,7 @@ std::optional<test::FakeResponse> pieceDemo(const QString& message, const QStrin
   return std::nullopt;
 }
 
-void install(DevContext& ctx) {
+void installChatModule(DevContext& ctx) {
   ctx.server.route("POST", "/api/v1/chat/stream", [baseUrl = ctx.baseUrl](const test::FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
     const auto body = json::tryParse(r.body);
@@ -388,7 +388,7 @@ void install(DevContext& ctx) {
   });
 }
 
-const bool registered = registerModule("chat", install);
+const bool chatRegistered = registerModule("chat", installChatModule);
 
 }  // namespace
 }  // namespace hv::dev

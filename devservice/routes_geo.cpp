@@ -6,7 +6,7 @@
 namespace hv::dev {
 namespace {
 
-void install(DevContext& ctx) {
+void installGeoModule(DevContext& ctx) {
   // Reports success explicitly, numbers for the coordinates.
   ctx.server.route("GET", "/geo/a", [](const test::FakeRequest&) {
     return test::FakeResponse::json(200, Json{{"status", "success"},
@@ -34,7 +34,7 @@ void install(DevContext& ctx) {
   });
 }
 
-const bool registered = registerModule("geo", install);
+const bool geoRegistered = registerModule("geo", installGeoModule);
 
 }  // namespace
 }  // namespace hv::dev

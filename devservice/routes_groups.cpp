@@ -21,9 +21,9 @@ using test::FakeRequest;
 using test::FakeResponse;
 
 constexpr std::int64_t kMinute = 60'000;
-constexpr std::int64_t kDay = 24 * 60 * kMinute;
+constexpr std::int64_t kGroupsDay = 24 * 60 * kMinute;
 
-std::int64_t now() { return QDateTime::currentMSecsSinceEpoch(); }
+std::int64_t groupsNow() { return QDateTime::currentMSecsSinceEpoch(); }
 
 struct DemoAgent {
   const char* name;
@@ -141,8 +141,8 @@ Json groupJson(const std::string& id, const std::string& name, const std::string
   g["projectId"] = projectId;
   g["savedTopics"] = std::move(topics);
   g["tags"] = std::move(tags);
-  g["createdAt"] = now() - 20 * kDay;
-  g["updatedAt"] = now() - 2 * kDay;
+  g["createdAt"] = groupsNow() - 20 * kGroupsDay;
+  g["updatedAt"] = groupsNow() - 2 * kGroupsDay;
   return g;
 }
 
@@ -184,7 +184,7 @@ DevMeeting pastMeeting(GroupStore& s, const std::string& projectId, const Json& 
   return m;
 }
 
-void seed(GroupStore& s) {
+void groupsSeed(GroupStore& s) {
   std::vector<std::string> all;
   for (const DemoAgent& a : kAgents) all.push_back(a.name);
   auto& store = DevChatStore::instance();
@@ -197,7 +197,7 @@ void seed(GroupStore& s) {
                {"contextScopes", Json::array({"plans", "notes"})},
                {"toolNames", Json::array({"project_read"})}};
 
-  const std::int64_t t = now();
+  const std::int64_t t = groupsNow();
   const Json home = s.addGroup(groupJson("grp-home-advisors", "Personal advisors", "__default__",
                                          "A small board for everyday decisions.", {"finance-lead", "design-lead"}, 1,
                                          Json::array({"Should I learn Rust this year?"}), Json::array({"personal"})));
@@ -213,22 +213,22 @@ void seed(GroupStore& s) {
 
   auto& shopMeetings = s.meetings["demo-webshop"];
   shopMeetings.push_back(
-      pastMeeting(s, "demo-webshop", shop, "Pricing for the spring collection", "complete", t - 3 * kDay));
-  shopMeetings.push_back(pastMeeting(s, "demo-webshop", shop, "Free shipping threshold", "failed", t - 5 * kDay));
-  shopMeetings.push_back(pastMeeting(s, "demo-webshop", shop, "Marketplace listing", "stopped", t - 7 * kDay));
-  shopMeetings.push_back(pastMeeting(s, "demo-webshop", shop, "Gift cards", "paused", t - kDay));
+      pastMeeting(s, "demo-webshop", shop, "Pricing for the spring collection", "complete", t - 3 * kGroupsDay));
+  shopMeetings.push_back(pastMeeting(s, "demo-webshop", shop, "Free shipping threshold", "failed", t - 5 * kGroupsDay));
+  shopMeetings.push_back(pastMeeting(s, "demo-webshop", shop, "Marketplace listing", "stopped", t - 7 * kGroupsDay));
+  shopMeetings.push_back(pastMeeting(s, "demo-webshop", shop, "Gift cards", "paused", t - kGroupsDay));
   shopMeetings.push_back(pastMeeting(s, "demo-webshop", shop, "Holiday bundle", "running", t - 10 * kMinute));
   std::sort(shopMeetings.begin(), shopMeetings.end(), [](const DevMeeting& a, const DevMeeting& b) {
     return a.record["startedAt"].get<std::int64_t>() > b.record["startedAt"].get<std::int64_t>();
   });
   s.meetings["__default__"].push_back(
-      pastMeeting(s, "__default__", home, "Should I learn Rust this year?", "complete", t - 2 * kDay));
+      pastMeeting(s, "__default__", home, "Should I learn Rust this year?", "complete", t - 2 * kGroupsDay));
 }
 
-GroupStore& store() {
+GroupStore& groupsStore() {
   static GroupStore& s = []() -> GroupStore& {
     GroupStore& g = GroupStore::instance();
-    seed(g);
+    groupsSeed(g);
     return g;
   }();
   return s;
@@ -238,7 +238,7 @@ GroupStore& store() {
 void advance(DevMeeting& m) {
   const std::string status = m.record["status"].get<std::string>();
   const std::string topic = m.record.value("topic", "the topic");
-  const std::int64_t at = now();
+  const std::int64_t at = groupsNow();
   if (status == "running" && !m.paused) {
     const int total = static_cast<int>(m.members.size()) * m.rounds;
     if (m.nextTurn < total) {
@@ -258,10 +258,10 @@ void advance(DevMeeting& m) {
   }
 }
 
-FakeResponse ok(Json body = Json{{"ok", true}}) { return FakeResponse::json(200, std::move(body)); }
-FakeResponse notFound(const char* what) { return FakeResponse::json(404, Json{{"message", what}}); }
+FakeResponse groupsOk(Json body = Json{{"ok", true}}) { return FakeResponse::json(200, std::move(body)); }
+FakeResponse groupsNotFound(const char* what) { return FakeResponse::json(404, Json{{"message", what}}); }
 
-std::optional<Json> bodyObject(const FakeRequest& r) {
+std::optional<Json> groupsBodyObject(const FakeRequest& r) {
   auto body = json::tryParse(r.body);
   if (!body || !body->is_object()) return std::nullopt;
   return body;
@@ -280,69 +280,69 @@ void applyGroupFields(Json& group, const Json& body) {
   for (const char* key : {"name", "description", "memberAgentNames", "discussionRounds", "autoTrigger", "savedTopics",
                           "tags", "projectId"})
     if (body.contains(key)) group[key] = body[key];
-  group["updatedAt"] = now();
+  group["updatedAt"] = groupsNow();
 }
 
-void install(DevContext& ctx) {
+void installGroupsModule(DevContext& ctx) {
   auto& server = ctx.server;
-  (void)store();
+  (void)groupsStore();
 
   server.route("GET", "/api/v1/groups", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
     const std::string projectId = json::toStd(r.queryValue(QStringLiteral("projectId")));
     Json out = Json::array();
-    for (const std::string& id : store().groupOrder) {
-      const Json& g = store().groups[id];
+    for (const std::string& id : groupsStore().groupOrder) {
+      const Json& g = groupsStore().groups[id];
       if (projectId.empty() || g.value("projectId", "") == projectId) out.push_back(g);
     }
-    return ok(out);
+    return groupsOk(out);
   });
   server.route("POST", "/api/v1/groups", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
-    const auto body = bodyObject(r);
+    const auto body = groupsBodyObject(r);
     if (!body || !body->contains("name") || !(*body)["name"].is_string() ||
         json::toQ((*body)["name"].get<std::string>()).trimmed().isEmpty())
       return FakeResponse::json(400, Json{{"message", "A group needs a name"}});
-    Json group = {{"groupId", store().newId("grp-")},
+    Json group = {{"groupId", groupsStore().newId("grp-")},
                   {"userId", kDevUserId},
                   {"discussionRounds", 2},
                   {"autoTrigger", false},
-                  {"createdAt", now()}};
+                  {"createdAt", groupsNow()}};
     applyGroupFields(group, *body);
-    return ok(store().addGroup(std::move(group)));
+    return groupsOk(groupsStore().addGroup(std::move(group)));
   });
   server.route("PUT", "/api/v1/groups/{id}", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
-    const auto it = store().groups.find(json::toStd(r.params.value(QStringLiteral("id"))));
-    if (it == store().groups.end()) return notFound("Group not found");
-    const auto body = bodyObject(r);
+    const auto it = groupsStore().groups.find(json::toStd(r.params.value(QStringLiteral("id"))));
+    if (it == groupsStore().groups.end()) return groupsNotFound("Group not found");
+    const auto body = groupsBodyObject(r);
     if (!body) return FakeResponse::json(400, Json{{"message", "Bad request"}});
     applyGroupFields(it->second, *body);
-    return ok(it->second);
+    return groupsOk(it->second);
   });
   server.route("DELETE", "/api/v1/groups/{id}", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
     const std::string id = json::toStd(r.params.value(QStringLiteral("id")));
-    if (!store().groups.erase(id)) return notFound("Group not found");
-    std::erase(store().groupOrder, id);
+    if (!groupsStore().groups.erase(id)) return groupsNotFound("Group not found");
+    std::erase(groupsStore().groupOrder, id);
     return FakeResponse::empty(204);
   });
 
   server.route("POST", "/api/v1/project/{id}/strategy/trigger", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
     const std::string projectId = json::toStd(r.params.value(QStringLiteral("id")));
-    const auto body = bodyObject(r);
+    const auto body = groupsBodyObject(r);
     if (!body) return FakeResponse::json(400, Json{{"message", "Bad request"}});
     const std::string topic = body->value("topic", "");
     if (topic == "/fail") return FakeResponse::json(500, Json{{"message", "The board could not be convened"}});
-    if (topic == "/no-id") return ok(Json{{"triggered", true}});
-    const auto g = store().groups.find(body->value("groupId", ""));
-    if (g == store().groups.end()) return notFound("Group not found");
+    if (topic == "/no-id") return groupsOk(Json{{"triggered", true}});
+    const auto g = groupsStore().groups.find(body->value("groupId", ""));
+    if (g == groupsStore().groups.end()) return groupsNotFound("Group not found");
     DevMeeting m;
     m.members = g->second.value("memberAgentNames", Json::array()).get<std::vector<std::string>>();
     if (m.members.empty()) m.members = {"tech-lead"};
     m.rounds = std::max(1, g->second.value("discussionRounds", 2));
-    m.record = {{"meetingId", store().newId("mtg-")},
+    m.record = {{"meetingId", groupsStore().newId("mtg-")},
                 {"projectId", projectId},
                 {"userId", kDevUserId},
                 {"groupId", g->first},
@@ -350,40 +350,40 @@ void install(DevContext& ctx) {
                 {"status", "running"},
                 {"transcript", Json::array()},
                 {"artifacts", Json::array()},
-                {"startedAt", now()}};
+                {"startedAt", groupsNow()}};
     if (!topic.empty()) m.record["topic"] = topic;
     if (body->contains("contextRefs")) m.record["contextRefs"] = (*body)["contextRefs"];
     const std::string id = m.record["meetingId"];
-    auto& list = store().meetings[projectId];
+    auto& list = groupsStore().meetings[projectId];
     list.insert(list.begin(), std::move(m));
-    return ok(Json{{"meetingId", id}, {"status", "running"}});
+    return groupsOk(Json{{"meetingId", id}, {"status", "running"}});
   });
   server.route("GET", "/api/v1/project/{id}/board-meetings/{m}", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
-    DevMeeting* m = store().meeting(json::toStd(r.params.value(QStringLiteral("id"))),
-                                    json::toStd(r.params.value(QStringLiteral("m"))));
-    if (!m) return notFound("Meeting not found");
+    DevMeeting* m = groupsStore().meeting(json::toStd(r.params.value(QStringLiteral("id"))),
+                                          json::toStd(r.params.value(QStringLiteral("m"))));
+    if (!m) return groupsNotFound("Meeting not found");
     advance(*m);
-    return ok(m->record);
+    return groupsOk(m->record);
   });
 
   server.route("GET", "/api/v1/tags", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
     std::map<std::string, int> counts;
-    for (const auto& [id, g] : store().groups)
+    for (const auto& [id, g] : groupsStore().groups)
       for (const Json& tag : g.value("tags", Json::array()))
         if (tag.is_string()) ++counts[tag.get<std::string>()];
     Json out = Json::array();
     for (const auto& [name, count] : counts)
       out.push_back(Json{{"name", name}, {"count", count}, {"entityTypes", Json::array({"group"})}});
-    return ok(out);
+    return groupsOk(out);
   });
   server.route("GET", "/api/v1/tags/{name}", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
     const std::string name = json::toStd(r.params.value(QStringLiteral("name")));
     Json entries = Json::array();
-    for (const std::string& id : store().groupOrder) {
-      const Json& g = store().groups[id];
+    for (const std::string& id : groupsStore().groupOrder) {
+      const Json& g = groupsStore().groups[id];
       for (const Json& tag : g.value("tags", Json::array()))
         if (tag == name)
           entries.push_back(Json{{"entityId", id},
@@ -391,15 +391,15 @@ void install(DevContext& ctx) {
                                  {"tagName", name},
                                  {"entityType", "group"},
                                  {"userId", kDevUserId},
-                                 {"createdAt", g.value("createdAt", now())}});
+                                 {"createdAt", g.value("createdAt", groupsNow())}});
     }
     Json out = Json::object();
     if (!entries.empty()) out["group"] = entries;
-    return ok(out);
+    return groupsOk(out);
   });
 }
 
-const bool registered = registerModule("groups", install);
+const bool groupsRegistered = registerModule("groups", installGroupsModule);
 
 }  // namespace
 
@@ -407,13 +407,13 @@ namespace group_meetings {
 
 Json list(const std::string& projectId) {
   Json out = Json::array();
-  for (const DevMeeting& m : store().meetings[projectId]) out.push_back(m.record);
+  for (const DevMeeting& m : groupsStore().meetings[projectId]) out.push_back(m.record);
   return out;
 }
 
 std::optional<test::FakeResponse> control(const std::string& projectId, const std::string& meetingId,
                                           const std::string& action) {
-  DevMeeting* m = store().meeting(projectId, meetingId);
+  DevMeeting* m = groupsStore().meeting(projectId, meetingId);
   if (!m) return std::nullopt;
   Json& status = m->record["status"];
   const bool ended = status == "complete" || status == "failed" || status == "stopped";
@@ -430,7 +430,7 @@ std::optional<test::FakeResponse> control(const std::string& projectId, const st
     if (ended) return FakeResponse::json(409, Json{{"message", "The meeting has ended"}});
     m->paused = false;
     status = "stopped";
-    m->record["completedAt"] = now();
+    m->record["completedAt"] = groupsNow();
   } else if (action == "finalize-now") {
     if (ended) return FakeResponse::json(409, Json{{"message", "The meeting has ended"}});
     m->paused = false;

@@ -32,18 +32,18 @@ struct Profile {
   std::string apiKey;
 };
 
-struct Store {
+struct LlmProfilesStore {
   std::map<std::string, Profile> profiles;  // by provider
   std::set<std::string> transcribing;       // providers whose models take speech
   bool uiCanvasEnabled = true;
 };
 
-Store& store() {
-  static Store s;
+LlmProfilesStore& llmProfilesStore() {
+  static LlmProfilesStore s;
   return s;
 }
 
-void seed() {
+void llmProfilesSeed() {
   if (qEnvironmentVariableIntValue("HV_DEV_NO_PROFILES") == 1) return;
   Profile cloud;
   cloud.fields = {{"displayName", "Halvenor Cloud"},
@@ -60,13 +60,13 @@ void seed() {
                   {"inferenceUrl", "http://127.0.0.1:11434/v1"},
                   {"modelsList", many},
                   {"active", false}};
-  store().profiles["cloud-hv"] = cloud;
-  store().profiles["local-mix"] = local;
-  store().transcribing.insert("cloud-hv");
+  llmProfilesStore().profiles["cloud-hv"] = cloud;
+  llmProfilesStore().profiles["local-mix"] = local;
+  llmProfilesStore().transcribing.insert("cloud-hv");
 }
 
 std::optional<std::string> activeProvider() {
-  for (const auto& [name, p] : store().profiles)
+  for (const auto& [name, p] : llmProfilesStore().profiles)
     if (p.fields.value("active", false)) return name;
   return std::nullopt;
 }
@@ -142,29 +142,29 @@ Json listedProfile(const std::string& provider, const Profile& p) {
 }
 
 void activate(const std::string& provider) {
-  for (auto& [name, p] : store().profiles) p.fields["active"] = (name == provider);
+  for (auto& [name, p] : llmProfilesStore().profiles) p.fields["active"] = (name == provider);
 }
 
-std::optional<Json> bodyObject(const FakeRequest& r) {
+std::optional<Json> llmProfilesBodyObject(const FakeRequest& r) {
   auto body = json::tryParse(r.body);
   if (!body || !body->is_object()) return std::nullopt;
   return body;
 }
 
-void install(DevContext& ctx) {
-  seed();
+void installLlmProfilesModule(DevContext& ctx) {
+  llmProfilesSeed();
   ctx.server.route("GET", "/api/v1/llm-profiles", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
     Json list = Json::array();
-    for (const auto& [provider, p] : store().profiles) list.push_back(listedProfile(provider, p));
+    for (const auto& [provider, p] : llmProfilesStore().profiles) list.push_back(listedProfile(provider, p));
     return FakeResponse::json(200, list);
   });
   ctx.server.route("PUT", "/api/v1/llm-profiles/{provider}", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
-    const auto body = bodyObject(r);
+    const auto body = llmProfilesBodyObject(r);
     if (!body) return FakeResponse::json(400, Json{{"error", "JSON object required"}});
     const std::string provider = r.params.value("provider").toStdString();
-    Profile& p = store().profiles[provider];
+    Profile& p = llmProfilesStore().profiles[provider];
     for (const char* key : {"displayName", "inferenceUrl", "modelsList", "selectedModel"})
       if (body->contains(key)) p.fields[key] = (*body)[key];
     if (const auto it = body->find("apiKey"); it != body->end() && it->is_string()) p.apiKey = it->get<std::string>();
@@ -174,25 +174,25 @@ void install(DevContext& ctx) {
   ctx.server.route("PUT", "/api/v1/llm-profiles/{provider}/selection", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
     const std::string provider = r.params.value("provider").toStdString();
-    auto it = store().profiles.find(provider);
-    if (it == store().profiles.end()) return FakeResponse::json(404, Json{{"error", "No such profile"}});
-    const auto body = bodyObject(r);
+    auto it = llmProfilesStore().profiles.find(provider);
+    if (it == llmProfilesStore().profiles.end()) return FakeResponse::json(404, Json{{"error", "No such profile"}});
+    const auto body = llmProfilesBodyObject(r);
     if (body && body->contains("selectedModel")) it->second.fields["selectedModel"] = (*body)["selectedModel"];
     activate(provider);
     return FakeResponse::json(200, listedProfile(provider, it->second));
   });
   ctx.server.route("DELETE", "/api/v1/llm-profiles/{provider}", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
-    return FakeResponse::empty(store().profiles.erase(r.params.value("provider").toStdString()) ? 204 : 404);
+    return FakeResponse::empty(llmProfilesStore().profiles.erase(r.params.value("provider").toStdString()) ? 204 : 404);
   });
 
   ctx.server.route("PATCH", "/api/v1/chat/preferences", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
-    const auto body = bodyObject(r);
+    const auto body = llmProfilesBodyObject(r);
     if (!body) return FakeResponse::json(400, Json{{"error", "JSON object required"}});
     if (const auto it = body->find("uiCanvasEnabled"); it != body->end() && it->is_boolean())
-      store().uiCanvasEnabled = it->get<bool>();
-    return FakeResponse::json(200, Json{{"uiCanvasEnabled", store().uiCanvasEnabled}});
+      llmProfilesStore().uiCanvasEnabled = it->get<bool>();
+    return FakeResponse::json(200, Json{{"uiCanvasEnabled", llmProfilesStore().uiCanvasEnabled}});
   });
 
   // Only the active profile's models may transcribe; the client falls back to on-device
@@ -202,7 +202,7 @@ void install(DevContext& ctx) {
     const std::optional<QByteArray> audio = audioPart(r);
     if (!audio) return FakeResponse::json(400, Json{{"error", "audio part required"}});
     const auto active = activeProvider();
-    if (!active || !store().transcribing.count(*active))
+    if (!active || !llmProfilesStore().transcribing.count(*active))
       return FakeResponse::json(200,
                                 Json{{"transcribed", false}, {"reason", "the selected model has no speech-to-text"}});
     const auto info = parseWav(*audio);
@@ -216,14 +216,14 @@ void install(DevContext& ctx) {
   // handed a fake password.
   ctx.server.route("POST", "/api/v1/integration/git-credential", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
-    const auto body = bodyObject(r);
+    const auto body = llmProfilesBodyObject(r);
     if (!body || body->value("host", std::string()) != "git.localhost")
       return FakeResponse::json(404, Json{{"error", "no credential"}});
     return FakeResponse::json(200, Json{{"username", "dev-user"}, {"password", "dev-git-token"}});
   });
 }
 
-const bool registered = registerModule("llm_profiles", install);
+const bool llmProfilesRegistered = registerModule("llm_profiles", installLlmProfilesModule);
 
 }  // namespace
 }  // namespace hv::dev

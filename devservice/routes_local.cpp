@@ -28,7 +28,7 @@ Json sampleItems() {
   });
 }
 
-void install(DevContext& ctx) {
+void installLocalModule(DevContext& ctx) {
   auto items = std::make_shared<Json>(sampleItems());
   ctx.server.route("GET", "/api/v1/local/footprint", [items](const test::FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
@@ -53,7 +53,7 @@ void install(DevContext& ctx) {
   });
 }
 
-const bool registered = registerModule("local", install);
+const bool localRegistered = registerModule("local", installLocalModule);
 
 }  // namespace
 }  // namespace hv::dev

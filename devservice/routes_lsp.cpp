@@ -15,7 +15,7 @@ const QByteArray kClient =
     "# Development stand-in of the code-intelligence client.\n"
     "echo 'agent-lsp (development stand-in)'\n";
 
-void install(DevContext& ctx) {
+void installLspModule(DevContext& ctx) {
   Json platform = Json::object();
   platform["url"] = (ctx.baseUrl + QStringLiteral("/cdn/app/lsp/clients/agent-lsp-linux-x64")).toStdString();
   platform["sha256"] = QCryptographicHash::hash(kClient, QCryptographicHash::Sha256).toHex().toStdString();
@@ -33,7 +33,7 @@ void install(DevContext& ctx) {
   });
 }
 
-const bool registered = registerModule("lsp", install);
+const bool lspRegistered = registerModule("lsp", installLspModule);
 
 }  // namespace
 }  // namespace hv::dev

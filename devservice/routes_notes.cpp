@@ -16,25 +16,25 @@ namespace {
 using test::FakeRequest;
 using test::FakeResponse;
 
-struct Store {
+struct NotesStore {
   std::map<std::string, Json> notes;   // by note id
   std::map<std::string, Json> skills;  // by skill name
 };
 
-Store& store() {
-  static Store s;
+NotesStore& notesStore() {
+  static NotesStore s;
   return s;
 }
 
-std::string newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(); }
+std::string notesNewId() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString(); }
 
-std::optional<Json> bodyObject(const FakeRequest& r) {
+std::optional<Json> notesBodyObject(const FakeRequest& r) {
   auto body = json::tryParse(r.body);
   if (!body || !body->is_object()) return std::nullopt;
   return body;
 }
 
-FakeResponse badRequest(const char* message) { return FakeResponse::json(400, Json{{"error", message}}); }
+FakeResponse notesBadRequest(const char* message) { return FakeResponse::json(400, Json{{"error", message}}); }
 
 bool containsText(const Json& note, const QString& needle) {
   if (needle.isEmpty()) return true;
@@ -48,7 +48,7 @@ Json noteFromText(const QString& content, const std::optional<Json>& projectId) 
   for (qsizetype i = 1; i < lines.size(); ++i)
     if (!lines[i].trimmed().isEmpty()) items.push_back(Json{{"value", lines[i].toStdString()}});
   if (items.empty()) items.push_back(Json{{"value", content.toStdString()}});
-  Json note = {{"noteId", newId()},
+  Json note = {{"noteId", notesNewId()},
                {"userId", kDevUserId},
                {"title", lines.value(0).trimmed().left(80).toStdString()},
                {"filename", ""},
@@ -66,7 +66,7 @@ void installNotes(DevContext& ctx) {
     const QString projectId = r.queryValue(QStringLiteral("projectId"));
     const QString q = r.queryValue(QStringLiteral("q"));
     Json list = Json::array();
-    for (const auto& [id, note] : store().notes) {
+    for (const auto& [id, note] : notesStore().notes) {
       if (!projectId.isEmpty() && note.value("projectId", std::string()) != projectId.toStdString()) continue;
       if (containsText(note, q)) list.push_back(note);
     }
@@ -74,38 +74,39 @@ void installNotes(DevContext& ctx) {
   });
   ctx.server.route("POST", "/api/v1/note", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
-    const auto body = bodyObject(r);
-    if (!body || !body->contains("content") || !(*body)["content"].is_string()) return badRequest("content required");
+    const auto body = notesBodyObject(r);
+    if (!body || !body->contains("content") || !(*body)["content"].is_string())
+      return notesBadRequest("content required");
     std::optional<Json> projectId;
     if (body->contains("projectId")) projectId = (*body)["projectId"];
     Json note = noteFromText(QString::fromStdString((*body)["content"].get<std::string>()), projectId);
-    store().notes[note["noteId"].get<std::string>()] = note;
+    notesStore().notes[note["noteId"].get<std::string>()] = note;
     return FakeResponse::json(200, Json{{"note", note}});
   });
   ctx.server.route("PATCH", "/api/v1/note/{id}", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
-    auto it = store().notes.find(r.params.value("id").toStdString());
-    if (it == store().notes.end()) return FakeResponse::json(404, Json{{"error", "Note not found"}});
-    const auto body = bodyObject(r);
-    if (!body) return badRequest("JSON object required");
+    auto it = notesStore().notes.find(r.params.value("id").toStdString());
+    if (it == notesStore().notes.end()) return FakeResponse::json(404, Json{{"error", "Note not found"}});
+    const auto body = notesBodyObject(r);
+    if (!body) return notesBadRequest("JSON object required");
     for (const char* key : {"title", "items", "tags", "projectId"})
       if (body->contains(key)) it->second[key] = (*body)[key];
     return FakeResponse::json(200, Json{{"note", it->second}});
   });
   ctx.server.route("PUT", "/api/v1/note/{id}", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
-    auto it = store().notes.find(r.params.value("id").toStdString());
-    if (it == store().notes.end()) return FakeResponse::json(404, Json{{"error", "Note not found"}});
-    const auto body = bodyObject(r);
+    auto it = notesStore().notes.find(r.params.value("id").toStdString());
+    if (it == notesStore().notes.end()) return FakeResponse::json(404, Json{{"error", "Note not found"}});
+    const auto body = notesBodyObject(r);
     if (!body || !body->contains("instruction") || !(*body)["instruction"].is_string())
-      return badRequest("instruction required");
+      return notesBadRequest("instruction required");
     it->second["items"].push_back(Json{{"label", "Change requested"}, {"value", (*body)["instruction"]}});
     return FakeResponse::json(200, Json{{"note", it->second}});
   });
   ctx.server.route("POST", "/api/v1/note/{id}/summarise", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
-    auto it = store().notes.find(r.params.value("id").toStdString());
-    if (it == store().notes.end()) return FakeResponse::json(404, Json{{"error", "Note not found"}});
+    auto it = notesStore().notes.find(r.params.value("id").toStdString());
+    if (it == notesStore().notes.end()) return FakeResponse::json(404, Json{{"error", "Note not found"}});
     Json& note = it->second;
     note["items"].push_back(
         Json{{"label", "Summary"}, {"value", "This note has " + std::to_string(note["items"].size()) + " lines."}});
@@ -114,7 +115,7 @@ void installNotes(DevContext& ctx) {
   });
   ctx.server.route("DELETE", "/api/v1/note/{id}", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
-    return FakeResponse::empty(store().notes.erase(r.params.value("id").toStdString()) ? 204 : 404);
+    return FakeResponse::empty(notesStore().notes.erase(r.params.value("id").toStdString()) ? 204 : 404);
   });
 }
 
@@ -145,40 +146,41 @@ Json skillFromMarkdown(const QString& markdown, const std::optional<Json>& proje
 }
 
 void installSkills(DevContext& ctx) {
-  store().skills["code-review"] = Json{{"name", "code-review"},
-                                       {"category", "engineering"},
-                                       {"description", "Review a change for faults before it lands"},
-                                       {"persisted", true},
-                                       {"instruction", "Read the diff, list the faults, suggest the smallest fix."},
-                                       {"files", Json::array({"checklist.md"})},
-                                       {"builtin", true}};
+  notesStore().skills["code-review"] =
+      Json{{"name", "code-review"},
+           {"category", "engineering"},
+           {"description", "Review a change for faults before it lands"},
+           {"persisted", true},
+           {"instruction", "Read the diff, list the faults, suggest the smallest fix."},
+           {"files", Json::array({"checklist.md"})},
+           {"builtin", true}};
   ctx.server.route("GET", "/api/v1/skills", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
     Json list = Json::array();
-    for (const auto& [name, skill] : store().skills) list.push_back(skill);
+    for (const auto& [name, skill] : notesStore().skills) list.push_back(skill);
     return FakeResponse::json(200, list);
   });
   ctx.server.route("GET", "/api/v1/skills/{name}", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
-    const auto it = store().skills.find(r.params.value("name").toStdString());
-    if (it == store().skills.end()) return FakeResponse::json(404, Json{{"error", "Skill not found"}});
+    const auto it = notesStore().skills.find(r.params.value("name").toStdString());
+    if (it == notesStore().skills.end()) return FakeResponse::json(404, Json{{"error", "Skill not found"}});
     return FakeResponse::json(200, it->second);
   });
   ctx.server.route("GET", "/api/v1/skills/{name}/file-content", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
-    const auto it = store().skills.find(r.params.value("name").toStdString());
-    if (it == store().skills.end()) return FakeResponse::json(404, Json{{"error", "Skill not found"}});
+    const auto it = notesStore().skills.find(r.params.value("name").toStdString());
+    if (it == notesStore().skills.end()) return FakeResponse::json(404, Json{{"error", "Skill not found"}});
     const std::string path = r.queryValue(QStringLiteral("path")).toStdString();
     return FakeResponse::json(200, Json{{"content", "# " + path + "\n\n- [ ] the change does what it says\n"}});
   });
   ctx.server.route("PUT", "/api/v1/skills/{name}", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
     const std::string name = r.params.value("name").toStdString();
-    const auto body = bodyObject(r);
+    const auto body = notesBodyObject(r);
     if (!body || !body->contains("markdown") || !(*body)["markdown"].is_string())
-      return badRequest("markdown required");
-    auto it = store().skills.find(name);
-    if (it == store().skills.end()) return FakeResponse::json(404, Json{{"error", "Skill not found"}});
+      return notesBadRequest("markdown required");
+    auto it = notesStore().skills.find(name);
+    if (it == notesStore().skills.end()) return FakeResponse::json(404, Json{{"error", "Skill not found"}});
     if (it->second.value("builtin", false))
       return FakeResponse::json(409, Json{{"error", "Built-in skills are read-only"}});
     Json skill = skillFromMarkdown(QString::fromStdString((*body)["markdown"].get<std::string>()), std::nullopt);
@@ -188,31 +190,32 @@ void installSkills(DevContext& ctx) {
   });
   ctx.server.route("DELETE", "/api/v1/skills/{name}", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
-    return FakeResponse::json(store().skills.erase(r.params.value("name").toStdString()) ? 200 : 404, Json::object());
+    return FakeResponse::json(notesStore().skills.erase(r.params.value("name").toStdString()) ? 200 : 404,
+                              Json::object());
   });
   ctx.server.route("POST", "/api/v1/skills", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
-    const auto body = bodyObject(r);
+    const auto body = notesBodyObject(r);
     if (!body || !body->contains("markdown") || !(*body)["markdown"].is_string())
-      return badRequest("markdown required");
+      return notesBadRequest("markdown required");
     std::optional<Json> projectId;
     if (body->contains("projectId")) projectId = (*body)["projectId"];
     const QString markdown = QString::fromStdString((*body)["markdown"].get<std::string>());
     Json skill = skillFromMarkdown(markdown, projectId);
-    if (skill["name"].get<std::string>().empty()) return badRequest("The front matter needs a name");
+    if (skill["name"].get<std::string>().empty()) return notesBadRequest("The front matter needs a name");
     if (body->value("dryRun", false)) return FakeResponse::json(200, Json{{"skillMd", markdown.toStdString()}});
     const std::string name = skill["name"].get<std::string>();
-    store().skills[name] = skill;
+    notesStore().skills[name] = skill;
     return FakeResponse::json(201, Json{{"skillName", name}});
   });
 }
 
-void install(DevContext& ctx) {
+void installNotesModule(DevContext& ctx) {
   installNotes(ctx);
   installSkills(ctx);
 }
 
-const bool registered = registerModule("notes", install);
+const bool notesRegistered = registerModule("notes", installNotesModule);
 
 }  // namespace
 }  // namespace hv::dev

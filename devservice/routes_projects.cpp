@@ -21,13 +21,13 @@ namespace {
 using test::FakeRequest;
 using test::FakeResponse;
 
-constexpr std::int64_t kDay = 24LL * 3600 * 1000;
+constexpr std::int64_t kProjectsDay = 24LL * 3600 * 1000;
 
-std::string newId(const char* prefix) {
+std::string projectsNewId(const char* prefix) {
   return prefix + QUuid::createUuid().toString(QUuid::Id128).left(10).toStdString();
 }
 
-std::int64_t now() { return QDateTime::currentMSecsSinceEpoch(); }
+std::int64_t projectsNow() { return QDateTime::currentMSecsSinceEpoch(); }
 
 /// Everything the service keeps about one project.
 struct DevProject {
@@ -81,7 +81,7 @@ Json nextIndexStatus(DevProject& p) {
   --p.indexPollsLeft;
   if (p.indexPollsLeft == 0) {
     p.indexStatus = Json{{"status", "FRESH"}, {"filesIndexed", kIndexJobFiles}};
-    finishRepoStats(p, now());
+    finishRepoStats(p, projectsNow());
   }
   const double percent = 100.0 * done / kIndexJobPolls;
   Json progress = Json::object();
@@ -97,7 +97,7 @@ Json nextIndexStatus(DevProject& p) {
   return withRepoStats(p, status);
 }
 
-struct Store {
+struct ProjectsStore {
   std::vector<std::string> order;  // listing order
   std::map<std::string, DevProject> projects;
   Json globalEmbedding = Json{{"api", "openai"}, {"model", "text-embedding-3-small"}};
@@ -148,7 +148,7 @@ Json plan(const std::string& id, const std::string& title, const std::string& st
 }
 
 Json logEntry(const std::string& type, const std::string& content, std::int64_t at) {
-  return Json{{"logId", newId("log-")}, {"type", type}, {"content", content}, {"createdAt", at}};
+  return Json{{"logId", projectsNewId("log-")}, {"type", type}, {"content", content}, {"createdAt", at}};
 }
 
 Json milestone(const std::string& projectId, const std::string& id, const std::string& title, const std::string& status,
@@ -158,7 +158,7 @@ Json milestone(const std::string& projectId, const std::string& id, const std::s
               {"title", title},
               {"status", status},
               {"priority", "HIGH"},
-              {"targetDate", at + 14 * kDay},
+              {"targetDate", at + 14 * kProjectsDay},
               {"checklistItems", Json::array({Json{{"id", id + "-1"}, {"text", "Design agreed"}, {"done", true}},
                                               Json{{"id", id + "-2"}, {"text", "Built and tested"}, {"done", false}}})},
               {"sortOrder", order},
@@ -173,18 +173,18 @@ void advanceWork(DevProject& p) {
     if (pl.value("status", std::string()) == "active") pl["status"] = "completed";
   p.ceo["status"] = "completed";
   p.ceo["progressPercent"] = 100;
-  p.logs.insert(p.logs.begin(), logEntry("PLAN_COMPLETED", "Offline storage finished.", now()));
+  p.logs.insert(p.logs.begin(), logEntry("PLAN_COMPLETED", "Offline storage finished.", projectsNow()));
 }
 
-void seedDemo(Store& s) {
-  const std::int64_t t = now();
-  auto& home =
-      s.add(projectJson("__default__", "Home", "Everything that belongs to no project.", Json::array(), t - 90 * kDay));
-  home.logs.push_back(logEntry("MICRO_LOG", "Welcome to Halvenor.", t - kDay));
+void seedDemo(ProjectsStore& s) {
+  const std::int64_t t = projectsNow();
+  auto& home = s.add(projectJson("__default__", "Home", "Everything that belongs to no project.", Json::array(),
+                                 t - 90 * kProjectsDay));
+  home.logs.push_back(logEntry("MICRO_LOG", "Welcome to Halvenor.", t - kProjectsDay));
 
   auto& shop =
       s.add(projectJson("demo-webshop", "Web shop", "A small shop for handmade ceramics.",
-                        Json::array({"Launch before the spring market", "Take card payments"}), t - 40 * kDay));
+                        Json::array({"Launch before the spring market", "Take card payments"}), t - 40 * kProjectsDay));
   shop.project["openTasks"] =
       Json::array({Json{{"id", "t1"}, {"text", "Pick a payment provider"}, {"priority", "HIGH"}},
                    Json{{"id", "t2"}, {"text", "Photograph the catalogue"}, {"priority", "LOW"}}});
@@ -203,13 +203,13 @@ void seedDemo(Store& s) {
   shop.project["codeRepos"] = Json(shop.repos);
   // Linked to a folder on this machine; the files rail browses it.
   shop.project["hostProjectPath"] = demoFolders().linkedShop.toStdString();
-  shop.plans = {plan("plan-checkout", "Checkout flow", "active", "HIGH", t - 10 * kDay),
-                plan("plan-catalogue", "Catalogue pages", "draft", "MEDIUM", t - 8 * kDay),
-                plan("plan-old-cms", "Self-hosted CMS", "superseded", "LOW", t - 30 * kDay)};
+  shop.plans = {plan("plan-checkout", "Checkout flow", "active", "HIGH", t - 10 * kProjectsDay),
+                plan("plan-catalogue", "Catalogue pages", "draft", "MEDIUM", t - 8 * kProjectsDay),
+                plan("plan-old-cms", "Self-hosted CMS", "superseded", "LOW", t - 30 * kProjectsDay)};
   shop.logs = {logEntry("TASK_COMPLETED", "Product list renders from the catalogue file.", t - 2 * 3600 * 1000),
                logEntry("CEO_REVIEW", "Iteration 3 reviewed: checkout needs a receipt page.", t - 5 * 3600 * 1000),
-               logEntry("PLAN_CREATED", "Plan \"Checkout flow\" created.", t - 10 * kDay),
-               logEntry("DECISION_MADE", "Use a hosted checkout instead of storing cards.", t - 12 * kDay)};
+               logEntry("PLAN_CREATED", "Plan \"Checkout flow\" created.", t - 10 * kProjectsDay),
+               logEntry("DECISION_MADE", "Use a hosted checkout instead of storing cards.", t - 12 * kProjectsDay)};
   shop.ceo = Json{{"status", "awaiting_approval"},
                   {"iterationNumber", 3},
                   {"topicsCovered", Json::array({"catalogue", "checkout"})},
@@ -227,7 +227,7 @@ void seedDemo(Store& s) {
                      {"successMetrics", Json::array({"20 orders a month"})},
                      {"constraints", Json::array({"No card data stored"})},
                      {"assumptions", Json::array({"Customers pay by card"})},
-                     {"updatedAt", t - 20 * kDay}};
+                     {"updatedAt", t - 20 * kProjectsDay}};
   shop.scope = Json{
       {"inScope", Json::array({Json{{"id", "s1"}, {"description", "Catalogue and checkout"}, {"category", "core"}}})},
       {"outOfScope", Json::array({Json{{"id", "s2"}, {"description", "Wholesale accounts"}}})},
@@ -236,14 +236,14 @@ void seedDemo(Store& s) {
   shop.techStack =
       Json{{"techStackJson", R"({"frontend":"Astro","payments":"hosted checkout","languages":["TypeScript","Go"]})"},
            {"summary", "Static front, small API, hosted payments."},
-           {"frozenAt", t - 15 * kDay}};
-  shop.milestones = {milestone("demo-webshop", "ms-shop-1", "Catalogue online", "completed", 1, t - 30 * kDay),
-                     milestone("demo-webshop", "ms-shop-2", "Checkout", "in_progress", 2, t - 10 * kDay),
-                     milestone("demo-webshop", "ms-shop-3", "Launch", "planned", 3, t - 5 * kDay)};
+           {"frozenAt", t - 15 * kProjectsDay}};
+  shop.milestones = {milestone("demo-webshop", "ms-shop-1", "Catalogue online", "completed", 1, t - 30 * kProjectsDay),
+                     milestone("demo-webshop", "ms-shop-2", "Checkout", "in_progress", 2, t - 10 * kProjectsDay),
+                     milestone("demo-webshop", "ms-shop-3", "Launch", "planned", 3, t - 5 * kProjectsDay)};
   shop.brainstorms = {Json{{"brainstormId", "bs-1"},
                            {"topic", "Launch ideas"},
                            {"summary", "Market stall QR codes."},
-                           {"createdAt", t - 6 * kDay}}};
+                           {"createdAt", t - 6 * kProjectsDay}}};
   shop.embedding = Json{{"api", "ollama"}, {"model", "nomic-embed-text"}, {"url", "http://localhost:11434"}};
   shop.taskPlan =
       Json{{"taskPlanId", "tp-receipts"},
@@ -271,7 +271,7 @@ void seedDemo(Store& s) {
                          {"status", "STALE"},
                          {"fileCount", 12},
                          {"chunkCount", 88},
-                         {"updatedAt", t - 2 * kDay}},
+                         {"updatedAt", t - 2 * kProjectsDay}},
                     Json{{"repoId", "repo-shop-assets"},
                          {"status", "INDEXING"},
                          {"fileCount", 3},
@@ -280,14 +280,14 @@ void seedDemo(Store& s) {
                     Json{{"status", "ERROR"}, {"fileCount", 0}, {"chunkCount", 0}}};
 
   auto& notes = s.add(projectJson("demo-field-notes", "Field notes", "A phone app for recording bird sightings.",
-                                  Json::array({"Works offline", "Exports to CSV"}), t - 25 * kDay));
-  notes.plans = {plan("plan-offline", "Offline storage", "active", "HIGH", t - 4 * kDay)};
+                                  Json::array({"Works offline", "Exports to CSV"}), t - 25 * kProjectsDay));
+  notes.plans = {plan("plan-offline", "Offline storage", "active", "HIGH", t - 4 * kProjectsDay)};
   notes.logs = {logEntry("AUTOPILOT_STARTED", "Autopilot started on \"Offline storage\".", t - 3600 * 1000),
                 logEntry("TASK_STARTED", "Sync queue for sightings.", t - 1800 * 1000)};
   notes.ceo =
       Json{{"status", "running"}, {"iterationNumber", 1}, {"currentTopic", "offline storage"}, {"progressPercent", 12}};
   notes.milestones = {
-      milestone("demo-field-notes", "ms-notes-1", "Record a sighting offline", "in_progress", 1, t - 4 * kDay)};
+      milestone("demo-field-notes", "ms-notes-1", "Record a sighting offline", "in_progress", 1, t - 4 * kProjectsDay)};
   notes.repos = {Json{{"repoId", "repo-notes"}, {"name", "field-notes"}, {"isDefault", true}}};
   notes.project["codeRepos"] = Json(notes.repos);
   // A folder inside the sandbox mirror, named by its host path.
@@ -301,10 +301,10 @@ void seedDemo(Store& s) {
   // Every plan status, with and without milestones and priorities, for the Plans tab;
   // the autopilot is idle, so its start banner shows.
   auto& trip = s.add(projectJson("demo-trip-planner", "Trip planner", "Plan routes, bookings and budgets for trips.",
-                                 Json::array({"Share a trip with friends"}), t - 20 * kDay));
+                                 Json::array({"Share a trip with friends"}), t - 20 * kProjectsDay));
   const auto tripPlan = [&](const std::string& id, const std::string& title, const std::string& status,
                             const std::string& priority, std::optional<std::string> milestoneId, int daysAgo) {
-    Json p = plan(id, title, status, priority, t - daysAgo * kDay);
+    Json p = plan(id, title, status, priority, t - daysAgo * kProjectsDay);
     if (priority.empty()) p.erase("priority");
     if (milestoneId) p["milestoneId"] = *milestoneId;
     return p;
@@ -383,20 +383,20 @@ void seedDemo(Store& s) {
   trip.tasks = {Json{{"taskId", "trip-task-1"}, {"title", "Parse forwarded mail"}, {"status", "COMPLETED"}},
                 Json{{"taskId", "trip-task-2"}, {"title", "Show bookings on the trip"}, {"status", "IN_PROGRESS"}}};
   trip.milestones = {
-      milestone("demo-trip-planner", "ms-trip-1", "Accounts and bookings", "in_progress", 1, t - 14 * kDay),
-      milestone("demo-trip-planner", "ms-trip-2", "Together and offline", "planned", 2, t - 6 * kDay)};
+      milestone("demo-trip-planner", "ms-trip-1", "Accounts and bookings", "in_progress", 1, t - 14 * kProjectsDay),
+      milestone("demo-trip-planner", "ms-trip-2", "Together and offline", "planned", 2, t - 6 * kProjectsDay)};
 
   // Made by another local user (a headless autopilot run): claimable, not listed.
   auto& nightly = s.add(projectJson("demo-nightly-run", "Nightly dependency audit",
                                     "A headless autopilot run that checks dependencies every night.",
-                                    Json::array({"Flag outdated packages"}), t - 2 * kDay));
+                                    Json::array({"Flag outdated packages"}), t - 2 * kProjectsDay));
   nightly.project["userId"] = "nightly-builder";
 
   // Two idle projects: the autopilot refuses to start the first (it lists what is
   // missing) and starts the second. The first also holds board-meeting notes of every
   // kind, open tasks and key decisions.
   auto& garden = s.add(projectJson("demo-garden", "Garden planner", "Plans beds and sowing dates for a garden.",
-                                   Json::array({"A sowing calendar"}), t - 12 * kDay));
+                                   Json::array({"A sowing calendar"}), t - 12 * kProjectsDay));
   garden.startIssues = Json::array({"Describe the product vision", 2, "Add at least one milestone"});
   const auto noteLog = [t](const std::string& content, std::int64_t ago) {
     Json log = logEntry("NOTE", content, t - ago);
@@ -420,13 +420,13 @@ void seedDemo(Store& s) {
                                                 Json{{"date", ""}, {"decision", "No accounts in the first version"}}});
 
   auto& recipes = s.add(projectJson("demo-recipes", "Recipe box", "Collects family recipes with photos.",
-                                    Json::array({"Share a recipe by link"}), t - 8 * kDay));
-  recipes.logs = {logEntry("PLAN_CREATED", "Project created.", t - 8 * kDay)};
+                                    Json::array({"Share a recipe by link"}), t - 8 * kProjectsDay));
+  recipes.logs = {logEntry("PLAN_CREATED", "Project created.", t - 8 * kProjectsDay)};
 
   auto& budget = s.add(projectJson("demo-budget", "Household budget", "Spreadsheet import and monthly reports.",
-                                   Json::array({"Import bank CSV files"}), t - 60 * kDay));
-  budget.plans = {plan("plan-import", "Bank import", "completed", "MEDIUM", t - 50 * kDay)};
-  budget.logs = {logEntry("PLAN_COMPLETED", "Bank import finished.", t - 45 * kDay)};
+                                   Json::array({"Import bank CSV files"}), t - 60 * kProjectsDay));
+  budget.plans = {plan("plan-import", "Bank import", "completed", "MEDIUM", t - 50 * kProjectsDay)};
+  budget.logs = {logEntry("PLAN_COMPLETED", "Bank import finished.", t - 45 * kProjectsDay)};
   // Only a sandbox path, and repositories only from listCodeRepos (the record has none).
   budget.project["sandboxWorkspacePath"] = demoFolders().budgetSandboxPath.toStdString();
   budget.repos = {Json{{"repoId", "repo-budget"},
@@ -439,27 +439,27 @@ void seedDemo(Store& s) {
                     {"pendingEnvSetup", Json{{"installables", Json::array({"python3", "pip"})}, {"etaMinutes", 4}}}};
 }
 
-Store& store() {
-  static Store s = [] {
-    Store fresh;
+ProjectsStore& projectsStore() {
+  static ProjectsStore s = [] {
+    ProjectsStore fresh;
     seedDemo(fresh);
     return fresh;
   }();
   return s;
 }
 
-std::optional<Json> bodyObject(const FakeRequest& r) {
+std::optional<Json> projectsBodyObject(const FakeRequest& r) {
   if (r.body.isEmpty()) return Json::object();
   auto body = json::tryParse(r.body);
   if (!body || !body->is_object()) return std::nullopt;
   return body;
 }
 
-FakeResponse notFound(const char* what) {
+FakeResponse projectsNotFound(const char* what) {
   return FakeResponse::json(404, Json{{"message", std::string(what) + " not found"}});
 }
-FakeResponse badRequest(const char* message) { return FakeResponse::json(400, Json{{"message", message}}); }
-FakeResponse ok(const Json& value) { return FakeResponse::json(200, value); }
+FakeResponse projectsBadRequest(const char* message) { return FakeResponse::json(400, Json{{"message", message}}); }
+FakeResponse projectsOk(const Json& value) { return FakeResponse::json(200, value); }
 
 using ProjectHandler = std::function<FakeResponse(DevProject&, const FakeRequest&)>;
 
@@ -468,8 +468,8 @@ void projectRoute(test::FakeHttpServer& server, const QByteArray& method, const 
                   ProjectHandler handler) {
   server.route(method, pattern, [handler = std::move(handler)](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
-    DevProject* p = store().find(r.params.value(QStringLiteral("id")));
-    if (!p) return notFound("Project");
+    DevProject* p = projectsStore().find(r.params.value(QStringLiteral("id")));
+    if (!p) return projectsNotFound("Project");
     return handler(*p, r);
   });
 }
@@ -516,7 +516,7 @@ Json contextDoc(const DevProject& p) {
               {"contextText",
                "Project " + p.project["name"].get<std::string>() + ": " + p.project["description"].get<std::string>()},
               {"milestones", milestones},
-              {"builtAt", now()}};
+              {"builtAt", projectsNow()}};
   if (!p.milestones.empty())
     doc["milestoneProgress"] = std::to_string(done) + "/" + std::to_string(p.milestones.size()) + " milestones done";
   if (p.vision) doc["visionSummary"] = (*p.vision)["visionStatement"];
@@ -553,37 +553,37 @@ void installFixedPaths(test::FakeHttpServer& server) {
   server.route("GET", "/api/v1/project", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
     Json list = Json::array();
-    for (const auto& id : store().order)
-      if (ownedByUser(store().projects[id])) list.push_back(store().projects[id].project);
-    return ok(list);
+    for (const auto& id : projectsStore().order)
+      if (ownedByUser(projectsStore().projects[id])) list.push_back(projectsStore().projects[id].project);
+    return projectsOk(list);
   });
   server.route("POST", "/api/v1/project/ensure-default", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
-    if (DevProject* home = store().find(QStringLiteral("__default__"))) return ok(home->project);
-    return ok(
-        store()
-            .add(projectJson("__default__", "Home", "Everything that belongs to no project.", Json::array(), now()))
-            .project);
+    if (DevProject* home = projectsStore().find(QStringLiteral("__default__"))) return projectsOk(home->project);
+    return projectsOk(projectsStore()
+                          .add(projectJson("__default__", "Home", "Everything that belongs to no project.",
+                                           Json::array(), projectsNow()))
+                          .project);
   });
   server.route("GET", "/api/v1/project/claimable", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
     Json list = Json::array();
-    for (const auto& id : store().order)
-      if (!ownedByUser(store().projects[id])) list.push_back(store().projects[id].project);
-    return ok(list);
+    for (const auto& id : projectsStore().order)
+      if (!ownedByUser(projectsStore().projects[id])) list.push_back(projectsStore().projects[id].project);
+    return projectsOk(list);
   });
   server.route("POST", "/api/v1/project/link", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
-    const auto body = bodyObject(r);
+    const auto body = projectsBodyObject(r);
     if (!body || !body->contains("hostProjectPath") || !(*body)["hostProjectPath"].is_string())
-      return badRequest("hostProjectPath required");
+      return projectsBadRequest("hostProjectPath required");
     std::string id = body->value("projectId", std::string());
-    if (id.empty() || !store().find(QString::fromStdString(id))) {
-      if (id.empty()) id = newId("proj-");
-      store().add(projectJson(id, body->value("name", std::string("Linked folder")),
-                              "A folder linked from this computer.", Json::array(), now()));
+    if (id.empty() || !projectsStore().find(QString::fromStdString(id))) {
+      if (id.empty()) id = projectsNewId("proj-");
+      projectsStore().add(projectJson(id, body->value("name", std::string("Linked folder")),
+                                      "A folder linked from this computer.", Json::array(), projectsNow()));
     }
-    DevProject& p = *store().find(QString::fromStdString(id));
+    DevProject& p = *projectsStore().find(QString::fromStdString(id));
     p.project["hostProjectPath"] = (*body)["hostProjectPath"];
     p.indexPollsLeft = kIndexJobPolls;  // a linked folder gets indexed
     if (body->contains("name") && (*body)["name"].is_string()) p.project["name"] = (*body)["name"];
@@ -596,88 +596,91 @@ void installFixedPaths(test::FakeHttpServer& server) {
     Json reply = Json::object();
     reply["project"] = p.project;
     reply["localHvFileContent"] = marker;
-    return ok(reply);
+    return projectsOk(reply);
   });
   server.route("POST", "/api/v1/chat/project/ai-create", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
-    const auto body = bodyObject(r);
-    if (!body || !body->contains("prompt") || !(*body)["prompt"].is_string()) return badRequest("prompt required");
+    const auto body = projectsBodyObject(r);
+    if (!body || !body->contains("prompt") || !(*body)["prompt"].is_string())
+      return projectsBadRequest("prompt required");
     const QString prompt = json::toQ((*body)["prompt"].get<std::string>()).trimmed();
     const QString name = prompt.section(QLatin1Char(' '), 0, 3).left(40);
-    auto& p = store().add(projectJson(newId("proj-"), name.isEmpty() ? "New project" : name.toStdString(),
-                                      prompt.toStdString(), Json::array({"First version"}), now()));
-    p.logs.push_back(logEntry("PLAN_CREATED", "Project created from a prompt.", now()));
-    return ok(p.project);
+    auto& p =
+        projectsStore().add(projectJson(projectsNewId("proj-"), name.isEmpty() ? "New project" : name.toStdString(),
+                                        prompt.toStdString(), Json::array({"First version"}), projectsNow()));
+    p.logs.push_back(logEntry("PLAN_CREATED", "Project created from a prompt.", projectsNow()));
+    return projectsOk(p.project);
   });
   server.route("GET", "/api/v1/project/agent-service-template/can-create", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
     // The template right is granted per user; the demo account lacks it unless
     // HV_DEV_AGENT_TEMPLATES=1 asks for it.
-    return ok(Json{{"canCreate", qEnvironmentVariableIntValue("HV_DEV_AGENT_TEMPLATES") == 1}});
+    return projectsOk(Json{{"canCreate", qEnvironmentVariableIntValue("HV_DEV_AGENT_TEMPLATES") == 1}});
   });
   server.route("POST", "/api/v1/project/agent-service-template", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
-    const auto body = bodyObject(r);
-    if (!body || !body->contains("name")) return badRequest("name required");
-    auto& p = store().add(
-        projectJson(newId("proj-"), (*body)["name"].get<std::string>(), "An agent service.", Json::array(), now()));
-    return ok(Json{{"project", p.project}});
+    const auto body = projectsBodyObject(r);
+    if (!body || !body->contains("name")) return projectsBadRequest("name required");
+    auto& p = projectsStore().add(projectJson(projectsNewId("proj-"), (*body)["name"].get<std::string>(),
+                                              "An agent service.", Json::array(), projectsNow()));
+    return projectsOk(Json{{"project", p.project}});
   });
   server.route("GET", "/api/v1/project/embedding-config", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
-    return ok(store().globalEmbedding);
+    return projectsOk(projectsStore().globalEmbedding);
   });
   server.route("POST", "/api/v1/project/embedding-config", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
-    const auto body = bodyObject(r);
+    const auto body = projectsBodyObject(r);
     if (!body || !body->contains("model")) return FakeResponse::json(400, Json{{"error", "model required"}});
-    store().globalEmbedding = *body;
-    return ok(Json{{"status", "switched"}, {"reindexing", true}});
+    projectsStore().globalEmbedding = *body;
+    return projectsOk(Json{{"status", "switched"}, {"reindexing", true}});
   });
 }
 
 void installProjects(test::FakeHttpServer& server) {
   projectRoute(server, "GET", "/api/v1/project/{id}", [](DevProject& p, const FakeRequest&) {
     advanceWork(p);
-    return ok(p.project);
+    return projectsOk(p.project);
   });
   projectRoute(server, "DELETE", "/api/v1/project/{id}", [](DevProject& p, const FakeRequest&) {
-    if (p.project["projectId"] == "__default__") return badRequest("The home project cannot be deleted");
-    store().remove(p.project["projectId"].get<std::string>());
+    if (p.project["projectId"] == "__default__") return projectsBadRequest("The home project cannot be deleted");
+    projectsStore().remove(p.project["projectId"].get<std::string>());
     return FakeResponse::empty(204);
   });
   projectRoute(server, "POST", "/api/v1/project/{id}/claim", [](DevProject& p, const FakeRequest&) {
     p.project["userId"] = kDevUserId;
-    return ok(p.project);
+    return projectsOk(p.project);
   });
 
   // Plans.
   projectRoute(server, "GET", "/api/v1/project/{id}/plans",
-               [](DevProject& p, const FakeRequest&) { return ok(Json(p.plans)); });
+               [](DevProject& p, const FakeRequest&) { return projectsOk(Json(p.plans)); });
   projectRoute(server, "POST", "/api/v1/project/{id}/plans", [](DevProject& p, const FakeRequest& r) {
-    const auto body = bodyObject(r);
-    if (!body || !body->contains("title")) return badRequest("title required");
-    p.plans.push_back(plan(newId("plan-"), (*body)["title"].get<std::string>(), "draft", "MEDIUM", now()));
-    p.logs.insert(p.logs.begin(), logEntry("PLAN_CREATED", "Plan created.", now()));
-    return ok(p.plans.back());
+    const auto body = projectsBodyObject(r);
+    if (!body || !body->contains("title")) return projectsBadRequest("title required");
+    p.plans.push_back(
+        plan(projectsNewId("plan-"), (*body)["title"].get<std::string>(), "draft", "MEDIUM", projectsNow()));
+    p.logs.insert(p.logs.begin(), logEntry("PLAN_CREATED", "Plan created.", projectsNow()));
+    return projectsOk(p.plans.back());
   });
   projectRoute(server, "PUT", "/api/v1/project/{id}/plans/{plan}", [](DevProject& p, const FakeRequest& r) {
     Json* found = findIn(p.plans, "projectPlanId", r.params.value("plan"));
-    const auto body = bodyObject(r);
-    if (!found) return notFound("Plan");
-    if (!body) return badRequest("object required");
+    const auto body = projectsBodyObject(r);
+    if (!found) return projectsNotFound("Plan");
+    if (!body) return projectsBadRequest("object required");
     if (found->value("lockedByRun", false))
       return FakeResponse::json(409,
                                 Json{{"message", "A run is executing this plan; it can be edited once the run ends."},
                                      {"code", "PLAN_LOCKED_RUN_ACTIVE"}});
     for (const auto& [key, value] : body->items()) (*found)[key] = value;
-    (*found)["updatedAt"] = now();
-    return ok(*found);
+    (*found)["updatedAt"] = projectsNow();
+    return projectsOk(*found);
   });
   projectRoute(server, "DELETE", "/api/v1/project/{id}/plans/{plan}", [](DevProject& p, const FakeRequest& r) {
     const auto before = p.plans.size();
     std::erase_if(p.plans, [&](const Json& pl) { return pl["projectPlanId"] == r.params.value("plan").toStdString(); });
-    return before == p.plans.size() ? notFound("Plan") : FakeResponse::empty(204);
+    return before == p.plans.size() ? projectsNotFound("Plan") : FakeResponse::empty(204);
   });
   for (const char* verb : {"approve", "reject"}) {
     // An approved proposal becomes a draft, ready for execution; a rejected one is archived.
@@ -685,7 +688,7 @@ void installProjects(test::FakeHttpServer& server) {
     projectRoute(server, "POST", QStringLiteral("/api/v1/project/{id}/plans/{plan}/") + QLatin1String(verb),
                  [status](DevProject& p, const FakeRequest& r) {
                    Json* found = findIn(p.plans, "projectPlanId", r.params.value("plan"));
-                   if (!found) return notFound("Plan");
+                   if (!found) return projectsNotFound("Plan");
                    (*found)["status"] = status;
                    return FakeResponse::empty(204);
                  });
@@ -695,8 +698,8 @@ void installProjects(test::FakeHttpServer& server) {
   projectRoute(server, "POST", "/api/v1/projects/{id}/ceo/plans/{plan}/regenerate",
                [](DevProject& p, const FakeRequest& r) {
                  Json* found = findIn(p.plans, "projectPlanId", r.params.value("plan"));
-                 if (!found) return notFound("Plan");
-                 const auto body = bodyObject(r);
+                 if (!found) return projectsNotFound("Plan");
+                 const auto body = projectsBodyObject(r);
                  const std::string title = found->value("title", std::string("Plan"));
                  (*found)["description"] = body && body->contains("note") && (*body)["note"].is_string()
                                                ? (*body)["note"].get<std::string>()
@@ -707,8 +710,8 @@ void installProjects(test::FakeHttpServer& server) {
                  (*found)["acceptanceCriteria"] =
                      Json::array({"The milestone's checklist item for it can be ticked", "No open review comments"});
                  (*found)["status"] = "ai-proposed";
-                 (*found)["updatedAt"] = now();
-                 return ok(*found);
+                 (*found)["updatedAt"] = projectsNow();
+                 return projectsOk(*found);
                });
 
   // Activity log: "limit" and the optional "from"/"to" bounds in epoch milliseconds.
@@ -716,7 +719,7 @@ void installProjects(test::FakeHttpServer& server) {
     const int limit = qBound(1, r.queryValue("limit").isEmpty() ? 50 : r.queryValue("limit").toInt(), 1000);
     const bool ranged = !r.queryValue("from").isEmpty();
     const qint64 from = r.queryValue("from").toLongLong();
-    const qint64 to = r.queryValue("to").isEmpty() ? now() : r.queryValue("to").toLongLong();
+    const qint64 to = r.queryValue("to").isEmpty() ? projectsNow() : r.queryValue("to").toLongLong();
     Json list = Json::array();
     for (const auto& l : p.logs) {
       const auto at = l["createdAt"].get<std::int64_t>();
@@ -724,12 +727,12 @@ void installProjects(test::FakeHttpServer& server) {
       if (static_cast<int>(list.size()) >= limit) break;
       list.push_back(l);
     }
-    return ok(list);
+    return projectsOk(list);
   });
 
   // Context, vision, scope, stack.
   projectRoute(server, "GET", "/api/v1/project/{id}/context",
-               [](DevProject& p, const FakeRequest&) { return ok(contextDoc(p)); });
+               [](DevProject& p, const FakeRequest&) { return projectsOk(contextDoc(p)); });
   struct Part {
     const char* path;
     std::optional<Json> DevProject::*member;
@@ -738,59 +741,59 @@ void installProjects(test::FakeHttpServer& server) {
                           Part{"tech-stack", &DevProject::techStack}}) {
     const QString path = QStringLiteral("/api/v1/project/{id}/") + QLatin1String(part.path);
     projectRoute(server, "GET", path, [part](DevProject& p, const FakeRequest&) {
-      return p.*part.member ? ok(*(p.*part.member)) : notFound(part.path);
+      return p.*part.member ? projectsOk(*(p.*part.member)) : projectsNotFound(part.path);
     });
     projectRoute(server, "PUT", path, [part](DevProject& p, const FakeRequest& r) {
-      const auto body = bodyObject(r);
-      if (!body) return badRequest("object required");
+      const auto body = projectsBodyObject(r);
+      if (!body) return projectsBadRequest("object required");
       Json stored = *body;
       stored["projectId"] = p.project["projectId"];
-      stored["updatedAt"] = now();
+      stored["updatedAt"] = projectsNow();
       p.*part.member = stored;
-      return ok(stored);
+      return projectsOk(stored);
     });
   }
 
   // Milestones and brainstorms.
   projectRoute(server, "GET", "/api/v1/project/{id}/milestones",
-               [](DevProject& p, const FakeRequest&) { return ok(Json(p.milestones)); });
+               [](DevProject& p, const FakeRequest&) { return projectsOk(Json(p.milestones)); });
   projectRoute(server, "POST", "/api/v1/project/{id}/milestones", [](DevProject& p, const FakeRequest& r) {
-    const auto body = bodyObject(r);
-    if (!body) return badRequest("object required");
+    const auto body = projectsBodyObject(r);
+    if (!body) return projectsBadRequest("object required");
     Json m = *body;
-    m["milestoneId"] = newId("ms-");
+    m["milestoneId"] = projectsNewId("ms-");
     m["projectId"] = p.project["projectId"];
-    m["createdAt"] = now();
+    m["createdAt"] = projectsNow();
     p.milestones.push_back(m);
-    return ok(m);
+    return projectsOk(m);
   });
   projectRoute(server, "PUT", "/api/v1/project/{id}/milestones/{ms}", [](DevProject& p, const FakeRequest& r) {
     Json* found = findIn(p.milestones, "milestoneId", r.params.value("ms"));
-    const auto body = bodyObject(r);
-    if (!found) return notFound("Milestone");
-    if (!body) return badRequest("object required");
+    const auto body = projectsBodyObject(r);
+    if (!found) return projectsNotFound("Milestone");
+    if (!body) return projectsBadRequest("object required");
     for (const auto& [key, value] : body->items()) (*found)[key] = value;
-    if (body->value("status", std::string()) == "completed") (*found)["completedAt"] = now();
-    (*found)["updatedAt"] = now();
-    return ok(*found);
+    if (body->value("status", std::string()) == "completed") (*found)["completedAt"] = projectsNow();
+    (*found)["updatedAt"] = projectsNow();
+    return projectsOk(*found);
   });
   projectRoute(server, "POST", "/api/v1/project/{id}/spine/freeze", [](DevProject& p, const FakeRequest&) {
-    for (auto& m : p.milestones) m["frozenAt"] = now();
+    for (auto& m : p.milestones) m["frozenAt"] = projectsNow();
     p.ceo["spineFrozen"] = true;
     return FakeResponse::empty(204);
   });
   projectRoute(server, "GET", "/api/v1/project/{id}/brainstorm",
-               [](DevProject& p, const FakeRequest&) { return ok(Json(p.brainstorms)); });
+               [](DevProject& p, const FakeRequest&) { return projectsOk(Json(p.brainstorms)); });
 
   // Code index and embeddings.
   projectRoute(server, "GET", "/api/v1/project/{id}/repos",
-               [](DevProject& p, const FakeRequest&) { return ok(Json(p.repos)); });
+               [](DevProject& p, const FakeRequest&) { return projectsOk(Json(p.repos)); });
   projectRoute(server, "POST", "/api/v1/project/{id}/reindex", [](DevProject& p, const FakeRequest&) {
     p.indexPollsLeft = kIndexJobPolls;
-    return ok(Json{{"status", "queued"}});
+    return projectsOk(Json{{"status", "queued"}});
   });
   projectRoute(server, "GET", "/api/v1/project/{id}/index-status",
-               [](DevProject& p, const FakeRequest&) { return ok(nextIndexStatus(p)); });
+               [](DevProject& p, const FakeRequest&) { return projectsOk(nextIndexStatus(p)); });
   projectRoute(server, "POST", "/api/v1/project/{id}/reset-index", [](DevProject& p, const FakeRequest&) {
     // Every repository is indexed again from scratch.
     for (auto& r : p.repoStats) {
@@ -800,7 +803,7 @@ void installProjects(test::FakeHttpServer& server) {
     }
     p.indexPollsLeft = kIndexJobPolls;
     const auto count = static_cast<std::int64_t>(std::max(p.repos.size(), p.repoStats.size()));
-    return ok(Json{{"status", "reset"}, {"repos", count}});
+    return projectsOk(Json{{"status", "reset"}, {"repos", count}});
   });
   projectRoute(server, "POST", "/api/v1/project/{id}/repos/{repo}/index-job/resume",
                [](DevProject& p, const FakeRequest& r) {
@@ -812,11 +815,12 @@ void installProjects(test::FakeHttpServer& server) {
                    return FakeResponse::json(404, Json{{"error", "Repository not found"}});
                  if (stat) (*stat)["status"] = "INDEXING";
                  p.indexPollsLeft = kIndexJobPolls;
-                 return ok(Json{{"status", "resumed"}});
+                 return projectsOk(Json{{"status", "resumed"}});
                });
   projectRoute(server, "GET", "/api/v1/project/{id}/embedding-config", [](DevProject& p, const FakeRequest&) {
-    Json reply = {{"global", store().globalEmbedding}, {"override", p.embedding ? *p.embedding : Json(nullptr)}};
-    const Json effective = p.embedding ? *p.embedding : store().globalEmbedding;
+    Json reply = {{"global", projectsStore().globalEmbedding},
+                  {"override", p.embedding ? *p.embedding : Json(nullptr)}};
+    const Json effective = p.embedding ? *p.embedding : projectsStore().globalEmbedding;
     reply["effective"] = effective;
     // What the project's embedding selector reads.
     reply["source"] = p.embedding ? "project" : "default";
@@ -825,16 +829,16 @@ void installProjects(test::FakeHttpServer& server) {
     if (effective.contains("url")) reply["url"] = effective["url"];
     reply["dim"] = effective.value("model", std::string()) == "text-embedding-3-large" ? 3072 : 1536;
     reply["options"] = embeddingOptions();
-    return ok(reply);
+    return projectsOk(reply);
   });
   projectRoute(server, "POST", "/api/v1/project/{id}/embedding-config", [](DevProject& p, const FakeRequest& r) {
-    const auto body = bodyObject(r);
+    const auto body = projectsBodyObject(r);
     if (!body) return FakeResponse::json(400, Json{{"error", "object required"}});
     if (body->value("clear", false))
       p.embedding.reset();
     else
       p.embedding = *body;
-    return ok(Json{{"status", "switched"}});
+    return projectsOk(Json{{"status", "switched"}});
   });
 
   // Search over plans, logs, milestones and the project itself.
@@ -855,41 +859,41 @@ void installProjects(test::FakeHttpServer& server) {
       if (matches(m, q))
         hits.push_back(searchHit("MILESTONE", m["title"], m.value("status", std::string()), m["createdAt"]));
     for (const auto& t : p.project["openTasks"])
-      if (matches(t, q)) hits.push_back(searchHit("TASK", t["text"], t["priority"], now()));
+      if (matches(t, q)) hits.push_back(searchHit("TASK", t["text"], t["priority"], projectsNow()));
     const auto total = static_cast<std::int64_t>(hits.size());
     if (hits.size() > 20) hits.erase(hits.begin() + 20, hits.end());
-    return ok(Json{{"query", q.toStdString()}, {"results", hits}, {"totalResults", total}});
+    return projectsOk(Json{{"query", q.toStdString()}, {"results", hits}, {"totalResults", total}});
   });
 
   // CEO loop.
   projectRoute(server, "GET", "/api/v1/projects/{id}/ceo/status",
-               [](DevProject& p, const FakeRequest&) { return ok(p.ceo); });
+               [](DevProject& p, const FakeRequest&) { return projectsOk(p.ceo); });
   const auto ceoCommand = [&server](const char* path, std::function<void(DevProject&, const Json&)> apply) {
     projectRoute(server, "POST", QStringLiteral("/api/v1/projects/{id}/ceo/") + QLatin1String(path),
                  [apply = std::move(apply)](DevProject& p, const FakeRequest& r) {
-                   const auto body = bodyObject(r);
-                   if (!body) return badRequest("object required");
+                   const auto body = projectsBodyObject(r);
+                   if (!body) return projectsBadRequest("object required");
                    apply(p, *body);
-                   return ok(Json{{"status", p.ceo["status"]}});
+                   return projectsOk(Json{{"status", p.ceo["status"]}});
                  });
   };
   const auto start = [](DevProject& p, const FakeRequest& r) {
-    if (!bodyObject(r)) return badRequest("object required");
+    if (!projectsBodyObject(r)) return projectsBadRequest("object required");
     // A project that is not ready says why, as the service does.
     if (!p.startIssues.empty())
       return FakeResponse::json(422, Json{{"message", "Project is not ready"}, {"issues", p.startIssues}});
     p.ceo["status"] = "running";
-    p.logs.insert(p.logs.begin(), logEntry("AUTOPILOT_STARTED", "Autopilot started.", now()));
-    return ok(Json{{"status", p.ceo["status"]}});
+    p.logs.insert(p.logs.begin(), logEntry("AUTOPILOT_STARTED", "Autopilot started.", projectsNow()));
+    return projectsOk(Json{{"status", p.ceo["status"]}});
   };
   projectRoute(server, "POST", "/api/v1/projects/{id}/ceo/start", start);
   projectAutopilotStart() = [start](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
-    DevProject* p = store().find(r.params.value("id"));
-    return p ? start(*p, r) : notFound("Project");
+    DevProject* p = projectsStore().find(r.params.value("id"));
+    return p ? start(*p, r) : projectsNotFound("Project");
   };
   projectAutopilotSnapshot() = [](const std::string& id) -> std::optional<Json> {
-    const DevProject* p = store().find(QString::fromStdString(id));
+    const DevProject* p = projectsStore().find(QString::fromStdString(id));
     if (!p) return std::nullopt;
     return Json{{"projectId", id},
                 {"projectName", p->project.value("name", std::string())},
@@ -906,12 +910,12 @@ void installProjects(test::FakeHttpServer& server) {
   ceoCommand("retry", [](DevProject& p, const Json&) { p.ceo["status"] = "running"; });
   ceoCommand("approve", [](DevProject& p, const Json&) {
     p.ceo["status"] = "executing";
-    p.logs.insert(p.logs.begin(), logEntry("CEO_APPROVED", "Iteration approved.", now()));
+    p.logs.insert(p.logs.begin(), logEntry("CEO_APPROVED", "Iteration approved.", projectsNow()));
   });
   ceoCommand("reject", [](DevProject& p, const Json& body) {
     p.ceo["status"] = "running";
     p.ceo["lastRejectionNotes"] = body.value("notes", std::string());
-    p.logs.insert(p.logs.begin(), logEntry("CEO_REJECTED", "Iteration rejected.", now()));
+    p.logs.insert(p.logs.begin(), logEntry("CEO_REJECTED", "Iteration rejected.", projectsNow()));
   });
   ceoCommand("setup-env/approve", [](DevProject& p, const Json&) {
     p.ceo["status"] = "running";
@@ -922,18 +926,19 @@ void installProjects(test::FakeHttpServer& server) {
 
   // Task plans, found by id across projects.
   projectRoute(server, "GET", "/api/v1/task/project/{id}/latest", [](DevProject& p, const FakeRequest&) {
-    return p.taskPlan ? ok(*p.taskPlan) : FakeResponse::empty(204);
+    return p.taskPlan ? projectsOk(*p.taskPlan) : FakeResponse::empty(204);
   });
   const auto withPlan = [](const FakeRequest& r, const std::function<FakeResponse(DevProject&)>& then) {
     if (!authorised(r)) return unauthorised();
-    for (auto& [id, p] : store().projects)
+    for (auto& [id, p] : projectsStore().projects)
       if (p.taskPlan && (*p.taskPlan)["taskPlanId"] == r.params.value("plan").toStdString()) return then(p);
-    return notFound("Task plan");
+    return projectsNotFound("Task plan");
   };
-  server.route("GET", "/api/v1/task/plan/{plan}",
-               [withPlan](const FakeRequest& r) { return withPlan(r, [](DevProject& p) { return ok(*p.taskPlan); }); });
+  server.route("GET", "/api/v1/task/plan/{plan}", [withPlan](const FakeRequest& r) {
+    return withPlan(r, [](DevProject& p) { return projectsOk(*p.taskPlan); });
+  });
   server.route("GET", "/api/v1/task/plan/{plan}/tasks", [withPlan](const FakeRequest& r) {
-    return withPlan(r, [](DevProject& p) { return ok(Json(p.tasks)); });
+    return withPlan(r, [](DevProject& p) { return projectsOk(Json(p.tasks)); });
   });
   for (const auto& [verb, status] : std::vector<std::pair<const char*, const char*>>{
            {"cancel", "CANCELLED"}, {"approve-all", "RUNNING"}, {"proceed", "RUNNING"}}) {
@@ -950,7 +955,7 @@ void installProjects(test::FakeHttpServer& server) {
                  [withPlan, approve = std::string(verb) == "approve"](const FakeRequest& r) {
                    return withPlan(r, [&](DevProject& p) {
                      Json* task = findIn(p.tasks, "taskId", r.params.value("task"));
-                     if (!task) return notFound("Task");
+                     if (!task) return projectsNotFound("Task");
                      (*task)["approved"] = approve;
                      if (!approve) (*task)["status"] = "SUPERSEDED";
                      return FakeResponse::empty(200);
@@ -959,14 +964,14 @@ void installProjects(test::FakeHttpServer& server) {
   }
 }
 
-void install(DevContext& ctx) {
+void installProjectsModule(DevContext& ctx) {
   installProjects(ctx.server);
   // Registered last because later routes win: these fixed paths would otherwise be
   // taken as project ids.
   installFixedPaths(ctx.server);
 }
 
-const bool registered = registerModule("projects", install);
+const bool projectsRegistered = registerModule("projects", installProjectsModule);
 
 }  // namespace
 }  // namespace hv::dev

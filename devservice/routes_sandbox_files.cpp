@@ -42,7 +42,7 @@ QByteArray chart(int seed) {
   return bytes;
 }
 
-void install(DevContext& ctx) {
+void installSandboxFilesModule(DevContext& ctx) {
   ctx.server.route("GET", "/api/v1/chat/files-ticket", [](const test::FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
     const qint64 expires = QDateTime::currentMSecsSinceEpoch() + 15 * 60 * 1000;
@@ -64,7 +64,7 @@ void install(DevContext& ctx) {
   });
 }
 
-const bool registered = registerModule("sandbox_files", install);
+const bool sandboxFilesRegistered = registerModule("sandbox_files", installSandboxFilesModule);
 
 }  // namespace
 }  // namespace hv::dev

@@ -25,22 +25,22 @@ Json sessionJson(const DevSession& s) {
   return out;
 }
 
-std::optional<Json> bodyObject(const FakeRequest& r) {
+std::optional<Json> sessionsBodyObject(const FakeRequest& r) {
   auto body = json::tryParse(r.body);
   if (!body || !body->is_object()) return std::nullopt;
   return body;
 }
 
-FakeResponse badRequest() { return FakeResponse::json(400, Json{{"message", "Bad request"}}); }
+FakeResponse sessionsBadRequest() { return FakeResponse::json(400, Json{{"message", "Bad request"}}); }
 
-void install(DevContext& ctx) {
+void installSessionsModule(DevContext& ctx) {
   auto& store = DevChatStore::instance();
   auto& server = ctx.server;
 
   server.route("POST", "/api/v1/chat/session/new", [&store](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
-    const auto body = bodyObject(r);
-    if (!body) return badRequest();
+    const auto body = sessionsBodyObject(r);
+    if (!body) return sessionsBadRequest();
     DevSession& s = store.session(DevChatStore::newId());
     const auto agent = body->find("agentName");
     if (agent != body->end() && agent->is_string()) s.agentName = json::toQ(agent->get<std::string>());
@@ -82,10 +82,10 @@ void install(DevContext& ctx) {
 
   server.route("DELETE", "/api/v1/chat/sessions", [&store](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
-    const auto body = bodyObject(r);
-    if (!body) return badRequest();
+    const auto body = sessionsBodyObject(r);
+    if (!body) return sessionsBadRequest();
     const auto ids = body->find("sessionIds");
-    if (ids == body->end() || !ids->is_array()) return badRequest();
+    if (ids == body->end() || !ids->is_array()) return sessionsBadRequest();
     int deleted = 0;
     for (const auto& id : *ids)
       if (id.is_string()) deleted += static_cast<int>(store.sessions.erase(json::toQ(id.get<std::string>())));
@@ -105,20 +105,20 @@ void install(DevContext& ctx) {
 
   server.route("POST", "/api/v1/chat/session/{id}/preferred-agent", [&store](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
-    const auto body = bodyObject(r);
-    if (!body) return badRequest();
+    const auto body = sessionsBodyObject(r);
+    if (!body) return sessionsBadRequest();
     const auto agent = body->find("agentName");
-    if (agent == body->end() || !agent->is_string()) return badRequest();
+    if (agent == body->end() || !agent->is_string()) return sessionsBadRequest();
     store.session(r.params.value("id")).agentName = json::toQ(agent->get<std::string>());
     return FakeResponse::json(200, Json{{"ok", true}});
   });
 
   server.route("POST", "/api/v1/chat/session/{id}/tools/mcp", [&store](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
-    const auto body = bodyObject(r);
-    if (!body) return badRequest();
+    const auto body = sessionsBodyObject(r);
+    if (!body) return sessionsBadRequest();
     const auto servers = body->find("mcpServers");
-    if (servers == body->end() || !servers->is_array()) return badRequest();
+    if (servers == body->end() || !servers->is_array()) return sessionsBadRequest();
     DevSession& s = store.session(r.params.value("id"));
     s.mcpServers = *servers;
     Json decisions = Json::array();
@@ -211,7 +211,7 @@ void install(DevContext& ctx) {
   });
 }
 
-const bool registered = registerModule("sessions", install);
+const bool sessionsRegistered = registerModule("sessions", installSessionsModule);
 
 }  // namespace
 }  // namespace hv::dev

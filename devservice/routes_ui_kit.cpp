@@ -91,7 +91,7 @@ QByteArray picture(const QString& name) {
   return {};
 }
 
-void install(DevContext& ctx) {
+void installUiKitModule(DevContext& ctx) {
   ctx.server.route("GET", "/dev-images/{name}", [](const test::FakeRequest& r) {
     QString name = r.params.value(QStringLiteral("name"));
     name.chop(name.endsWith(QLatin1String(".png")) ? 4 : 0);
@@ -101,7 +101,7 @@ void install(DevContext& ctx) {
   });
 }
 
-const bool registered = registerModule("ui_kit", install);
+const bool uiKitRegistered = registerModule("ui_kit", installUiKitModule);
 
 }  // namespace
 }  // namespace hv::dev

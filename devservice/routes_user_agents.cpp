@@ -12,7 +12,7 @@ namespace {
 using test::FakeRequest;
 using test::FakeResponse;
 
-std::optional<Json> bodyObject(const FakeRequest& r) {
+std::optional<Json> userAgentsBodyObject(const FakeRequest& r) {
   auto body = json::tryParse(r.body);
   if (!body || !body->is_object()) return std::nullopt;
   return body;
@@ -41,8 +41,8 @@ QString uniqueName(const DevChatStore& store, const QString& base) {
   return name;
 }
 
-FakeResponse notFound() { return FakeResponse::json(404, Json{{"message", "Agent not found"}}); }
-FakeResponse badRequest() { return FakeResponse::json(400, Json{{"message", "Bad request"}}); }
+FakeResponse userAgentsNotFound() { return FakeResponse::json(404, Json{{"message", "Agent not found"}}); }
+FakeResponse userAgentsBadRequest() { return FakeResponse::json(400, Json{{"message", "Bad request"}}); }
 
 /// The demo's own agents: two of the web shop project and two home templates.
 void seedAgents(DevChatStore& store) {
@@ -67,15 +67,15 @@ void seedAgents(DevChatStore& store) {
       Json::array({"LOGS"}), Json::array({"project_read"}));
 }
 
-void install(DevContext& ctx) {
+void installUserAgentsModule(DevContext& ctx) {
   auto& store = DevChatStore::instance();
   auto& server = ctx.server;
   seedAgents(store);
 
   server.route("POST", "/api/v1/agents/user/generate", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
-    const auto body = bodyObject(r);
-    if (!body) return badRequest();
+    const auto body = userAgentsBodyObject(r);
+    if (!body) return userAgentsBadRequest();
     const QString description = json::toQ(body->value("description", ""));
     if (description.trimmed().size() < 4)
       return FakeResponse::json(422, Json{{"error", "Describe the agent in a few words first."}});
@@ -94,8 +94,8 @@ void install(DevContext& ctx) {
 
   server.route("POST", "/api/v1/agents/user/from-prompt", [&store](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
-    const auto body = bodyObject(r);
-    if (!body) return badRequest();
+    const auto body = userAgentsBodyObject(r);
+    if (!body) return userAgentsBadRequest();
     const QString prompt = json::toQ(body->value("prompt", ""));
     const QString name = uniqueName(store, slug(prompt.left(30)));
     Json agent = {{"displayName", json::toStd(prompt.left(30))},
@@ -110,8 +110,8 @@ void install(DevContext& ctx) {
 
   server.route("POST", "/api/v1/agents/user", [&store](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
-    const auto body = bodyObject(r);
-    if (!body) return badRequest();
+    const auto body = userAgentsBodyObject(r);
+    if (!body) return userAgentsBadRequest();
     const QString displayName = json::toQ(body->value("displayName", ""));
     if (displayName.trimmed().isEmpty()) return FakeResponse::json(400, Json{{"message", "A name is required"}});
     const QString name = uniqueName(store, slug(displayName));
@@ -122,16 +122,16 @@ void install(DevContext& ctx) {
   server.route("GET", "/api/v1/agents/user/{name}", [&store](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
     const auto it = store.userAgents.find(r.params.value("name"));
-    if (it == store.userAgents.end()) return notFound();
+    if (it == store.userAgents.end()) return userAgentsNotFound();
     return FakeResponse::json(200, draftOf(it->first, it->second));
   });
 
   server.route("PUT", "/api/v1/agents/user/{name}", [&store](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
     const auto it = store.userAgents.find(r.params.value("name"));
-    if (it == store.userAgents.end()) return notFound();
-    const auto body = bodyObject(r);
-    if (!body) return badRequest();
+    if (it == store.userAgents.end()) return userAgentsNotFound();
+    const auto body = userAgentsBodyObject(r);
+    if (!body) return userAgentsBadRequest();
     for (const char* key : {"description", "instruction", "contextScopes", "toolNames"})
       if (body->contains(key)) it->second[key] = (*body)[key];
     return FakeResponse::json(200, Json{{"agentName", json::toStd(it->first)}, {"updated", true}});
@@ -140,13 +140,13 @@ void install(DevContext& ctx) {
   server.route("DELETE", "/api/v1/agents/user/{name}", [&store](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
     return store.userAgents.erase(r.params.value("name")) ? FakeResponse::json(200, Json{{"deleted", true}})
-                                                          : notFound();
+                                                          : userAgentsNotFound();
   });
 
   server.route("POST", "/api/v1/agents/user/{name}/clone", [&store](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
     const auto it = store.userAgents.find(r.params.value("name"));
-    if (it == store.userAgents.end()) return notFound();
+    if (it == store.userAgents.end()) return userAgentsNotFound();
     const QString target = r.queryValue("targetProjectId");
     const QString name = uniqueName(store, it->first + QStringLiteral("-copy"));
     Json copy = it->second;
@@ -177,7 +177,7 @@ void install(DevContext& ctx) {
   });
 }
 
-const bool registered = registerModule("user_agents", install);
+const bool userAgentsRegistered = registerModule("user_agents", installUserAgentsModule);
 
 }  // namespace
 }  // namespace hv::dev
