@@ -20,12 +20,9 @@ std::map<std::string, TestMain>& tests() {
 // ".../tests/core/test_clock.cpp" -> "clock"
 std::string testName(const char* sourceFile) {
   std::string name(sourceFile);
-  if (const auto slash = name.find_last_of("/\\"); slash != std::string::npos)
-    name.erase(0, slash + 1);
-  if (const auto dot = name.rfind('.'); dot != std::string::npos)
-    name.erase(dot);
-  if (name.rfind("test_", 0) == 0)
-    name.erase(0, 5);
+  if (const auto slash = name.find_last_of("/\\"); slash != std::string::npos) name.erase(0, slash + 1);
+  if (const auto dot = name.rfind('.'); dot != std::string::npos) name.erase(dot);
+  if (name.rfind("test_", 0) == 0) name.erase(0, 5);
   return name;
 }
 
@@ -47,8 +44,7 @@ int main(int argc, char** argv) {
   const auto found = argc > 1 ? tests.find(argv[1]) : tests.end();
   if (found == tests.end()) {
     std::fprintf(stderr, "usage: %s <test> [QtTest options]\ntests:", argc > 0 ? argv[0] : "test");
-    for (const auto& [name, run] : tests)
-      std::fprintf(stderr, " %s", name.c_str());
+    for (const auto& [name, run] : tests) std::fprintf(stderr, " %s", name.c_str());
     std::fprintf(stderr, "\n");
     return 2;
   }

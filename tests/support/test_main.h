@@ -25,24 +25,23 @@ bool registerTest(const char* sourceFile, TestMain run);
 #define HV_TEST_CONCAT_(a, b) a##b
 #define HV_TEST_CONCAT(a, b) HV_TEST_CONCAT_(a, b)
 
-#define HV_TEST_REGISTER_(id, TestObject, ...)                                                    \
-  static const bool HV_TEST_CONCAT(hvTestRegistered, id) =                                         \
-      ::hv::testing::registerTest(__FILE__, [](int argc, char** argv) -> int {                     \
-        QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>();                         \
-        __VA_ARGS__                                                                                \
-        TestObject tc;                                                                             \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
-        return QTest::qExec(&tc, argc, argv);                                                      \
+#define HV_TEST_REGISTER_(id, TestObject, ...)                                 \
+  static const bool HV_TEST_CONCAT(hvTestRegistered, id) =                     \
+      ::hv::testing::registerTest(__FILE__, [](int argc, char** argv) -> int { \
+        QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>();     \
+        __VA_ARGS__                                                            \
+        TestObject tc;                                                         \
+        QTEST_SET_MAIN_SOURCE_PATH                                             \
+        return QTest::qExec(&tc, argc, argv);                                  \
       });
 
 #define HV_TEST_MAIN(TestObject) HV_TEST_REGISTER_(__COUNTER__, TestObject, QTEST_MAIN_SETUP())
-#define HV_TEST_GUILESS_MAIN(TestObject) \
-  HV_TEST_REGISTER_(__COUNTER__, TestObject, QTEST_QAPP_SETUP(QCoreApplication))
+#define HV_TEST_GUILESS_MAIN(TestObject) HV_TEST_REGISTER_(__COUNTER__, TestObject, QTEST_QAPP_SETUP(QCoreApplication))
 #define HV_TEST_APPLESS_MAIN(TestObject) HV_TEST_REGISTER_(__COUNTER__, TestObject, (void)argc; (void)argv;)
 
-#define HV_TEST_CUSTOM_MAIN_(id, argc, argv)                                                       \
-  static int HV_TEST_CONCAT(hvTestMain, id)(int argc, char** argv);                               \
-  static const bool HV_TEST_CONCAT(hvTestRegistered, id) =                                         \
-      ::hv::testing::registerTest(__FILE__, &HV_TEST_CONCAT(hvTestMain, id));                      \
+#define HV_TEST_CUSTOM_MAIN_(id, argc, argv)                                  \
+  static int HV_TEST_CONCAT(hvTestMain, id)(int argc, char** argv);           \
+  static const bool HV_TEST_CONCAT(hvTestRegistered, id) =                    \
+      ::hv::testing::registerTest(__FILE__, &HV_TEST_CONCAT(hvTestMain, id)); \
   static int HV_TEST_CONCAT(hvTestMain, id)(int argc, char** argv)
 #define HV_TEST_CUSTOM_MAIN(argc, argv) HV_TEST_CUSTOM_MAIN_(__COUNTER__, argc, argv)
