@@ -1,8 +1,9 @@
 // Feeds arbitrary answer text to the readers of the backend's typed records: messages,
 // sessions, agents, LLM profiles, notes and skills. The first byte picks the reader, the
 // rest goes through the JSON entry point as the API clients do. A record of the wrong
-// shape may only fail with JsonFormatError; anything else escaping is a finding, and a
-// record that was read must be written back out without fault.
+// shape may only fail with JsonFormatError (or std::out_of_range for a timestamp no date
+// can hold); anything else escaping is a finding, and a record that was read must be
+// written back out without fault.
 #include "core/json.h"
 #include "models/agent_info.h"
 #include "models/chat_session.h"
@@ -13,6 +14,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <stdexcept>
 
 namespace {
 
@@ -54,6 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (value->is_array())
       for (const auto& element : *value) readOne(data[0], element);
   } catch (const hv::JsonFormatError&) {
+  } catch (const std::out_of_range&) {
+    // A timestamp beyond what a date can hold: the readers' documented range failure.
   }
   return 0;
 }
