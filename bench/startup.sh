@@ -9,6 +9,7 @@
 #   bash bench/startup.sh [build-dir] [runs]      (WAKE_S=30 SETTLE_S=12 to change those)
 # PROFILE=<file> records the app's first run with `perf record` (software clock, DWARF call
 # graphs) into <file>, for `perf report -i <file>`; that run's figures are slower.
+# KEEP=1 keeps the run's folder (each run's log, the service's log) and prints its path.
 set -euo pipefail
 build=${1:-build}
 runs=${2:-7}
@@ -22,7 +23,7 @@ port=$(sed -n 's/^HV_DEV_SERVICE_PORT:[A-Z]*=//p' "$build/CMakeCache.txt")
 [ -n "$port" ] || { echo "no HV_DEV_SERVICE_PORT in $build/CMakeCache.txt"; exit 1; }
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap '[ -n "${KEEP:-}" ] && echo "kept $work" || rm -rf "$work"' EXIT
 
 inner=$(cat <<'INNER'
 set -euo pipefail

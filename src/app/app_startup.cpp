@@ -84,7 +84,11 @@ StartupServices StartupServices::process() {
       .windowEndsProgram = true,
       .root = RootServices::process(),
       // The provider gate outside, the engine gate inside it, the home inside that.
-      .gates = [](QWidget* home) -> QWidget* { return new LlmProviderGate(new EngineSetupGate(home)); },
+      // Built outside in, each inside the last, so that nothing moves once built.
+      .gates = [](QWidget* parent, const MyApp::Builder& home) -> QWidget* {
+        return new LlmProviderGate([home](QWidget* outer) -> QWidget* { return new EngineSetupGate(home, {}, outer); },
+                                   {}, parent);
+      },
       .home = {},
   };
 }

@@ -59,7 +59,7 @@ MyApp::MyApp(Options options, QWidget* parent)
   setWindowTitle(QStringLiteral("Halvenor"));
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
   stack_->setContentsMargins(0, 0, 0, 0);
-  if (!options_.gates) options_.gates = [](QWidget* home) { return home; };
+  if (!options_.gates) options_.gates = [](QWidget* parent, const Builder& home) { return home(parent); };
   if (!options_.home) options_.home = &MyApp::signedInHome;
 
   // The root reads the sign-in and theme containers while it is built: both exist from
@@ -92,32 +92,35 @@ MyApp::~MyApp() {
   delete containers_;
 }
 
-QWidget* MyApp::signedInHome(AppContainers& containers) {
+QWidget* MyApp::signedInHome(AppContainers& containers, QWidget* parent) {
   const QPointer<AuthCubit> auth(&containers.auth());
-  auto* home = new HomeWidget({.chat = containers.chat(),
-                               .agents = containers.agents(),
-                               .history = containers.chatHistory(),
-                               .home = containers.home(),
-                               .canvas = containers.canvas(),
-                               .settings = &containers.settings(),
-                               .theme = &containers.theme(),
-                               .notifications = &containers.notifications(),
-                               .userId = [auth]() -> QString {
-                                 if (!auth) return {};
-                                 const auto user = auth->currentUser();
-                                 return user ? user->uid : QString();
-                               }},
-                              {.clock = containers.services().clock, .preferences = &PreferencesStore::instance()});
+  auto* home =
+      new HomeWidget({.chat = containers.chat(),
+                      .agents = containers.agents(),
+                      .history = containers.chatHistory(),
+                      .home = containers.home(),
+                      .canvas = containers.canvas(),
+                      .settings = &containers.settings(),
+                      .theme = &containers.theme(),
+                      .notifications = &containers.notifications(),
+                      .userId = [auth]() -> QString {
+                        if (!auth) return {};
+                        const auto user = auth->currentUser();
+                        return user ? user->uid : QString();
+                      }},
+                     {.clock = containers.services().clock, .preferences = &PreferencesStore::instance()}, parent);
   connect(home, &HomeWidget::signOutRequested, auth, [auth] { signOut(auth); });
   return home;
 }
 
-QWidget* MyApp::gatedHome() {
-  QWidget* home = options_.home(*containers_);
-  // The gates may show a setup screen in its place: its showing and hiding tell.
-  home->installEventFilter(this);
-  homeScreen_ = home;
-  return options_.gates(home);
+QWidget* MyApp::gatedHome(QWidget* parent) {
+  return options_.gates(parent, [this](QWidget* gate) {
+    QWidget* home = options_.home(*containers_, gate);
+    // The gates may show a setup screen in its place: its showing and hiding tell.
+    home->installEventFilter(this);
+    homeScreen_ = home;
+    return home;
+  });
 }
 
 bool MyApp::showsHomeScreen() const { return showsHome_ && homeScreen_ && homeScreen_->isVisibleTo(this); }
@@ -142,7 +145,8 @@ void MyApp::buildGate() {
     if (std::exchange(firstSignedIn, false)) StartupTrace::mark("signed in");
     // Every build while signed in hands the backend client a fresh token.
     setApiTokenFrom(QPointer<AuthCubit>(&auth), options_.services.setApiToken);
-    if (!hasPage_ || !showsHome_) showPage(gatedHome(), true);
+    // Built in place: the page is this widget's child from the start.
+    if (!hasPage_ || !showsHome_) showPage(gatedHome(this), true);
     return;
   }
   if (hasPage_ && !showsHome_) return;  // AuthWidget follows the sign-in state itself
@@ -150,7 +154,7 @@ void MyApp::buildGate() {
   if (hasPage_ && showsHome_) containers_->resetAccountState();
   QPointer<ThemeCubit> theme(&containers_->theme());
   showPage(new AuthWidget(
-               auth, [this] { return gatedHome(); }, AuthWidget::loginScreenBuilder(auth, theme.data())),
+               auth, [this] { return gatedHome(nullptr); }, AuthWidget::loginScreenBuilder(auth, theme.data())),
            false);
 }
 

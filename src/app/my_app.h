@@ -21,10 +21,14 @@ class AppThemeBinding;
 class MyApp : public QWidget {
   Q_OBJECT
  public:
-  /// Wraps the home in the setup gates (provider gate around engine gate around home).
-  using GateFactory = std::function<QWidget*(QWidget* home)>;
-  /// Builds a new home screen from the containers.
-  using HomeFactory = std::function<QWidget*(AppContainers& containers)>;
+  /// Builds a widget under the parent it keeps: moving a styled tree to another parent
+  /// restyles all of it, which for the home costs more than building it.
+  using Builder = std::function<QWidget*(QWidget* parent)>;
+  /// Builds the setup gates under `parent`, the home inside the innermost (provider gate
+  /// around engine gate around home), and returns the outermost.
+  using GateFactory = std::function<QWidget*(QWidget* parent, const Builder& home)>;
+  /// Builds a new home screen from the containers under `parent`.
+  using HomeFactory = std::function<QWidget*(AppContainers& containers, QWidget* parent)>;
 
   struct Options {
     RootServices services;
@@ -43,7 +47,7 @@ class MyApp : public QWidget {
   [[nodiscard]] bool showsHome() const { return showsHome_; }
 
   /// The signed-in home of these containers, with its sign-out intent wired.
-  [[nodiscard]] static QWidget* signedInHome(AppContainers& containers);
+  [[nodiscard]] static QWidget* signedInHome(AppContainers& containers, QWidget* parent = nullptr);
   /// The signed-in home screen itself shows (not a sign-in or setup-gate screen).
   [[nodiscard]] bool showsHomeScreen() const;
 
@@ -58,7 +62,7 @@ class MyApp : public QWidget {
 
  private:
   void buildGate();
-  [[nodiscard]] QWidget* gatedHome();
+  [[nodiscard]] QWidget* gatedHome(QWidget* parent);
   void showPage(QWidget* page, bool home);
   void followHomeScreen();
 

@@ -28,6 +28,8 @@ class AuthRepository : public QObject {
 
   [[nodiscard]] const QString& appName() const { return appName_; }
   [[nodiscard]] const QString& logoUrl() const { return logoUrl_; }
+  /// The clock the session runs on (token expiry, the restore page's spinner).
+  [[nodiscard]] Clock& clock() const { return *clock_; }
   [[nodiscard]] const std::optional<AuthUser>& currentUser() const { return currentUser_; }
 
   /// Restores the stored session: the user (possibly without an id token when the

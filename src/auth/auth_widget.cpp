@@ -7,6 +7,7 @@
 #include "auth/ui/awaiting_browser_screen.h"
 #include "auth/ui/circular_progress.h"
 #include "auth/ui/login_screen.h"
+#include "platform/clock.h"
 #include "theme/theme_cubit.h"
 
 #include <QPainter>
@@ -17,14 +18,21 @@ namespace hv {
 
 namespace {
 
-/// The plain page with a centred spinner shown while the session is restored.
+/// The plain page shown while the session is restored, with a centred spinner once the
+/// restore takes long enough to notice. A restore usually ends well before that: a
+/// spinner flashing for a moment only distracts, and the frames it would paint hold up
+/// the window's first frames.
 class RestoringPage : public QWidget {
  public:
-  explicit RestoringPage(QWidget* parent = nullptr) : QWidget(parent) {
+  static constexpr qint64 kSpinnerDelayMs = 400;
+
+  explicit RestoringPage(Clock& clock, QWidget* parent = nullptr) : QWidget(parent) {
     setObjectName(QStringLiteral("AuthRestoringPage"));
     auto* layout = new QVBoxLayout(this);
     spinner_ = new CircularProgress(36, 4, this);
+    spinner_->hide();
     layout->addWidget(spinner_, 0, Qt::AlignCenter);
+    showSpinner_ = clock.singleShot(kSpinnerDelayMs, this, [this] { spinner_->show(); });
   }
 
  protected:
@@ -37,6 +45,7 @@ class RestoringPage : public QWidget {
 
  private:
   CircularProgress* spinner_;
+  TimerHandle showSpinner_;
 };
 
 // Which screen a state needs; a new key means a new screen. A token refresh keeps
@@ -95,7 +104,7 @@ QWidget* AuthWidget::buildFor() {
     connect(screen, &AuthErrorScreen::retryRequested, &cubit_, [this] { cubit_.signInWithGoogle(); });
     return screen;
   }
-  return new RestoringPage;
+  return new RestoringPage(cubit_.repository().clock());
 }
 
 void AuthWidget::rebuild() {

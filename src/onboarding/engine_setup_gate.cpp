@@ -38,6 +38,12 @@ EngineSetupGate::EngineSetupGate(QWidget* child, EngineSetupGateOptions options,
   FirstFrame::after(this, [this] { [[maybe_unused]] auto run = _run(); });
 }
 
+EngineSetupGate::EngineSetupGate(const ChildBuilder& child, EngineSetupGateOptions options, QWidget* parent)
+    : EngineSetupGate(static_cast<QWidget*>(nullptr), std::move(options), parent) {
+  child_ = child ? child(this) : nullptr;
+  if (child_) layout()->addWidget(child_);
+}
+
 void EngineSetupGate::resetForTesting() { flags() = {}; }
 
 EngineSetupGate* EngineSetupGate::of(QWidget* widget) {

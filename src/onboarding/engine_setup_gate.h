@@ -7,6 +7,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
+
 #include <optional>
 
 namespace hv {
@@ -26,8 +28,14 @@ struct EngineSetupGateOptions {
 class EngineSetupGate : public QWidget {
   Q_OBJECT
  public:
+  /// Builds the child under a parent it will keep.
+  using ChildBuilder = std::function<QWidget*(QWidget* parent)>;
+
   /// Takes ownership of `child`.
   explicit EngineSetupGate(QWidget* child, EngineSetupGateOptions options = {}, QWidget* parent = nullptr);
+  /// Builds the child inside the gate, so that it never moves: moving a styled tree to
+  /// another parent restyles all of it.
+  EngineSetupGate(const ChildBuilder& child, EngineSetupGateOptions options = {}, QWidget* parent = nullptr);
 
   [[nodiscard]] QWidget* child() const { return child_; }
   [[nodiscard]] EngineSetupService& service() const { return *service_; }

@@ -36,6 +36,12 @@ LlmProviderGate::LlmProviderGate(QWidget* child, LlmProviderGateOptions options,
   QTimer::singleShot(0, this, [this] { [[maybe_unused]] auto check = _checkProfiles(); });
 }
 
+LlmProviderGate::LlmProviderGate(const ChildBuilder& child, LlmProviderGateOptions options, QWidget* parent)
+    : LlmProviderGate(static_cast<QWidget*>(nullptr), std::move(options), parent) {
+  child_ = child ? child(this) : nullptr;
+  if (child_) stack_->addWidget(child_);
+}
+
 void LlmProviderGate::resetForTesting() { gateRan() = false; }
 
 QCoro::Task<void> LlmProviderGate::_checkProfiles() {

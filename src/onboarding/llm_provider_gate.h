@@ -30,8 +30,14 @@ struct LlmProviderGateOptions {
 class LlmProviderGate : public QWidget {
   Q_OBJECT
  public:
+  /// Builds the child under a parent it will keep.
+  using ChildBuilder = std::function<QWidget*(QWidget* parent)>;
+
   /// Takes ownership of `child`.
   explicit LlmProviderGate(QWidget* child, LlmProviderGateOptions options = {}, QWidget* parent = nullptr);
+  /// Builds the child inside the gate, so that it never moves: moving a styled tree to
+  /// another parent restyles all of it.
+  LlmProviderGate(const ChildBuilder& child, LlmProviderGateOptions options = {}, QWidget* parent = nullptr);
 
   [[nodiscard]] QWidget* child() const { return child_; }
 

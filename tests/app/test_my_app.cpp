@@ -15,6 +15,7 @@
 #include "home/ui/desktop_home_layout.h"
 #include "home/ui/home_widget.h"
 #include "log_capture.h"
+#include "parent_moves.h"
 #include "project/canvas_cubit.h"
 #include "project/home_cubit.h"
 #include "settings/settings_cubit.h"
@@ -42,14 +43,14 @@ using namespace hv::test;
 namespace {
 
 /// Stand-ins for the setup gates: named frames, the provider gate around the engine gate.
-QWidget* fakeGates(QWidget* home, int* builds) {
+QWidget* fakeGates(QWidget* parent, const MyApp::Builder& home, int* builds) {
   ++*builds;
-  auto* provider = new QWidget;
+  auto* provider = new QWidget(parent);
   provider->setObjectName("LlmProviderGate");
   auto* engine = new QWidget(provider);
   engine->setObjectName("EngineSetupGate");
   (new QVBoxLayout(provider))->addWidget(engine);
-  (new QVBoxLayout(engine))->addWidget(home);
+  (new QVBoxLayout(engine))->addWidget(home(engine));
   return provider;
 }
 
@@ -187,7 +188,10 @@ class MyAppTest : public QObject {
     rig.storeSession();
     TestBrowser browser;
     int gateBuilds = 0;
-    MyApp app({.services = rig.services(), .gates = [&](QWidget* h) { return fakeGates(h, &gateBuilds); }, .home = {}});
+    MyApp app(
+        {.services = rig.services(),
+         .gates = [&](QWidget* parent, const MyApp::Builder& home) { return fakeGates(parent, home, &gateBuilds); },
+         .home = {}});
     QTRY_VERIFY(app.showsHome());
     AuthCubit& auth = app.containers().auth();
     const QString token = auth.currentUser()->idToken.value_or("");
@@ -217,7 +221,10 @@ class MyAppTest : public QObject {
     rig.storeSession();
     TestBrowser browser;
     int gateBuilds = 0;
-    MyApp app({.services = rig.services(), .gates = [&](QWidget* h) { return fakeGates(h, &gateBuilds); }, .home = {}});
+    MyApp app(
+        {.services = rig.services(),
+         .gates = [&](QWidget* parent, const MyApp::Builder& home) { return fakeGates(parent, home, &gateBuilds); },
+         .home = {}});
     QSignalSpy pages(&app, &MyApp::pageChanged);
     QTRY_VERIFY(app.showsHome());
     QPointer<HomeWidget> first = homeOf(app);
@@ -256,6 +263,37 @@ class MyAppTest : public QObject {
     QCOMPARE(homeOf(app)->parentWidget(), engine);
   }
 
+  // The gates and the home are built under the parents they keep: a styled tree that moves
+  // is restyled whole, which for the home costs more than building it.
+  void theGatedHomeIsBuiltWhereItStays() {
+    AppRig rig;
+    rig.storeSession();
+    int gateBuilds = 0;
+    ParentMoves moves;
+    QWidget* homeParent = nullptr;
+    MyApp app({.services = rig.services(),
+               .gates =
+                   [&](QWidget* parent, const MyApp::Builder& home) {
+                     QWidget* page = fakeGates(parent, home, &gateBuilds);
+                     page->installEventFilter(&moves);
+                     return page;
+                   },
+               .home =
+                   [&](AppContainers& containers, QWidget* parent) {
+                     QWidget* home = MyApp::signedInHome(containers, parent);
+                     home->installEventFilter(&moves);
+                     homeParent = parent;
+                     return home;
+                   }});
+    app.resize(900, 600);
+    app.show();
+    QTRY_VERIFY(app.showsHomeScreen());
+    QCOMPARE(app.currentPage()->parentWidget(), &app);
+    QVERIFY(homeParent && homeParent->objectName() == QStringLiteral("EngineSetupGate"));
+    QCOMPARE(homeOf(app)->parentWidget(), homeParent);
+    QCOMPARE(moves.count, 0);
+  }
+
   // The shell's own bar serves the sign-in and setup-gate screens; the home draws its own.
   void theHomeScreenShowsOnlyPastTheGates() {
     AppRig rig;
@@ -263,11 +301,11 @@ class MyAppTest : public QObject {
     QPointer<QStackedWidget> gate;
     MyApp app({.services = rig.services(),
                .gates =
-                   [&](QWidget* home) {
-                     auto* stack = new QStackedWidget;
+                   [&](QWidget* parent, const MyApp::Builder& home) {
+                     auto* stack = new QStackedWidget(parent);
                      stack->setObjectName("LlmProviderGate");
                      stack->addWidget(new QWidget);  // the provider prompt
-                     stack->addWidget(home);
+                     stack->addWidget(home(stack));
                      gate = stack;
                      return stack;
                    },

@@ -7,6 +7,7 @@
 #include "auth/desktop_session_store.h"
 #include "auth/ui/auth_error_screen.h"
 #include "auth/ui/awaiting_browser_screen.h"
+#include "auth/ui/circular_progress.h"
 #include "auth/ui/login_screen.h"
 #include "fake_sign_in_peers.h"
 #include "platform/preferences.h"
@@ -109,6 +110,13 @@ class AuthScreensTest : public QObject {
           return new QLabel("login");
         });
     QCOMPARE(widget.currentScreen()->objectName(), QStringLiteral("AuthRestoringPage"));
+    // The spinner only once the restore has taken long enough to notice.
+    auto* spinner = widget.currentScreen()->findChild<CircularProgress*>();
+    QVERIFY(spinner && spinner->isHidden());
+    clock.advance(399);
+    QVERIFY(spinner->isHidden());
+    clock.advance(1);
+    QVERIFY(!spinner->isHidden());
     QVERIFY(QTest::qWaitFor([&] { return refresh != nullptr; }, 10000));
     refresh->send(FakeResponse::json(200, Json{{"id_token", "i"}, {"refresh_token", "r"}, {"expires_in", 3600}}));
     QVERIFY(QTest::qWaitFor([&] { return std::holds_alternative<AuthAuthenticated>(cubit.state()); }, 10000));

@@ -6,6 +6,7 @@
 #include "fake_setup_services.h"
 #include "onboarding/engine_setup_gate.h"
 #include "onboarding/ui/setup_dialogs.h"
+#include "parent_moves.h"
 #include "theme/app_fonts.h"
 #include "theme/app_theme.h"
 
@@ -80,6 +81,30 @@ class EngineSetupGateTest : public QObject {
     QCOMPARE(openChoiceTitles(), QStringList());
     QVERIFY(openDialogs<ProgressCardDialog>().isEmpty());
     QCOMPARE(shown.gate->child()->parentWidget(), shown.gate.get());
+  }
+
+  // Built by the gate, the child has the gate as its parent from the start and never moves.
+  void aBuiltChildIsBuiltInsideTheGate() {
+    FakeEngine engine;
+    engine.checks = {EngineState::ready};
+    QWidget window;
+    ParentMoves moves;
+    QWidget* builtUnder = nullptr;
+    auto* gate = new EngineSetupGate(
+        [&](QWidget* parent) -> QWidget* {
+          builtUnder = parent;
+          auto* home = new QLabel("home", parent);
+          home->installEventFilter(&moves);
+          return home;
+        },
+        EngineSetupGateOptions{&engine}, &window);
+    QSignalSpy ended(gate, &EngineSetupGate::startupCheckEnded);
+    window.resize(640, 480);
+    window.show();
+    QVERIFY(ended.wait(5000));
+    QCOMPARE(builtUnder, gate);
+    QVERIFY(gate->child()->isVisible());
+    QCOMPARE(moves.count, 0);
   }
 
   void startupCheckRunsOncePerProcess() {

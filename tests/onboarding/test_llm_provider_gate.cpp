@@ -7,6 +7,7 @@
 #include "dialog_driver.h"
 #include "fake_http_server.h"
 #include "onboarding/llm_provider_gate.h"
+#include "parent_moves.h"
 #include "settings/ui/settings_page.h"
 #include "theme/app_fonts.h"
 #include "theme/app_theme.h"
@@ -77,6 +78,31 @@ class LlmProviderGateTest : public QObject {
     QVERIFY(!ended.wait(200));
     QCOMPARE(profiles.calls, 1);
     QCOMPARE(openChoiceTitles(), QStringList());
+  }
+
+  // Built by the gate, the child has the gate as its parent from the start and never moves.
+  void aBuiltChildIsBuiltInsideTheGate() {
+    ScriptedProfiles profiles;
+    profiles.profiles = {Json{{"provider", "openai"}, {"displayName", "OpenAI"}}};
+    QWidget window;
+    ParentMoves moves;
+    QWidget* builtUnder = nullptr;
+    auto* gate = new LlmProviderGate(
+        [&](QWidget* parent) -> QWidget* {
+          builtUnder = parent;
+          auto* home = new QLabel("home", parent);
+          home->installEventFilter(&moves);
+          return home;
+        },
+        {.fetchProfiles = profiles.fetch()}, &window);
+    QSignalSpy ended(gate, &LlmProviderGate::profileCheckEnded);
+    window.resize(800, 600);
+    window.show();
+    QVERIFY(ended.wait(5000));
+    QCOMPARE(builtUnder, gate);
+    QCOMPARE(current(*gate), gate->child());
+    QVERIFY(gate->child()->isVisible());
+    QCOMPARE(moves.count, 0);
   }
 
   void profilesPresentMeansNoPrompt() {

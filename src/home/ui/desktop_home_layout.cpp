@@ -156,9 +156,12 @@ void DesktopHomeLayout::buildBody() {
   // 1. The files rail (rebuilt from the project state).
   filesBox_ = new PanelBox(nullptr, {}, row);
   filesDivider_ = ResizeDivider::windowHandle([this](double dx) { dragFilesDivider(dx); }, row);
-  collapsedFilesRail_ = new CollapsedFilesRail([this] { setFilesOpen(true); },
-                                               [this] { settingsRequests_->set(settingsRequests_->value() + 1); });
-  filesRailBox_ = new PanelBox(collapsedFilesRail_, {}, row);
+  // Each box first, its content built inside it: a styled tree that moves is restyled whole.
+  filesRailBox_ = new PanelBox(nullptr, {}, row);
+  collapsedFilesRail_ =
+      new CollapsedFilesRail([this] { setFilesOpen(true); },
+                             [this] { settingsRequests_->set(settingsRequests_->value() + 1); }, filesRailBox_);
+  filesRailBox_->setContent(collapsedFilesRail_);
   filesRailBox_->setFixedWidth(int(home_rules::kRailWidth));
   // Nothing of the rail shows until a real project is open.
   filesBox_->hide();
@@ -189,6 +192,10 @@ void DesktopHomeLayout::buildBody() {
                                            .notifications = *c_.notifications,
                                            .preferences = s_.preferences});
   workspaceHost.tabViews.settings = projectSettingsTabView(indexingCubit_);
+  workspaceBox_ = new PanelBox(
+      nullptr,
+      {.filled = false, .acceptsDrops = true, .onDrop = [this](const QList<QUrl>& urls) { _handleBodyDrop(urls); }},
+      row);
   workspace_ = new ProjectWorkspacePanel({.isDark = AppTheme::current().isDark,
                                           .openFilePath = openFilePath_,
                                           .onCloseFile = [this] { setOpenFilePath(std::nullopt); },
@@ -197,11 +204,9 @@ void DesktopHomeLayout::buildBody() {
                                           .floatingInput = false,
                                           .projects = projectCubit_,
                                           .meeting = meetingCubit_,
-                                          .host = std::move(workspaceHost)});
-  workspaceBox_ = new PanelBox(
-      workspace_,
-      {.filled = false, .acceptsDrops = true, .onDrop = [this](const QList<QUrl>& urls) { _handleBodyDrop(urls); }},
-      row);
+                                          .host = std::move(workspaceHost)},
+                                         workspaceBox_);
+  workspaceBox_->setContent(workspace_);
   workspaceBox_->setObjectName(QStringLiteral("WorkspaceBox"));
   contentRow_->addWidget(workspaceBox_, 1);
 
@@ -212,10 +217,13 @@ void DesktopHomeLayout::buildBody() {
   chatRow->setContentsMargins(0, 0, 0, 0);
   chatRow->setSpacing(0);
   chatRow->addWidget(ResizeDivider::windowHandle([this](double dx) { dragChatDivider(dx); }, chatColumn_));
-  chatPanel_ = new ChatAgentsPanel(chatContainers, c_.history, [this] { setChatOpen(false); });
-  chatBox_ = new PanelBox(chatPanel_, {}, chatColumn_);
-  collapsedRail_ = new CollapsedRail([this] { setChatOpen(true); });
-  railBox_ = new PanelBox(collapsedRail_, {}, chatColumn_);
+  chatBox_ = new PanelBox(nullptr, {}, chatColumn_);
+  chatPanel_ = new ChatAgentsPanel(
+      chatContainers, c_.history, [this] { setChatOpen(false); }, chatBox_);
+  chatBox_->setContent(chatPanel_);
+  railBox_ = new PanelBox(nullptr, {}, chatColumn_);
+  collapsedRail_ = new CollapsedRail([this] { setChatOpen(true); }, railBox_);
+  railBox_->setContent(collapsedRail_);
   railBox_->setFixedWidth(int(home_rules::kRailWidth));
   chatRow->addWidget(chatBox_);
   chatRow->addWidget(railBox_);

@@ -118,7 +118,8 @@ void PanelBox::setContent(QWidget* content) {
   }
   content_ = content;
   if (content_) {
-    content_->setParent(this);
+    // Content built inside the box stays where it is: a move restyles the whole tree.
+    if (content_->parentWidget() != this) content_->setParent(this);
     layout()->addWidget(content_);
     content_->show();
   }
