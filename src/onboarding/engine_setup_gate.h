@@ -8,7 +8,6 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
-
 #include <optional>
 
 namespace hv {

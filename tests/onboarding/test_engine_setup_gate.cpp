@@ -89,20 +89,13 @@ class EngineSetupGateTest : public QObject {
     engine.checks = {EngineState::ready};
     QWidget window;
     ParentMoves moves;
-    QWidget* builtUnder = nullptr;
-    auto* gate = new EngineSetupGate(
-        [&](QWidget* parent) -> QWidget* {
-          builtUnder = parent;
-          auto* home = new QLabel("home", parent);
-          home->installEventFilter(&moves);
-          return home;
-        },
-        EngineSetupGateOptions{&engine}, &window);
+    auto* gate = new EngineSetupGate([&](QWidget* parent) { return moves.watchedChild(parent); },
+                                     EngineSetupGateOptions{&engine}, &window);
     QSignalSpy ended(gate, &EngineSetupGate::startupCheckEnded);
     window.resize(640, 480);
     window.show();
     QVERIFY(ended.wait(5000));
-    QCOMPARE(builtUnder, gate);
+    QCOMPARE(moves.builtUnder, gate);
     QVERIFY(gate->child()->isVisible());
     QCOMPARE(moves.count, 0);
   }

@@ -86,20 +86,13 @@ class LlmProviderGateTest : public QObject {
     profiles.profiles = {Json{{"provider", "openai"}, {"displayName", "OpenAI"}}};
     QWidget window;
     ParentMoves moves;
-    QWidget* builtUnder = nullptr;
-    auto* gate = new LlmProviderGate(
-        [&](QWidget* parent) -> QWidget* {
-          builtUnder = parent;
-          auto* home = new QLabel("home", parent);
-          home->installEventFilter(&moves);
-          return home;
-        },
-        {.fetchProfiles = profiles.fetch()}, &window);
+    auto* gate = new LlmProviderGate([&](QWidget* parent) { return moves.watchedChild(parent); },
+                                     {.fetchProfiles = profiles.fetch()}, &window);
     QSignalSpy ended(gate, &LlmProviderGate::profileCheckEnded);
     window.resize(800, 600);
     window.show();
     QVERIFY(ended.wait(5000));
-    QCOMPARE(builtUnder, gate);
+    QCOMPARE(moves.builtUnder, gate);
     QCOMPARE(current(*gate), gate->child());
     QVERIFY(gate->child()->isVisible());
     QCOMPARE(moves.count, 0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QEvent>
+#include <QLabel>
 #include <QObject>
 
 namespace hv::test {
@@ -10,6 +11,17 @@ namespace hv::test {
 class ParentMoves : public QObject {
  public:
   int count = 0;
+  /// The parent watchedChild() was last built under.
+  QWidget* builtUnder = nullptr;
+
+  /// A plain child built under `parent` and watched from the start: a builder for the
+  /// views that build their children in place.
+  QWidget* watchedChild(QWidget* parent) {
+    builtUnder = parent;
+    auto* child = new QLabel(QStringLiteral("home"), parent);
+    child->installEventFilter(this);
+    return child;
+  }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
