@@ -5,7 +5,8 @@
 # restored, so each run opens at home). A bare Qt window runs beside it in the same run
 # as the floor. Each figure is the median of several runs. Then, once per program, the
 # wake-ups per second while idle: context switches of all its threads over 30 s, counted
-# from 12 s after the home showed (past the caret's blink time-out).
+# from 12 s after the home showed (past the caret's blink time-out), split by thread name,
+# with the requests the development service logged in that time.
 #   bash bench/startup.sh [build-dir] [runs]      (WAKE_S=30 SETTLE_S=12 to change those)
 # PROFILE=<file> records the app's first run with `perf record` (software clock, DWARF call
 # graphs) into <file>, for `perf report -i <file>`; that run's figures are slower.
@@ -48,10 +49,10 @@ for _ in $(seq 100); do (exec 3<>/dev/tcp/127.0.0.1/"$PORT") 2>/dev/null && brea
 "$SEED"
 
 ms() { sed -n "s/.*\[Startup\] $1 after \([0-9]*\) ms.*/\1/p" "$2" | head -n1; }
-# Context switches per thread of a process ("tid count" lines), and its CPU ticks.
+# Context switches per thread of a process ("tid:name count" lines), and its CPU ticks.
 switches() {
   for t in /proc/"$1"/task/*; do
-    echo "${t##*/} $(awk '/ctxt_switches/ { n += $2 } END { print n + 0 }' "$t/status" 2>/dev/null)"
+    echo "${t##*/}:$(tr ' ' _ <"$t/comm" 2>/dev/null) $(awk '/ctxt_switches/ { n += $2 } END { print n + 0 }' "$t/status" 2>/dev/null)"
   done
 }
 ticks() { awk '{ print $14 + $15 }' /proc/"$1"/stat; }
@@ -79,13 +80,19 @@ run() {
   if [ "$wake" = 1 ]; then
     sleep $((SETTLE_S - 3))
     local t0 t1 s
-    switches "$pid" >"$W/s0"; t0=$(ticks "$pid")
+    local r0 r1
+    switches "$pid" >"$W/s0"; t0=$(ticks "$pid"); r0=$(wc -l <"$W/devservice.log")
     sleep "$WAKE_S"
-    switches "$pid" >"$W/s1"; t1=$(ticks "$pid")
+    switches "$pid" >"$W/s1"; t1=$(ticks "$pid"); r1=$(wc -l <"$W/devservice.log")
     # Threads that ended or began meanwhile (an idle pool thread expiring) are left out.
     s=$(awk 'NR == FNR { n0[$1] = $2; next } ($1 in n0) { d += $2 - n0[$1] } END { print d + 0 }' "$W/s0" "$W/s1")
     awk -v s="$s" -v t=$((t1 - t0)) -v d="$WAKE_S" -v hz="$(getconf CLK_TCK)" \
       'BEGIN { printf "%.2f %.2f\n", s / d, 100 * t / hz / d }' >"$W/$name.wake"
+    # Where they came from: the threads that woke, and the service lines logged meanwhile.
+    awk 'NR == FNR { n0[$1] = $2; next } ($1 in n0) && $2 > n0[$1] { n = $2 - n0[$1]; sub(/^[0-9]*:/, "", $1); d[$1] += n }
+      END { for (k in d) printf "%s %d, ", k, d[k] }' "$W/s0" "$W/s1" | sed 's/, $//' >"$W/$name.threads"
+    if [ "$name" = app ]; then sed -n "$((r0 + 1)),${r1}p" "$W/devservice.log" | sed 's/^\[devservice\] //' | sort | uniq -c |
+      awk '{ printf "%s%s x%d", (NR > 1 ? ", " : ""), $2 " " $3, $1 }' >"$W/$name.requests"; fi
   fi
   kill "$pid"; wait "$pid" 2>/dev/null || true
   if [ -n "$prof" ]; then wait "$prof" 2>/dev/null || true; fi
@@ -113,3 +120,5 @@ printf '  signed-in home painted:   %5s ms   %5s ms\n' "$(col 3 app)" "$(col 3 b
 printf '  resident memory at home:  %5s MiB  %5s MiB\n' "$(( $(col 4 app | cut -d. -f1) / 1024 ))" "$(( $(col 4 bare | cut -d. -f1) / 1024 ))"
 printf '  idle wake-ups (%s s):     %5s /s   %5s /s\n' "$WAKE_S" "$(cut -d' ' -f1 "$work/app.wake")" "$(cut -d' ' -f1 "$work/bare.wake")"
 printf '  idle CPU:                 %5s %%    %5s %%\n' "$(cut -d' ' -f2 "$work/app.wake")" "$(cut -d' ' -f2 "$work/bare.wake")"
+echo "  idle context switches by thread: $(cat "$work/app.threads")"
+echo "  service requests while idle: $(cat "$work/app.requests")"
