@@ -161,8 +161,8 @@ _ImageGallery::_ImageGallery(std::vector<_ImageRef> images, bool isDark, QWidget
   setSizePolicy(policy);
   for (int i = 0; i < int(images_.size()); ++i) {
     auto* tile = new _GalleryThumbnail(images_[size_t(i)], i, images_, isDark, this, loader);
-    connect(tile, &_GalleryThumbnail::openRequested, this, [this](int index) {
-      _openSlideshow(images_, index, this);
+    connect(tile, &_GalleryThumbnail::openRequested, this, [this, loader](int index) {
+      _openSlideshow(images_, index, this, loader);
       emit slideshowOpened(index);
     });
     tiles_ << tile;

@@ -113,8 +113,9 @@ class SlidePage : public QWidget {
 
 _ImageSlideshowDialog::_ImageSlideshowDialog(std::vector<_ImageRef> images, int initialIndex, QWidget* parent,
                                              NetworkImageLoader* loader)
-    : QDialog(parent, Qt::FramelessWindowHint), images_(std::move(images)) {
-  if (!loader) loader = &NetworkImageLoader::instance();
+    : QDialog(parent, Qt::FramelessWindowHint),
+      images_(std::move(images)),
+      loader_(loader ? loader : &NetworkImageLoader::instance()) {
   index_ = std::clamp(initialIndex, 0, std::max(0, int(images_.size()) - 1));
   setAttribute(Qt::WA_TranslucentBackground);
   setModal(true);
@@ -152,7 +153,7 @@ _ImageSlideshowDialog::_ImageSlideshowDialog(std::vector<_ImageRef> images, int 
   viewport_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   strip_ = new QWidget(viewport_);
   for (const _ImageRef& image : images_) {
-    auto* page = new SlidePage(image.url, loader, strip_);
+    auto* page = new SlidePage(image.url, loader_, strip_);
     connect(page->zoom(), &ZoomView::swiped, this, [this](int direction) { goTo(index_ + direction); });
     pages_ << page;
   }
@@ -270,9 +271,10 @@ void _ImageSlideshowDialog::mousePressEvent(QMouseEvent* event) {
   QDialog::mousePressEvent(event);
 }
 
-_ImageSlideshowDialog* _openSlideshow(const std::vector<_ImageRef>& images, int index, QWidget* anchor) {
+_ImageSlideshowDialog* _openSlideshow(const std::vector<_ImageRef>& images, int index, QWidget* anchor,
+                                      NetworkImageLoader* loader) {
   QWidget* window = anchor ? anchor->window() : nullptr;
-  auto* dialog = new _ImageSlideshowDialog(images, index, window);
+  auto* dialog = new _ImageSlideshowDialog(images, index, window, loader);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->open();
   return dialog;

@@ -33,6 +33,8 @@ class _ImageSlideshowDialog : public QDialog {
   [[nodiscard]] QToolButton* previousButton() const { return previous_; }
   [[nodiscard]] QToolButton* nextButton() const { return next_; }
   [[nodiscard]] QToolButton* openButton() const { return open_; }
+  /// The loader the pages fetch their images through.
+  [[nodiscard]] NetworkImageLoader* loader() const { return loader_; }
   /// Whether page `index` failed to load.
   [[nodiscard]] bool pageFailed(int index) const;
 
@@ -55,6 +57,7 @@ class _ImageSlideshowDialog : public QDialog {
   void sync();
 
   std::vector<_ImageRef> images_;
+  NetworkImageLoader* loader_;
   int index_;
   QWidget* content_;
   QLabel* counter_;
@@ -70,7 +73,9 @@ class _ImageSlideshowDialog : public QDialog {
   double position_ = 0;
 };
 
-/// Shows the slideshow of `images` at `index` over the window of `anchor`, modal.
-_ImageSlideshowDialog* _openSlideshow(const std::vector<_ImageRef>& images, int index, QWidget* anchor);
+/// Shows the slideshow of `images` at `index` over the window of `anchor`, modal, its
+/// pages loaded through `loader` (the process-wide one when none is given).
+_ImageSlideshowDialog* _openSlideshow(const std::vector<_ImageRef>& images, int index, QWidget* anchor,
+                                      NetworkImageLoader* loader = nullptr);
 
 }  // namespace hv

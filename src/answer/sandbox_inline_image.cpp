@@ -86,7 +86,7 @@ _SandboxInlineImage::_SandboxInlineImage(QString filePath, QString url, bool isD
   fallback_->setText(fallbackText());
   fallback_->hide();
   onOpenFile_ = [this](const QString& path) {
-    _openSlideshow({_ImageRef{QUrl::fromLocalFile(path).toString()}}, 0, this);
+    _openSlideshow({_ImageRef{QUrl::fromLocalFile(path).toString()}}, 0, this, loader_);
   };
   start();
 }

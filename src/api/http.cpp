@@ -41,7 +41,7 @@ namespace {
 bool deletingClientAtExit = false;
 }  // namespace
 
-void deleteClientAtExit(QNetworkAccessManager* client) {
+void deleteClientAtExit(QObject* client) {
   deletingClientAtExit = true;
   delete client;
   deletingClientAtExit = false;

@@ -3,8 +3,8 @@
 #include <coroutine>
 #include <memory>
 
-class QNetworkAccessManager;
 class QNetworkReply;
+class QObject;
 
 namespace hv::Http {
 
@@ -36,9 +36,10 @@ class ReplyEnd {
 
 [[nodiscard]] inline ReplyEnd replyEnd(QNetworkReply* reply) { return ReplyEnd(reply); }
 
-/// Deletes a process-wide network client while the application shuts down (from a post
-/// routine, before the application object goes): the requests still in flight end at
-/// once, their waiters resumed on the spot, since no later event-loop turn comes.
-void deleteClientAtExit(QNetworkAccessManager* client);
+/// Deletes a process-wide network client, or an object that owns one, while the
+/// application shuts down (from a post routine, before the application object goes): the
+/// client's network thread stops, and the requests still in flight end at once, their
+/// waiters resumed on the spot, since no later event-loop turn comes.
+void deleteClientAtExit(QObject* client);
 
 }  // namespace hv::Http

@@ -3,9 +3,11 @@
 #include "chat/audio_feed.h"
 #include "core/log.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
@@ -118,7 +120,13 @@ PocketSphinxRecognizer::~PocketSphinxRecognizer() {
 }
 
 PocketSphinxRecognizer& PocketSphinxRecognizer::instance() {
-  static auto* recognizer = new PocketSphinxRecognizer;  // lives until the process ends
+  static QPointer<PocketSphinxRecognizer> recognizer;
+  if (!recognizer) {
+    recognizer = new PocketSphinxRecognizer;
+    // Gone, and the decoder's thread stopped, while the application object goes: a thread
+    // left running when the process exits reaches libraries already torn down.
+    qAddPostRoutine([] { delete recognizer.data(); });
+  }
   return *recognizer;
 }
 

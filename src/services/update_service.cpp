@@ -9,6 +9,7 @@
 #include "services/install_root.h"
 #include "services/release_cdn.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -145,7 +146,13 @@ UpdateService::UpdateService(UpdateServiceOptions options, QObject* parent)
 UpdateService::~UpdateService() = default;
 
 UpdateService& UpdateService::instance() {
-  static UpdateService* service = new UpdateService();
+  static QPointer<UpdateService> service;
+  if (!service) {
+    service = new UpdateService();
+    // Gone, and its network thread stopped, while the application object goes: a thread
+    // left running when the process exits reaches libraries already torn down.
+    qAddPostRoutine([] { Http::deleteClientAtExit(service.data()); });
+  }
   return *service;
 }
 

@@ -115,6 +115,7 @@ class TestImageGallery : public QObject {
     auto* dialog = window.findChild<_ImageSlideshowDialog*>();
     QVERIFY(dialog);
     QCOMPARE(dialog->counterText(), QStringLiteral("4 / 5"));
+    QCOMPARE(dialog->loader(), loader_.get());  // the gallery's own, not a second cache
     QTest::keyClick(dialog, Qt::Key_Escape);
     QTRY_VERIFY(!window.findChild<_ImageSlideshowDialog*>());
   }
@@ -133,7 +134,8 @@ class TestImageGallery : public QObject {
   void openInBrowserTakesOnlyWebAddresses_data() {
     QTest::addColumn<QString>("url");
     QTest::addColumn<bool>("enabled");
-    QTest::newRow("https") << "https://example.com/a.png" << true;
+    // An https address on this machine: the page's load fails at once, with no name to look up.
+    QTest::newRow("https") << QString(server_.baseUrl()).replace("http://", "https://") + "/img/0.png" << true;
     QTest::newRow("local file") << "file:///tmp/a.png" << false;
     QTest::newRow("script") << "javascript:alert(1)" << false;
   }

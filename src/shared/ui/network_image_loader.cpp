@@ -3,6 +3,7 @@
 #include "core/log.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
@@ -40,8 +41,15 @@ NetworkImageLoader::NetworkImageLoader(const QString& diskCacheDir, Limits limit
 NetworkImageLoader::~NetworkImageLoader() = default;
 
 NetworkImageLoader& NetworkImageLoader::instance() {
-  static auto* loader = new NetworkImageLoader(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
-                                               QStringLiteral("/images"));
+  static QPointer<NetworkImageLoader> loader;
+  if (!loader) {
+    loader = new NetworkImageLoader(QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
+                                    QStringLiteral("/images"));
+    // Deleted, and its network thread stopped, while the application object goes: a thread
+    // left running when the process exits reaches libraries already torn down and crashes
+    // the process on its way out.
+    qAddPostRoutine([] { delete loader.data(); });
+  }
   return *loader;
 }
 
