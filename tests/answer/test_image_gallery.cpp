@@ -134,7 +134,7 @@ class TestImageGallery : public QObject {
   void openInBrowserTakesOnlyWebAddresses_data() {
     QTest::addColumn<QString>("url");
     QTest::addColumn<bool>("enabled");
-    // An https address on this machine: the page's load fails at once, with no name to look up.
+    // An https address on this machine, so no name is looked up; only the button counts here.
     QTest::newRow("https") << QString(server_.baseUrl()).replace("http://", "https://") + "/img/0.png" << true;
     QTest::newRow("local file") << "file:///tmp/a.png" << false;
     QTest::newRow("script") << "javascript:alert(1)" << false;
