@@ -217,13 +217,21 @@ class GoogleAuthServiceTest : public QObject {
     RecordingUrlLauncher launcher;
     ManualClock clock;
     quint16 port = 0;
-    {
-      QTcpServer pick;
-      QVERIFY(pick.listen(QHostAddress::LocalHost, 0));
-      port = pick.serverPort();
+    std::unique_ptr<DesktopGoogleAuthService> owner;
+    std::shared_ptr<Outcome> first;
+    // The port is free when picked; a test running alongside may take it before the
+    // first sign-in listens, and then another is picked.
+    for (int attempt = 0; attempt < 5 && !(first && !first->done); ++attempt) {
+      {
+        QTcpServer pick;
+        QVERIFY(pick.listen(QHostAddress::LocalHost, 0));
+        port = pick.serverPort();
+      }
+      owner = std::make_unique<DesktopGoogleAuthService>(
+          peers.settings(), GoogleAuthEnvironment{.clock = &clock, .launcher = &launcher, .port = port});
+      first = start(*owner);
     }
-    DesktopGoogleAuthService service(peers.settings(), {.clock = &clock, .launcher = &launcher, .port = port});
-    auto first = start(service);
+    DesktopGoogleAuthService& service = *owner;
     QVERIFY(!first->done);
     auto second = start(service);
     QVERIFY(second->done);

@@ -6,6 +6,7 @@
 #include "core/json.h"
 #include "core/json_limits.h"
 
+#include <QElapsedTimer>
 #include <QNetworkInterface>
 #include <QProcess>
 #include <QSignalSpy>
@@ -97,16 +98,30 @@ class BridgeStandInTest : public QObject {
   std::unique_ptr<QProcess> bridge_;
   int port_ = 0;
 
+  // The port is free when picked, but another test running alongside may take it
+  // before the bridge listens; the bridge then exits, and a new port is tried.
   void startBridge(const QStringList& flags) {
-    port_ = freePort();
-    bridge_ = std::make_unique<QProcess>();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HV_WATCH_STDIN"), QStringLiteral("1"));
-    bridge_->setProcessEnvironment(env);
-    bridge_->start(kStandIn, QStringList{QString::number(port_)} + flags);
-    QVERIFY(bridge_->waitForStarted(5000));
-    QSignalSpy out(bridge_.get(), &QProcess::readyReadStandardOutput);
-    QVERIFY(out.wait(10000));  // "bridge listening on port ..."
+    QByteArray lastError;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      port_ = freePort();
+      bridge_ = std::make_unique<QProcess>();
+      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+      env.insert(QStringLiteral("HV_WATCH_STDIN"), QStringLiteral("1"));
+      bridge_->setProcessEnvironment(env);
+      bridge_->start(kStandIn, QStringList{QString::number(port_)} + flags);
+      QVERIFY(bridge_->waitForStarted(5000));
+      QElapsedTimer waited;
+      waited.start();
+      while (!bridge_->canReadLine() && bridge_->state() == QProcess::Running && waited.elapsed() < 10000)
+        bridge_->waitForReadyRead(100);
+      const QByteArray line = bridge_->readLine();
+      if (line.startsWith("bridge listening on port ")) return;
+      bridge_->kill();
+      bridge_->waitForFinished(5000);
+      lastError = line + bridge_->readAllStandardError();
+      if (!lastError.contains("cannot listen")) break;
+    }
+    QFAIL(("the bridge did not start: " + lastError).constData());
   }
 
  private slots:
