@@ -64,8 +64,9 @@ struct FakeCdn {
                  [this](const FakeRequest&) { return FakeResponse::json(200, manifest); });
     server.route("GET", "/cdn/lsp/agent-lsp", [this](const FakeRequest&) {
       if (clientStatus != 200) return FakeResponse::text(clientStatus, "nope");
+      // Paced so that each piece arrives on its own, and is measured, on a busy machine too.
       std::vector<StreamChunk> chunks;
-      for (qsizetype at = 0; at < client.size(); at += 32 * 1024) chunks.push_back({client.mid(at, 32 * 1024), 1});
+      for (qsizetype at = 0; at < client.size(); at += 32 * 1024) chunks.push_back({client.mid(at, 32 * 1024), 15});
       auto r = FakeResponse::scripted(200, std::move(chunks), "application/octet-stream");
       if (withLength) {
         r.chunked = false;
