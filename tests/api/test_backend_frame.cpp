@@ -3,11 +3,11 @@
 #include "api/vi_ro_zedi.h"
 #include "async_test.h"
 #include "fake_backend.h"
+#include "refused_port.h"
 #include "shared/ui/snack_bar_host.h"
 
 #include <QApplication>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTest>
 
 #include <qcoro/qcorotask.h>
@@ -222,12 +222,8 @@ class BackendFrameTest : public QObject {
   }
 
   void transportFailureBecomesNetworkError() {
-    // A port that nothing listens on.
-    QTcpServer probe;
-    QVERIFY(probe.listen(QHostAddress::LocalHost));
-    const quint16 port = probe.serverPort();
-    probe.close();
-    const QUrl url(QStringLiteral("http://127.0.0.1:%1/api/v1/x").arg(port));
+    const RefusedPort nothingListens;
+    const QUrl url(QStringLiteral("http://127.0.0.1:%1/api/v1/x").arg(nothingListens.port()));
     try {
       (void)await(ViRoZedi::withNetworkErrors(Http::get(ViRoZedi::http(), url)));
       QFAIL("expected failure");

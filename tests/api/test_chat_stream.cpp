@@ -7,8 +7,8 @@
 #include "config/env.h"
 #include "fake_backend.h"
 #include "models/project_context_ref.h"
+#include "refused_port.h"
 
-#include <QTcpServer>
 #include <QTest>
 
 #include "test_main.h"
@@ -155,12 +155,9 @@ class ChatStreamTest : public QObject {
   }
   void transportFailures() {
     QFETCH(bool, refused);
+    const RefusedPort nothingListens;
     if (refused) {
-      QTcpServer probe;
-      QVERIFY(probe.listen(QHostAddress::LocalHost));
-      const quint16 port = probe.serverPort();
-      probe.close();
-      Env::overrideForTesting("baseUrl", QStringLiteral("http://127.0.0.1:%1").arg(port));
+      Env::overrideForTesting("baseUrl", QStringLiteral("http://127.0.0.1:%1").arg(nothingListens.port()));
     } else {
       server_->canned("POST", "/api/v1/chat/stream", FakeResponse::drop());
     }

@@ -8,6 +8,7 @@
 #include "fake_http_server.h"
 #include "onboarding/llm_provider_gate.h"
 #include "parent_moves.h"
+#include "refused_port.h"
 #include "settings/ui/settings_page.h"
 #include "theme/app_fonts.h"
 #include "theme/app_theme.h"
@@ -15,7 +16,6 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QStackedLayout>
-#include <QTcpServer>
 #include <QTest>
 #include <QToolButton>
 
@@ -130,11 +130,8 @@ class LlmProviderGateTest : public QObject {
     QVERIFY(server.listen());
     server.canned("GET", "/api/v1/llm-profiles", FakeResponse::json(500, Json{{"message", "down"}}));
     QString base = server.baseUrl();
-    if (status == 0) {
-      QTcpServer closed;  // a port nobody listens on once this closes
-      QVERIFY(closed.listen(QHostAddress::LocalHost));
-      base = QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
-    }
+    const RefusedPort nothingListens;
+    if (status == 0) base = QStringLiteral("http://127.0.0.1:%1").arg(nothingListens.port());
     Env::overrideForTesting("baseUrl", base);
     auto gate = shownGate({});
     ChoiceDialog* prompt = waitForChoice("Choose your AI provider", 15000);
