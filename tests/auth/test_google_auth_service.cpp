@@ -232,7 +232,7 @@ class GoogleAuthServiceTest : public QObject {
       first = start(*owner);
     }
     DesktopGoogleAuthService& service = *owner;
-    QVERIFY(!first->done);
+    QVERIFY2(!first->done, qPrintable(first->failure));  // says why, when every port was taken
     auto second = start(service);
     QVERIFY(second->done);
     QVERIFY2(second->failure.startsWith(QStringLiteral("Exception: Could not listen on 127.0.0.1:%1: ").arg(port)),
