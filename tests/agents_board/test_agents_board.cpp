@@ -12,7 +12,7 @@
 #include "fake_backend.h"
 #include "gallery.h"
 #include "keyboard_audit.h"
-#include "project/home_cubit.h"
+#include "projects/home_cubit.h"
 #include "shared/ui/snack_bar_host.h"
 #include "shared/ui/ws_filter_chip.h"
 #include "shared/ui/ws_tab_shell.h"
