@@ -2,6 +2,7 @@
 
 #include "answer/answer_icons.h"
 #include "core/log.h"
+#include "core/plain_text.h"
 #include "shared/ui/progress_ring.h"
 #include "theme/app_theme.h"
 
@@ -117,7 +118,8 @@ _PlanConfirmCard::_PlanConfirmCard(Json proposal, bool isDark, QWidget* parent)
   column->addLayout(headRow);
   column->addSpacing(10);
 
-  titleLabel_ = new QLabel(title_, this);
+  titleLabel_ = new QLabel(withoutBidiControls(title_), this);
+  titleLabel_->setTextFormat(Qt::PlainText);  // the model's words
   titleLabel_->setWordWrap(true);
   titleLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   column->addWidget(titleLabel_);
@@ -128,6 +130,7 @@ _PlanConfirmCard::_PlanConfirmCard(Json proposal, bool isDark, QWidget* parent)
   chip_ = new _StatusChip(status_, isDark_, this);
   statusRow->addWidget(chip_);
   updated_ = new QLabel(updatedAt_, this);
+  updated_->setTextFormat(Qt::PlainText);
   updated_->setVisible(!updatedAt_.isEmpty());
   statusRow->addWidget(updated_);
   statusRow->addStretch(1);
@@ -164,6 +167,7 @@ _PlanConfirmCard::_PlanConfirmCard(Json proposal, bool isDark, QWidget* parent)
   resultIcon_->setFixedSize(15, 15);
   resultRow->addWidget(resultIcon_, 0, Qt::AlignTop);
   resultText_ = new QLabel(result_);
+  resultText_->setTextFormat(Qt::PlainText);
   resultText_->setWordWrap(true);
   resultRow->addWidget(resultText_, 1);
   result_->hide();

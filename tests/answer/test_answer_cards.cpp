@@ -265,6 +265,35 @@ class TestAnswerCards : public QObject {
     }
   }
 
+  // Titles from web pages and from the model are shown as written: markup is text (an
+  // image tag would read a local file), and direction overrides are dropped.
+  void outsideTitlesShowAsWritten() {
+    const QString title = QStringLiteral("<img src=/etc/hostname>\u202Egpj.exe");
+    const QString shown = QStringLiteral("<img src=/etc/hostname>gpj.exe");
+    Json web = threeSources();
+    web["sources"][0]["title"] = title.toStdString();
+    web["sources"][0]["snippet"] = "<b>bold</b>";
+    _WebSearchCard card(web, false);
+    card.resize(520, card.sizeHint().height());
+    card.show();
+    QVERIFY(card.tiles()[0]->titleLabel());
+    QCOMPARE(card.tiles()[0]->titleLabel()->textFormat(), Qt::PlainText);
+    QVERIFY(card.tiles()[0]->titleLabel()->text().startsWith(shown.left(10)));
+    QVERIFY(!card.tiles()[0]->titleLabel()->text().contains(QChar(0x202E)));
+    QCOMPARE(card.tiles()[0]->snippetLabel()->textFormat(), Qt::PlainText);
+
+    Json plan = parse("{\"projectId\":\"p\",\"planId\":\"1\"}");
+    plan["title"] = title.toStdString();
+    _PlanConfirmCard planCard(plan, false);
+    bool found = false;
+    for (const QLabel* l : planCard.findChildren<QLabel*>()) {
+      if (l->text() != shown) continue;
+      found = true;
+      QCOMPARE(l->textFormat(), Qt::PlainText);
+    }
+    QVERIFY(found);
+  }
+
   void webCardCitationsLinkToTheirSources() {
     _WebSearchCard card(threeSources(), false);
     const QString summary = card.summaryMarkdown();

@@ -328,6 +328,48 @@ class TestSandboxFileCard : public QObject {
     QCOMPARE(launcher.opened.size(), opened ? 2 : 0);
   }
 
+  // A mail link from model text fills in at most a subject and a body.
+  void mailLinksKeepOnlySubjectAndBody_data() {
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("opened");
+    QTest::newRow("attachment dropped") << "mailto:a@b.example?subject=Hi&attach=/home/u/.ssh/id_rsa&body=x"
+                                        << "mailto:a@b.example?subject=Hi&body=x";
+    QTest::newRow("recipients dropped, any case")
+        << "mailto:a@b.example?CC=c@d.example&Bcc=e@f.example&To=g@h.example&Subject=S"
+        << "mailto:a@b.example?Subject=S";
+    QTest::newRow("nothing left") << "mailto:a@b.example?attach=%2Fetc%2Fpasswd"
+                                  << "mailto:a@b.example";
+    QTest::newRow("plain address") << "mailto:a@b.example"
+                                   << "mailto:a@b.example";
+    QTest::newRow("web links untouched") << "https://x.example/?attach=1&cc=2"
+                                         << "https://x.example/?attach=1&cc=2";
+  }
+  void mailLinksKeepOnlySubjectAndBody() {
+    QFETCH(QString, url);
+    QFETCH(QString, opened);
+    RecordingUrlLauncher launcher;
+    UrlLauncher::setInstance(&launcher);
+    QVERIFY(openAnswerLink(QUrl(url)));
+    UrlLauncher::setInstance(nullptr);
+    QCOMPARE(launcher.opened.size(), 1);
+    QCOMPARE(launcher.opened.first().toString(QUrl::FullyEncoded), opened);
+  }
+
+  // A name written with direction overrides shows in the order it is stored.
+  void theNameShowsWithoutDirectionOverrides() {
+    const QString spoof = QStringLiteral("invoice\u202Efdp.exe");
+    _SandboxFileCard card({QStringLiteral("http://localhost:9/files/x"), spoof, QStringLiteral("exe")}, false);
+    card.resize(400, card.sizeHint().height());
+    card.show();
+    const QLabel* name = nullptr;
+    for (const QLabel* l : card.findChildren<QLabel*>())
+      if (l->text().startsWith(QLatin1String("invoice"))) name = l;
+    QVERIFY(name);
+    QCOMPARE(name->text(), QStringLiteral("invoicefdp.exe"));
+    QCOMPARE(name->textFormat(), Qt::PlainText);
+    QVERIFY(!card.accessibleName().contains(QChar(0x202E)));
+  }
+
   void inlineImageStates() {
     NetworkImageLoader loader;
     auto* loaded = _SandboxInlineImage::network(server_.baseUrl() + "/img/1.png", false, nullptr, &loader);
