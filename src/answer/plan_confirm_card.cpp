@@ -210,9 +210,18 @@ void _PlanConfirmCard::_send() {
   if (self) setRunState(_RunState::success);
 }
 
+void _PlanConfirmCard::setRunStateSlot(RunStateSlot slot) {
+  runSlot_ = std::move(slot);
+  if (!runSlot_) return;
+  // A send handed over before this card was built counts as sent.
+  const _RunState kept = runSlot_();
+  if (kept != _RunState::idle) setRunState(kept == _RunState::loading ? _RunState::success : kept);
+}
+
 void _PlanConfirmCard::setRunState(_RunState state) {
   const bool changed = state != runState_;
   runState_ = state;
+  if (runSlot_) runSlot_() = state;
   const bool pending = state == _RunState::idle || state == _RunState::loading;
   actions_->setVisible(pending);
   result_->setVisible(!pending);

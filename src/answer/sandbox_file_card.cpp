@@ -55,10 +55,15 @@ const Kind* kindOf(const QString& ext) {
 }
 
 QString sandboxFileRgba(QColor c, double alpha) {
-  return QStringLiteral("sandboxFileRgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
+  return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
 }
 
 }  // namespace
+
+static std::function<std::optional<QString>()>& appDownloadFolderSetting() {
+  static std::function<std::optional<QString>()> setting;
+  return setting;
+}
 
 QString _labelFor(const QString& ext) {
   if (const Kind* kind = kindOf(ext); kind && !kind->label.isEmpty()) return kind->label;
@@ -74,6 +79,10 @@ AnswerIcon _iconFor(const QString& ext) {
 std::optional<QColor> _colorFor(const QString& ext) {
   if (const Kind* kind = kindOf(ext)) return kind->colour;
   return std::nullopt;
+}
+
+void setSandboxDownloadFolderSetting(std::function<std::optional<QString>()> setting) {
+  appDownloadFolderSetting() = std::move(setting);
 }
 
 bool openAnswerLink(const QUrl& url) {
@@ -237,7 +246,10 @@ void _SandboxFileCard::_download() {
 QCoro::Task<void> _SandboxFileCard::runDownload() {
   QPointer<_SandboxFileCard> self(this);
   std::optional<QString> setting;
-  if (options_.downloadFolderSetting) setting = options_.downloadFolderSetting();
+  if (options_.downloadFolderSetting)
+    setting = options_.downloadFolderSetting();
+  else if (appDownloadFolderSetting())
+    setting = appDownloadFolderSetting()();
   const QString folder = sandboxDownloadFolder(setting);
   if (!options_.network && !ownNetwork_) ownNetwork_ = new QNetworkAccessManager(this);
   QPointer<QNetworkAccessManager> network(options_.network ? options_.network : ownNetwork_);

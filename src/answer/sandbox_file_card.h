@@ -26,6 +26,10 @@ class ProgressRing;
 [[nodiscard]] AnswerIcon _iconFor(const QString& ext);
 [[nodiscard]] std::optional<QColor> _colorFor(const QString& ext);
 
+/// The "sandboxDownloadPath" setting of the app-wide settings container, for the cards
+/// made without one of their own (the answers' cards); the app sets it once at start.
+void setSandboxDownloadFolderSetting(std::function<std::optional<QString>()> setting);
+
 /// Opens an address from model text with the desktop's browser, when it is http, https or
 /// mailto; anything else opens nothing and leaves a log line. True when it was handed over.
 bool openAnswerLink(const QUrl& url);

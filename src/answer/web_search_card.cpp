@@ -55,7 +55,7 @@ QString css(const QColor& color, double size, std::optional<int> weight = {}) {
 }
 
 QString webSearchRgba(const QColor& c, double alpha) {
-  return QStringLiteral("webSearchRgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
+  return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
 }
 
 /// `text` laid out in `width` on at most `lines` lines, the last one cut with an ellipsis.

@@ -36,7 +36,7 @@ MermaidRenderer::MermaidRenderer(Options options, QWidget* parent) : QWidget(par
                                                        std::move(theme));
     };
     // The page is prepared on disk ahead of the first render that needs it.
-    QTimer::singleShot(0, [] { (void)MermaidAssets::hostPage(); });
+    (void)MermaidAssets::hostHtmlLater();
   }
   if (options_.expand) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);

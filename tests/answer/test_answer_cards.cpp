@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "answer_fixtures.h"
 #include "build_dir.h"
 #include "json_metatype.h"
 #include "test_main.h"
@@ -243,6 +244,25 @@ class TestAnswerCards : public QObject {
     QVERIFY(!card.tiles()[2]->titleLabel());
     QVERIFY(card.tiles()[2]->urlLabel());
     QVERIFY(card.tiles()[2]->snippetLabel());
+  }
+
+  // The count badge and each source's number lay the primary colour over the card at 12 %.
+  void webCardBadgesAreTinted() {
+    for (const bool dark : {false, true}) {
+      _WebSearchCard card(threeSources(), dark);
+      card.resize(520, card.sizeHint().height());
+      card.show();
+      const QImage shot = card.grab().toImage();
+      int badges = 0;
+      for (const QLabel* l : card.findChildren<QLabel*>()) {
+        bool number = false;
+        l->text().toInt(&number);
+        if (!number || !l->isVisible()) continue;
+        ++badges;
+        QVERIFY2(hv::test::drawnTinted(shot, &card, l, AppTheme::primary(dark), 0.12), qPrintable(l->text()));
+      }
+      QCOMPARE(badges, 4);  // the count and three sources
+    }
   }
 
   void webCardCitationsLinkToTheirSources() {

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -127,6 +128,48 @@ class TestSandboxFileCard : public QObject {
       QCOMPARE(card.badgeText(), label);
       QCOMPARE(card.accent(), colour.isValid() ? colour : AppTheme::primary(dark));
     }
+  }
+
+  // The kind's tile and badge lay the kind's colour over the card at 15 %.
+  void kindTileAndBadgeAreTinted_data() {
+    QTest::addColumn<QString>("ext");
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("pdf light") << "pdf" << false;
+    QTest::newRow("zip dark") << "zip" << true;
+    QTest::newRow("text takes the primary colour") << "txt" << false;
+  }
+  void kindTileAndBadgeAreTinted() {
+    QFETCH(QString, ext);
+    QFETCH(bool, dark);
+    _SandboxFileCard card({QStringLiteral("http://localhost:9/files/a.") + ext, QStringLiteral("a.") + ext, ext}, dark);
+    card.resize(360, card.sizeHint().height());
+    card.show();
+    const QImage shot = card.grab().toImage();
+    const QLabel* tile = nullptr;
+    const QLabel* badge = nullptr;
+    for (const QLabel* l : card.findChildren<QLabel*>()) {
+      if (l->size() == QSize(38, 38)) tile = l;
+      if (l->text() == card.badgeText()) badge = l;
+    }
+    QVERIFY(tile && badge);
+    QVERIFY(drawnTinted(shot, &card, tile, card.accent(), 0.15));
+    QVERIFY(drawnTinted(shot, &card, badge, card.accent(), 0.15));
+  }
+
+  // The folder saved to is the app's "sandboxDownloadPath" setting, for cards made without
+  // one of their own (an answer's cards).
+  void theAppsDownloadSettingReachesTheCards() {
+    server_.canned("GET", "/files/notes.txt", FakeResponse::text(200, "notes", "text/plain"));
+    QTemporaryDir chosen;
+    setSandboxDownloadFolderSetting([&] { return std::optional<QString>(chosen.path()); });
+    _SandboxFileCard card({server_.baseUrl() + "/files/notes.txt", QStringLiteral("notes.txt"), QStringLiteral("txt")},
+                          false);
+    QSignalSpy done(&card, &_SandboxFileCard::downloadFinished);
+    card._download();
+    QVERIFY(done.wait());
+    setSandboxDownloadFolderSetting({});
+    QCOMPARE(done.first().at(0).toString(), QDir(chosen.path()).filePath(QStringLiteral("notes.txt")));
+    QVERIFY(QFile::exists(QDir(chosen.path()).filePath(QStringLiteral("notes.txt"))));
   }
 
   void theTargetFolder_data() {
