@@ -117,8 +117,11 @@ std::variant<CloneAddress, QString> cloneAddress(const QString& url) {
 
 QString redactUserInfo(const QString& text) {
   static const QRegularExpression userInfo(QStringLiteral("([A-Za-z][A-Za-z0-9+.-]*://)[^/@\\s]+@"));
+  // A query may carry a token as well ("?access_token=..."): it goes too.
+  static const QRegularExpression query(QStringLiteral("([A-Za-z][A-Za-z0-9+.-]*://[^\\s'\"?#]*)[?#][^\\s'\"]*"));
   QString out = text;
   out.replace(userInfo, QStringLiteral("\\1***@"));
+  out.replace(query, QStringLiteral("\\1"));
   return out;
 }
 

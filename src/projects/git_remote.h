@@ -53,7 +53,8 @@ struct CloneAddress {
 [[nodiscard]] std::variant<CloneAddress, QString> cloneAddress(const QString& url);
 
 /// `text` with the user-info of every URL in it ("https://user:secret@host") replaced by
-/// "***", for logs, error texts and git's own error output.
+/// "***" and its query and fragment removed, for logs, error texts and git's own error
+/// output.
 [[nodiscard]] QString redactUserInfo(const QString& text);
 
 }  // namespace hv::GitRemote

@@ -642,6 +642,24 @@ class ProjectLinkTest : public QObject {
     QVERIFY(server_->requestsTo("/api/v1/project/link").isEmpty());
   }
 
+  void gitOutputIsRedacted_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("redacted");
+    QTest::newRow("user-info") << "fatal: unable to access 'https://me:pw@h.example/o/r/': 403"
+                               << "fatal: unable to access 'https://***@h.example/o/r/': 403";
+    QTest::newRow("a query") << "fatal: 'https://h.example/o/r?access_token=abc' not found"
+                             << "fatal: 'https://h.example/o/r' not found";
+    QTest::newRow("both, and a fragment") << "see https://u:p@h.example/r#t=1 and http://h2/x?y=2 now"
+                                          << "see https://***@h.example/r and http://h2/x now";
+    QTest::newRow("no URL") << "fatal: repository not found? really"
+                            << "fatal: repository not found? really";
+  }
+  void gitOutputIsRedacted() {
+    QFETCH(QString, text);
+    QFETCH(QString, redacted);
+    QCOMPARE(GitRemote::redactUserInfo(text), redacted);
+  }
+
   void cloneWithoutGit() {
     qputenv("PATH", path("empty").toUtf8());
     QDir().mkpath(path("parent"));
