@@ -56,7 +56,8 @@ void BM_ReadAnswer(benchmark::State& state) {
   };
   callbacks.onDone = [&chars](const hv::AgentResponse& r) { chars += static_cast<std::size_t>(r.sessionId.size()); };
   for (auto _ : state) {
-    hv::ChatStreamReader reader(callbacks);
+    // The answer cap is lifted: this measures the reading, at sizes past the cap too.
+    hv::ChatStreamReader reader(callbacks, {.maxAnswerBytes = body.size() + 1});
     for (qsizetype pos = 0; pos < body.size(); pos += kPiece)
       reader.feed(QByteArrayView(body).sliced(pos, std::min(kPiece, body.size() - pos)));
     reader.endOfBody();

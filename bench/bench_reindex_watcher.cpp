@@ -11,6 +11,8 @@
 #include "platform/clock.h"
 #include "projects/project_reindex_watcher.h"
 
+#include <QEventLoop>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -50,6 +52,14 @@ long residentKiB() {
   return fields.size() > 1 ? fields[1].toLong() * (sysconf(_SC_PAGESIZE) / 1024) : 0;
 }
 
+/// Starts watching and runs the event loop until the walk on the worker is in place.
+void watchAndWait(hv::ProjectReindexWatcher& watcher, const QString& root) {
+  QEventLoop loop;
+  QObject::connect(&watcher, &hv::ProjectReindexWatcher::watching, &loop, &QEventLoop::quit);
+  watcher.watch(QStringLiteral("p1"), root);
+  loop.exec();
+}
+
 void BM_Watch(benchmark::State& state) {
   const QString root = tree().path();
   hv::ManualClock clock;
@@ -58,7 +68,7 @@ void BM_Watch(benchmark::State& state) {
   for (auto _ : state) {
     const long before = residentKiB();
     hv::ProjectReindexWatcher watcher({.clock = &clock, .reindex = [](const QString&) {}});
-    watcher.watch(QStringLiteral("p1"), root);
+    watchAndWait(watcher, root);
     watches = watcher.watchCount();
     grownKiB = residentKiB() - before;
   }
@@ -72,7 +82,7 @@ void BM_Burst(benchmark::State& state) {
   hv::ManualClock clock;
   int reindexes = 0;
   hv::ProjectReindexWatcher watcher({.clock = &clock, .reindex = [&](const QString&) { ++reindexes; }});
-  watcher.watch(QStringLiteral("p1"), root);
+  watchAndWait(watcher, root);
   int noticed = 0;
   QObject::connect(&watcher, &hv::ProjectReindexWatcher::changeNoticed, [&] { ++noticed; });
   for (auto _ : state) {

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QPainter>
 #include <QPainterPath>
@@ -281,7 +282,15 @@ QCoro::Task<void> _SandboxFileCard::runDownload() {
   QString saved;
   QString failure;
   try {
-    saved = co_await downloadSandboxFile(network, url, folder, name);
+    // The size the server announces is shown on the spinner while the file comes in.
+    QPointer<QWidget> spinnerBox(saveSlot_->widget(1));
+    saved = co_await downloadSandboxFile(network, url, folder, name, {.onSize = [spinnerBox](qint64 bytes) {
+                                           if (!spinnerBox) return;
+                                           const QString text =
+                                               tr("Saving %1 to Downloads").arg(QLocale().formattedDataSize(bytes));
+                                           spinnerBox->setToolTip(text);
+                                           spinnerBox->setAccessibleName(text);
+                                         }});
   } catch (const std::exception& e) {
     failure = QString::fromUtf8(e.what());
   }

@@ -2,6 +2,7 @@
 
 #include "core/log.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace hv {
@@ -13,6 +14,16 @@ StreamError StreamError::failure(QString text) {
 }
 
 QString StreamError::toString() const { return api_ ? api_->toString() : text_; }
+
+namespace {
+
+QString sizeText(qint64 bytes) {
+  if (bytes >= 1024 * 1024) return QStringLiteral("%1 MB").arg(bytes / (1024 * 1024));
+  if (bytes >= 1024) return QStringLiteral("%1 KB").arg(bytes / 1024);
+  return QStringLiteral("%1 bytes").arg(bytes);
+}
+
+}  // namespace
 
 namespace ViRoZedi {
 
@@ -191,7 +202,10 @@ void _processStreamData(const QString& line, const StreamLineHandlers& h) {
 
 }  // namespace ViRoZedi
 
-ChatStreamReader::ChatStreamReader(ChatStreamCallbacks callbacks) : callbacks_(std::move(callbacks)) {
+ChatStreamReader::ChatStreamReader(ChatStreamCallbacks callbacks) : ChatStreamReader(std::move(callbacks), Limits{}) {}
+
+ChatStreamReader::ChatStreamReader(ChatStreamCallbacks callbacks, Limits limits)
+    : callbacks_(std::move(callbacks)), limits_(limits) {
   dataHandlers_ = ViRoZedi::StreamLineHandlers{
       .onChunk = callbacks_.onChunk,
       .setPending = [this](AgentResponse record) { pending_ = std::move(record); },
@@ -209,17 +223,35 @@ ChatStreamReader::ChatStreamReader(ChatStreamCallbacks callbacks) : callbacks_(s
 }
 
 void ChatStreamReader::feed(QByteArrayView piece) {
+  if (finished_) return;
+  const qint64 room = limits_.maxAnswerBytes - total_;
+  const bool overAnswer = piece.size() > room;
+  if (overAnswer) piece = piece.first(std::max<qint64>(room, 0));
+  total_ += piece.size();
+  feedLines(piece);
+  if (!finished_ && overAnswer) {
+    fail(StreamError::failure(
+        QStringLiteral("The answer is longer than %1 and was cut off here").arg(sizeText(limits_.maxAnswerBytes))));
+  }
+}
+
+void ChatStreamReader::feedLines(QByteArrayView piece) {
   const char* data = piece.data();
   const qsizetype size = piece.size();
   qsizetype pos = 0;
   while (!finished_ && pos < size) {
     const char* start = data + pos;
     const auto* newline = static_cast<const char*>(std::memchr(start, '\n', static_cast<size_t>(size - pos)));
+    const qsizetype length = newline ? newline - start : size - pos;
+    if (buffer_.size() + length > limits_.maxLineBytes) {
+      fail(StreamError::failure(
+          QStringLiteral("A line of the answer is longer than %1").arg(sizeText(limits_.maxLineBytes))));
+      return;
+    }
     if (!newline) {
       buffer_.append(start, size - pos);
       return;
     }
-    const qsizetype length = newline - start;
     if (buffer_.isEmpty()) {
       handleLine(QByteArrayView(start, length));
     } else {

@@ -102,9 +102,20 @@ void _processStreamData(const QString& line, const StreamLineHandlers& handlers)
 /// each whole line is decoded as UTF-8, so a piece boundary anywhere (inside a character,
 /// between "\r" and "\n") yields the same calls. Malformed UTF-8 fails the stream at the
 /// line that holds it.
+///
+/// Limits: a line longer than `maxLineBytes` or an answer longer than `maxAnswerBytes`
+/// ends the exchange with an error; the text before it was already handed on.
 class ChatStreamReader {
  public:
+  struct Limits {
+    /// One line: far above any token, status or closing record the service sends.
+    qsizetype maxLineBytes = 1024 * 1024;
+    /// The whole answer body: some hundred times the longest answer a model gives.
+    qint64 maxAnswerBytes = 16LL * 1024 * 1024;
+  };
+
   explicit ChatStreamReader(ChatStreamCallbacks callbacks);
+  ChatStreamReader(ChatStreamCallbacks callbacks, Limits limits);
   ChatStreamReader(const ChatStreamReader&) = delete;
   ChatStreamReader& operator=(const ChatStreamReader&) = delete;
 
@@ -126,8 +137,11 @@ class ChatStreamReader {
  private:
   void handleLine(QByteArrayView raw);
   void finishWithDone();
+  void feedLines(QByteArrayView piece);
 
   ChatStreamCallbacks callbacks_;
+  Limits limits_;
+  qint64 total_ = 0;
   ViRoZedi::StreamLineHandlers dataHandlers_;   // lines after "data:", thinking included
   ViRoZedi::StreamLineHandlers plainHandlers_;  // other lines: thinking lines are dropped
   std::optional<AgentResponse> pending_;

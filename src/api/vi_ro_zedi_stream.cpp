@@ -2,6 +2,7 @@
 
 #include "config/env.h"
 
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -9,6 +10,9 @@
 #include "platform/tls_gate.h"
 
 #include <qcoro/qcoronetworkreply.h>
+#include <qcoro/qcorotimer.h>
+
+#include <chrono>
 
 namespace hv {
 
@@ -39,6 +43,10 @@ Json _streamRequestBody(const ChatStreamRequest& request) {
 }
 
 namespace {
+
+constexpr qint64 kSliceBytes = 16 * 1024;
+constexpr qint64 kSliceBudgetMs = 8;
+constexpr qsizetype kMaxErrorBodyBytes = 64 * 1024;
 
 // One HTTP request of an exchange: the answer's status decides how its body is read.
 class StreamAttempt : public std::enable_shared_from_this<StreamAttempt> {
@@ -91,6 +99,8 @@ class StreamAttempt : public std::enable_shared_from_this<StreamAttempt> {
   }
 
   [[nodiscard]] bool retryWithoutContext() const { return retry_; }
+  /// Still reading a body that has fully arrived, a slice per turn of the event loop.
+  [[nodiscard]] bool stillReading() const { return continuation_ || finishWaiting_; }
 
  private:
   void onMetaData() {
@@ -131,37 +141,78 @@ class StreamAttempt : public std::enable_shared_from_this<StreamAttempt> {
     drain();
   }
 
-  void drain() {
-    if (!reply_) return;
-    const QByteArray piece = reply_->readAll();
-    switch (mode_) {
-      case Mode::Streaming:
-        if (ended_) return;
-        try {
-          reader_.feed(piece);
-        } catch (const std::exception& e) {
-          // A callback failed: the exchange cannot go on in a known state.
-          reader_.fail(StreamError::failure(QString::fromUtf8(e.what())));
-        }
-        if (reader_.finished()) ended_ = true;
-        break;
-      case Mode::CollectingError:
-        errorBody_ += piece;
-        break;
-      default:
-        break;
+  /// Reads what has arrived in slices, for at most a frame's time; the rest waits for
+  /// the next turn of the event loop, so a burst never holds the window still.
+  /// Whether everything that arrived was read.
+  bool drain() {
+    if (!reply_ || continuation_) return false;
+    QElapsedTimer spent;
+    spent.start();
+    while (reply_->bytesAvailable() > 0) {
+      if (spent.elapsed() >= kSliceBudgetMs) {
+        continuation_ = true;
+        const std::weak_ptr<StreamAttempt> weak = weak_from_this();
+        QMetaObject::invokeMethod(
+            reply_,
+            [weak] {
+              if (auto self = weak.lock()) self->resume();
+            },
+            Qt::QueuedConnection);
+        return false;
+      }
+      const QByteArray piece = reply_->read(kSliceBytes);
+      switch (mode_) {
+        case Mode::Streaming:
+          if (ended_) break;
+          try {
+            reader_.feed(piece);
+          } catch (const std::exception& e) {
+            // A callback failed: the exchange cannot go on in a known state.
+            reader_.fail(StreamError::failure(QString::fromUtf8(e.what())));
+          }
+          if (reader_.finished()) {
+            // Ended by what it read (a cap, malformed text): the rest is not wanted.
+            ended_ = true;
+            dropReplyLater();
+          }
+          break;
+        case Mode::CollectingError:
+          // Only the start of an error page is worth showing.
+          if (errorBody_.size() < kMaxErrorBodyBytes) errorBody_ += piece.left(kMaxErrorBodyBytes - errorBody_.size());
+          break;
+        default:
+          break;
+      }
+    }
+    return true;
+  }
+
+  void resume() {
+    continuation_ = false;
+    if (!drain()) return;
+    if (finishWaiting_) {
+      finishWaiting_ = false;
+      onFinished();
     }
   }
 
   void onFinished() {
     if (mode_ == Mode::Unknown) onMetaData();
     if (ended_) return;
+    if (continuation_) {
+      // The body is still being read a slice at a time; it ends once that is done.
+      finishWaiting_ = true;
+      return;
+    }
     if (mode_ == Mode::Unknown) {
       ended_ = true;
       if (callbacks_.onError) callbacks_.onError(StreamError::failure(reply_->errorString()));
       return;
     }
-    drain();
+    if (!drain()) {
+      finishWaiting_ = true;
+      return;
+    }
     if (ended_) return;
     ended_ = true;
     if (mode_ == Mode::Streaming) {
@@ -189,6 +240,8 @@ class StreamAttempt : public std::enable_shared_from_this<StreamAttempt> {
   QByteArray errorBody_;
   bool ended_ = false;
   bool retry_ = false;
+  bool continuation_ = false;
+  bool finishWaiting_ = false;
 };
 
 QCoro::Task<void> runStream(ChatStreamRequest request, ChatStreamCallbacks callbacks,
@@ -201,6 +254,7 @@ QCoro::Task<void> runStream(ChatStreamRequest request, ChatStreamCallbacks callb
       if (auto self = weak.lock()) self->abortLocally();
     });
     if (reply && !reply->isFinished()) co_await qCoro(reply.data()).waitForFinished();
+    while (attempt->stillReading()) co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     handle->bind(nullptr);
     if (!attempt->retryWithoutContext() || handle->isAborted()) co_return;
     request.clientContext.reset();

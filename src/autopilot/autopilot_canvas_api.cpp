@@ -8,6 +8,7 @@
 #include "models/wire_values.h"
 #include "platform/tls_gate.h"
 
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -152,22 +153,52 @@ void CanvasEventStream::emitAll(const QList<CanvasEvent>& events) {
   }
 }
 
-void CanvasEventStream::onReadyRead() {
-  if (closed_ || !reply_) return;
+void CanvasEventStream::onReadyRead() { (void)readArrived(); }
+
+bool CanvasEventStream::readArrived() {
+  if (closed_ || !reply_) return false;
+  if (continuation_) return false;
+  constexpr qint64 kSliceBytes = 16 * 1024;
+  constexpr qint64 kBudgetMs = 8;
   const QPointer<CanvasEventStream> self(this);
-  emitAll(parser_.feed(reply_->readAll()));
-  if (!self || closed_) return;
-  if (parser_.error()) {
-    const QString why = *parser_.error();
-    close();
-    emit failed(why);
+  QElapsedTimer spent;
+  spent.start();
+  bool any = false;
+  while (reply_ && reply_->bytesAvailable() > 0) {
+    if (spent.elapsed() >= kBudgetMs) {
+      continuation_ = true;
+      QMetaObject::invokeMethod(
+          this,
+          [this] {
+            continuation_ = false;
+            if (!readArrived() || closed_) return;
+            if (std::exchange(finishWaiting_, false)) onFinished();
+          },
+          Qt::QueuedConnection);
+      break;
+    }
+    any = true;
+    emitAll(parser_.feed(reply_->read(kSliceBytes)));
+    if (!self || closed_) return false;
+    if (parser_.error()) {
+      const QString why = *parser_.error();
+      close();
+      emit failed(why);
+      return false;
+    }
   }
+  if (any) emit activity();
+  return self && !closed_ && !continuation_;
 }
 
 void CanvasEventStream::onFinished() {
   if (closed_ || !reply_) return;
   const QPointer<CanvasEventStream> self(this);
-  onReadyRead();
+  if (!readArrived()) {
+    // Still reading what came before the end; the end is taken once that is done.
+    if (self && !closed_) finishWaiting_ = true;
+    return;
+  }
   if (!self || closed_) return;
   const QNetworkReply::NetworkError error = reply_->error();
   const QString errorText = reply_->errorString();

@@ -24,6 +24,8 @@ namespace hv {
 /// as they are read; the stream then either ends cleanly (`ended`, after the last event)
 /// or fails (`failed`: a transport error or a malformed body; the event being read when
 /// it broke is dropped, so its id is never taken and a resume brings it whole).
+/// What arrives is read a slice at a time, for at most a frame's time per turn of the
+/// event loop, so a burst of events never holds the window still.
 class CanvasEventStream : public QObject {
   Q_OBJECT
  public:
@@ -35,6 +37,8 @@ class CanvasEventStream : public QObject {
 
  signals:
   void event(const hv::CanvasEvent& event);
+  /// Bytes arrived, keep-alive comments included: the connection is alive.
+  void activity();
   void ended();
   void failed(const QString& error);
 
@@ -43,12 +47,17 @@ class CanvasEventStream : public QObject {
   CanvasEventStream(std::unique_ptr<QNetworkAccessManager> nam, QNetworkReply* reply);
   void onReadyRead();
   void onFinished();
+  /// Reads what has arrived, within the time budget; false when some was left for the
+  /// next turn of the event loop.
+  bool readArrived();
   void emitAll(const QList<CanvasEvent>& events);
 
   std::unique_ptr<QNetworkAccessManager> nam_;
   QPointer<QNetworkReply> reply_;
   CanvasStreamParser parser_;
   bool closed_ = false;
+  bool continuation_ = false;
+  bool finishWaiting_ = false;
 };
 
 /// The backend client of the autopilot canvas: a project's run snapshot, its live event

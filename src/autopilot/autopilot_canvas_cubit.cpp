@@ -214,6 +214,8 @@ AutopilotCanvasState AutopilotCanvasCubit::withLists(const Json& snap) const {
 // --- the stream ---------------------------------------------------------------------
 
 void AutopilotCanvasCubit::teardownStream() {
+  idleTimer_.cancel();
+  healthyTimer_.cancel();
   if (!stream_) return;
   stream_->disconnect(this);
   stream_->close();
@@ -244,7 +246,8 @@ QCoro::Task<void> AutopilotCanvasCubit::connectStream() {
     co_return;
   }
   attachStream(std::move(stream));
-  reconnectAttempts_ = 0;
+  // The back-off starts over only once this connection has proved itself.
+  healthyTimer_ = deps_.clock->singleShot(kHealthyAfterMs, this, [this] { reconnectAttempts_ = 0; });
   // A retry that was still pending would only tear this stream down again.
   reconnectTimer_.cancel();
   update({.connection = CanvasConnection::live, .clearError = true});
@@ -257,6 +260,10 @@ void AutopilotCanvasCubit::attachStream(std::unique_ptr<CanvasEventStream> strea
   connect(s, &CanvasEventStream::event, this, [this, s](const CanvasEvent& e) {
     if (s == stream_.get()) _fold(e);
   });
+  connect(s, &CanvasEventStream::activity, this, [this, s] {
+    if (s == stream_.get()) armIdleTimer();
+  });
+  armIdleTimer();
   connect(s, &CanvasEventStream::failed, this, [this, s](const QString& error) {
     if (s != stream_.get()) return;
     canvasLog() << "stream error: " << error;
@@ -267,6 +274,15 @@ void AutopilotCanvasCubit::attachStream(std::unique_ptr<CanvasEventStream> strea
     if (s != stream_.get()) return;
     teardownStream();
     if (!state().run.isCompleted()) scheduleReconnect();
+  });
+}
+
+void AutopilotCanvasCubit::armIdleTimer() {
+  idleTimer_ = deps_.clock->singleShot(kIdleTimeoutMs, this, [this] {
+    if (disposed_ || !stream_) return;
+    canvasLog() << "nothing read for " << kIdleTimeoutMs / 1000 << " s — reconnecting";
+    teardownStream();
+    scheduleReconnect();
   });
 }
 

@@ -164,6 +164,12 @@ class AutopilotCanvasCubit : public Cubit<AutopilotCanvasState> {
   static constexpr qint64 kListRefreshDelayMs = 1200;
   /// Reconnect waits by attempt; every later attempt waits the last one.
   static constexpr std::array<qint64, 5> kReconnectDelaysMs{1'000, 3'000, 8'000, 20'000, 45'000};
+  /// A connection counts as healthy, and the back-off starts over, once it stayed open
+  /// this long: a server that accepts and drops at once is not hammered.
+  static constexpr qint64 kHealthyAfterMs = 30'000;
+  /// With nothing at all read for this long (not even a keep-alive) the connection is
+  /// taken as dead and replaced, resuming after the last event held.
+  static constexpr qint64 kIdleTimeoutMs = 60'000;
 
  private:
   using Action = std::function<QCoro::Task<Json>()>;
@@ -183,6 +189,7 @@ class AutopilotCanvasCubit : public Cubit<AutopilotCanvasState> {
   void scheduleReconnect();
   void scheduleRefresh();
   void teardownStream();
+  void armIdleTimer();
   void attachStream(std::unique_ptr<CanvasEventStream> stream);
   void update(AutopilotCanvasChanges changes);
   /// The state with the snapshot applied; throws on a value of the wrong type.
@@ -200,6 +207,8 @@ class AutopilotCanvasCubit : public Cubit<AutopilotCanvasState> {
   std::unique_ptr<CanvasEventStream> stream_;
   TimerHandle reconnectTimer_;
   TimerHandle refreshTimer_;
+  TimerHandle idleTimer_;
+  TimerHandle healthyTimer_;
   int reconnectAttempts_ = 0;
   quint64 connectGeneration_ = 0;
   bool disposed_ = false;

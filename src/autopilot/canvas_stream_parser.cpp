@@ -2,6 +2,8 @@
 
 #include "core/json.h"
 
+#include <algorithm>
+
 namespace hv {
 
 namespace {
@@ -60,7 +62,16 @@ QStringView afterField(QStringView line, qsizetype fieldLength) { return line.mi
 
 QList<CanvasEvent> CanvasStreamParser::feed(QByteArrayView bytes) {
   QList<CanvasEvent> out;
-  if (error_ || finished_ || bytes.isEmpty()) return out;
+  // A slice at a time: a huge piece is never decoded whole, and an endless line fails
+  // once it passes the cap, not after all of it was held.
+  constexpr qsizetype kSlice = 64 * 1024;
+  for (qsizetype at = 0; at < bytes.size() && !error_ && !finished_; at += kSlice)
+    feedSlice(bytes.sliced(at, std::min(kSlice, bytes.size() - at)), out);
+  return out;
+}
+
+void CanvasStreamParser::feedSlice(QByteArrayView bytes, QList<CanvasEvent>& out) {
+  if (error_ || finished_ || bytes.isEmpty()) return;
   QByteArray joined = undecoded_;
   joined.append(bytes.data(), bytes.size());
   qsizetype valid = 0;
@@ -80,13 +91,12 @@ QList<CanvasEvent> CanvasStreamParser::feed(QByteArrayView bytes) {
       const QString whole = std::exchange(carried_, QString());
       line(whole, out);
     }
-    if (error_) return out;
+    if (error_) return;
     start = nl + 1;
   }
   carried_.append(QStringView(text).mid(start));
   if (carried_.size() > kMaxPendingBytes) fail(QStringLiteral("event stream line too long"));
   if (!error_ && scan == Utf8::invalid) fail(QStringLiteral("malformed UTF-8 in the event stream"));
-  return out;
 }
 
 QList<CanvasEvent> CanvasStreamParser::finish() {

@@ -40,6 +40,7 @@ class CanvasStreamParser {
   [[nodiscard]] const std::optional<QString>& error() const { return error_; }
 
  private:
+  void feedSlice(QByteArrayView bytes, QList<CanvasEvent>& out);
   void line(QStringView text, QList<CanvasEvent>& out);
   void dispatch(QList<CanvasEvent>& out);
   void fail(const QString& why) { error_ = why; }

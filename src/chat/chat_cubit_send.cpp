@@ -210,6 +210,8 @@ void ChatCubit::scheduleFlush(const std::shared_ptr<Send>& send) {
 void ChatCubit::flushAnswer(const std::shared_ptr<Send>& send) {
   send->frameTimer.cancel();
   if (send->detached || isClosed()) return;
+  if (std::exchange(send->pendingFromBuffer, false) && !send->pendingContent)
+    send->pendingContent = answerContent(*send);
   if (!send->pendingContent && send->pendingThinking.isEmpty() && !send->pendingStatusReset) return;
   std::optional<QString> content = std::exchange(send->pendingContent, std::nullopt);
   const QStringList thinking = std::exchange(send->pendingThinking, {});
@@ -363,7 +365,8 @@ QCoro::Task<void> ChatCubit::_sendMessageStreaming(std::shared_ptr<Send> send) {
     }
     send->buffer += chunk;
     // Tokens arrive far faster than frames: gather them and publish once per frame.
-    send->pendingContent = answerContent(*send);
+    send->pendingContent.reset();
+    send->pendingFromBuffer = true;
     send->pendingStatusReset = true;
     scheduleFlush(send);
   };

@@ -45,6 +45,10 @@ struct ChatCubit::Send {
   std::function<void()> abortLocally;
   // Gathered since the last published frame.
   std::optional<QString> pendingContent;
+  /// Text chunks came since the last frame: the content is built from the buffer once,
+  /// when the frame is published, not once per chunk (a burst of tiny chunks would copy
+  /// the whole answer each time).
+  bool pendingFromBuffer = false;
   QStringList pendingThinking;
   bool pendingStatusReset = false;
   TimerHandle frameTimer;

@@ -1,6 +1,7 @@
 #include "files/repo_browser_root.h"
 
 #include "files/path_rules.h"
+#include "projects/host_folder_policy.h"
 #include "services/docker_sandbox_manager.h"
 
 #include <QCoreApplication>
@@ -37,6 +38,9 @@ RepoBrowserRoot repoBrowserRoot(const Project& project, const CodeRepo* selected
   if (!host.isEmpty() && !hostInMirror) {
     // A folder the user linked on this machine: it has to be one.
     if (!QDir::isAbsolutePath(host)) return refused(tr("The project's folder is not an absolute path: %1").arg(host));
+    // The path comes from the service: a system folder or a private one is never shown.
+    if (!host_folders::allowed(host, host_folders::Use::Browse))
+      return refused(tr("The project's folder is %1: %2").arg(tr(host_folders::kNotAvailable), host));
     if (!QFileInfo(host).isDir()) return refused(tr("The project's folder was not found: %1").arg(host));
     QString root = QDir::cleanPath(host);
     if (selectedRepo) root += QLatin1Char('/') + selectedRepo->name;

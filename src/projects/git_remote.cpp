@@ -37,7 +37,7 @@ std::optional<QString> refusal(const QString& url) {
 
 QString folderName(const QString& url) {
   static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
-  const QStringList pieces = url.split(separators, Qt::SkipEmptyParts);
+  const QStringList pieces = shownForm(url).split(separators, Qt::SkipEmptyParts);
   QString name = pieces.isEmpty() ? QString() : pieces.last();
   if (name.endsWith(QStringLiteral(".git"), Qt::CaseInsensitive)) name.chop(4);
   return name;
@@ -61,10 +61,67 @@ QMap<QString, QString> credentialEnvironment(const QString& origin, const ViRoZe
           {QStringLiteral("GIT_CONFIG_VALUE_0"), QStringLiteral("Authorization: Basic ") + QString::fromLatin1(basic)}};
 }
 
+QString shownForm(const QString& url) {
+  const auto scheme = schemePrefix().match(url);
+  if (!scheme.hasMatch()) return url;
+  QString rest = url.mid(scheme.capturedLength());
+  const qsizetype cut = rest.indexOf(QRegularExpression(QStringLiteral("[?#]")));
+  if (cut >= 0) rest.truncate(cut);
+  // The user-info ends at the last "@" before the path.
+  const qsizetype pathStart = rest.indexOf(QLatin1Char('/'));
+  const qsizetype at = rest.left(pathStart < 0 ? rest.size() : pathStart).lastIndexOf(QLatin1Char('@'));
+  if (at >= 0) rest.remove(0, at + 1);
+  return scheme.captured(0) + rest;
+}
+
+std::variant<CloneAddress, QString> cloneAddress(const QString& url) {
+  if (auto refused = refusal(url)) return *refused;
+  CloneAddress out{.gitUrl = url, .shown = shownForm(url), .credential = std::nullopt};
+  const auto scheme = schemePrefix().match(url);
+  if (!scheme.hasMatch()) {
+    // The scp form ("user@host:path") has no room for a password; "user:secret@host:path"
+    // would still be read as one.
+    static const QRegularExpression scpPassword(QStringLiteral("^[^/@]*:[^/]*@[^/]*:"));
+    if (scpPassword.match(url).hasMatch())
+      return QStringLiteral(
+          "The address carries a password, which git would keep on its command line where every "
+          "local user can read it. Remove the password and use an SSH key instead.");
+    return out;
+  }
+  const QUrl parsed(url);
+  if (!parsed.isValid()) return QStringLiteral("The repository URL is not valid.");
+  const bool hasUserInfo = !parsed.userInfo().isEmpty();
+  if (!hasUserInfo) return out;
+  const QString kind = scheme.captured(1).toLower();
+  const bool webUrl = kind == QStringLiteral("https") || kind == QStringLiteral("http");
+  if (webUrl && credentialOrigin(url)) {
+    // The user-info moves off the command line: git gets it as a header, and the clone
+    // keeps the address without it.
+    out.credential = ViRoZedi::GitCredential{.username = parsed.userName(QUrl::FullyDecoded),
+                                             .password = parsed.password(QUrl::FullyDecoded)};
+    QUrl clean = parsed;
+    clean.setUserInfo(QString());
+    out.gitUrl = clean.toString(QUrl::FullyEncoded);
+    return out;
+  }
+  if (webUrl)
+    return QStringLiteral(
+        "Credentials in a plain http address would travel unencrypted and stay on git's command "
+        "line, where every local user can read them. Use https, or remove them.");
+  if (!parsed.password().isEmpty())
+    return QStringLiteral(
+        "The address carries a password, which git would keep on its command line where every "
+        "local user can read it. Remove the password and use an SSH key instead.");
+  return out;
+}
+
 QString redactUserInfo(const QString& text) {
   static const QRegularExpression userInfo(QStringLiteral("([A-Za-z][A-Za-z0-9+.-]*://)[^/@\\s]+@"));
+  // A query may carry a token as well ("?access_token=..."): it goes too.
+  static const QRegularExpression query(QStringLiteral("([A-Za-z][A-Za-z0-9+.-]*://[^\\s'\"?#]*)[?#][^\\s'\"]*"));
   QString out = text;
   out.replace(userInfo, QStringLiteral("\\1***@"));
+  out.replace(query, QStringLiteral("\\1"));
   return out;
 }
 

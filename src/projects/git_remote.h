@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <optional>
+#include <variant>
 
 namespace hv::GitRemote {
 
@@ -16,8 +17,9 @@ namespace hv::GitRemote {
 /// would be read as an option.
 [[nodiscard]] std::optional<QString> refusal(const QString& url);
 
-/// The folder a clone of `url` goes into: the last non-empty piece between "/" and "\",
-/// without a trailing ".git" in any letter case; empty when there is none.
+/// The folder a clone of `url` goes into: the last non-empty piece between "/" and "\"
+/// of the URL without its user-info, query and fragment, without a trailing ".git" in
+/// any letter case; empty when there is none.
 [[nodiscard]] QString folderName(const QString& url);
 
 /// The origin ("https://host[:port]/") a credential for `url` may be sent to, or none:
@@ -30,8 +32,29 @@ namespace hv::GitRemote {
 [[nodiscard]] QMap<QString, QString> credentialEnvironment(const QString& origin,
                                                            const ViRoZedi::GitCredential& credential);
 
+/// `url` as it may be shown or logged: without user-info, query and fragment.
+[[nodiscard]] QString shownForm(const QString& url);
+
+/// A clone URL made safe to hand to git: `gitUrl` goes on git's command line and into
+/// the clone's configuration, so it carries no credential; the user-info of an https
+/// URL (or an http one to this machine) becomes `credential`, which reaches git only
+/// through credentialEnvironment(). Usernames of ssh addresses ("git@host:o/r") stay:
+/// they name an account, not a secret.
+struct CloneAddress {
+  QString gitUrl;
+  QString shown;
+  std::optional<ViRoZedi::GitCredential> credential;
+};
+
+/// `url` taken apart as CloneAddress says, or why it is refused: a URL that is refused
+/// by refusal(), and one with a password (or any user-info on plain http to another
+/// machine) that could only reach git on its command line, where every local user can
+/// read it.
+[[nodiscard]] std::variant<CloneAddress, QString> cloneAddress(const QString& url);
+
 /// `text` with the user-info of every URL in it ("https://user:secret@host") replaced by
-/// "***", for logs, error texts and git's own error output.
+/// "***" and its query and fragment removed, for logs, error texts and git's own error
+/// output.
 [[nodiscard]] QString redactUserInfo(const QString& text);
 
 }  // namespace hv::GitRemote

@@ -6,6 +6,7 @@
 #include "platform/preferences.h"
 #include "platform/process_runner.h"
 #include "projects/git_remote.h"
+#include "projects/host_folder_policy.h"
 #include "projects/project_cubit.h"
 #include "projects/safe_file_write.h"
 
@@ -80,17 +81,27 @@ QCoro::Task<void> ProjectCubit::linkProject(QString folderPath, QString projectN
 }
 
 QCoro::Task<void> ProjectCubit::prepareCreatedProject(const Project& project) {
-  co_await maybeAutoGitInit(hostWorkspacePathFor(project));
+  // The folder comes from the service: it is made and initialised only where a project
+  // of this user may live.
+  const std::optional<QString> folder = hostWorkspacePathFor(project);
+  if (folder && !folder->isEmpty() && !host_folders::allowed(*folder, host_folders::Use::Create)) {
+    hvLog(kCubitLinkTag) << "the project's folder " << *folder << " is " << host_folders::kNotAvailable
+                         << ": not created";
+    co_return;
+  }
+  co_await maybeAutoGitInit(folder);
 }
 
 QCoro::Task<QString> ProjectCubit::cloneFromUrl(QString remoteUrl, QString parentPath, std::optional<QString> branch) {
   QPointer<ProjectCubit> self(this);
   const QString url = remoteUrl.trimmed();
   if (url.isEmpty()) throw std::runtime_error("Remote URL is required.");
-  if (const auto refused = GitRemote::refusal(url)) throw std::runtime_error(refused->toStdString());
+  const auto address = GitRemote::cloneAddress(url);
+  if (const auto* refused = std::get_if<QString>(&address)) throw std::runtime_error(refused->toStdString());
+  const GitRemote::CloneAddress& clone = std::get<GitRemote::CloneAddress>(address);
   const QString branchName = branch.value_or(QString()).trimmed();
   if (branchName.startsWith(QLatin1Char('-'))) throw std::runtime_error("A branch name cannot start with \"-\".");
-  const QString shownUrl = GitRemote::redactUserInfo(url);
+  const QString& shownUrl = clone.shown;
 
   const QString name = GitRemote::folderName(url);
   if (name.isEmpty()) throw std::runtime_error("Could not derive a repository name from the URL.");
@@ -102,13 +113,17 @@ QCoro::Task<QString> ProjectCubit::cloneFromUrl(QString remoteUrl, QString paren
   ProcessSpec spec{.program = QStringLiteral("git"), .output = ProcessSpec::Output::Capture};
   spec.arguments = {QStringLiteral("clone")};
   if (!branchName.isEmpty()) spec.arguments << QStringLiteral("-b") << branchName;
-  spec.arguments << QStringLiteral("--") << url << name;
+  spec.arguments << QStringLiteral("--") << clone.gitUrl << name;
   spec.workingDirectory = parentPath;
   spec.extraEnvironment.insert(QStringLiteral("GIT_TERMINAL_PROMPT"), QStringLiteral("0"));
 
   // The credential goes only to https (or http on this machine), and only to the origin
   // of the clone URL: a redirect elsewhere never receives it.
-  if (const auto origin = GitRemote::credentialOrigin(url)) {
+  // Credentials written into the URL win over the service's.
+  if (const auto origin = GitRemote::credentialOrigin(clone.gitUrl); origin && clone.credential) {
+    const auto env = GitRemote::credentialEnvironment(*origin, *clone.credential);
+    for (auto it = env.cbegin(); it != env.cend(); ++it) spec.extraEnvironment.insert(it.key(), it.value());
+  } else if (origin) {
     QString projectId;
     if (const auto* detail = std::get_if<ProjectDetailLoaded>(&state());
         detail && detail->project.projectId != QLatin1String(kDefaultProjectId))

@@ -24,7 +24,8 @@ class ProjectLinker {
 
   /// The JSON object of the folder's project marker: ".hv/project.local.json" when it
   /// exists, else ".hv/project.json"; none when ".hv" or both files are missing, or the
-  /// file cannot be read or holds no JSON object. Never throws.
+  /// file cannot be read or holds no JSON object. Only a regular file of at most 256 KB
+  /// in a real ".hv" folder is read: a link, a FIFO or a device is skipped. Never throws.
   [[nodiscard]] static std::optional<Json> checkExistingProjectFile(const QString& folderPath);
 
   /// Links `folderPath` as a project on the service (under `projectId` when given), writes

@@ -2,10 +2,14 @@
 
 #include "api/project_api.h"
 #include "core/log.h"
+#include "projects/host_folder_policy.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
+#include <QPromise>
 #include <QSocketNotifier>
+#include <QThreadPool>
 
 #include <dirent.h>
 #include <sys/inotify.h>
@@ -53,6 +57,133 @@ void forEachEntry(const QString& dir, Fn&& fn) {
   ::closedir(d);
 }
 
+/// An inotify instance, closed with its last owner unless taken.
+struct InotifyHandle {
+  int fd = -1;
+  InotifyHandle() = default;
+  InotifyHandle(const InotifyHandle&) = delete;
+  InotifyHandle& operator=(const InotifyHandle&) = delete;
+  ~InotifyHandle() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+/// What the walk on the worker set up.
+struct WatchTree {
+  std::shared_ptr<InotifyHandle> handle;
+  QHash<int, QString> dirs;
+  std::map<QString, int> watchOf;
+  QStringList scanRoots;
+  QHash<QString, qint64> snapshot;
+  bool limitReached = false;
+  int rootError = 0;
+};
+
+/// The watches being added: where, and what is held so far.
+struct WatchAdder {
+  int fd;
+  const QString& root;
+  int watchLimit;
+  QHash<int, QString>& dirs;
+  std::map<QString, int>& watchOf;
+  QStringList& scanRoots;
+  const std::atomic_bool* cancelled = nullptr;
+};
+
+QString absoluteIn(const QString& root, const QString& relativePath) {
+  return relativePath.isEmpty() ? root : root + QLatin1Char('/') + relativePath;
+}
+
+/// Watches `start` and every directory below it that is not ignored, breadth-first, so
+/// that when the limit strikes the shallow directories are watched and the deep
+/// remainder is scanned. True when the limit struck. `rootError` gets why `start` itself
+/// could not be watched.
+bool addWatches(WatchAdder& a, const QString& start, int* rootError = nullptr) {
+  QStringList queue{start};
+  while (!queue.isEmpty()) {
+    if (a.cancelled && a.cancelled->load()) return false;
+    const QString dir = queue.takeFirst();
+    if (a.watchOf.count(dir)) continue;
+    const bool overLimit = a.watchLimit >= 0 && a.dirs.size() >= a.watchLimit;
+    const int wd =
+        overLimit ? -1 : ::inotify_add_watch(a.fd, QFile::encodeName(absoluteIn(a.root, dir)).constData(), kMask);
+    if (wd < 0) {
+      const int error = overLimit ? ENOSPC : errno;
+      if (error != ENOSPC) {  // gone already, or unreadable: nothing to watch
+        if (rootError && dir == start) *rootError = error;
+        continue;
+      }
+      // This directory and everything still queued are scanned instead.
+      a.scanRoots << dir << queue;
+      return true;
+    }
+    a.dirs.insert(wd, dir);
+    a.watchOf.emplace(dir, wd);
+    forEachEntry(absoluteIn(a.root, dir), [&](const QString& name, bool isDir) {
+      if (isDir && !ProjectReindexWatcher::ignoredNames().contains(name)) queue << joinRel(dir, name);
+    });
+  }
+  return false;
+}
+
+/// Modification time and size of every entry below the scan roots.
+QHash<QString, qint64> snapshotOf(const QString& root, const QStringList& scanRoots,
+                                  const std::atomic_bool* cancelled) {
+  QHash<QString, qint64> snapshot;
+  QStringList queue = scanRoots;
+  while (!queue.isEmpty()) {
+    if (cancelled && cancelled->load()) return {};
+    const QString dir = queue.takeFirst();
+    forEachEntry(absoluteIn(root, dir), [&](const QString& name, bool isDir) {
+      if (ProjectReindexWatcher::ignoredNames().contains(name)) return;
+      const QString rel = joinRel(dir, name);
+      struct stat st {};
+      if (::lstat(QFile::encodeName(absoluteIn(root, rel)).constData(), &st) != 0) return;
+      snapshot.insert(rel, static_cast<qint64>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec + st.st_size);
+      if (isDir) queue << rel;
+    });
+  }
+  return snapshot;
+}
+
+WatchTree walkTree(const QString& root, int watchLimit, const std::atomic_bool& cancelled) {
+  WatchTree tree;
+  tree.handle = std::make_shared<InotifyHandle>();
+  tree.handle->fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (tree.handle->fd < 0) {
+    tree.rootError = errno;
+    return tree;
+  }
+  WatchAdder adder{.fd = tree.handle->fd,
+                   .root = root,
+                   .watchLimit = watchLimit,
+                   .dirs = tree.dirs,
+                   .watchOf = tree.watchOf,
+                   .scanRoots = tree.scanRoots,
+                   .cancelled = &cancelled};
+  tree.limitReached = addWatches(adder, QString(), &tree.rootError);
+  if (!tree.scanRoots.isEmpty()) tree.snapshot = snapshotOf(root, tree.scanRoots, &cancelled);
+  return tree;
+}
+
+/// Runs `work` on the worker pool and hands its result to `done` on `context`'s thread;
+/// nothing is handed on once `context` is gone.
+template <typename T, typename Work, typename Done>
+void runOnWorker(QObject* context, Work work, Done done) {
+  auto promise = std::make_shared<QPromise<T>>();
+  auto* watcher = new QFutureWatcher<T>(context);
+  QObject::connect(watcher, &QFutureWatcherBase::finished, context, [watcher, done = std::move(done)] {
+    watcher->deleteLater();
+    if (watcher->future().resultCount() > 0) done(watcher->future().result());
+  });
+  watcher->setFuture(promise->future());
+  promise->start();
+  QThreadPool::globalInstance()->start([promise, work = std::move(work)] {
+    promise->addResult(work());
+    promise->finish();
+  });
+}
+
 }  // namespace
 
 const QStringList& ProjectReindexWatcher::ignoredNames() {
@@ -83,18 +214,23 @@ ProjectReindexWatcher::ProjectReindexWatcher(Options options, QObject* parent)
 ProjectReindexWatcher::~ProjectReindexWatcher() { closeInotify(); }
 
 void ProjectReindexWatcher::watch(const QString& projectId, const QString& hostPath) {
-  if (projectId_ == projectId && fd_ >= 0) return;
+  if (projectId_ == projectId && (fd_ >= 0 || cancelBuild_)) return;
   stop();
   projectId_ = projectId;
   if (hostPath.isEmpty()) return;
-  if (!QFileInfo(hostPath).isDir()) return;
-  root_ = QFileInfo(hostPath).absoluteFilePath();
-  if (!openInotify()) {
-    hvLog(kReindexWatcherTag) << "could not watch " << hostPath << ": " << QString::fromLocal8Bit(std::strerror(errno));
+  const QFileInfo info(hostPath);
+  if (!info.isDir()) {
+    hvLog(kReindexWatcherTag) << "not watching " << hostPath << ": no such folder on this machine";
     return;
   }
+  // A linked folder may be a link itself: its watch has to be on what it leads to.
+  const QString resolved = info.canonicalFilePath();
+  if (resolved.isEmpty() || !host_folders::allowed(resolved, host_folders::Use::Browse)) {
+    hvLog(kReindexWatcherTag) << "not watching " << hostPath << ": " << host_folders::kNotAvailable;
+    return;
+  }
+  root_ = resolved;
   buildWatches();
-  hvLog(kReindexWatcherTag) << "watching " << hostPath << " for " << projectId;
 }
 
 void ProjectReindexWatcher::stop() {
@@ -105,7 +241,6 @@ void ProjectReindexWatcher::stop() {
 }
 
 bool ProjectReindexWatcher::openInotify() {
-  fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (fd_ < 0) return false;
   notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
   connect(notifier_.get(), &QSocketNotifier::activated, this, &ProjectReindexWatcher::readEvents);
@@ -113,6 +248,9 @@ bool ProjectReindexWatcher::openInotify() {
 }
 
 void ProjectReindexWatcher::closeInotify() {
+  if (cancelBuild_) *cancelBuild_ = true;
+  cancelBuild_.reset();
+  scanRunning_ = false;
   notifier_.reset();
   if (fd_ >= 0) ::close(fd_);  // closing drops every watch at once
   fd_ = -1;
@@ -125,61 +263,70 @@ void ProjectReindexWatcher::closeInotify() {
 }
 
 void ProjectReindexWatcher::buildWatches() {
-  addTree(QString());
-  ensureScanning();
+  auto cancel = std::make_shared<std::atomic_bool>(false);
+  cancelBuild_ = cancel;
+  const QString root = root_;
+  const int limit = options_.watchLimit;
+  runOnWorker<WatchTree>(
+      this, [root, limit, cancel] { return walkTree(root, limit, *cancel); },
+      [this, cancel](const WatchTree& tree) {
+        // Stopped, or another folder was asked for, while the walk ran.
+        if (cancel != cancelBuild_ || *cancel || !projectId_) return;
+        if (tree.handle->fd < 0 || !tree.watchOf.count(QString())) {
+          hvLog(kReindexWatcherTag) << "could not watch " << root_ << ": "
+                                    << QString::fromLocal8Bit(std::strerror(tree.rootError ? tree.rootError : EIO));
+          return;
+        }
+        fd_ = std::exchange(tree.handle->fd, -1);
+        openInotify();
+        watchedDirs_ = tree.dirs;
+        watchOf_ = tree.watchOf;
+        scanRoots_ = tree.scanRoots;
+        lastScan_ = tree.snapshot;
+        if (tree.limitReached) logLimit();
+        if (!scanRoots_.isEmpty() && !scanTimer_.isActive())
+          scanTimer_ = clock_->every(options_.scanIntervalMs, this, [this] { scanFallback(); });
+        hvLog(kReindexWatcherTag) << "watching " << root_ << " for " << *projectId_ << " (" << watchedDirs_.size()
+                                  << " folders)";
+        emit watching(*projectId_);
+      });
+}
+
+void ProjectReindexWatcher::logLimit() {
+  if (limitLogged_) return;
+  hvLog(kReindexWatcherTag) << "watch limit reached after " << watchedDirs_.size()
+                            << " watches (fs.inotify.max_user_watches = " << maxUserWatches() << "); the rest of "
+                            << root_ << " is scanned every " << options_.scanIntervalMs / 1000 << " s";
+  limitLogged_ = true;
 }
 
 void ProjectReindexWatcher::ensureScanning() {
   if (scanRoots_.isEmpty() || scanTimer_.isActive()) return;
-  lastScan_ = snapshotFallback();
   scanTimer_ = clock_->every(options_.scanIntervalMs, this, [this] { scanFallback(); });
 }
 
-QString ProjectReindexWatcher::absolute(const QString& relativePath) const {
-  return relativePath.isEmpty() ? root_ : root_ + QLatin1Char('/') + relativePath;
-}
+QString ProjectReindexWatcher::absolute(const QString& relativePath) const { return absoluteIn(root_, relativePath); }
 
 void ProjectReindexWatcher::addTree(const QString& relativeDir) {
-  // Breadth-first, so that when the limit strikes the shallow directories are watched
-  // and the deep remainder is scanned.
-  QStringList queue{relativeDir};
-  while (!queue.isEmpty()) {
-    const QString dir = queue.takeFirst();
-    if (watchOf_.contains(dir)) continue;
-    const bool overLimit = options_.watchLimit >= 0 && watchedDirs_.size() >= options_.watchLimit;
-    const int wd = overLimit ? -1 : ::inotify_add_watch(fd_, QFile::encodeName(absolute(dir)).constData(), kMask);
-    if (wd < 0) {
-      const int error = overLimit ? ENOSPC : errno;
-      if (error != ENOSPC) continue;  // gone already, or unreadable: nothing to watch
-      if (!limitLogged_) {
-        hvLog(kReindexWatcherTag) << "watch limit reached after " << watchedDirs_.size()
-                                  << " watches (fs.inotify.max_user_watches = " << maxUserWatches() << "); the rest of "
-                                  << root_ << " is scanned every " << options_.scanIntervalMs / 1000 << " s";
-        limitLogged_ = true;
-      }
-      // This directory and everything still queued are scanned instead.
-      scanRoots_ << dir << queue;
-      return;
-    }
-    watchedDirs_.insert(wd, dir);
-    watchOf_.insert(dir, wd);
-    forEachEntry(absolute(dir), [&](const QString& name, bool isDir) {
-      if (isDir && !ignoredNames().contains(name)) queue << joinRel(dir, name);
-    });
-  }
+  WatchAdder adder{.fd = fd_,
+                   .root = root_,
+                   .watchLimit = options_.watchLimit,
+                   .dirs = watchedDirs_,
+                   .watchOf = watchOf_,
+                   .scanRoots = scanRoots_};
+  if (addWatches(adder, relativeDir)) logLimit();
 }
 
 void ProjectReindexWatcher::removeTree(const QString& relativeDir) {
+  const auto drop = [this](std::map<QString, int>::iterator it) {
+    ::inotify_rm_watch(fd_, it->second);
+    watchedDirs_.remove(it->second);
+    return watchOf_.erase(it);
+  };
+  if (const auto it = watchOf_.find(relativeDir); it != watchOf_.end()) drop(it);
+  // The directories below it are one range of the ordered index.
   const QString prefix = relativeDir + QLatin1Char('/');
-  for (auto it = watchOf_.begin(); it != watchOf_.end();) {
-    if (it.key() == relativeDir || it.key().startsWith(prefix)) {
-      ::inotify_rm_watch(fd_, it.value());
-      watchedDirs_.remove(it.value());
-      it = watchOf_.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  for (auto it = watchOf_.lower_bound(prefix); it != watchOf_.end() && it->first.startsWith(prefix);) it = drop(it);
 }
 
 void ProjectReindexWatcher::readEvents() {
@@ -197,7 +344,7 @@ void ProjectReindexWatcher::readEvents() {
         const QString root = root_;
         closeInotify();
         root_ = root;
-        if (openInotify()) buildWatches();
+        buildWatches();
         schedule();
         emit changeNoticed(QString());
         return;
@@ -206,7 +353,7 @@ void ProjectReindexWatcher::readEvents() {
       if (dirIt == watchedDirs_.constEnd()) continue;
       const QString dir = dirIt.value();
       if (ev->mask & IN_IGNORED) {  // the kernel dropped this watch (directory gone)
-        watchOf_.remove(dir);
+        watchOf_.erase(dir);
         watchedDirs_.remove(ev->wd);
         continue;
       }
@@ -243,32 +390,25 @@ void ProjectReindexWatcher::settle() {
   emit reindexRequested(projectId);
 }
 
-QHash<QString, qint64> ProjectReindexWatcher::snapshotFallback() const {
-  QHash<QString, qint64> snapshot;
-  QStringList queue = scanRoots_;
-  while (!queue.isEmpty()) {
-    const QString dir = queue.takeFirst();
-    forEachEntry(absolute(dir), [&](const QString& name, bool isDir) {
-      if (ignoredNames().contains(name)) return;
-      const QString rel = joinRel(dir, name);
-      struct stat st {};
-      if (::lstat(QFile::encodeName(absolute(rel)).constData(), &st) != 0) return;
-      snapshot.insert(rel, static_cast<qint64>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec + st.st_size);
-      if (isDir) queue << rel;
-    });
-  }
-  return snapshot;
-}
-
 void ProjectReindexWatcher::scanFallback() {
-  QHash<QString, qint64> now = snapshotFallback();
-  if (now == lastScan_) return;
-  QString changed;
-  for (auto it = now.cbegin(); it != now.cend() && changed.isEmpty(); ++it)
-    if (lastScan_.value(it.key(), -1) != it.value()) changed = it.key();
-  lastScan_ = std::move(now);
-  schedule();
-  emit changeNoticed(changed);
+  if (scanRunning_ || scanRoots_.isEmpty() || !cancelBuild_) return;
+  scanRunning_ = true;
+  const auto token = cancelBuild_;
+  const QString root = root_;
+  const QStringList roots = scanRoots_;
+  runOnWorker<QHash<QString, qint64>>(
+      this, [root, roots, token] { return snapshotOf(root, roots, token.get()); },
+      [this, token](const QHash<QString, qint64>& now) {
+        if (token != cancelBuild_ || *token) return;
+        scanRunning_ = false;
+        if (now == lastScan_) return;
+        QString changed;
+        for (auto it = now.cbegin(); it != now.cend() && changed.isEmpty(); ++it)
+          if (lastScan_.value(it.key(), -1) != it.value()) changed = it.key();
+        lastScan_ = now;
+        schedule();
+        emit changeNoticed(changed);
+      });
 }
 
 }  // namespace hv

@@ -7,7 +7,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -31,6 +33,10 @@ struct ReindexWatcherOptions {
 /// read on the event loop; build outputs, dependencies and tool folders are pruned and
 /// cost no watch. When the system's watch limit runs out, the directories left over are
 /// scanned for changed modification times instead, so changes there still count.
+///
+/// The folder is taken where its links lead (a linked folder may itself be a link). The
+/// walk that sets the watches up and the scans run on a worker thread: a large tree
+/// never holds the window still; `watching` tells when the watches are in place.
 class ProjectReindexWatcher : public QObject {
   Q_OBJECT
  public:
@@ -44,7 +50,8 @@ class ProjectReindexWatcher : public QObject {
 
   /// Starts watching `hostPath` for `projectId` (after stopping any other watch). The
   /// same project while watching does nothing; an empty path watches nothing; a folder
-  /// that does not exist is skipped quietly.
+  /// that does not exist, or that is no project's to watch (a system folder), is skipped
+  /// with a log line.
   void watch(const QString& projectId, const QString& hostPath);
   /// Drops the watches and the pending re-index and forgets the project.
   void stop();
@@ -59,6 +66,8 @@ class ProjectReindexWatcher : public QObject {
   [[nodiscard]] bool hasPendingReindex() const { return debounce_.isActive(); }
 
  signals:
+  /// The watches of `projectId`'s folder are in place (the walk on the worker is done).
+  void watching(const QString& projectId);
   /// A change that counts was seen (the debounce restarted); `relativePath` is below
   /// the watched folder.
   void changeNoticed(const QString& relativePath);
@@ -66,8 +75,10 @@ class ProjectReindexWatcher : public QObject {
   void reindexRequested(const QString& projectId);
 
  private:
+  /// Reads the events of `fd_` from now on.
   bool openInotify();
   void closeInotify();
+  /// Walks the tree on a worker, then takes its watches.
   void buildWatches();
   /// Starts the periodic scan once some directories could not be watched.
   void ensureScanning();
@@ -79,7 +90,7 @@ class ProjectReindexWatcher : public QObject {
   void schedule();
   void settle();
   void scanFallback();
-  [[nodiscard]] QHash<QString, qint64> snapshotFallback() const;
+  void logLimit();
   [[nodiscard]] QString absolute(const QString& relativePath) const;
 
   Options options_;
@@ -90,7 +101,11 @@ class ProjectReindexWatcher : public QObject {
   std::unique_ptr<QSocketNotifier> notifier_;
   /// Watch descriptor → directory relative to the root ("" for the root itself).
   QHash<int, QString> watchedDirs_;
-  QHash<QString, int> watchOf_;
+  /// Directory → watch descriptor, ordered so a directory's subtree is one range.
+  std::map<QString, int> watchOf_;
+  /// Set when the watches in progress on the worker are no longer wanted.
+  std::shared_ptr<std::atomic_bool> cancelBuild_;
+  bool scanRunning_ = false;
   bool limitLogged_ = false;
   QStringList scanRoots_;
   QHash<QString, qint64> lastScan_;

@@ -1,5 +1,7 @@
 #include "workspace/project_workspace_panel.h"
 
+#include "projects/host_folder_policy.h"
+
 #include "api/project_api.h"
 #include "core/error_text.h"
 #include "core/log.h"
@@ -281,7 +283,8 @@ void ProjectWorkspacePanel::keepPinInside(const Project& project) {
   const QString host = project.hostProjectPath.value_or(QString());
   // Only a folder that exists on this machine is pinned: the service's path may name a
   // folder of another machine, and the chat hands its pin to local tools.
-  const bool hostUsable = !host.isEmpty() && isExistingFolder(host);
+  const bool hostUsable =
+      !host.isEmpty() && isExistingFolder(host) && host_folders::allowed(host, host_folders::Use::Browse);
   const auto pinned = host_.pinnedHostPath ? host_.pinnedHostPath() : std::nullopt;
   if (hostUsable && pinned && workspacePathUnder(*pinned, host)) return;
   const std::optional<QString> next = hostUsable ? std::optional<QString>(host) : std::nullopt;

@@ -5,6 +5,7 @@
 #include "answer/sandbox_file_card.h"
 #include "answer/sandbox_inline_image.h"
 #include "answer_fixtures.h"
+#include "async_test.h"
 #include "fake_http_server.h"
 #include "platform/url_launcher.h"
 #include "shared/ui/network_image_loader.h"
@@ -72,6 +73,10 @@ class TestSandboxFileCard : public QObject {
     QVERIFY(server_.listen());
     server_.canned("GET", "/files/report.pdf", FakeResponse::text(200, "PDF v2", "application/pdf"));
     server_.canned("GET", "/files/gone.txt", FakeResponse::text(404, "no"));
+    server_.canned("GET", "/files/big.bin", FakeResponse::text(200, QByteArray(5000, 'b'), "application/octet-stream"));
+    server_.canned(
+        "GET", "/files/big-stream.bin",
+        FakeResponse::scripted(200, {{QByteArray(600, 'b')}, {QByteArray(600, 'b')}}, "application/octet-stream"));
     // Promises 1000 bytes, sends 10 and hangs up.
     server_.canned("GET", "/files/cut.txt",
                    FakeResponse::raw("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nContent-Type: text/plain\r\n\r\n"
@@ -204,7 +209,9 @@ class TestSandboxFileCard : public QObject {
     QCOMPARE(readAll(home.filePath("Downloads/report.pdf")), QByteArray("PDF v2"));
   }
 
-  void aSaveWritesTheFileAndASecondReplacesIt() {
+  // A file already in the folder is never replaced: the save takes the next free
+  // " (n)" name, as a file manager's copy would.
+  void aSaveNeverReplacesAnExistingFile() {
     CardRig rig(server_.baseUrl() + "/files/report.pdf", "report.pdf");
     QFile old(rig.folder.filePath("report.pdf"));
     QVERIFY(old.open(QIODevice::WriteOnly));
@@ -212,12 +219,64 @@ class TestSandboxFileCard : public QObject {
     old.close();
     const auto [path, failure] = rig.save();
     QCOMPARE(failure, QString());
-    QCOMPARE(path, rig.folder.filePath("report.pdf"));
+    QCOMPARE(path, rig.folder.filePath("report (1).pdf"));
     QCOMPARE(readAll(path), QByteArray("PDF v2"));
-    QCOMPARE(rig.snack->currentText(), "Saved to " + rig.folder.filePath("report.pdf"));
+    QCOMPARE(readAll(rig.folder.filePath("report.pdf")), QByteArray("PDF v1, much longer than the new one"));
+    QCOMPARE(rig.snack->currentText(), "Saved to " + rig.folder.filePath("report (1).pdf"));
     QVERIFY(!(QFileInfo(path).permissions() & (QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther)));
-    QCOMPARE(rig.save().second, QString());
-    QCOMPARE(QDir(rig.folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"report.pdf"});
+    QCOMPARE(rig.save(), std::make_pair(rig.folder.filePath("report (2).pdf"), QString()));
+    QCOMPARE(QDir(rig.folder.path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"report (1).pdf", "report (2).pdf", "report.pdf"}));
+  }
+
+  void numberedNames_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("numbered");
+    QTest::newRow("extension") << "report.pdf"
+                               << "report (1).pdf";
+    QTest::newRow("none") << "Makefile"
+                          << "Makefile (1)";
+    QTest::newRow("doubled extension") << "data.tar.gz"
+                                       << "data (1).tar.gz";
+    QTest::newRow("hidden file") << ".env"
+                                 << ".env (1)";
+  }
+  void numberedNames() {
+    QFETCH(QString, name);
+    QFETCH(QString, numbered);
+    QCOMPARE(sandboxNumberedName(name, 1), numbered);
+  }
+
+  // Past the cap the save stops, whether the server announced the size or not, and
+  // nothing is left in the folder.
+  void aFileOverTheCapIsNotSaved_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<qint64>("announced");  // what onSize heard; -1: nothing
+    QTest::newRow("announced") << "/files/big.bin" << qint64(-1);
+    QTest::newRow("not announced") << "/files/big-stream.bin" << qint64(-1);
+    QTest::newRow("under the cap") << "/files/report.pdf" << qint64(6);
+  }
+  void aFileOverTheCapIsNotSaved() {
+    QFETCH(QString, path);
+    QFETCH(qint64, announced);
+    QTemporaryDir folder;
+    QNetworkAccessManager network;
+    qint64 heard = -1;
+    QString saved;
+    QString failure;
+    try {
+      saved = await(downloadSandboxFile(&network, QUrl(server_.baseUrl() + path), folder.path(), "x.bin",
+                                        {.maxBytes = 1000, .onSize = [&](qint64 bytes) { heard = bytes; }}));
+    } catch (const SandboxDownloadError& e) {
+      failure = QString::fromUtf8(e.what());
+    }
+    QCOMPARE(heard, announced);
+    if (announced >= 0) {
+      QCOMPARE(readAll(saved), QByteArray("PDF v2"));
+      return;
+    }
+    QVERIFY2(failure.startsWith("The file is larger than"), qPrintable(failure));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
   }
 
   void theOpenActionOpensTheSavedFile() {
@@ -286,6 +345,13 @@ class TestSandboxFileCard : public QObject {
                          << "";
     QTest::newRow("empty") << ""
                            << "";
+    QTest::newRow("right-to-left override") << QString("invoice\u202Etxt.exe") << "invoicetxt.exe";
+    QTest::newRow("isolates and zero-width") << QString("a\u2066b\u200Bc\u2069.txt") << "abc.txt";
+    QTest::newRow("controls") << QString("a\tb\nc\x1b[31m.txt") << "abc[31m.txt";
+    QTest::newRow("only controls") << QString("\u202E\n") << "";
+    QTest::newRow("too long keeps the extension") << QString(300, 'n') + ".pdf" << QString(243, 'n') + ".pdf";
+    QTest::newRow("a very long path") << QString(2'000'000, '/') + "a.txt"
+                                      << "a.txt";
   }
   void theSavedNameIsOneFileInTheFolder() {
     QFETCH(QString, name);
@@ -293,7 +359,7 @@ class TestSandboxFileCard : public QObject {
     QCOMPARE(sandboxSaveName(name).value_or(QString()), saved);
   }
 
-  void aLinkAtTheTargetIsReplacedNotWrittenThrough() {
+  void aLinkAtTheTargetIsKeptAndNotWrittenThrough() {
     CardRig rig(server_.baseUrl() + "/files/report.pdf", "report.pdf");
     QTemporaryDir elsewhere;
     QFile victim(elsewhere.filePath("victim"));
@@ -301,9 +367,9 @@ class TestSandboxFileCard : public QObject {
     victim.write("untouched");
     victim.close();
     QVERIFY(QFile::link(elsewhere.filePath("victim"), rig.folder.filePath("report.pdf")));
-    QCOMPARE(rig.save().second, QString());
-    QVERIFY(!QFileInfo(rig.folder.filePath("report.pdf")).isSymLink());
-    QCOMPARE(readAll(rig.folder.filePath("report.pdf")), QByteArray("PDF v2"));
+    QCOMPARE(rig.save(), std::make_pair(rig.folder.filePath("report (1).pdf"), QString()));
+    QVERIFY(QFileInfo(rig.folder.filePath("report.pdf")).isSymLink());
+    QCOMPARE(readAll(rig.folder.filePath("report (1).pdf")), QByteArray("PDF v2"));
     QCOMPARE(readAll(elsewhere.filePath("victim")), QByteArray("untouched"));
   }
 

@@ -200,6 +200,42 @@ class ChatStreamReaderTest : public QObject {
     QCOMPARE(readWhole(body, withPlanConfirm), expected);
   }
 
+  // Past a cap the exchange ends with an error that says which; what came before it was
+  // handed on. Each body is fed whole and a byte at a time.
+  void capsEndTheAnswerWithAnError_data() {
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("a long line") << QByteArray("data: ok\n" + QByteArray(40, 'x') + "\ndata: never\n")
+                                 << QStringList{"chunk:ok", "end-error:A line of the answer is longer than 16 bytes"};
+    QTest::newRow("a long line that never ends")
+        << QByteArray("data: ok\n" + QByteArray(400, 'x'))
+        << QStringList{"chunk:ok", "end-error:A line of the answer is longer than 16 bytes"};
+    QTest::newRow("a line just under the cap") << QByteArray(QByteArray(16, 'y') + "\n")
+                                               << QStringList{"chunk:" + QString(16, 'y'), kChatStreamReaderEmptyDone};
+    QTest::newRow("a long answer") << QByteArray("data: a\n").repeated(10)
+                                   << (QStringList(8, "chunk:a")
+                                       << "end-error:The answer is longer than 64 bytes and was cut off here");
+    QTest::newRow("a closing record before the cap ends as done")
+        << QByteArray("[DONE]{\"sessionId\":\"c\"}\n" + QByteArray(100, '\n'))
+        << QStringList{R"(done:{"sessionId":"c"})"};
+  }
+  void capsEndTheAnswerWithAnError() {
+    QFETCH(QByteArray, body);
+    QFETCH(QStringList, expected);
+    const ChatStreamReader::Limits limits{.maxLineBytes = 16, .maxAnswerBytes = 64};
+    for (const bool byteAtATime : {false, true}) {
+      StreamRecorder rec;
+      ChatStreamReader reader(rec.callbacks(), limits);
+      if (byteAtATime) {
+        for (const char c : body) reader.feed(QByteArrayView(&c, 1));
+      } else {
+        reader.feed(body);
+      }
+      reader.endOfBody();
+      QCOMPARE(rec.events, expected);
+    }
+  }
+
   void longSnippetIsCut() {
     const QString before = QString(320, QLatin1Char('s'));
     const WebSearchResult r = ViRoZedi::_parsePlainTextWebSearch("• " + before + " [T](https://t.example)");

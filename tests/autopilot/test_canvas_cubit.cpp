@@ -152,15 +152,60 @@ class CanvasCubitTest : public QObject {
     }
     QCOMPARE(waits, (QList<qint64>{1000, 3000, 8000, 20000, 45000, 45000}));
 
-    // A successful connect resets the sequence.
+    // A connection that stayed up for the healthy time resets the sequence.
     streamStatus_ = 200;
     QTRY_COMPARE(streamRequests(), 7);
     QTRY_COMPARE(int(cubit_->state().connection), int(CanvasConnection::live));
-    QCOMPARE(clock_->pendingTimers(), 0);
     QTRY_VERIFY(!writers_.isEmpty());
+    writers_.last()->write(": keep-alive\n\n");
+    clock_->advance(AutopilotCanvasCubit::kHealthyAfterMs);
+    QCOMPARE(int(cubit_->state().connection), int(CanvasConnection::live));
     writers_.last()->abort();
-    QTRY_VERIFY(clock_->pendingTimers() == 1);
+    QTRY_COMPARE(int(cubit_->state().connection), int(CanvasConnection::reconnecting));
+    QCOMPARE(clock_->pendingTimers(), 1);
     QCOMPARE(nextDelay(), qint64(1000));
+  }
+
+  // A server that answers 200 and closes at once: every open goes live for a moment,
+  // and the waits still grow; they start over only after a connection stayed healthy.
+  void aConnectionThatDropsAtOnceKeepsTheBackOffGrowing() {
+    onStream_ = [](std::shared_ptr<StreamWriter> w, const FakeRequest&) { w->finish(); };
+    await(cubit_->open());
+    QList<qint64> waits;
+    for (int attempt = 1; attempt <= 6; ++attempt) {
+      QTRY_COMPARE(streamRequests(), attempt);
+      QTRY_COMPARE(int(cubit_->state().connection), int(CanvasConnection::reconnecting));
+      QTRY_COMPARE(clock_->pendingTimers(), 1);
+      waits << nextDelay();
+      clock_->advance(waits.last());
+    }
+    QCOMPARE(waits, (QList<qint64>{1000, 3000, 8000, 20000, 45000, 45000}));
+  }
+
+  // Nothing read for the idle time, not even a keep-alive: the connection is replaced,
+  // resuming after the last event held, and the pill says reconnecting meanwhile.
+  // Keep-alives alone keep it.
+  void aSilentConnectionIsReplaced() {
+    onStream_ = [](std::shared_ptr<StreamWriter> w, const FakeRequest& r) {
+      if (r.header("Last-Event-ID").isEmpty()) w->write(sse(7, "block", "{}"));
+    };
+    await(cubit_->open());
+    QTRY_COMPARE(cubit_->state().lastEventId, 7);
+    QCOMPARE(int(cubit_->state().connection), int(CanvasConnection::live));
+    for (int i = 0; i < 3; ++i) {
+      clock_->advance(AutopilotCanvasCubit::kIdleTimeoutMs - 1000);
+      writers_.last()->write(": keep-alive\n\n");
+      QTRY_COMPARE(clock_->nextDue().value_or(0) - clock_->nowMs(), AutopilotCanvasCubit::kIdleTimeoutMs);
+      QCOMPARE(int(cubit_->state().connection), int(CanvasConnection::live));
+    }
+    QCOMPARE(streamRequests(), 1);
+    clock_->advance(AutopilotCanvasCubit::kIdleTimeoutMs);
+    QCOMPARE(int(cubit_->state().connection), int(CanvasConnection::reconnecting));
+    QTRY_VERIFY(!writers_.first()->isOpen());
+    snapshot_ = FakeResponse::json(200, json::parse(R"({"status":"running","lastEventId":7})"));
+    clock_->advance(nextDelay());
+    QTRY_COMPARE(resumedFrom(), QByteArrayList{"7"});
+    QTRY_COMPARE(int(cubit_->state().connection), int(CanvasConnection::live));
   }
 
   void aCompletedRunIsNeverReconnected() {

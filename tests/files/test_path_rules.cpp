@@ -230,6 +230,14 @@ class PathRulesTest : public QObject {
                                               << "/halvenor-files/out/x"
                                               << ""
                                               << "" << false;
+    QTest::newRow("a system folder from the service") << "/etc"
+                                                      << "-"
+                                                      << ""
+                                                      << "" << false;
+    QTest::newRow("a folder inside a system folder") << "/usr/share"
+                                                     << "-"
+                                                     << ""
+                                                     << "" << false;
     QTest::newRow("repository named dot dot") << "$T/linked/proj"
                                               << "-"
                                               << ".."

@@ -25,6 +25,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return 0;
+  const hv::fuzz::SlowInputWatchdog watchdog(size);
   // The first two bytes choose the cuts, the third whether the body ends cleanly.
   std::uint32_t seed = (std::uint32_t(data[0]) << 8) | data[1];
   const bool cleanEnd = data[2] & 1;

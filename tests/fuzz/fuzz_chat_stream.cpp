@@ -47,6 +47,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
+  const hv::fuzz::SlowInputWatchdog watchdog(size);
   // The first two bytes choose the cuts; the rest is the body.
   std::uint32_t seed = (std::uint32_t(data[0]) << 8) | data[1];
   const QByteArrayView body(reinterpret_cast<const char*>(data + 2), qsizetype(size - 2));

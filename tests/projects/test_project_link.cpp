@@ -10,7 +10,9 @@
 #include "log_capture.h"
 #include "platform/preferences.h"
 #include "projects/git_remote.h"
+#include "projects/host_folder_policy.h"
 #include "projects/project_cubit.h"
+#include "projects/project_link.h"
 #include "projects/project_recent_store.h"
 #include "projects/safe_file_write.h"
 
@@ -21,6 +23,8 @@
 #include <QTest>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 #include "build_dir.h"
 #include "test_main.h"
@@ -192,6 +196,54 @@ class ProjectLinkTest : public QObject {
     QCOMPARE(cubit_->cachedProjects().first().projectId, QStringLiteral("linked-1"));
   }
 
+  // Only a regular file of marker size in a real ".hv" folder is read: a FIFO would
+  // block the read for ever, a device or a huge file would fill the memory, and a link
+  // may lead anywhere.
+  void markerReadsOnlyASmallRegularFile_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("regular file") << "file" << true;
+    QTest::newRow("local marker beside a FIFO") << "local-file" << true;
+    QTest::newRow("FIFO") << "fifo" << false;
+    QTest::newRow("link to /dev/zero") << "device" << false;
+    QTest::newRow("too large") << "large" << false;
+    QTest::newRow("link to a marker") << "file-link" << false;
+    QTest::newRow("linked .hv folder") << "folder-link" << false;
+  }
+  void markerReadsOnlyASmallRegularFile() {
+    QFETCH(QString, kind);
+    QFETCH(bool, read);
+    const QString folder = path("drop");
+    const QString hv = folder + "/.hv";
+    QDir().mkpath(kind == "folder-link" ? path("real-hv") : hv);
+    const QByteArray marker = R"({"projectId":"m1"})";
+    const auto write = [](const QString& file, const QByteArray& bytes) {
+      QFile f(file);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(bytes);
+    };
+    if (kind == "file") write(hv + "/project.json", marker);
+    if (kind == "local-file") {
+      write(hv + "/project.local.json", marker);
+      QCOMPARE(::mkfifo(QFile::encodeName(hv + "/project.json").constData(), 0600), 0);
+    }
+    if (kind == "fifo") QCOMPARE(::mkfifo(QFile::encodeName(hv + "/project.local.json").constData(), 0600), 0);
+    if (kind == "device") QVERIFY(QFile::link("/dev/zero", hv + "/project.json"));
+    if (kind == "large")
+      write(hv + "/project.json", "{\"projectId\":\"m1\",\"pad\":\"" + QByteArray(300 * 1024, 'p') + "\"}");
+    if (kind == "file-link") {
+      write(path("marker.json"), marker);
+      QVERIFY(QFile::link(path("marker.json"), hv + "/project.json"));
+    }
+    if (kind == "folder-link") {
+      write(path("real-hv/project.json"), marker);
+      QVERIFY(QFile::link(path("real-hv"), hv));
+    }
+    const auto got = ProjectLinker::checkExistingProjectFile(folder);
+    QCOMPARE(got.has_value(), read);
+    if (read) QCOMPARE((*got)["projectId"].get<std::string>(), std::string("m1"));
+  }
+
   void symlinkedMarkerFolderIsRefused() {
     prefs_->setBool("gitInitEnabled", false);
     linkExtras_["localHvFileContent"] = Json{{"projectId", "x"}};
@@ -342,6 +394,12 @@ class ProjectLinkTest : public QObject {
                                   << "";
     QTest::newRow("only the suffix") << "https://h.example/.git"
                                      << "";
+    QTest::newRow("user-info, query and fragment") << "https://me:tok@h.example/o/app.git?x=1#y"
+                                                   << "app";
+    QTest::newRow("a query with slashes") << "https://h.example/o/lib?ref=a/b"
+                                          << "lib";
+    QTest::newRow("user-info with a slash-free token") << "https://tok@h.example"
+                                                       << "h.example";
   }
   void folderName() {
     QFETCH(QString, url);
@@ -369,6 +427,112 @@ class ProjectLinkTest : public QObject {
     QFETCH(QString, url);
     QFETCH(bool, refused);
     QCOMPARE(GitRemote::refusal(url).has_value(), refused);
+  }
+
+  void cloneAddress_data() {
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("gitUrl");  // "-": refused
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("credential");  // "user:password", or empty for none
+    QTest::newRow("plain https") << "https://h.example/o/r.git"
+                                 << "https://h.example/o/r.git"
+                                 << "https://h.example/o/r.git"
+                                 << "";
+    QTest::newRow("https with user and token") << "https://me:tok@h.example/o/r.git"
+                                               << "https://h.example/o/r.git"
+                                               << "https://h.example/o/r.git"
+                                               << "me:tok";
+    QTest::newRow("https with a token as user") << "https://tok@h.example:8443/o/r"
+                                                << "https://h.example:8443/o/r"
+                                                << "https://h.example:8443/o/r"
+                                                << "tok:";
+    QTest::newRow("https with query and fragment") << "https://h.example/o/r?key=v#f"
+                                                   << "https://h.example/o/r?key=v#f"
+                                                   << "https://h.example/o/r"
+                                                   << "";
+    QTest::newRow("escaped token") << "https://me:a%40b@h.example/r"
+                                   << "https://h.example/r"
+                                   << "https://h.example/r"
+                                   << "me:a@b";
+    QTest::newRow("http to this machine with a token") << "http://me:tok@127.0.0.1:3000/r"
+                                                       << "http://127.0.0.1:3000/r"
+                                                       << "http://127.0.0.1:3000/r"
+                                                       << "me:tok";
+    QTest::newRow("http elsewhere with a token") << "http://me:tok@h.example/r"
+                                                 << "-"
+                                                 << ""
+                                                 << "";
+    QTest::newRow("ssh with a user") << "ssh://git@h.example/o/r"
+                                     << "ssh://git@h.example/o/r"
+                                     << "ssh://h.example/o/r"
+                                     << "";
+    QTest::newRow("ssh with a password") << "ssh://git:pw@h.example/o/r"
+                                         << "-"
+                                         << ""
+                                         << "";
+    QTest::newRow("scp form") << "git@h.example:o/r.git"
+                              << "git@h.example:o/r.git"
+                              << "git@h.example:o/r.git"
+                              << "";
+    QTest::newRow("scp form with a password") << "git:pw@h.example:o/r.git"
+                                              << "-"
+                                              << ""
+                                              << "";
+    QTest::newRow("local path") << "/srv/r.git"
+                                << "/srv/r.git"
+                                << "/srv/r.git"
+                                << "";
+  }
+  void cloneAddress() {
+    QFETCH(QString, url);
+    QFETCH(QString, gitUrl);
+    QFETCH(QString, shown);
+    QFETCH(QString, credential);
+    const auto address = GitRemote::cloneAddress(url);
+    if (gitUrl == "-") {
+      QVERIFY(std::holds_alternative<QString>(address));
+      QVERIFY2(std::get<QString>(address).contains("command line"), qPrintable(std::get<QString>(address)));
+      return;
+    }
+    QVERIFY(std::holds_alternative<GitRemote::CloneAddress>(address));
+    const auto& a = std::get<GitRemote::CloneAddress>(address);
+    QCOMPARE(a.gitUrl, gitUrl);
+    QCOMPARE(a.shown, shown);
+    QCOMPARE(a.credential ? a.credential->username + ':' + a.credential->password : QString(), credential);
+  }
+
+  // A token written into the URL reaches git as a header for its origin only: the
+  // command line, the address the clone keeps, the log and the messages never hold it,
+  // and the service is not asked for another credential.
+  void tokenInTheUrlStaysOffTheCommandLine() {
+    useFakeGit();
+    LogCapture logs;
+    const QString parent = path("parent");
+    QDir().mkpath(parent);
+    const QString target =
+        await(cubit_->cloneFromUrl("https://me:tok3n@git.example.test/team/app.git?ref=qq-secret-77", parent));
+    QCOMPARE(target, parent + "/app");
+    QVERIFY(server_->requestsTo("/api/v1/integration/git-credential").isEmpty());
+    const QList<GitCall> calls = gitCalls();
+    QVERIFY(!calls.isEmpty());
+    QCOMPARE(calls[0].args,
+             (QStringList{"clone", "--", "https://git.example.test/team/app.git?ref=qq-secret-77", "app"}));
+    QCOMPARE(calls[0].env["GIT_CONFIG_KEY_0"], QStringLiteral("http.https://git.example.test/.extraHeader"));
+    QCOMPARE(calls[0].env["GIT_CONFIG_VALUE_0"],
+             "Authorization: Basic " + QString::fromLatin1(QByteArray("me:tok3n").toBase64()));
+    QVERIFY(!logs.all().isEmpty());
+    for (const QString& line : logs.all())
+      QVERIFY2(!line.contains("tok3n") && !line.contains("qq-secret-77"), qPrintable(line));
+
+    // A password that could only go on the command line is refused before git runs.
+    QString error;
+    try {
+      (void)await(cubit_->cloneFromUrl("ssh://me:tok3n@git.example.test/team/other.git", parent));
+    } catch (const std::exception& e) {
+      error = QString::fromUtf8(e.what());
+    }
+    QVERIFY2(error.contains("command line") && !error.contains("tok3n"), qPrintable(error));
+    QCOMPARE(gitCalls().size(), calls.size());
   }
 
   void cloneFailsEarly_data() {
@@ -478,6 +642,24 @@ class ProjectLinkTest : public QObject {
     QVERIFY(server_->requestsTo("/api/v1/project/link").isEmpty());
   }
 
+  void gitOutputIsRedacted_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("redacted");
+    QTest::newRow("user-info") << "fatal: unable to access 'https://me:pw@h.example/o/r/': 403"
+                               << "fatal: unable to access 'https://***@h.example/o/r/': 403";
+    QTest::newRow("a query") << "fatal: 'https://h.example/o/r?access_token=abc' not found"
+                             << "fatal: 'https://h.example/o/r' not found";
+    QTest::newRow("both, and a fragment") << "see https://u:p@h.example/r#t=1 and http://h2/x?y=2 now"
+                                          << "see https://***@h.example/r and http://h2/x now";
+    QTest::newRow("no URL") << "fatal: repository not found? really"
+                            << "fatal: repository not found? really";
+  }
+  void gitOutputIsRedacted() {
+    QFETCH(QString, text);
+    QFETCH(QString, redacted);
+    QCOMPARE(GitRemote::redactUserInfo(text), redacted);
+  }
+
   void cloneWithoutGit() {
     qputenv("PATH", path("empty").toUtf8());
     QDir().mkpath(path("parent"));
@@ -543,6 +725,56 @@ class ProjectLinkTest : public QObject {
     if (!sandboxPath.isEmpty()) project.sandboxWorkspacePath = sandboxPath;
     const auto result = ProjectCubit::hostWorkspacePathFor(project);
     QCOMPARE(result.value_or(QStringLiteral("-")), expected);
+  }
+
+  // What the client may do with a folder the service names: create and initialise only
+  // inside the home folder and outside its dot-folders and the app's own folders; browse
+  // anything but system folders and those private ones.
+  void serviceFolderPolicy_data() {
+    QTest::addColumn<QString>("folder");  // "~" is the home folder
+    QTest::addColumn<bool>("create");
+    QTest::addColumn<bool>("browse");
+    QTest::newRow("a project in the home folder") << "~/code/app" << true << true;
+    QTest::newRow("the sandbox mirror") << "~/halvenor-files/projects/p1" << true << true;
+    QTest::newRow("the home folder itself") << "~" << false << true;
+    QTest::newRow("a settings folder") << "~/.config/evil" << false << false;
+    QTest::newRow("inside a dot-folder") << "~/.ssh/keys/app" << false << false;
+    QTest::newRow("the app's data") << "~/.local/share/halvenor/x" << false << false;
+    QTest::newRow("a link in the home folder to /etc") << "~/etc-link/app" << false << false;
+    QTest::newRow("a system folder") << "/etc" << false << false;
+    QTest::newRow("inside a system folder") << "/usr/share/app" << false << false;
+    QTest::newRow("the root") << "/" << false << false;
+    QTest::newRow("elsewhere on the machine") << "/srv/code/app" << false << true;
+    QTest::newRow("relative") << "code/app" << false << false;
+  }
+  void serviceFolderPolicy() {
+    QFETCH(QString, folder);
+    QFETCH(bool, create);
+    QFETCH(bool, browse);
+    const QString home = path("home");
+    QDir().mkpath(home);
+    QFile::link("/etc", home + "/etc-link");
+    if (folder.startsWith('~')) folder = home + folder.mid(1);
+    QCOMPARE(host_folders::allowed(folder, host_folders::Use::Create, home), create);
+    QCOMPARE(host_folders::allowed(folder, host_folders::Use::Browse, home), browse);
+  }
+
+  // A project the service made with a folder outside where projects may live: the folder
+  // is neither created nor initialised.
+  void aServiceFolderOutsideTheHomeIsNotCreated() {
+    useFakeGit();
+    qputenv("HOME", path("home").toUtf8());
+    QDir().mkpath(path("home"));
+    const QString evil = path("home/.config/autostart/x");
+    server_->route("POST", "/api/v1/chat/project/ai-create", [evil](const FakeRequest&) {
+      return FakeResponse::json(200,
+                                Json{{"projectId", "ai-2"}, {"name", "Made"}, {"hostProjectPath", evil.toStdString()}});
+    });
+    LogCapture logs;
+    await(cubit_->createProjectWithAi("a todo app"));
+    QVERIFY(gitCalls().isEmpty());
+    QVERIFY(!QFileInfo::exists(evil));
+    QVERIFY(logs.contains("not available on this machine"));
   }
 
   void createWithAiInitsTheWorkspace() {

@@ -46,6 +46,13 @@ class ReindexWatcherTest : public QObject {
     });
   }
 
+  /// Starts watching and waits until the watches are in place (the walk runs on a worker).
+  bool watchNow(const QString& projectId, const QString& path) {
+    QSignalSpy ready(watcher_.get(), &ProjectReindexWatcher::watching);
+    watcher_->watch(projectId, path);
+    return !ready.isEmpty() || ready.wait(10000);
+  }
+
   /// Makes a change and reports whether the watcher counted it. A change that does not
   /// count is followed by one that does (a sentinel), so the answer never rests on a
   /// time-out: the watcher reads events in order.
@@ -92,7 +99,7 @@ class ReindexWatcherTest : public QObject {
   }
 
   void ignoredChangesInTheTree() {
-    watcher_->watch("p1", root_);
+    QVERIFY(watchNow("p1", root_));
     QVERIFY(!counts([&] { reindexWatcherTouch(root_ + "/node_modules/pkg/index.js"); }));
     QVERIFY(!counts([&] { reindexWatcherTouch(root_ + "/build"); }));
     QVERIFY(counts([&] { reindexWatcherTouch(root_ + "/builds/a.txt"); }));
@@ -103,25 +110,25 @@ class ReindexWatcherTest : public QObject {
     const QString nested = tmp_->filePath("build/tool");
     QDir().mkpath(nested + "/src");
     root_ = nested;
-    watcher_->watch("p1", nested);
+    QVERIFY(watchNow("p1", nested));
     QVERIFY(counts([&] { reindexWatcherTouch(nested + "/src/a.cpp"); }));
   }
 
   void ignoredFoldersCostNoWatch() {
-    watcher_->watch("p1", root_);
+    QVERIFY(watchNow("p1", root_));
     // proj, src, src/deep and builds; node_modules and its package are pruned.
     QCOMPARE(watcher_->watchCount(), 4);
   }
 
   void newDirectoryIsWatched() {
-    watcher_->watch("p1", root_);
+    QVERIFY(watchNow("p1", root_));
     QVERIFY(counts([&] { QDir().mkpath(root_ + "/fresh"); }));
     QVERIFY(counts([&] { reindexWatcherTouch(root_ + "/fresh/a.txt"); }));
     QVERIFY(counts([&] { QDir(root_ + "/fresh").removeRecursively(); }));
   }
 
   void burstGivesOneReindexAfterTheLast() {
-    watcher_->watch("p1", root_);
+    QVERIFY(watchNow("p1", root_));
     for (int i = 0; i < 3; ++i) {
       QVERIFY(counts([&] { reindexWatcherTouch(root_ + "/src/a.cpp"); }));
       if (i < 2) clock_->advance(2000);
@@ -141,7 +148,7 @@ class ReindexWatcherTest : public QObject {
   }
   void stopAndSwitchCancelThePendingReindex() {
     QFETCH(bool, switchProject);
-    watcher_->watch("p1", root_);
+    QVERIFY(watchNow("p1", root_));
     QVERIFY(counts([&] { reindexWatcherTouch(root_ + "/src/a.cpp"); }));
     QVERIFY(watcher_->hasPendingReindex());
     if (switchProject)
@@ -154,7 +161,7 @@ class ReindexWatcherTest : public QObject {
   }
 
   void sameProjectKeepsItsWatch() {
-    watcher_->watch("p1", root_);
+    QVERIFY(watchNow("p1", root_));
     QVERIFY(counts([&] { reindexWatcherTouch(root_ + "/src/a.cpp"); }));
     watcher_->watch("p1", root_);
     QVERIFY(watcher_->hasPendingReindex());
@@ -163,7 +170,7 @@ class ReindexWatcherTest : public QObject {
   void pastTheWatchLimitChangesAreScanned() {
     LogCapture logs;
     makeWatcher(2);
-    watcher_->watch("p1", root_);
+    QVERIFY(watchNow("p1", root_));
     QCOMPARE(watcher_->watchCount(), 2);
     QVERIFY(!watcher_->scannedRoots().isEmpty());
     QCOMPARE(logs.count("watch limit reached after 2 watches"), 1);
@@ -171,10 +178,57 @@ class ReindexWatcherTest : public QObject {
     QSignalSpy spy(watcher_.get(), &ProjectReindexWatcher::changeNoticed);
     reindexWatcherTouch(root_ + "/src/deep/new.cpp");
     clock_->advance(10000);
-    QCOMPARE(spy.size(), 1);
+    QTRY_COMPARE(spy.size(), 1);
     QVERIFY(spy.first().at(0).toString().startsWith("src/deep"));
     clock_->advance(6000);
     QCOMPARE(reindexed_, QStringList{"p1"});
+  }
+
+  // The walk runs on a worker: watch() returns at once and the watches come after.
+  void theWalkDoesNotHoldTheCaller() {
+    QSignalSpy ready(watcher_.get(), &ProjectReindexWatcher::watching);
+    watcher_->watch("p1", root_);
+    QCOMPARE(watcher_->watchCount(), 0);
+    QVERIFY(ready.wait(10000));
+    QCOMPARE(ready.first().at(0).toString(), "p1");
+    QCOMPARE(watcher_->watchCount(), 4);
+    // A switch while a walk runs drops that walk: only the second project is watched.
+    const QString other = tmp_->filePath("other");
+    QDir().mkpath(other + "/a");
+    ready.clear();
+    watcher_->watch("p2", root_);
+    watcher_->watch("p3", other);
+    QTRY_VERIFY(!ready.isEmpty());
+    QCOMPARE(ready.first().at(0).toString(), "p3");
+    QCOMPARE(watcher_->watchCount(), 2);
+  }
+
+  // A linked folder that is itself a symbolic link is watched where it leads.
+  void aLinkedFolderThatIsALinkIsWatched() {
+    const QString link = tmp_->filePath("proj-link");
+    QVERIFY(QFile::link(root_, link));
+    LogCapture logs;
+    QVERIFY(watchNow("p1", link));
+    QCOMPARE(watcher_->watchCount(), 4);
+    QVERIFY(counts([&] { reindexWatcherTouch(root_ + "/src/a.cpp"); }));
+    QCOMPARE(logs.count("could not watch"), 0);
+  }
+
+  // A folder no project may claim is not watched, and the log says why.
+  void aSystemFolderIsNotWatched() {
+    LogCapture logs;
+    watcher_->watch("p1", "/etc");
+    QCOMPARE(logs.count("not watching /etc: not available on this machine"), 1);
+    QCOMPARE(watcher_->watchCount(), 0);
+  }
+
+  // Removing a deep tree drops every watch below it.
+  void aRemovedTreeGivesBackItsWatches() {
+    QVERIFY(watchNow("p1", root_));
+    QVERIFY(counts([&] { QDir().mkpath(root_ + "/gone/a/b"); }));
+    QTRY_COMPARE(watcher_->watchCount(), 7);
+    QVERIFY(counts([&] { QDir(root_ + "/gone").removeRecursively(); }));
+    QTRY_COMPARE(watcher_->watchCount(), 4);
   }
 
   void missingFolderWatchesNothing() {

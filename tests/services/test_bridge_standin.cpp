@@ -1,13 +1,16 @@
 // The stand-in bridge as the supervisor and the service's agents see it: its
 // command line, health route, MCP over server-sent events with tools gated by the
 // capability flags, and its exit when standard input closes.
+#include "fake_http_server.h"
 #include "raw_http_client.h"
 
 #include "core/json.h"
 #include "core/json_limits.h"
 
 #include <QElapsedTimer>
+#include <QNetworkAccessManager>
 #include <QNetworkInterface>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -100,13 +103,14 @@ class BridgeStandInTest : public QObject {
 
   // The port is free when picked, but another test running alongside may take it
   // before the bridge listens; the bridge then exits, and a new port is tried.
-  void startBridge(const QStringList& flags) {
+  void startBridge(const QStringList& flags, const QMap<QString, QString>& extraEnv = {}) {
     QByteArray lastError;
     for (int attempt = 0; attempt < 5; ++attempt) {
       port_ = freePort();
       bridge_ = std::make_unique<QProcess>();
       QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
       env.insert(QStringLiteral("HV_WATCH_STDIN"), QStringLiteral("1"));
+      for (auto it = extraEnv.cbegin(); it != extraEnv.cend(); ++it) env.insert(it.key(), it.value());
       bridge_->setProcessEnvironment(env);
       bridge_->start(kStandIn, QStringList{QString::number(port_)} + flags);
       QVERIFY(bridge_->waitForStarted(5000));
@@ -125,6 +129,54 @@ class BridgeStandInTest : public QObject {
   }
 
  private slots:
+  // In reverse mode the MCP routes answer only a caller that presents the token the
+  // client's callback server hands out; the health route stays open.
+  void reverseModeWantsTheCallbackServersToken_data() {
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QByteArray>("authorization");
+    QTest::addColumn<int>("status");
+    QTest::newRow("stream without a token") << QByteArray("GET") << QByteArray("/sse") << QByteArray() << 401;
+    QTest::newRow("message without a token")
+        << QByteArray("POST") << QByteArray("/messages?sessionId=x") << QByteArray() << 401;
+    QTest::newRow("message with the launch secret")
+        << QByteArray("POST") << QByteArray("/messages?sessionId=x") << QByteArray("Bearer launch-secret") << 401;
+    QTest::newRow("message with another token")
+        << QByteArray("POST") << QByteArray("/messages?sessionId=x") << QByteArray("Bearer tok-2") << 401;
+    QTest::newRow("message with the token")
+        << QByteArray("POST") << QByteArray("/messages?sessionId=x") << QByteArray("Bearer tok-1") << 404;
+    QTest::newRow("health") << QByteArray("GET") << QByteArray("/health") << QByteArray() << 200;
+  }
+  void reverseModeWantsTheCallbackServersToken() {
+    QFETCH(QByteArray, method);
+    QFETCH(QByteArray, path);
+    QFETCH(QByteArray, authorization);
+    QFETCH(int, status);
+    FakeHttpServer callback;
+    QVERIFY(callback.listen());
+    callback.route("GET", "/bridge-token", [](const FakeRequest& r) {
+      if (r.header("authorization") != "Bearer launch-secret") return FakeResponse::json(401, Json::object());
+      return FakeResponse::json(200, Json{{"token", "tok-1"}});
+    });
+    callback.canned("POST", "/bridge-status", FakeResponse::json(200, Json::object()));
+    QTcpServer backend;  // the web socket the bridge dials, never upgraded
+    QVERIFY(backend.listen(QHostAddress::LocalHost, 0));
+    startBridge({QStringLiteral("--read"), QStringLiteral("--write"), QStringLiteral("--exec"),
+                 QStringLiteral("--connect"), QStringLiteral("ws://127.0.0.1:%1/ws/bridge").arg(backend.serverPort())},
+                {{QStringLiteral("HV_UI_PORT"), QString::number(callback.port())},
+                 {QStringLiteral("HV_UI_SECRET"), QStringLiteral("launch-secret")}});
+    QNetworkAccessManager nam;
+    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port_) + QString::fromLatin1(path)));
+    if (!authorization.isEmpty()) request.setRawHeader("Authorization", authorization);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    QNetworkReply* reply = method == "GET" ? nam.get(request) : nam.post(request, QByteArray("{}"));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid() || reply->isFinished(), 10000);
+    QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), status);
+    reply->abort();
+    reply->deleteLater();
+  }
+
   void cleanup() {
     if (bridge_) {
       bridge_->kill();

@@ -553,7 +553,7 @@ class CallbackServerTest : public QObject {
     QCOMPARE(head.path, QByteArray("/a"));
     QCOMPARE(head.query, (QList<QPair<QString, QString>>{{"x", "1"}, {"flag", ""}, {"y", "a b!"}}));
     QVERIFY(!head.header("authorization"));
-    QCOMPARE(head.contentLength, 0);  // the last line wins, and it is not a number
+    QCOMPARE(head.contentLength, -1);  // the last line wins, and it is not a number: malformed
     QCOMPARE(http::parseRequestHead("GET").target, QByteArray("/"));
   }
 

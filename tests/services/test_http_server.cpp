@@ -102,6 +102,10 @@ class HttpServerTest : public QObject {
                                        << QByteArray("{\"error\":\"Request body too large\"}");
     QTest::newRow("chunked body") << QByteArray("POST /echo HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n") << 411
                                   << QByteArray("{\"error\":\"Length required\"}");
+    for (const char* length : {"-1", "+3", "3abc", "0x3", "", "99999999999999999999"})
+      QTest::newRow(qPrintable(QStringLiteral("body length \"%1\"").arg(length)))
+          << QByteArray("POST /echo HTTP/1.1\r\nContent-Length: ") + length + "\r\n\r\nabc" << 400
+          << QByteArray("{\"error\":\"Bad request\"}");
     QTest::newRow("no request line") << QByteArray("hello\r\n\r\n") << 400 << QByteArray("{\"error\":\"Bad request\"}");
     QTest::newRow("HEAD refused by a limit")
         << QByteArray("HEAD /x HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n") << 411 << QByteArray();

@@ -4,6 +4,7 @@
 #include "async_test.h"
 #include "core/json.h"
 #include "platform/preferences.h"
+#include "raw_http_client.h"
 #include "services/lan_share/lan_file_share_server.h"
 
 #include <QDir>
@@ -290,6 +291,23 @@ class LanFileShareServerTest : public QObject {
     QCOMPARE(r.status, 413);
     QVERIFY(!QFileInfo::exists(shared_.path() + "/huge.bin"));
     QCOMPARE(QDir(shared_.path()).entryList({".hv-upload-*"}, QDir::Files | QDir::Hidden), QStringList());
+  }
+
+  // A body length that cannot be read gets an answer that says so, then the close.
+  void malformedBodyLengthIsABadRequest_data() {
+    QTest::addColumn<QByteArray>("length");
+    QTest::newRow("negative") << QByteArray("-5");
+    QTest::newRow("not a number") << QByteArray("five");
+  }
+  void malformedBodyLengthIsABadRequest() {
+    QFETCH(QByteArray, length);
+    const QByteArray target = url("/upload", {{"path", ""}}).toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority);
+    const test::RawAnswer a = test::rawRequest(
+        server_.port(), {"POST " + target + " HTTP/1.1\r\nHost: x\r\nContent-Type: multipart/form-data; boundary=b" +
+                         "\r\nContent-Length: " + length + "\r\n\r\n--b"});
+    QVERIFY(a.answered);
+    QCOMPARE(a.status, 400);
+    QCOMPARE(get("/list", {{"path", ""}}).status, 200);  // the server has moved on
   }
 
   void uploadCutOffMidPartKeepsTheOldFile() {

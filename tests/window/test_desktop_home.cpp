@@ -145,7 +145,11 @@ class DesktopHomeTest : public QObject {
     QCOMPARE(rig.f.canvas.state().entries.empty(), homeResets);
     QCOMPARE(std::holds_alternative<BoardMeetingIdle>(layout.meeting().state()), homeResets);
     QCOMPARE(!rig.f.chat->getStateRepo().selectedAgentName.has_value(), homeResets);
-    QCOMPARE(layout.watcher().watchCount() > 0, watching);
+    // The watches come from a walk on a worker; dropping them is immediate.
+    if (watching)
+      QTRY_VERIFY(layout.watcher().watchCount() > 0);
+    else
+      QCOMPARE(layout.watcher().watchCount(), 0);
     QCOMPARE(rig.synced, synced);
     QCOMPARE(layout.showsFilesRail(), projectMode);
     QCOMPARE(layout.titleBar()->showsBackToHome(), projectMode);
@@ -567,7 +571,7 @@ class DesktopHomeTest : public QObject {
     DesktopHomeLayout& layout = rig.start();
     run(rig, "open:p1");
     QTRY_VERIFY(layout.indexing().isPolling());
-    QVERIFY(layout.watcher().watchCount() > 0);
+    QTRY_VERIFY(layout.watcher().watchCount() > 0);
     QPointer<ProjectCubit> projects(&layout.projects());
     QPointer<BoardMeetingCubit> meeting(&layout.meeting());
     QPointer<ProjectIndexingCubit> indexing(&layout.indexing());

@@ -8,7 +8,10 @@
 // Routes: GET /health; GET /sse (MCP over server-sent events) with
 // POST /messages?sessionId=...; with --connect it also serves MCP over the web socket
 // it dials. It listens on 127.0.0.1 only and answers only requests whose "Host" names
-// this machine (or HV_BRIDGE_ADVERTISE_HOST).
+// this machine (or HV_BRIDGE_ADVERTISE_HOST). In reverse mode the MCP routes also want
+// "Authorization: Bearer <token>", the token the client's callback server hands out on
+// GET /bridge-token: the backend reaches the tools over the web socket, and nothing on
+// this machine needs the port, so no other local process may drive them.
 
 #include "bridge_tools.h"
 #include "platform/clock.h"
@@ -17,6 +20,9 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QSocketNotifier>
 #include <QUuid>
 
@@ -82,6 +88,37 @@ class SseSessions {
   QHash<QString, std::shared_ptr<http::Exchange>> streams_;
 };
 
+/// Checks a caller's bearer token against the one the client's callback server hands
+/// out (GET /bridge-token with the launch secret), asked afresh for each request since
+/// it changes as the sign-in refreshes. Without a callback server nothing passes.
+class TokenGate {
+ public:
+  void check(const QByteArray& authorization, std::function<void(bool)> done) {
+    const QByteArray port = qgetenv("HV_UI_PORT");
+    if (!authorization.startsWith("Bearer ") || port.isEmpty() || port == "0") {
+      done(false);
+      return;
+    }
+    const QByteArray presented = authorization.mid(7).trimmed();
+    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/bridge-token").arg(QString::fromLatin1(port))));
+    request.setRawHeader("Authorization", "Bearer " + qgetenv("HV_UI_SECRET"));
+    request.setTransferTimeout(10'000);
+    QNetworkReply* reply = http_.get(request);
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, presented, done = std::move(done)] {
+      reply->deleteLater();
+      const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+      const auto body = status == 200 ? json::tryParse(reply->read(64 * 1024)) : std::nullopt;
+      const auto field = body && body->is_object() ? body->find("token") : Json::const_iterator();
+      const std::string token =
+          body && body->is_object() && field != body->end() && field->is_string() ? field->get<std::string>() : "";
+      done(!token.empty() && http::constantTimeEquals(presented, QByteArray::fromStdString(token)));
+    });
+  }
+
+ private:
+  QNetworkAccessManager http_;
+};
+
 http::Response jsonAnswer(int status, QByteArray reason, const Json& body) {
   return http::Response::json(status, std::move(reason), body);
 }
@@ -124,18 +161,10 @@ int main(int argc, char** argv) {
     return jsonAnswer(403, "Forbidden", Json{{"error", "Host not allowed"}});
   };
   handlers.wantsBody = [](const http::Request& r) { return r.method == "POST"; };
-  handlers.onRequest = [&](std::shared_ptr<http::Exchange> exchange) {
+  const bool reverse = !options.connectUrl.isEmpty();
+  TokenGate gate;
+  const auto serve = [&](const std::shared_ptr<http::Exchange>& exchange) {
     const http::Request& r = exchange->request();
-    if (r.method == "GET" && r.path == "/health") {
-      exchange->respond(jsonAnswer(200, "OK",
-                                   Json{{"status", "ok"},
-                                        {"read", options.caps.read},
-                                        {"write", options.caps.write},
-                                        {"exec", options.caps.exec},
-                                        {"sandbox", options.caps.sandbox},
-                                        {"reverse", !options.connectUrl.isEmpty()}}));
-      return;
-    }
     if (r.method == "GET" && r.path == "/sse") {
       sessions.open(exchange);
       return;
@@ -157,10 +186,33 @@ int main(int argc, char** argv) {
     }
     exchange->respond(jsonAnswer(404, "Not Found", Json{{"error", "Not found"}}));
   };
+  handlers.onRequest = [&](std::shared_ptr<http::Exchange> exchange) {
+    const http::Request& r = exchange->request();
+    if (r.method == "GET" && r.path == "/health") {
+      exchange->respond(jsonAnswer(200, "OK",
+                                   Json{{"status", "ok"},
+                                        {"read", options.caps.read},
+                                        {"write", options.caps.write},
+                                        {"exec", options.caps.exec},
+                                        {"sandbox", options.caps.sandbox},
+                                        {"reverse", reverse}}));
+      return;
+    }
+    if (!reverse) {
+      serve(exchange);
+      return;
+    }
+    gate.check(r.header("authorization").value_or(QByteArray()), [exchange, &serve](bool allowed) {
+      if (!exchange->isOpen()) return;
+      if (allowed)
+        serve(exchange);
+      else
+        exchange->respond(jsonAnswer(401, "Unauthorized", Json{{"error", "Unauthorized"}}));
+    });
+  };
   http::HttpServer server(std::move(handlers), http::HttpServer::Limits{}, Clock::system(), "bridge");
-  // Loopback only, in both modes: the file and command tools answer whoever reaches
-  // the port, with no credential, so nobody on the network may.
-  const bool reverse = !options.connectUrl.isEmpty();
+  // Loopback only, in both modes: in direct mode the file and command tools answer
+  // whoever reaches the port, with no credential, so nobody on the network may.
   try {
     server.listen(QHostAddress(QHostAddress::LocalHost), static_cast<quint16>(options.port));
   } catch (const std::exception& e) {

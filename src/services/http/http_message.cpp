@@ -115,9 +115,12 @@ Request parseRequestHead(const QByteArray& head) {
     const QByteArray value = line.mid(sep + 2);
     request.headers.append({name, value});
     if (name.compare("content-length", Qt::CaseInsensitive) == 0) {
-      bool ok = false;
-      const qint64 n = value.trimmed().toLongLong(&ok);
-      request.contentLength = ok ? n : 0;
+      // Only digits: "-1", "+5", "0x10" or "12abc" would frame the body differently
+      // here and in a proxy or peer, so they are marked malformed (-1).
+      const QByteArray digits = value.trimmed();
+      bool ok = !digits.isEmpty() && digits.size() <= 18;
+      for (const char c : digits) ok = ok && c >= '0' && c <= '9';
+      request.contentLength = ok ? digits.toLongLong() : -1;
     }
   }
   return request;

@@ -27,7 +27,8 @@ struct Request {
   QList<QPair<QString, QString>> query;
   /// Head lines of the form "Name: value", in order.
   HeaderList headers;
-  /// The declared body length: 0 when absent or not a number; may be negative.
+  /// The declared body length: 0 when absent, -1 when it is not a whole number of
+  /// digits (negative, signed, hexadecimal, text).
   qint64 contentLength = 0;
   QByteArray body;
 
@@ -61,7 +62,8 @@ struct Response {
 
 /// Reads a request head (the bytes before the blank line, without it): the request
 /// line split at single spaces, then the lines that split at ": " into exactly two
-/// pieces. "Content-Length" (any case; the last line wins) is read as a whole number.
+/// pieces. "Content-Length" (any case; the last line wins) is read as a whole number,
+/// -1 when malformed.
 [[nodiscard]] Request parseRequestHead(const QByteArray& head);
 
 /// Compares two secrets in time that depends only on their lengths.

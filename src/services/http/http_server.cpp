@@ -300,7 +300,9 @@ class Connection : public QObject {
       return false;
     }
     if (request.contentLength < 0) {
-      fail(QStringLiteral("negative body length"));
+      // A length that cannot be read leaves no safe way to find the next request.
+      hvLog(tag_.constData()) << "malformed body length: refused";
+      refuse(400);
       return false;
     }
     bodyLeft_ = request.contentLength;
