@@ -12,10 +12,12 @@
 // counts the time the thread waited for a core). HV_BENCH_TRACE=<ms> prints each batch
 // whose wall time is over that many milliseconds.
 //
-// BM_FoldMeetingShown follows a board meeting of 1,000 turns in the discussion lane of
-// the shown panel (every fifth turn long enough to fold), delivered in batches of 1 and
-// 50 turns: the longest stall per batch, the 99th percentile, and how many rows hold
-// widgets at the end (only those on or near the screen).
+// BM_FoldMeetingShown follows a board meeting of 100 or 1,000 turns in the discussion lane
+// of the shown panel (every fifth turn long enough to fold), delivered one at a time or in
+// batches of 50 turns: the longest stall per batch, the 99th percentile (over the run and
+// over its last tenth, where the transcript is longest), and how many rows hold widgets
+// at the end (only those on or near the screen). The cost of an event should not grow
+// with the transcript.
 #include "autopilot/autopilot_canvas_api.h"
 #include "autopilot/autopilot_canvas_cubit.h"
 #include "autopilot/ui/autopilot_canvas_panel.h"
@@ -192,14 +194,12 @@ void BM_FoldRunShown(benchmark::State& state) {
 }
 BENCHMARK(BM_FoldRunShown)->Arg(1)->Arg(50)->Arg(500)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-constexpr int kTurns = 1'000;
-
-std::vector<hv::CanvasEvent> meetingTurns() {
+std::vector<hv::CanvasEvent> meetingTurns(int turns) {
   std::vector<hv::CanvasEvent> out;
-  out.reserve(kTurns);
+  out.reserve(static_cast<std::size_t>(turns));
   const std::string shortBody = "We keep the stack small: one service, **one database**, and a queue for mail.";
   const std::string longBody(600, 'y');
-  for (int i = 0; i < kTurns; ++i) {
+  for (int i = 0; i < turns; ++i) {
     hv::CanvasEvent e;
     e.id = i + 1;
     e.event = QStringLiteral("turn");
@@ -215,9 +215,11 @@ std::vector<hv::CanvasEvent> meetingTurns() {
 }
 
 void BM_FoldMeetingShown(benchmark::State& state) {
-  const auto batch = static_cast<int>(state.range(0));
-  const std::vector<hv::CanvasEvent> events = meetingTurns();
+  const auto turns = static_cast<int>(state.range(0));
+  const auto batch = static_cast<int>(state.range(1));
+  const std::vector<hv::CanvasEvent> events = meetingTurns(turns);
   std::vector<double> stalls;
+  std::vector<double> lastStalls;
   qsizetype live = 0;
   for (auto _ : state) {
     hv::ManualClock clock;
@@ -243,12 +245,14 @@ void BM_FoldMeetingShown(benchmark::State& state) {
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     QElapsedTimer timer;
-    for (int i = 0; i < kTurns; i += batch) {
+    for (int i = 0; i < turns; i += batch) {
       timer.start();
-      for (int j = i; j < std::min(kTurns, i + batch); ++j) panel.cubit()->_fold(events[static_cast<std::size_t>(j)]);
+      for (int j = i; j < std::min(turns, i + batch); ++j) panel.cubit()->_fold(events[static_cast<std::size_t>(j)]);
       QCoreApplication::processEvents();
       QCoreApplication::processEvents();
       stalls.push_back(double(timer.nsecsElapsed()) / 1e6);
+      // The last tenth of the run: what an event costs once the transcript is long.
+      if (i >= turns - turns / 10) lastStalls.push_back(stalls.back());
     }
     live = panel.stream()->liveKeys().size();
     benchmark::DoNotOptimize(panel.streamRows().size());
@@ -260,10 +264,21 @@ void BM_FoldMeetingShown(benchmark::State& state) {
   state.counters["max_stall_ms"] = stalls.empty() ? 0.0 : stalls.back();
   state.counters["p99_ms"] = at(0.99);
   state.counters["median_ms"] = at(0.5);
+  std::sort(lastStalls.begin(), lastStalls.end());
+  state.counters["p99_last_tenth_ms"] =
+      lastStalls.empty() ? 0.0
+                         : lastStalls[std::min(lastStalls.size() - 1, std::size_t(0.99 * double(lastStalls.size())))];
   state.counters["rows_with_widgets"] = double(live);
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kTurns);
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * turns);
 }
-BENCHMARK(BM_FoldMeetingShown)->Arg(1)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(1);
+// {turns, batch}: per event (batch 1) at 100 and 1,000 turns, whose figures should match,
+// and in batches of 50.
+BENCHMARK(BM_FoldMeetingShown)
+    ->Args({100, 1})
+    ->Args({1'000, 1})
+    ->Args({1'000, 50})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 

@@ -81,16 +81,7 @@ void _AgentsBoard::openEditor(std::optional<QString> agentName, std::optional<Ag
   a.onDelete = [self](const QString& name) {
     if (!self) return;
     // The board's project is reloaded, whoever owns the agent.
-    if (self->args_.agents)
-      QCoro::connect(
-          [](QPointer<AgentsCubit> agents, QString name, QString projectId) -> QCoro::Task<void> {
-            try {
-              if (agents) co_await agents->deleteAgent(name, projectId);
-            } catch (...) {
-              // The container logged it; the board shows nothing.
-            }
-          }(self->args_.agents, name, self->args_.projectId),
-          self.data(), [] {});
+    if (self->args_.agents) self->runDelete(name);
     self->closeEditor();
   };
   editor_ = new _AgentEditor(std::move(a), this);
@@ -170,17 +161,30 @@ void _AgentsBoard::cloneTemplate(const AgentInfo& agent) {
 void _AgentsBoard::deleteAgent(const AgentInfo& agent) {
   QPointer<AgentsCubit> agents = args_.agents;
   const QString projectId = args_.projectId;
-  QCoro::connect(confirmAgentDelete(this, agent.label()), this, [agents, projectId, name = agent.agentName](bool ok) {
+  QCoro::connect(confirmAgentDelete(this, agent.label()), this, [this, agents, name = agent.agentName](bool ok) {
     if (!ok || !agents) return;
-    // The board's project is reloaded (not the agent's own), so the board keeps its scope.
-    [[maybe_unused]] auto t = [](QPointer<AgentsCubit> agents, QString name, QString projectId) -> QCoro::Task<void> {
-      try {
-        if (agents) co_await agents->deleteAgent(name, projectId);
-      } catch (...) {
-        // The container logged the failure; the list stays as it was.
-      }
-    }(agents, name, projectId);
+    runDelete(name);
   });
+}
+
+void _AgentsBoard::runDelete(const QString& name) {
+  // The board's project is reloaded (not the agent's own), so the board keeps its scope.
+  // A failure leaves the list as it was and says why.
+  QCoro::connect(
+      [](QPointer<AgentsCubit> agents, QString name, QString projectId) -> QCoro::Task<std::optional<QString>> {
+        try {
+          if (agents) co_await agents->deleteAgent(name, projectId);
+          co_return std::nullopt;
+        } catch (...) {
+          co_return failureText(std::current_exception());
+        }
+      }(args_.agents, name, args_.projectId),
+      this,
+      [this](std::optional<QString> failure) {
+        if (!failure) return;
+        snacks_->showMessage(QStringLiteral("Delete failed: ") + *failure, SnackBarHost::kDefaultDurationMs,
+                             AppTheme::dangerOf(this));
+      });
 }
 
 void _AgentsBoard::chatWith(const AgentInfo& agent) {

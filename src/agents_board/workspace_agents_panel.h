@@ -62,6 +62,8 @@ class _AgentsBoard : public QWidget {
   void cloneTemplate(const AgentInfo& agent);
   /// Asks, then deletes the agent and reloads the board's project.
   void deleteAgent(const AgentInfo& agent);
+  /// Deletes the agent (no question asked); a failure shows a snack bar with the reason.
+  void runDelete(const QString& agentName);
   void chatWith(const AgentInfo& agent);
   void select(std::optional<AgentInfo> agent);
   void setTypeFilter(std::optional<QString> type);

@@ -531,94 +531,100 @@ void AutopilotCanvasCubit::failAction(const AutopilotActionException& error) {
   update({.error = error.message()});
 }
 
-QCoro::Task<std::optional<Json>> AutopilotCanvasCubit::_act(Action action) {
-  if (disposed_) co_return std::nullopt;
+QCoro::Task<AutopilotCanvasCubit::ActReply> AutopilotCanvasCubit::_act(Action action) {
+  if (disposed_) co_return ActReply{};
   lastActionError_.reset();
   update({.clearError = true});
   const QPointer<AutopilotCanvasCubit> self(this);
-  std::optional<AutopilotActionException> failure;
-  std::optional<Json> reply;
+  ActReply out;
   try {
-    reply = co_await action();
+    out.reply = co_await action();
   } catch (const AutopilotActionException& e) {
-    failure = e;
+    out.outcome = e;
   } catch (const std::exception& e) {
-    failure = AutopilotActionException(errorText(e));
+    out.outcome = AutopilotActionException(errorText(e));
   }
-  if (!self || disposed_) co_return std::nullopt;
-  if (failure) {
-    failAction(*failure);
-    co_return std::nullopt;
+  if (!self || disposed_) co_return ActReply{};
+  if (out.outcome) {
+    out.reply.reset();
+    failAction(*out.outcome);
   }
-  co_return reply;
+  co_return out;
 }
 
-QCoro::Task<void> AutopilotCanvasCubit::act(Action action) { co_await _act(std::move(action)); }
+QCoro::Task<ActionOutcome> AutopilotCanvasCubit::act(Action action) {
+  co_return (co_await _act(std::move(action))).outcome;
+}
 
-QCoro::Task<void> AutopilotCanvasCubit::runAction(QCoro::Task<Json> (*call)(QString projectId)) {
+QCoro::Task<ActionOutcome> AutopilotCanvasCubit::runAction(QCoro::Task<Json> (*call)(QString projectId)) {
   const QString id = state().projectId;
   return act([id, call] { return call(id); });
 }
 
-QCoro::Task<bool> AutopilotCanvasCubit::actThenResync(Action action) {
+QCoro::Task<ActionOutcome> AutopilotCanvasCubit::actThenResync(Action action, bool* resynced) {
   const QPointer<AutopilotCanvasCubit> self(this);
-  const std::optional<Json> reply = co_await _act(std::move(action));
-  if (!self || disposed_ || !reply) co_return false;
+  ActReply done = co_await _act(std::move(action));
+  if (!self || disposed_ || !done.reply) co_return std::move(done.outcome);
   co_await _resync();
-  co_return self && !disposed_;
+  if (resynced) *resynced = self && !disposed_;
+  co_return std::nullopt;
 }
 
-QCoro::Task<void> AutopilotCanvasCubit::start() { return runAction(&AutopilotCanvasApi::start); }
-QCoro::Task<void> AutopilotCanvasCubit::approve() { return runAction(&AutopilotCanvasApi::approve); }
-QCoro::Task<void> AutopilotCanvasCubit::retry() { return runAction(&AutopilotCanvasApi::retry); }
-QCoro::Task<void> AutopilotCanvasCubit::approveEnvSetup() { return runAction(&AutopilotCanvasApi::approveEnvSetup); }
+QCoro::Task<ActionOutcome> AutopilotCanvasCubit::start() { return runAction(&AutopilotCanvasApi::start); }
+QCoro::Task<ActionOutcome> AutopilotCanvasCubit::approve() { return runAction(&AutopilotCanvasApi::approve); }
+QCoro::Task<ActionOutcome> AutopilotCanvasCubit::retry() { return runAction(&AutopilotCanvasApi::retry); }
+QCoro::Task<ActionOutcome> AutopilotCanvasCubit::approveEnvSetup() {
+  return runAction(&AutopilotCanvasApi::approveEnvSetup);
+}
 
-QCoro::Task<void> AutopilotCanvasCubit::reject(QString notes) {
+QCoro::Task<ActionOutcome> AutopilotCanvasCubit::reject(QString notes) {
   const QString id = state().projectId;
   return act([id, notes] { return AutopilotCanvasApi::reject(id, notes); });
 }
 
-QCoro::Task<void> AutopilotCanvasCubit::acceptCurrentMilestone() {
+QCoro::Task<ActionOutcome> AutopilotCanvasCubit::acceptCurrentMilestone() {
   const std::optional<QString> milestone = state().run.currentMilestoneId;
-  if (!milestone || milestone->isEmpty()) co_return;
+  if (!milestone || milestone->isEmpty()) co_return std::nullopt;
   const QString id = state().projectId;
   const QString milestoneId = *milestone;
   Action action = [id, milestoneId] { return AutopilotCanvasApi::acceptMilestone(id, milestoneId); };
-  co_await act(std::move(action));
+  co_return co_await act(std::move(action));
 }
 
-QCoro::Task<void> AutopilotCanvasCubit::regeneratePlan(QString planId) {
+QCoro::Task<ActionOutcome> AutopilotCanvasCubit::regeneratePlan(QString planId) {
   const QString id = state().projectId;
   return act([id, planId] { return AutopilotCanvasApi::regeneratePlan(id, planId); });
 }
 
-QCoro::Task<void> AutopilotCanvasCubit::openAsk(QString text) {
+QCoro::Task<ActionOutcome> AutopilotCanvasCubit::openAsk(QString text) {
   const QString ask = text.trimmed();
-  if (ask.isEmpty()) co_return;
+  if (ask.isEmpty()) co_return std::nullopt;
   const QString id = state().projectId;
   Action action = [id, ask] { return AutopilotCanvasApi::openAsk(id, ask); };
-  co_await actThenResync(std::move(action));
+  co_return co_await actThenResync(std::move(action));
 }
 
-QCoro::Task<void> AutopilotCanvasCubit::setUnattended(bool on) {
+QCoro::Task<ActionOutcome> AutopilotCanvasCubit::setUnattended(bool on) {
   const QString id = state().projectId;
   Action action = [id, on] { return AutopilotCanvasApi::setUnattended(id, on); };
-  co_await actThenResync(std::move(action));
+  co_return co_await actThenResync(std::move(action));
 }
 
-QCoro::Task<void> AutopilotCanvasCubit::freezeSpine(bool andContinue) {
+QCoro::Task<ActionOutcome> AutopilotCanvasCubit::freezeSpine(bool andContinue) {
   const QString id = state().projectId;
   Action action = [id] { return AutopilotCanvasApi::freezeSpine(id); };
-  const bool frozen = co_await actThenResync(std::move(action));
-  if (frozen && andContinue) co_await approve();
+  bool frozen = false;
+  ActionOutcome outcome = co_await actThenResync(std::move(action), &frozen);
+  if (outcome || !frozen || !andContinue) co_return outcome;
+  co_return co_await approve();
 }
 
-QCoro::Task<void> AutopilotCanvasCubit::toggleChecklistItem(QString milestoneId, QString itemId, bool done) {
+QCoro::Task<ActionOutcome> AutopilotCanvasCubit::toggleChecklistItem(QString milestoneId, QString itemId, bool done) {
   const qsizetype at = milestoneIndex(state().milestones, milestoneId);
-  if (at < 0) co_return;
+  if (at < 0) co_return std::nullopt;
   const Json& milestone = state().milestones[at];
   const auto list = milestone.find("checklistItems");
-  if (list == milestone.end() || !list->is_array()) co_return;
+  if (list == milestone.end() || !list->is_array()) co_return std::nullopt;
   QList<Json> items;
   for (const Json& item : *list) {
     if (!item.is_object()) continue;
@@ -639,33 +645,43 @@ QCoro::Task<void> AutopilotCanvasCubit::toggleChecklistItem(QString milestoneId,
   Action action = [id, milestoneId, items] {
     return AutopilotCanvasApi::updateMilestoneChecklist(id, milestoneId, items);
   };
-  const std::optional<Json> reply = co_await _act(std::move(action));
-  if (!self || disposed_ || !reply || !reply->is_object() || reply->empty()) co_return;
+  ActReply saved = co_await _act(std::move(action));
+  if (!self || disposed_ || !saved.reply) co_return std::move(saved.outcome);
+  const Json& reply = *saved.reply;
+  if (!reply.is_object() || reply.empty()) co_return std::nullopt;
   QList<Json> milestones = state().milestones;
   const qsizetype now = milestoneIndex(milestones, milestoneId);
-  if (now < 0) co_return;
-  milestones[now] = *reply;
+  if (now < 0) co_return std::nullopt;
+  milestones[now] = reply;
   update({.milestones = std::move(milestones)});
+  co_return std::nullopt;
 }
 
-QCoro::Task<void> AutopilotCanvasCubit::meetingAction(std::function<QCoro::Task<Json>(QString, QString)> control) {
-  if (!state().meeting || state().meeting->meetingId.isEmpty()) co_return;
+QCoro::Task<ActionOutcome> AutopilotCanvasCubit::meetingAction(
+    std::function<QCoro::Task<Json>(QString, QString)> control) {
+  if (!state().meeting || state().meeting->meetingId.isEmpty()) co_return std::nullopt;
   const QString id = state().projectId;
   const QString meetingId = state().meeting->meetingId;
   Action action = [id, meetingId, control] { return control(id, meetingId); };
-  co_await act(std::move(action));
+  co_return co_await act(std::move(action));
 }
 
-QCoro::Task<void> AutopilotCanvasCubit::sendToMeeting(QString text) {
+QCoro::Task<ActionOutcome> AutopilotCanvasCubit::sendToMeeting(QString text) {
   return meetingAction([text](QString id, QString meetingId) {
     return AutopilotCanvasApi::sendMeetingMessage(std::move(id), std::move(meetingId), text);
   });
 }
-QCoro::Task<void> AutopilotCanvasCubit::finalizeMeeting() {
+QCoro::Task<ActionOutcome> AutopilotCanvasCubit::finalizeMeeting() {
   return meetingAction(&AutopilotCanvasApi::finalizeMeeting);
 }
-QCoro::Task<void> AutopilotCanvasCubit::stopMeeting() { return meetingAction(&AutopilotCanvasApi::stopMeeting); }
-QCoro::Task<void> AutopilotCanvasCubit::pauseMeeting() { return meetingAction(&AutopilotCanvasApi::pauseMeeting); }
-QCoro::Task<void> AutopilotCanvasCubit::resumeMeeting() { return meetingAction(&AutopilotCanvasApi::resumeMeeting); }
+QCoro::Task<ActionOutcome> AutopilotCanvasCubit::stopMeeting() {
+  return meetingAction(&AutopilotCanvasApi::stopMeeting);
+}
+QCoro::Task<ActionOutcome> AutopilotCanvasCubit::pauseMeeting() {
+  return meetingAction(&AutopilotCanvasApi::pauseMeeting);
+}
+QCoro::Task<ActionOutcome> AutopilotCanvasCubit::resumeMeeting() {
+  return meetingAction(&AutopilotCanvasApi::resumeMeeting);
+}
 
 }  // namespace hv

@@ -104,9 +104,10 @@ struct AutopilotCanvasDeps {
 /// dispose() nothing is published, no timer starts and no stream opens, also for work
 /// that was in flight.
 ///
-/// Actions never fail to their caller: a failure lands in the state's `error` and in
-/// lastActionError(). Each returns a task the view can await (to disable its control
-/// while the action runs).
+/// Actions never throw to their caller: a failure lands in the state's `error` and is
+/// the action's own outcome, which its task returns (a view awaits it to disable its
+/// control while the action runs and to react to that action's failure only; actions
+/// overlap, so the shared lastActionError() may already belong to another).
 class AutopilotCanvasCubit : public Cubit<AutopilotCanvasState> {
   Q_OBJECT
  public:
@@ -135,30 +136,30 @@ class AutopilotCanvasCubit : public Cubit<AutopilotCanvasState> {
   void _fold(const CanvasEvent& event);
 
   // The user's actions on the run.
-  QCoro::Task<void> start();
-  QCoro::Task<void> approve();
-  QCoro::Task<void> reject(QString notes);
-  QCoro::Task<void> retry();
-  QCoro::Task<void> approveEnvSetup();
+  QCoro::Task<ActionOutcome> start();
+  QCoro::Task<ActionOutcome> approve();
+  QCoro::Task<ActionOutcome> reject(QString notes);
+  QCoro::Task<ActionOutcome> retry();
+  QCoro::Task<ActionOutcome> approveEnvSetup();
   /// Nothing without a current milestone.
-  QCoro::Task<void> acceptCurrentMilestone();
-  QCoro::Task<void> regeneratePlan(QString planId);
+  QCoro::Task<ActionOutcome> acceptCurrentMilestone();
+  QCoro::Task<ActionOutcome> regeneratePlan(QString planId);
   /// Nothing for blank text; resyncs after a success.
-  QCoro::Task<void> openAsk(QString text);
+  QCoro::Task<ActionOutcome> openAsk(QString text);
   /// Resyncs after a success.
-  QCoro::Task<void> setUnattended(bool on);
+  QCoro::Task<ActionOutcome> setUnattended(bool on);
   /// Freezes the milestone spine, resyncs, then approves when `andContinue`. A failed
   /// freeze does neither.
-  QCoro::Task<void> freezeSpine(bool andContinue);
+  QCoro::Task<ActionOutcome> freezeSpine(bool andContinue);
   /// Sends the milestone's whole checklist with one item ticked or unticked; the state
   /// shows the tick once the service answers with the milestone.
-  QCoro::Task<void> toggleChecklistItem(QString milestoneId, QString itemId, bool done);
+  QCoro::Task<ActionOutcome> toggleChecklistItem(QString milestoneId, QString itemId, bool done);
   // Steering the followed meeting: nothing while there is none.
-  QCoro::Task<void> sendToMeeting(QString text);
-  QCoro::Task<void> finalizeMeeting();
-  QCoro::Task<void> stopMeeting();
-  QCoro::Task<void> pauseMeeting();
-  QCoro::Task<void> resumeMeeting();
+  QCoro::Task<ActionOutcome> sendToMeeting(QString text);
+  QCoro::Task<ActionOutcome> finalizeMeeting();
+  QCoro::Task<ActionOutcome> stopMeeting();
+  QCoro::Task<ActionOutcome> pauseMeeting();
+  QCoro::Task<ActionOutcome> resumeMeeting();
 
   /// The list refresh runs this long after the last event of a burst that changes lists.
   static constexpr qint64 kListRefreshDelayMs = 1200;
@@ -177,14 +178,20 @@ class AutopilotCanvasCubit : public Cubit<AutopilotCanvasState> {
   QCoro::Task<void> connectStream();
   QCoro::Task<void> reopen();
   QCoro::Task<void> refreshLists();
+  /// The reply of an action that succeeded, or its failure.
+  struct ActReply {
+    std::optional<Json> reply;
+    ActionOutcome outcome;
+  };
   /// Runs one action: clears the error first, keeps the failure; the reply on success.
-  QCoro::Task<std::optional<Json>> _act(Action action);
-  QCoro::Task<void> act(Action action);
+  QCoro::Task<ActReply> _act(Action action);
+  QCoro::Task<ActionOutcome> act(Action action);
   /// An action that takes only the project id.
-  QCoro::Task<void> runAction(QCoro::Task<Json> (*call)(QString projectId));
-  /// Runs the action, then resyncs after a success; true when both ran to the end.
-  QCoro::Task<bool> actThenResync(Action action);
-  QCoro::Task<void> meetingAction(std::function<QCoro::Task<Json>(QString, QString)> control);
+  QCoro::Task<ActionOutcome> runAction(QCoro::Task<Json> (*call)(QString projectId));
+  /// Runs the action, then resyncs after a success; `resynced` tells whether both ran to
+  /// the end (a failed resync is logged only).
+  QCoro::Task<ActionOutcome> actThenResync(Action action, bool* resynced = nullptr);
+  QCoro::Task<ActionOutcome> meetingAction(std::function<QCoro::Task<Json>(QString, QString)> control);
 
   void scheduleReconnect();
   void scheduleRefresh();

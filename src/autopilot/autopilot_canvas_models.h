@@ -168,6 +168,10 @@ class AutopilotActionException : public std::runtime_error {
   QStringList issues_;
 };
 
+/// What one canvas action came to: none when it succeeded or had nothing to do, else
+/// its own failure (never another action's).
+using ActionOutcome = std::optional<AutopilotActionException>;
+
 /// "define" … "done" to their stage, "architecture" to build, "board" to discuss,
 /// anything else (or none) to define.
 [[nodiscard]] CanvasStage stageFromWire(const std::optional<QString>& wire);

@@ -65,6 +65,7 @@ QCoro::Task<std::optional<AgentGroup>> AgentGroupCubit::createGroup(AgentGroupCr
   if (!self || isClosed()) co_return created;
   if (error) {
     emitError(errorText(error));
+    emit writeFailed(Write::save, errorText(error));
     co_return std::nullopt;
   }
   const bool wasLoaded = std::holds_alternative<AgentGroupLoaded>(state());
@@ -88,6 +89,7 @@ QCoro::Task<std::optional<AgentGroup>> AgentGroupCubit::updateGroup(QString grou
   if (!self || isClosed()) co_return updated;
   if (error) {
     emitError(errorText(error));
+    emit writeFailed(Write::save, errorText(error));
     co_return std::nullopt;
   }
   const bool wasLoaded = std::holds_alternative<AgentGroupLoaded>(state());
@@ -111,6 +113,7 @@ QCoro::Task<bool> AgentGroupCubit::deleteGroup(QString groupId) {
   if (!self || isClosed()) co_return !error;
   if (error) {
     emitError(errorText(error));
+    emit writeFailed(Write::remove, errorText(error));
     co_return false;
   }
   QList<AgentGroup> groups = currentGroups();

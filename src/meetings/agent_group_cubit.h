@@ -60,6 +60,14 @@ class AgentGroupCubit : public Cubit<AgentGroupState> {
   /// The groups of a loaded state; empty in every other state.
   [[nodiscard]] QList<AgentGroup> currentGroups() const;
 
+  /// What a failed write was.
+  enum class Write { save, remove };
+
+ signals:
+  /// A create or update (`save`) or a delete (`remove`) failed with `reason`; the list
+  /// is left as it was. Views say so where the user is.
+  void writeFailed(hv::AgentGroupCubit::Write write, const QString& reason);
+
  private:
   void emitError(const QString& message);
   /// A create or update landed while no list was shown: fetch the real one.

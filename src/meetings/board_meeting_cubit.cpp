@@ -74,7 +74,9 @@ QCoro::Task<void> BoardMeetingCubit::startFromPending(std::optional<QString> top
 QCoro::Task<void> BoardMeetingCubit::startMeeting(QString projectId, QString groupId, std::optional<QString> topic,
                                                   std::optional<QList<ProjectContextRef>> contextRefs) {
   if (isClosed()) co_return;
-  // The old meeting's polls would otherwise replace "Starting" with that meeting.
+  // The old meeting's polls would otherwise replace "Starting" with that meeting; when the
+  // start fails that meeting is still the one followed, and its poll goes on.
+  const std::optional<qint64> oldPoll = pollTimer_.isActive() ? std::optional<qint64>(pollIntervalMs_) : std::nullopt;
   stopPolling();
   const std::uint64_t follow = ++followGeneration_;
   ++sequence_;
@@ -92,11 +94,13 @@ QCoro::Task<void> BoardMeetingCubit::startMeeting(QString projectId, QString gro
   if (error) {
     hvWarn(kBoardMeetingCubitTag) << "starting the meeting failed: " << errorText(error);
     publish(BoardMeetingError{errorText(error)});
+    if (oldPoll) startPolling(*oldPoll);
     co_return;
   }
   const QString meetingId = meetingIdOf(reply);
   if (meetingId.isEmpty()) {
     publish(BoardMeetingError{QString::fromUtf8(kNoMeetingId)});
+    if (oldPoll) startPolling(*oldPoll);
     co_return;
   }
   projectId_ = projectId;
@@ -105,38 +109,45 @@ QCoro::Task<void> BoardMeetingCubit::startMeeting(QString projectId, QString gro
   startPolling(kPollMs);
 }
 
-QCoro::Task<void> BoardMeetingCubit::pauseMeeting() { return runControl(deps_.pauseMeeting, kPausedPollMs); }
-QCoro::Task<void> BoardMeetingCubit::resumeMeeting() { return runControl(deps_.resumeMeeting, kPollMs); }
-QCoro::Task<void> BoardMeetingCubit::stopMeeting() { return runControl(deps_.stopMeeting, kPollMs); }
-QCoro::Task<void> BoardMeetingCubit::finalizeNow() { return runControl(deps_.finalizeNow, kPollMs); }
+QCoro::Task<std::optional<QString>> BoardMeetingCubit::pauseMeeting() {
+  return runControl(deps_.pauseMeeting, kPausedPollMs);
+}
+QCoro::Task<std::optional<QString>> BoardMeetingCubit::resumeMeeting() {
+  return runControl(deps_.resumeMeeting, kPollMs);
+}
+QCoro::Task<std::optional<QString>> BoardMeetingCubit::stopMeeting() { return runControl(deps_.stopMeeting, kPollMs); }
+QCoro::Task<std::optional<QString>> BoardMeetingCubit::finalizeNow() { return runControl(deps_.finalizeNow, kPollMs); }
 
-QCoro::Task<void> BoardMeetingCubit::runControl(const BoardMeetingDeps::Control& request, qint64 nextIntervalMs) {
-  if (!projectId_ || !meetingId_ || isClosed()) co_return;
+QCoro::Task<std::optional<QString>> BoardMeetingCubit::runControl(const BoardMeetingDeps::Control& request,
+                                                                  qint64 nextIntervalMs) {
+  if (!projectId_ || !meetingId_ || isClosed()) co_return std::nullopt;
   // A double click sends one request.
-  if (controlBusy_.value()) co_return;
+  if (controlBusy_.value()) co_return std::nullopt;
   controlBusy_.set(true);
   const std::uint64_t follow = followGeneration_;
   const QString projectId = *projectId_;
   const QString meetingId = *meetingId_;
   const auto send = request;
   QPointer<BoardMeetingCubit> self(this);
-  bool ok = true;
+  std::optional<QString> refusal;
   try {
     co_await send(projectId, meetingId);
   } catch (...) {
-    // Silent for the user: the next poll shows the meeting as it is.
-    hvWarn(kBoardMeetingCubitTag) << "meeting control failed: " << errorText(std::current_exception());
-    ok = false;
+    // No state changes: the next poll shows the meeting as it is; the view says why.
+    refusal = errorText(std::current_exception());
+    hvWarn(kBoardMeetingCubitTag) << "meeting control failed: " << *refusal;
   }
-  if (!self) co_return;
+  if (!self) co_return refusal;
   controlBusy_.set(false);
   // After reset, close or another start the meeting is no longer ours to poll.
-  if (!ok || isClosed() || follow != followGeneration_) co_return;
+  if (refusal || isClosed() || follow != followGeneration_) co_return refusal;
   ++sequence_;
   startPolling(nextIntervalMs);
+  co_return std::nullopt;
 }
 
 void BoardMeetingCubit::startPolling(qint64 intervalMs) {
+  pollIntervalMs_ = intervalMs;
   pollTimer_ = deps_.clock->every(intervalMs, this, [this] {
     auto tick = poll();  // ticks do not wait for each other
   });

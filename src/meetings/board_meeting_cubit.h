@@ -78,9 +78,11 @@ struct BoardMeetingDeps {
 /// Replies that no longer belong are dropped: a poll reply applies only while its
 /// meeting is followed and no later reply has applied; a meeting that ended is not
 /// moved out of its end by a poll sent before; replies after reset(), close() or a new
-/// start never land; while a group is pending nothing of the old meeting is shown.
+/// start never land; while a group is pending nothing of the old meeting is shown. A new
+/// start pauses the old meeting's poll; when the start fails, that poll goes on.
 /// Controls run one at a time (controlBusy), and each success starts a new sequence
-/// of polls; their failures, like poll failures, are silent (the next poll shows).
+/// of polls; a failure changes no state (the next poll shows) and is returned to the
+/// view that asked, which says why.
 class BoardMeetingCubit : public Cubit<BoardMeetingState> {
   Q_OBJECT
  public:
@@ -100,10 +102,12 @@ class BoardMeetingCubit : public Cubit<BoardMeetingState> {
   QCoro::Task<void> startMeeting(QString projectId, QString groupId, std::optional<QString> topic = std::nullopt,
                                  std::optional<QList<ProjectContextRef>> contextRefs = std::nullopt);
 
-  QCoro::Task<void> pauseMeeting();
-  QCoro::Task<void> resumeMeeting();
-  QCoro::Task<void> stopMeeting();
-  QCoro::Task<void> finalizeNow();
+  /// The controls: each returns the reason the service refused it (for the view to show),
+  /// none when it went through or nothing was sent.
+  QCoro::Task<std::optional<QString>> pauseMeeting();
+  QCoro::Task<std::optional<QString>> resumeMeeting();
+  QCoro::Task<std::optional<QString>> stopMeeting();
+  QCoro::Task<std::optional<QString>> finalizeNow();
 
   void stopPolling();
   /// Back to the chat: forgets the group, the meeting and the poll.
@@ -122,7 +126,7 @@ class BoardMeetingCubit : public Cubit<BoardMeetingState> {
   void startPolling(qint64 intervalMs);
   QCoro::Task<void> poll();
   void emitFromMeeting(const BoardMeeting& meeting);
-  QCoro::Task<void> runControl(const BoardMeetingDeps::Control& request, qint64 nextIntervalMs);
+  QCoro::Task<std::optional<QString>> runControl(const BoardMeetingDeps::Control& request, qint64 nextIntervalMs);
 
   BoardMeetingDeps deps_;
   std::optional<AgentGroup> pendingGroup_;
@@ -130,6 +134,7 @@ class BoardMeetingCubit : public Cubit<BoardMeetingState> {
   std::optional<QString> projectId_;
   std::optional<QString> meetingId_;
   TimerHandle pollTimer_;
+  qint64 pollIntervalMs_ = kPollMs;
   Observable<bool> controlBusy_{false};
 
   /// Raised by every start, reset and close: a control answering after it starts no poll.

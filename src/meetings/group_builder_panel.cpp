@@ -500,9 +500,10 @@ GroupBuilderPanel::GroupBuilderPanel(GroupBuilderArgs args, QWidget* parent) : Q
 GroupBuilderPanel::~GroupBuilderPanel() = default;
 
 void GroupBuilderPanel::setGroup(std::optional<AgentGroup> group) {
-  const bool wasEditing = _isEditing();
+  // Bound to the group it opened with: a reload that lost the group (loading, failed)
+  // must not turn an edit into a create, whose Save would duplicate the group.
+  if (!args_.group || !group || group->groupId != args_.group->groupId) return;
   args_.group = std::move(group);
-  if (wasEditing != _isEditing()) render();
 }
 
 QString GroupBuilderPanel::titleText() const { return title_->text(); }

@@ -96,8 +96,9 @@ class GroupBuilderPanel : public QWidget {
   explicit GroupBuilderPanel(GroupBuilderArgs args, QWidget* parent = nullptr);
   ~GroupBuilderPanel() override;
 
-  /// The group it is given now; whether it edits follows it. The fields keep what the
-  /// user typed.
+  /// A newer copy of the group it edits (as a reload returned it); anything else (none,
+  /// another group, any group while creating) is ignored, so the builder stays bound to
+  /// the group it opened with. The fields keep what the user typed.
   void setGroup(std::optional<AgentGroup> group);
   [[nodiscard]] bool _isEditing() const { return args_.group.has_value(); }
   /// Validates, then saves through the group container.

@@ -8,6 +8,7 @@
 #include "meetings/meeting_transcript_list.h"
 #include "meetings/synthesizer_output_widget.h"
 #include "shared/ui/progress_ring.h"
+#include "shared/ui/snack_bar_host.h"
 #include "theme/app_theme.h"
 
 #include <QHBoxLayout>
@@ -207,9 +208,15 @@ void GroupChatWidget::renderControls(const BoardMeeting* meeting) {
     delete item;
   }
   auto add = [&](MeetingIcon icon, const QString& label, const QColor& color,
-                 QCoro::Task<void> (BoardMeetingCubit::*op)()) {
+                 QCoro::Task<std::optional<QString>> (BoardMeetingCubit::*op)()) {
     auto* button = new _ControlBtn(icon, label, color, controls_);
-    connect(button, &QAbstractButton::clicked, this, [this, op] { (void)(meeting_.*op)(); });
+    connect(button, &QAbstractButton::clicked, this, [this, op, label] {
+      QCoro::connect((meeting_.*op)(), this, [this, label](const std::optional<QString>& refusal) {
+        if (!refusal) return;
+        if (SnackBarHost* host = SnackBarHost::of(this))
+          host->showMessage(tr("%1 failed: %2").arg(label, *refusal), 4000);
+      });
+    });
     row->addWidget(button);
     button->show();
   };

@@ -50,6 +50,8 @@ class GroupPendingView : public QWidget {
                    QWidget* parent = nullptr);
   ~GroupPendingView() override;
 
+  /// The group it starts a meeting for.
+  [[nodiscard]] const AgentGroup& group() const { return group_; }
   [[nodiscard]] QLineEdit* topicField() const { return topic_; }
   [[nodiscard]] QPushButton* startButton() const { return start_; }
   [[nodiscard]] QToolButton* backButton() const { return back_; }

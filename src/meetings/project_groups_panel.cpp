@@ -20,6 +20,7 @@
 #include "shared/ui/choice_dialog.h"
 #include "shared/ui/masonry_view.h"
 #include "shared/ui/progress_ring.h"
+#include "shared/ui/snack_bar_host.h"
 #include "theme/app_theme.h"
 
 #include <QApplication>
@@ -140,11 +141,20 @@ ProjectGroupsPanel::ProjectGroupsPanel(ProjectGroupsPanelArgs args, QWidget* par
   if (args_.addTrigger) connect(args_.addTrigger, &ObservableBase::changed, this, &ProjectGroupsPanel::_onAddTriggered);
   if (args_.refreshTrigger)
     connect(args_.refreshTrigger, &ObservableBase::changed, this, &ProjectGroupsPanel::_onRefreshTriggered);
-  if (args_.groups)
+  if (args_.groups) {
     connect(args_.groups, &CubitBase::changed, this, [this] {
       renderGroups();
       syncBuilderGroup();
     });
+    connect(args_.groups, &AgentGroupCubit::writeFailed, this,
+            [this](AgentGroupCubit::Write write, const QString& reason) {
+              if (SnackBarHost* host = SnackBarHost::of(this))
+                host->showMessage((write == AgentGroupCubit::Write::remove ? tr("Could not delete the group: %1")
+                                                                           : tr("Could not save the group: %1"))
+                                      .arg(reason),
+                                  SnackBarHost::kDefaultDurationMs, AppTheme::dangerOf(this));
+            });
+  }
   if (args_.meetings)
     connect(args_.meetings, &CubitBase::changed, this, [this] {
       renderLive();
@@ -433,16 +443,27 @@ void ProjectGroupsPanel::renderPast() {
   }
 }
 
-void ProjectGroupsPanel::_loadMeetings() {
+void ProjectGroupsPanel::_loadMeetings() { loadMeetings(false); }
+
+void ProjectGroupsPanel::loadMeetings(bool inPlace) {
   // Of overlapping loads, the one started last decides.
   const quint64 generation = ++meetingsGeneration_;
-  meetingsLoading_ = true;
-  meetingsError_.reset();
-  renderPast();
-  emit meetingsChanged();
+  // A reload the tab makes by itself (every 2 s while a meeting runs) refreshes the grid
+  // where it stands: no spinner in its place, and a failure keeps the cards.
+  const bool quiet = inPlace && pastState() == PastState::Grid;
+  if (!quiet) {
+    meetingsLoading_ = true;
+    meetingsError_.reset();
+    renderPast();
+    emit meetingsChanged();
+  }
   QCoro::connect(fetchMeetings(args_.backend.listMeetings, args_.projectId), this,
-                 [this, generation](MeetingsResult result) {
+                 [this, generation, quiet](MeetingsResult result) {
                    if (generation != meetingsGeneration_) return;
+                   if (result.error && quiet) {
+                     hvLog("ProjectGroupsPanel") << "refreshing the meetings failed: " << *result.error;
+                     return;
+                   }
                    if (result.error)
                      meetingsError_ = result.error;
                    else
@@ -458,7 +479,7 @@ void ProjectGroupsPanel::scheduleReload() {
   // Each qualifying change reloads on its own 2 s later; they are not merged. The timers
   // die with the tab.
   reloads_.remove_if([](const TimerHandle& t) { return !t.isActive(); });
-  reloads_.push_back(clock_->singleShot(kReloadDelayMs, this, [this] { _loadMeetings(); }));
+  reloads_.push_back(clock_->singleShot(kReloadDelayMs, this, [this] { loadMeetings(true); }));
 }
 
 void ProjectGroupsPanel::_viewMeeting(const BoardMeeting& meeting) {
@@ -571,12 +592,14 @@ std::optional<AgentGroup> ProjectGroupsPanel::targetGroup() const {
 }
 
 void ProjectGroupsPanel::syncBuilderGroup() {
-  if (builder_ && builderTarget_) builder_->setGroup(targetGroup());
+  if (!builder_ || !builderTarget_) return;
+  if (auto group = targetGroup()) builder_->setGroup(std::move(group));
 }
 
 QWidget* makeGroupsTab(const WorkspaceSlotContext& c, AgentsCubit* agents, QWidget* parent) {
   auto* holder = new QWidget(parent);
   holder->setObjectName(QStringLiteral("groups-") + c.projectId);
+  holder->setProperty(kFollowsThemeProperty, true);  // the grids follow it; the builder keeps its input
   auto* col = new QVBoxLayout(holder);
   col->setContentsMargins(0, 0, 0, 0);
   // The tab owns the project's containers: they are closed once the tab (and with it

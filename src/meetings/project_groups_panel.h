@@ -137,6 +137,8 @@ class ProjectGroupsPanel : public QWidget {
   void renderPast();
   void renderLive();
   void scheduleReload();
+  /// Loads the meeting list; `inPlace` keeps a shown grid (and its cards on a failure).
+  void loadMeetings(bool inPlace);
   void detailTick();
   [[nodiscard]] bool mainShown() const;
   void openBuilder(std::optional<QString> target);

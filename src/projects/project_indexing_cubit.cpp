@@ -91,9 +91,12 @@ QCoro::Task<void> ProjectIndexingCubit::poll() {
   if (!projectId_ || isClosed()) co_return;
   QPointer<ProjectIndexingCubit> self(this);
   const QString asked = *projectId_;
+  const quint64 sequence = ++pollsSent_;
   const std::optional<Json> reply = co_await fetch_(asked);
-  // A reply for a project that is no longer followed (or after close) is dropped.
-  if (!self || isClosed() || projectId_ != asked) co_return;
+  // A reply for a project that is no longer followed (or after close) is dropped, and so
+  // is one overtaken by a later poll's reply (it could revive "Indexing" after the end).
+  if (!self || isClosed() || projectId_ != asked || sequence < lastApplied_) co_return;
+  lastApplied_ = sequence;
 
   const bool indexing = reply && reply->value("indexing", Json()).is_boolean() && (*reply)["indexing"].get<bool>();
   QString name = projectName_;

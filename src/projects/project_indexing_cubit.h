@@ -71,6 +71,10 @@ class ProjectIndexingCubit : public Cubit<IndexingState>, public ProjectIndexing
   std::optional<QString> projectId_;
   QString projectName_;
   int gracePolls_ = 0;
+  /// Numbers the polls sent and the last one whose reply was applied: polls overlap when
+  /// the service is slow, and a reply older than the one applied would undo it.
+  quint64 pollsSent_ = 0;
+  quint64 lastApplied_ = 0;
 };
 
 }  // namespace hv

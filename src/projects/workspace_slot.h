@@ -28,6 +28,10 @@ class WorkspaceContainer {
 
 using WorkspaceContainerFactory = std::function<std::unique_ptr<WorkspaceContainer>(const QString& projectId)>;
 
+/// Set (to true) on a tab view that follows light/dark switches by itself; the workspace
+/// makes every other view again when the theme changes.
+inline constexpr const char* kFollowsThemeProperty = "hvFollowsTheme";
+
 /// What a tab view of the stack is given when it is built. Pointers live as long as
 /// the stack that builds the view.
 struct WorkspaceSlotContext {

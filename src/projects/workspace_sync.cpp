@@ -79,10 +79,10 @@ QByteArray LocalWorkspaceSyncStrategy::notesMarkdown(const ProjectContextDoc& do
   return lines(out);
 }
 
-void LocalWorkspaceSyncStrategy::sync(const QString& projectId, const ProjectContextDoc& doc) const {
+bool LocalWorkspaceSyncStrategy::sync(const QString& projectId, const ProjectContextDoc& doc) const {
   if (!isSafeFolderName(projectId)) {
     hvLog("WorkspaceSync") << "not syncing project " << projectId << ": its id is not a safe folder name";
-    return;
+    return false;
   }
   const QString folder = folderFor(projectId);
   try {
@@ -98,6 +98,7 @@ void LocalWorkspaceSyncStrategy::sync(const QString& projectId, const ProjectCon
     throw;
   }
   hvLog("WorkspaceSync") << "synced " << projectId << " to " << folder;
+  return true;
 }
 
 ProjectWorkspaceSyncService& ProjectWorkspaceSyncService::instance() {
@@ -119,7 +120,8 @@ QCoro::Task<void> ProjectWorkspaceSyncService::syncOnSelection(QString projectId
 
 QCoro::Task<std::optional<ProjectContextDoc>> ProjectWorkspaceSyncService::refresh(QString projectId) {
   std::optional<ProjectContextDoc> doc = co_await ProjectApi::refreshContext(projectId);
-  if (doc) strategy_.sync(projectId, *doc);
+  // "Synced" is said only of files that were written.
+  if (doc && !strategy_.sync(projectId, *doc)) co_return std::nullopt;
   co_return doc;
 }
 

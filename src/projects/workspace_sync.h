@@ -22,7 +22,9 @@ class LocalWorkspaceSyncStrategy {
   /// Writes the five files, each whole before the next (a failed write leaves that
   /// file's previous content whole). Throws on a file error. A project id that is not
   /// one safe folder name ("", ".", "..", or holding "/" or "\") is logged and skipped.
-  void sync(const QString& projectId, const ProjectContextDoc& doc) const;
+  /// Writes the files; false (and a log line) when the project's id is no safe folder
+  /// name and nothing was written. Write failures throw.
+  bool sync(const QString& projectId, const ProjectContextDoc& doc) const;
 
   /// The folder of one project's files.
   [[nodiscard]] QString folderFor(const QString& projectId) const;
@@ -49,7 +51,7 @@ class ProjectWorkspaceSyncService {
   /// logged). Nothing is written when the service has none.
   QCoro::Task<void> syncOnSelection(QString projectId);
   /// Has the service rebuild the document, writes it and yields it (none when the service
-  /// has none). Request and write failures go to the caller.
+  /// has none or nothing could be written). Request and write failures go to the caller.
   QCoro::Task<std::optional<ProjectContextDoc>> refresh(QString projectId);
 
   [[nodiscard]] const LocalWorkspaceSyncStrategy& strategy() const { return strategy_; }

@@ -22,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -111,6 +112,11 @@ ProjectWorkspacePanel::ProjectWorkspacePanel(WorkspacePanelHost host, WorkspaceP
   if (host_.projects) connect(host_.projects, &CubitBase::changed, this, &ProjectWorkspacePanel::onProjectState);
   if (host_.meetings) connect(host_.meetings, &CubitBase::changed, this, &ProjectWorkspacePanel::onMeetingState);
   connect(&selectedTab_, &ObservableBase::changed, this, &ProjectWorkspacePanel::render);
+  connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &ProjectWorkspacePanel::followTheme);
+  // Ctrl+F anywhere in the workspace opens the project search (as the search icon does).
+  auto* find = new QShortcut(QKeySequence::Find, this);
+  find->setContext(Qt::WidgetWithChildrenShortcut);
+  connect(find, &QShortcut::activated, this, &ProjectWorkspacePanel::openSearch);
   onProjectState();
 }
 
@@ -439,7 +445,12 @@ void ProjectWorkspacePanel::navigateTo(const ProjectSearchResult& result) {
 }
 
 void ProjectWorkspacePanel::navigateToTasks(const QString& taskPlanId) {
-  focusedTaskPlanId_ = taskPlanId;
+  // A plan still waiting for its task agent has no task plan yet: the tab opens on the
+  // latest plan, which stays polled.
+  if (taskPlanId.isEmpty())
+    focusedTaskPlanId_.reset();
+  else
+    focusedTaskPlanId_ = taskPlanId;
   selectedTab_.set(kTasks);
   render();
 }
@@ -513,9 +524,7 @@ void ProjectWorkspacePanel::openSearch() {
     host_.openSearch(id, onNavigate, this);
     return;
   }
-  auto* dialog = new ProjectSearchDialog(id, onNavigate, host_.clock, this);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->open();
+  showProjectSearchOverlay(this, id, onNavigate, host_.clock);
 }
 
 void ProjectWorkspacePanel::syncWorkspace() {

@@ -89,6 +89,8 @@ class ProjectWorkspacePanel : public QWidget {
   [[nodiscard]] QWidget* fileView() const;
   [[nodiscard]] QPushButton* retryButton() const { return retry_; }
   [[nodiscard]] QPushButton* closeButton() const { return close_; }
+  /// The "+" over the project list (which opens its create form); null elsewhere.
+  [[nodiscard]] QToolButton* newProjectButton() const { return newProject_; }
   [[nodiscard]] QPushButton* startButton() const;
   [[nodiscard]] QString errorText() const;
   [[nodiscard]] std::optional<QString> latestTaskPlanId() const;
@@ -138,6 +140,12 @@ class ProjectWorkspacePanel : public QWidget {
   void renderStrip(const ProjectDetailLoaded& loaded);
   void renderMiniBar();
   void renderStack(const ProjectDetailLoaded& loaded);
+  /// Makes the view of one of the fixed positions (all but tasks and autopilot).
+  void putFixedView(const QString& projectId, int position);
+  /// A light/dark switch: the strip and bars repaint, and every view made with the old
+  /// look is made again from its containers (views that follow the theme by themselves
+  /// keep what the user typed).
+  void followTheme();
   void renderFileView();
   void renderStateContent();
   void ensureFocusShell();
@@ -181,6 +189,7 @@ class ProjectWorkspacePanel : public QWidget {
   Observable<int> skillsAddTrigger_{0};
   Observable<int> agentsAddTrigger_{0};
   Observable<int> groupsRefreshTrigger_{0};
+  Observable<int> projectsAddTrigger_{0};
   /// Raised when the task-plan poll moves to another project or stops: answers of
   /// fetches sent before do not land.
   std::uint64_t taskPlanGeneration_ = 0;
@@ -198,6 +207,7 @@ class ProjectWorkspacePanel : public QWidget {
   QStackedLayout* pages_;
   QWidget* statePage_;
   QWidget* stateContent_ = nullptr;
+  QToolButton* newProject_ = nullptr;
   QString shownError_;
   QWidget* miniBar_;
   QWidget* workspacePage_;

@@ -3,6 +3,7 @@
 #include "files/ui/workspace_file_view.h"
 #include "projects/project_cubit.h"
 #include "projects/ui/projects_panel.h"
+#include "projects/workspace_slot.h"
 #include "projects/workspace_tab_numbers.h"
 #include "theme/app_theme.h"
 #include "workspace/workspace_intro.h"
@@ -18,6 +19,9 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <array>
 
 // The panel's views: the strip, the focus mini bar, the tab stack, the state views
 // and the focus chat shell, rendered from the panel's state.
@@ -61,6 +65,14 @@ QString fileLabel(const QString& path) {
 
 }  // namespace
 
+namespace {
+
+/// The positions whose views are made once per project.
+constexpr std::array<int, 9> kFixedPositions{kTimeline, kPlans,  kNotes,    kGroups, kSkills,
+                                             kAgents,   kCanvas, kSettings, kCourse};
+
+}  // namespace
+
 class WorkspaceStack : public QWidget {
  public:
   WorkspaceStack(QString projectId, QWidget* parent)
@@ -85,6 +97,8 @@ class WorkspaceStack : public QWidget {
       layers_->addWidget(view);
     }
   }
+
+  [[nodiscard]] QList<int> positions() const { return views_.keys(); }
 
   void showPosition(int position) {
     QWidget* view = views_.value(position);
@@ -436,19 +450,7 @@ void ProjectWorkspacePanel::renderStack(const ProjectDetailLoaded& loaded) {
     stack_ = new WorkspaceStack(id, stackArea_);
     stack_->setObjectName(QStringLiteral("stack-") + id);
     stackLayers_->insertWidget(0, stack_);
-    const auto& views = host_.tabViews;
-    const auto put = [&](int position, const QString& key, const WorkspaceSlotFactory& make) {
-      stack_->put(position, key, make ? make(slotContext(id, position), stack_) : nullptr);
-    };
-    put(kTimeline, {}, views.timeline);
-    put(kPlans, {}, views.plans);
-    put(kNotes, QStringLiteral("notes-") + id, views.notes);
-    put(kGroups, QStringLiteral("groups-") + id, views.groups);
-    put(kSkills, QStringLiteral("skills-") + id, views.skills);
-    put(kAgents, QStringLiteral("agents-") + id, views.agents);
-    put(kCanvas, QStringLiteral("canvas-") + id, home ? WorkspaceSlotFactory() : views.canvas);
-    put(kSettings, QStringLiteral("settings-") + id, views.settings);
-    put(kCourse, QStringLiteral("tovrin-") + id, views.course);
+    for (int position : kFixedPositions) putFixedView(id, position);
   }
   // Position 4 follows the focused or latest task plan; 12 the vision container.
   QString tasksKey;
@@ -502,6 +504,81 @@ void ProjectWorkspacePanel::renderFileView() {
     stackLayers_->addWidget(fileView_);
   }
   stackLayers_->setCurrentWidget(fileView_);
+}
+
+void ProjectWorkspacePanel::putFixedView(const QString& id, int position) {
+  const auto& views = host_.tabViews;
+  QString key;
+  WorkspaceSlotFactory make;
+  switch (position) {
+    case kTimeline:
+      make = views.timeline;
+      break;
+    case kPlans:
+      make = views.plans;
+      break;
+    case kNotes:
+      key = QStringLiteral("notes-") + id;
+      make = views.notes;
+      break;
+    case kGroups:
+      key = QStringLiteral("groups-") + id;
+      make = views.groups;
+      break;
+    case kSkills:
+      key = QStringLiteral("skills-") + id;
+      make = views.skills;
+      break;
+    case kAgents:
+      key = QStringLiteral("agents-") + id;
+      make = views.agents;
+      break;
+    case kCanvas:
+      key = QStringLiteral("canvas-") + id;
+      if (!isHomeId(id)) make = views.canvas;
+      break;
+    case kSettings:
+      key = QStringLiteral("settings-") + id;
+      make = views.settings;
+      break;
+    case kCourse:
+      key = QStringLiteral("tovrin-") + id;
+      make = views.course;
+      break;
+    default:
+      return;
+  }
+  stack_->put(position, key, make ? make(slotContext(id, position), stack_) : nullptr);
+}
+
+void ProjectWorkspacePanel::followTheme() {
+  args_.isDark = AppTheme::current().isDark;
+  if (stack_) {
+    const QString id = stack_->projectId();
+    for (int position : stack_->positions()) {
+      QWidget* view = stack_->at(position);
+      if (!view || view->property(kFollowsThemeProperty).toBool()) continue;
+      if (std::find(kFixedPositions.begin(), kFixedPositions.end(), position) != kFixedPositions.end()) {
+        putFixedView(id, position);
+      } else {
+        // Tasks and autopilot are made again by renderStack under the key they had.
+        stack_->put(position, stack_->keyAt(position), nullptr);
+      }
+    }
+  }
+  if (fileView_) {
+    stackLayers_->removeWidget(fileView_);
+    fileView_->deleteLater();
+    fileView_ = nullptr;
+  }
+  if (stateContent_) {
+    stateContent_->hide();
+    stateContent_->deleteLater();
+    stateContent_ = nullptr;
+  }
+  strip_->update();
+  miniBar_->update();
+  render();
 }
 
 void ProjectWorkspacePanel::dropStack() {
@@ -572,6 +649,7 @@ void ProjectWorkspacePanel::renderStateContent() {
   errorLabel_ = nullptr;
   retry_ = nullptr;
   close_ = nullptr;
+  newProject_ = nullptr;
   QPointer<ProjectWorkspacePanel> self(this);
   switch (next) {
     case View::Error: {
@@ -621,9 +699,38 @@ void ProjectWorkspacePanel::renderStateContent() {
           },
           statePage_);
       break;
-    case View::ProjectList:
-      stateContent_ = new ProjectsPanel(*host_.projects, ProjectsPanelOptions{.isDark = args_.isDark}, statePage_);
+    case View::ProjectList: {
+      // The list's empty view says "Tap + to create one": the "+" above it opens the
+      // create form through the panel's add trigger.
+      auto* holder = new QWidget(statePage_);
+      holder->setObjectName(QStringLiteral("ws-projects"));
+      auto* column = new QVBoxLayout(holder);
+      column->setContentsMargins(0, 0, 0, 0);
+      column->setSpacing(0);
+      auto* bar = new StripBar(holder);
+      bar->isDark = args_.isDark;
+      auto* row = new QHBoxLayout(bar);
+      row->setContentsMargins(12, 4, 8, 5);
+      auto* title = new QLabel(tr("Projects"), bar);
+      QFont bold = title->font();
+      bold.setBold(true);
+      title->setFont(bold);
+      row->addWidget(title);
+      row->addStretch(1);
+      newProject_ = stripIcon(tr("New project"), bar);
+      newProject_->setObjectName(QStringLiteral("ws-new-project"));
+      newProject_->setIcon(workspaceIcon(WorkspaceIcon::Plus, 16, AppTheme::primary(args_.isDark)));
+      connect(newProject_, &QToolButton::clicked, this,
+              [this] { projectsAddTrigger_.set(projectsAddTrigger_.value() + 1); });
+      row->addWidget(newProject_);
+      column->addWidget(bar);
+      column->addWidget(
+          new ProjectsPanel(*host_.projects,
+                            ProjectsPanelOptions{.isDark = args_.isDark, .addTrigger = &projectsAddTrigger_}, holder),
+          1);
+      stateContent_ = holder;
       break;
+    }
     default:
       stateContent_ = makeStateSpinner();
       break;

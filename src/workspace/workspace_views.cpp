@@ -149,6 +149,7 @@ WorkspaceSlotFactory agentsTabView(AgentsCubit* agents, HomeCubit* home,
 WorkspaceSlotFactory canvasTabView() {
   return [](const WorkspaceSlotContext& c, QWidget* parent) -> QWidget* {
     auto* panel = new AutopilotCanvasPanel(c.projectId, c.isDark, {}, parent);
+    panel->setProperty(kFollowsThemeProperty, true);
     QObject::connect(AppTheme::notifier(), &ThemeNotifier::changed, panel,
                      [panel] { panel->setDark(AppTheme::isDark(panel)); });
     return panel;

@@ -375,6 +375,23 @@ class AgentsBoardTest : public QObject {
     QCOMPARE(server_->requestCount("DELETE", "/api/v1/agents/user/tpl"), deletes);
   }
 
+  void aFailedDeleteSaysWhy() {
+    server_->canned("DELETE", "/api/v1/agents/user/tpl", FakeResponse::json(500, Json::object()));
+    auto panel = board("p1");
+    _AgentsBoard* b = panel->board();
+    const int lists = server_->requestCount("GET", "/api/v1/agents?projectId=p1");
+    b->deleteAgent(AgentInfo::fromJson(serviceAgents()[4]));
+    ChoiceDialog* dialog = waitForChoice("Delete Agent?");
+    QVERIFY(dialog);
+    QVERIFY(press(dialog, "Delete"));
+    QVERIFY(QTest::qWaitFor([&] { return !b->snacks()->currentText().isEmpty(); }));
+    QVERIFY2(b->snacks()->currentText().startsWith("Delete failed: "), qPrintable(b->snacks()->currentText()));
+    QVERIFY2(b->snacks()->currentText().contains("500"), qPrintable(b->snacks()->currentText()));
+    QVERIFY(b->snacks()->fill().has_value());
+    // The list stays as it was: nothing reloaded.
+    QCOMPARE(server_->requestCount("GET", "/api/v1/agents?projectId=p1"), lists);
+  }
+
   void addTriggerOpensANewEditorAndKeepsAnOpenOne() {
     Observable<int> trigger(0);
     server_->canned("GET", "/api/v1/agents/user/mine",

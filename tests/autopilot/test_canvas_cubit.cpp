@@ -360,15 +360,16 @@ class CanvasCubitTest : public QObject {
     await(cubit_->_resync());
     cubit_->_fold(CanvasEvent{.event = QStringLiteral("feasibility"), .data = json::parse(R"({"report":"x"})")});
     server_->clearRequests();
-    QCoro::Task<void> task = op == "openAsk"                     ? cubit_->openAsk(QStringLiteral(" \t "))
-                             : op == "acceptCurrentMilestone"    ? cubit_->acceptCurrentMilestone()
-                             : op == "sendToMeeting"             ? cubit_->sendToMeeting(QStringLiteral("hi"))
-                             : op == "finalizeMeeting"           ? cubit_->finalizeMeeting()
-                             : op == "stopMeeting"               ? cubit_->stopMeeting()
-                             : op == "pauseMeeting"              ? cubit_->pauseMeeting()
-                             : op == "resumeMeeting"             ? cubit_->resumeMeeting()
-                             : op == "checklistUnknownMilestone" ? cubit_->toggleChecklistItem("m2", "c1", true)
-                                                                 : cubit_->toggleChecklistItem("m1", "c1", true);
+    QCoro::Task<ActionOutcome> task = op == "openAsk"                  ? cubit_->openAsk(QStringLiteral(" \t "))
+                                      : op == "acceptCurrentMilestone" ? cubit_->acceptCurrentMilestone()
+                                      : op == "sendToMeeting"          ? cubit_->sendToMeeting(QStringLiteral("hi"))
+                                      : op == "finalizeMeeting"        ? cubit_->finalizeMeeting()
+                                      : op == "stopMeeting"            ? cubit_->stopMeeting()
+                                      : op == "pauseMeeting"           ? cubit_->pauseMeeting()
+                                      : op == "resumeMeeting"          ? cubit_->resumeMeeting()
+                                      : op == "checklistUnknownMilestone"
+                                          ? cubit_->toggleChecklistItem("m2", "c1", true)
+                                          : cubit_->toggleChecklistItem("m1", "c1", true);
     await(std::move(task));
     QTest::qWait(20);
     QCOMPARE(server_->requests().size(), 0);
@@ -483,6 +484,36 @@ class CanvasCubitTest : public QObject {
     await(cubit_->approve());
     QVERIFY(!cubit_->lastActionError());
     QVERIFY(!cubit_->state().error);
+  }
+
+  void eachActionReturnsItsOwnOutcome_data() {
+    QTest::addColumn<bool>("firstFails");
+    QTest::addColumn<bool>("secondFails");
+    QTest::newRow("the first fails after the second succeeded") << true << false;
+    QTest::newRow("the first succeeds after the second failed") << false << true;
+    QTest::newRow("both fail") << true << true;
+  }
+  void eachActionReturnsItsOwnOutcome() {
+    QFETCH(bool, firstFails);
+    QFETCH(bool, secondFails);
+    // Retry is answered only once approve, sent after it, has its answer.
+    std::shared_ptr<DeferredReply> held;
+    server_->route("POST", "/api/v1/projects/p1/ceo/retry", [&held](const FakeRequest&) {
+      return FakeResponse::deferred([&held](std::shared_ptr<DeferredReply> d) { held = std::move(d); });
+    });
+    server_->canned("POST", "/api/v1/projects/p1/ceo/approve",
+                    secondFails ? FakeResponse::json(409, json::parse(R"({"message":"Approve refused"})"))
+                                : FakeResponse::json(200, Json::object()));
+    QCoro::Task<ActionOutcome> first = cubit_->retry();
+    QTRY_VERIFY(held != nullptr);
+    const ActionOutcome second = await(cubit_->approve());
+    held->send(firstFails ? FakeResponse::json(409, json::parse(R"({"message":"Retry refused"})"))
+                          : FakeResponse::json(200, Json::object()));
+    const ActionOutcome firstOutcome = await(std::move(first));
+    QCOMPARE(firstOutcome.has_value(), firstFails);
+    if (firstFails) QCOMPARE(firstOutcome->message(), QStringLiteral("Retry refused"));
+    QCOMPARE(second.has_value(), secondFails);
+    if (secondFails) QCOMPARE(second->message(), QStringLiteral("Approve refused"));
   }
 
   void meetingControlsUseTheFollowedMeeting() {

@@ -4,6 +4,7 @@
 // controls, empty notes, folding, submits).
 #include "autopilot/ui/canvas_gate_rules.h"
 #include "autopilot/ui/discussion_lane.h"
+#include "autopilot/ui/iteration_timeline.h"
 
 #include <QTest>
 
@@ -423,6 +424,49 @@ class GateRulesTest : public QObject {
     QCOMPARE(rows.size(), 1);
     QVERIFY(rows[0].laneHead->endsLane);
     QVERIFY(!rows[0].laneHead->emptyNote);
+  }
+
+  void keptLaneRowsMatchFreshOnes() {
+    // A transcript that grows turn by turn, with a repeated key, an unfolded turn, a
+    // folded lane and a new meeting: the kept rows always equal rows made afresh, and a
+    // turn that only gained newer ones keeps the very row it had.
+    IterationTimeline timeline;
+    CanvasMeeting m;
+    m.status = QStringLiteral("running");
+    LaneView view;
+    const auto check = [&](const char* step) {
+      QList<StreamRow> kept;
+      timeline.appendLaneRowsKept(kept, m, view);
+      QList<StreamRow> fresh;
+      appendLaneRows(fresh, m, view);
+      QVERIFY2(kept == fresh, step);
+    };
+    check("empty");
+    m.transcript = m.transcript.appended(turn(QStringLiteral("first"), QStringLiteral("CTO"), 1));
+    check("one turn");
+    QList<StreamRow> before;
+    timeline.appendLaneRowsKept(before, m, view);
+    m.transcript = m.transcript.appended(turn(QString(500, QLatin1Char('b'))));
+    check("a long turn");
+    QList<StreamRow> after;
+    timeline.appendLaneRowsKept(after, m, view);
+    QCOMPARE(after.last().key.constData(), before.last().key.constData());  // not made again
+    // The same agent, round and time as "first": one key for two turns.
+    m.transcript = m.transcript.appended(turn(QStringLiteral("fifth"), QStringLiteral("CTO"), 1));
+    check("a repeated key renumbers the older row");
+    view.expanded.insert(after[1].laneTurn->dedupeKey);
+    check("unfolded");
+    m.transcript = m.transcript.appended(turn(QStringLiteral("later")));
+    check("a turn after unfolding");
+    view.collapsed = true;
+    check("folded lane");
+    view.collapsed = false;
+    check("open again");
+    CanvasMeeting other;
+    other.status = QStringLiteral("completed");
+    other.transcript = SharedList<BoardTurn>({turn(QStringLiteral("elsewhere"))});
+    m = other;
+    check("another meeting");
   }
 
   void laneDiagramTitles() {

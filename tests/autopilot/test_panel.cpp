@@ -397,8 +397,10 @@ class CanvasPanelTest : public QObject {
   void keyboard() {
     show();
     const QString problems =
-        test::screenProblems(panel_.get(), {QStringLiteral("Timeline"), QStringLiteral("Milestone board · 0")});
-    Q_UNUSED(problems)
+        test::screenProblems(panel_.get(), {QStringLiteral("Unattended, decisions"), QStringLiteral("Unattended mode"),
+                                            QStringLiteral("Timeline"), QStringLiteral("Milestone board"),
+                                            QStringLiteral("Product"), QStringLiteral("Define")});
+    QVERIFY2(problems.isEmpty(), qPrintable(problems));
     // Every control Tab reaches has a name.
     for (QWidget* w : test::tabOrder(panel_.get()))
       QVERIFY2(!test::accessibleName(w).isEmpty(), qPrintable(test::describe(w)));

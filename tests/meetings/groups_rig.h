@@ -53,6 +53,11 @@ struct GroupsRig {
 
   QList<AgentGroup> groups;
   int groupLoads = 0;
+  /// The next group loads fail.
+  bool groupLoadsFail = false;
+  /// The groups asked to be created and updated (both fail).
+  int creates = 0;
+  QStringList updates;
   bool deleteFails = false;
   QStringList deleted;
 
@@ -65,11 +70,18 @@ struct GroupsRig {
     AgentGroupBackend b;
     b.listGroups = [this](std::optional<QString>) -> QCoro::Task<QList<AgentGroup>> {
       ++groupLoads;
+      if (groupLoadsFail) throw std::runtime_error("listGroups failed (HTTP 502)");
       QList<AgentGroup> out = groups;
       co_return out;
     };
-    b.createGroup = [](AgentGroupCreate) -> QCoro::Task<AgentGroup> { throw std::runtime_error("no"); };
-    b.updateGroup = [](QString, AgentGroupUpdate) -> QCoro::Task<AgentGroup> { throw std::runtime_error("no"); };
+    b.createGroup = [this](AgentGroupCreate) -> QCoro::Task<AgentGroup> {
+      ++creates;
+      throw std::runtime_error("createGroup failed (HTTP 500)");
+    };
+    b.updateGroup = [this](QString id, AgentGroupUpdate) -> QCoro::Task<AgentGroup> {
+      updates << id;
+      throw std::runtime_error("updateGroup failed (HTTP 500)");
+    };
     b.deleteGroup = [this](QString id) -> QCoro::Task<void> {
       if (deleteFails) throw std::runtime_error("deleteGroup failed (HTTP 500)");
       deleted << id;

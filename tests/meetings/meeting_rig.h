@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <memory>
+#include <stdexcept>
 
 namespace hv::test {
 
@@ -62,6 +63,8 @@ struct MeetingRig {
   BoardMeeting next = meetingOf(QStringLiteral("running"), 0);
   bool triggerFails = false;
   int pauses = 0;
+  /// Control requests are refused with this reason when set.
+  QString controlRefusal;
   /// Control requests wait this long on the rig's clock.
   qint64 controlDelayMs = 0;
   std::unique_ptr<BoardMeetingCubit> cubit;
@@ -80,6 +83,7 @@ struct MeetingRig {
     auto control = [this](QString, QString) -> QCoro::Task<void> {
       ++pauses;
       if (controlDelayMs > 0) co_await clock.sleep(controlDelayMs);
+      if (!controlRefusal.isEmpty()) throw std::runtime_error(controlRefusal.toStdString());
     };
     d.pauseMeeting = control;
     d.resumeMeeting = control;

@@ -248,6 +248,30 @@ class BoardMeetingCubitTest : public QObject {
                                        << QStringList{
                                               "=Pending g1", "=Starting", "trigger p1 g1 - -",
                                               "=Error ApiException: triggerStrategy failed (HTTP 500) (Status: 500)"};
+    QTest::newRow("a failed start resumes the old poll")
+        << QStringList{"select g1 p1", "start - -",    "status running running",
+                       "advance 2000", "select g2 p1", "triggerFails",
+                       "start - -",    "advance 2000"}
+        << QStringList{"=Pending g1",
+                       "=Starting",
+                       "trigger p1 g1 - -",
+                       "GET p1/m1 +2000",
+                       "=Running running",
+                       "=Pending g2",
+                       "=Starting",
+                       "trigger p1 g2 - -",
+                       "=Error ApiException: triggerStrategy failed (HTTP 500) (Status: 500)",
+                       "GET p1/m1 +4000",
+                       "=Running running"};
+    QTest::newRow("a start without a meeting id resumes the paused poll")
+        << QStringList{"select g1 p1", "start - -",  "status running paused paused",
+                       "advance 2000", "pause",      "advance 3000",
+                       "select g2 p1", "trigger {}", "start - -",
+                       "advance 2999", "advance 1"}
+        << QStringList{"=Pending g1",      "=Starting", "trigger p1 g1 - -", "GET p1/m1 +2000",
+                       "=Running running", "pause",     "GET p1/m1 +5000",   "=Paused",
+                       "=Pending g2",      "=Starting", "trigger p1 g2 - -", noId,
+                       "GET p1/m1 +8000",  "=Paused"};
     QTest::newRow("the group's project") << QStringList{"select g1 gp", "start - -"}
                                          << QStringList{"=Pending g1", "=Starting", "trigger gp g1 - -"};
     QTest::newRow("the picked project wins")

@@ -8,6 +8,7 @@
 #include "meetings/group_chat_widget.h"
 #include "meetings/meeting_pieces.h"
 #include "meetings/meeting_transcript_list.h"
+#include "shared/ui/snack_bar_host.h"
 #include "theme/app_theme.h"
 #include "theme/keyboard_access.h"
 
@@ -139,6 +140,30 @@ class GroupChatWidgetTest : public QObject {
     QVERIFY(!view.control(label)->isEnabled());
     rig.clock.advance(500);
     QTRY_VERIFY(view.controlsEnabled());
+  }
+
+  void aRefusedControlSaysWhy_data() {
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("refused") << "meeting already stopped (HTTP 409)";
+    QTest::newRow("done") << "";
+  }
+  void aRefusedControlSaysWhy() {
+    QFETCH(QString, refusal);
+    MeetingRig rig;
+    rig.controlDelayMs = 10;
+    QWidget window;
+    new SnackBarHost(&window);
+    auto* view = new GroupChatWidget(
+        *rig.cubit, [] {}, &window);
+    window.resize(600, 700);
+    window.show();
+    reach(rig, "running", 2);
+    rig.controlRefusal = refusal;
+    view->control(QStringLiteral("Stop"))->click();
+    rig.clock.advance(10);
+    QTRY_VERIFY(view->controlsEnabled());  // the request has ended
+    QCOMPARE(SnackBarHost::of(view)->currentText(),
+             refusal.isEmpty() ? QString() : QStringLiteral("Stop failed: ") + refusal);
   }
 
   void roundsShowInOrder() {

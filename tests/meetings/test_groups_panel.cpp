@@ -13,6 +13,7 @@
 #include "notes/ui/tag_widgets.h"
 #include "projects/project_cubit.h"
 #include "shared/ui/masonry_view.h"
+#include "shared/ui/snack_bar_host.h"
 
 #include <QAbstractItemModelTester>
 #include <QLineEdit>
@@ -177,6 +178,41 @@ class GroupsPanelTest : public QObject {
     QCOMPARE(rig.listCalls > loads, reloads);
   }
 
+  void runningMeetingRefreshesTheGridInPlace_data() {
+    QTest::addColumn<bool>("reloadFails");
+    QTest::newRow("the reload answers") << false;
+    QTest::newRow("the reload fails") << true;
+  }
+  void runningMeetingRefreshesTheGridInPlace() {
+    QFETCH(bool, reloadFails);
+    GroupsRig rig;
+    rig.list = {meetingWith("a", "running"), meetingWith("b", "complete")};
+    rig.build();
+    QCOMPARE(rig.panel->pastState(), ProjectGroupsPanel::PastState::Grid);
+    QList<ProjectGroupsPanel::PastState> seen;
+    connect(rig.panel.get(), &ProjectGroupsPanel::meetingsChanged, this, [&] { seen << rig.panel->pastState(); });
+    // Each poll of the running meeting reloads the list 2 s later; the grid stays meanwhile.
+    rig.meeting.start();
+    rig.meeting.poll(meetingOf("running", 1));
+    rig.list = {meetingWith("a", "running"), meetingWith("b", "complete"), meetingWith("c", "complete")};
+    rig.listFails = reloadFails;
+    rig.holdLists = 1;
+    const int loads = rig.listCalls;
+    rig.meeting.clock.advance(ProjectGroupsPanel::kReloadDelayMs);
+    QVERIFY(rig.listCalls > loads);
+    QCOMPARE(rig.panel->pastState(), ProjectGroupsPanel::PastState::Grid);
+    QVERIFY(!rig.panel->meetingsLoading());
+    QVERIFY(rig.panel->meetingGrid()->isVisibleTo(rig.panel.get()));
+    rig.listGate.open();
+    QTRY_VERIFY(reloadFails || rig.panel->meetings().size() == 3);
+    QCoreApplication::processEvents();
+    QCOMPARE(rig.panel->pastState(), ProjectGroupsPanel::PastState::Grid);
+    QCOMPARE(rig.panel->meetingModel()->rowCount(), reloadFails ? 2 : 3);
+    QVERIFY(!rig.panel->meetingsError());
+    // Never the spinner in between.
+    QVERIFY(!seen.contains(ProjectGroupsPanel::PastState::Loading));
+  }
+
   void autopilotChangesReload_data() {
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("to");
@@ -315,6 +351,47 @@ class GroupsPanelTest : public QObject {
     QCOMPARE(rig.panel->builder()->titleText(), QStringLiteral("New Group"));
   }
 
+  void builderStaysOnItsGroupAcrossReloads_data() {
+    QTest::addColumn<bool>("reloadFails");
+    QTest::newRow("reload fails") << true;
+    QTest::newRow("reload succeeds") << false;
+  }
+  void builderStaysOnItsGroupAcrossReloads() {
+    QFETCH(bool, reloadFails);
+    GroupsRig rig;
+    rig.groups = {groupWith("g1", "One")};
+    rig.build();
+    new SnackBarHost(rig.panel.get());
+    rig.panel->show();
+    QVERIFY(QTest::qWaitForWindowExposed(rig.panel.get()));
+    clickControl(rig.panel->groupGrid(), 0, GroupCardDelegate::Edit);
+    GroupBuilderPanel* builder = rig.panel->builder();
+    QVERIFY(builder);
+    builder->nameField()->setText(QStringLiteral("One, renamed"));
+    // The tab reloads the groups while the builder is open.
+    rig.groupLoadsFail = reloadFails;
+    const int loads = rig.groupLoads;
+    rig.refreshTrigger.set(1);
+    QTRY_COMPARE(rig.groupLoads, loads + 1);
+    QTRY_VERIFY(!std::holds_alternative<AgentGroupLoading>(rig.groupCubit->state()));
+    QCOMPARE(rig.panel->builder(), builder);
+    QVERIFY(builder->_isEditing());
+    QCOMPARE(builder->titleText(), QStringLiteral("Edit Group"));
+    QCOMPARE(builder->nameField()->text(), QStringLiteral("One, renamed"));
+    // Save updates the group it opened with; it never creates another.
+    QSignalSpy finished(builder, &GroupBuilderPanel::saveFinished);
+    builder->_submit();
+    QTRY_COMPARE(finished.size(), 1);
+    QCOMPARE(finished.first().first().toBool(), false);
+    QCOMPARE(rig.updates, QStringList{"g1"});
+    QCOMPARE(rig.creates, 0);
+    // The failed save says why, and the builder stays with what was typed.
+    QCOMPARE(SnackBarHost::of(rig.panel.get())->currentText(),
+             QStringLiteral("Could not save the group: updateGroup failed (HTTP 500)"));
+    QCOMPARE(rig.panel->builder(), builder);
+    QCOMPARE(builder->nameField()->text(), QStringLiteral("One, renamed"));
+  }
+
   void builderWinsOverDetail() {
     GroupsRig rig;
     rig.list = {meetingWith("m1", "running")};
@@ -345,6 +422,7 @@ class GroupsPanelTest : public QObject {
     rig.groups = {groupWith("g1", "Shop board"), groupWith("g2", "Two")};
     rig.deleteFails = fails;
     rig.build();
+    new SnackBarHost(rig.panel.get());
     rig.panel->show();
     QVERIFY(QTest::qWaitForWindowExposed(rig.panel.get()));
     clickControl(rig.panel->groupGrid(), 0, GroupCardDelegate::Delete);
@@ -362,6 +440,9 @@ class GroupsPanelTest : public QObject {
     QTEST(left, "left");
     QCOMPARE(rig.panel->groupModel()->rowCount(), left.size());
     QCOMPARE(rig.deleted.size(), answer == "Delete" && !fails ? 1 : 0);
+    // A failed delete says why.
+    QCOMPARE(SnackBarHost::of(rig.panel.get())->currentText(),
+             fails ? QStringLiteral("Could not delete the group: deleteGroup failed (HTTP 500)") : QString());
   }
 
   void pastMeetingDrops() {

@@ -127,7 +127,8 @@ struct Rig {
     const Held waiting(held);
     calls << what;
     co_await NextTimeout{&approveGate};
-    if (approveFails) throw ApiException(QStringLiteral("Approval failed"), 500);
+    // The reason names the call, so a test sees whose failure is shown.
+    if (approveFails) throw ApiException(what.section(QLatin1Char(' '), 0, 0) + QStringLiteral(" refused"), 500);
   }
 
   void feed(QList<ProjectPlan> plans, QString projectId = QStringLiteral("p1"),
@@ -188,6 +189,24 @@ class TestPlansTab : public QObject {
     QCOMPARE(rig.tab->executionBanner()->planTitle(), QStringLiteral("Plan b"));
     rig.tab->executionBanner()->click();
     QCOMPARE(rig.calls.last(), QStringLiteral("tasks "));  // also without a task plan
+  }
+
+  void runningCardsAnimateOnlyWhileShown() {
+    Rig rig;
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.window));
+    rig.feed({plansTabPlan("a", "draft")});
+    QVERIFY(!rig.tab->board()->isAnimating());  // nothing runs
+    rig.feed({plansTabPlan("a", "draft"), plansTabPlan("b", "active")});
+    QVERIFY(rig.tab->board()->isAnimating());
+    // The tab goes behind another one: no more wake-ups, and back when it shows again.
+    rig.tab->hide();
+    QVERIFY(!rig.tab->board()->isAnimating());
+    rig.feed({plansTabPlan("a", "draft"), plansTabPlan("b", "active"), plansTabPlan("c", "draft")});
+    QVERIFY(!rig.tab->board()->isAnimating());
+    rig.tab->show();
+    QVERIFY(rig.tab->board()->isAnimating());
+    rig.feed({plansTabPlan("a", "draft")});
+    QVERIFY(!rig.tab->board()->isAnimating());
   }
 
   void startBanner_data() {
@@ -350,7 +369,7 @@ class TestPlansTab : public QObject {
     QCOMPARE(rig.calls.size(), 1);
     rig.approveGate.start(0);
     if (fails) {
-      QTRY_COMPARE(rig.snack(), approve ? QStringLiteral("Approval failed") : QStringLiteral("Approval failed"));
+      QTRY_COMPARE(rig.snack(), approve ? QStringLiteral("approve refused") : QStringLiteral("reject refused"));
       rig.tab->board()->press("a", control);  // the buttons are back
       QCOMPARE(rig.calls.size(), 2);
     } else {

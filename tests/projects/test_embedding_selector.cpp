@@ -6,6 +6,7 @@
 #include "gallery.h"
 #include "projects/embedding_selection.h"
 #include "projects/ui/project_embedding_selector.h"
+#include "shared/ui/snack_bar_host.h"
 #include "theme/app_theme.h"
 
 #include <QComboBox>
@@ -184,6 +185,7 @@ class EmbeddingSelectorTest : public QObject {
     QCOMPARE(confirmations_.first().section('|', 0, 0), QStringLiteral("Use global default?"));
     QCOMPARE(messages.first().at(0).toString(),
              QStringLiteral("Set to the global default — re-indexing this project."));
+    QCOMPARE(SnackBarHost::of(selector.get())->fill(), std::nullopt);
   }
 
   void applyingAModel() {
@@ -227,6 +229,8 @@ class EmbeddingSelectorTest : public QObject {
     QSignalSpy messages(selector.get(), &ProjectEmbeddingSelector::messageShown);
     await(selector->apply());
     QVERIFY(messages.first().at(0).toString().startsWith("Switch failed: "));
+    // On the error colour, unlike the success message.
+    QCOMPARE(SnackBarHost::of(selector.get())->fill(), std::optional<QColor>(AppTheme::dangerOf(selector.get())));
     QVERIFY(!selector->isBusy());
     QVERIFY(selector->applyButton()->isEnabled());
   }

@@ -34,6 +34,8 @@ class ProjectIndexingTest : public QObject {
   QStringList asked_;
   /// Replies for this project arrive only after 1 s on the clock.
   QString slowProject_;
+  /// Per call, in order: how long the reply takes on the clock (none left: at once).
+  std::deque<int> delays_;
   int emitted_ = 0;
 
   [[nodiscard]] const IndexingState& state() const { return cubit_->state(); }
@@ -44,6 +46,7 @@ class ProjectIndexingTest : public QObject {
     replies_.clear();
     asked_.clear();
     slowProject_.clear();
+    delays_.clear();
     auto fetch = [this](QString projectId) -> QCoro::Task<std::optional<Json>> {
       asked_ << projectId;
       std::optional<Json> reply;
@@ -51,7 +54,12 @@ class ProjectIndexingTest : public QObject {
         reply = replies_.front();
         replies_.pop_front();
       }
-      if (projectId == slowProject_) co_await clock_->sleep(1000);
+      int delay = projectId == slowProject_ ? 1000 : 0;
+      if (!delays_.empty()) {
+        delay = delays_.front();
+        delays_.pop_front();
+      }
+      if (delay > 0) co_await clock_->sleep(delay);
       co_return reply;
     };
     cubit_ = std::make_unique<ProjectIndexingCubit>(clock_.get(), fetch);
@@ -164,6 +172,30 @@ class ProjectIndexingTest : public QObject {
     clock_->advance(1000);                    // the old reply arrives now
     QCOMPARE(state().projectName, QStringLiteral("New"));
     QVERIFY(state().percent != 50);
+  }
+
+  void slowEarlierReplyIsDropped_data() {
+    QTest::addColumn<Json>("finalReply");
+    QTest::addColumn<IndexPhase>("phase");
+    QTest::newRow("built") << Json{{"indexing", false}, {"status", "FRESH"}} << IndexPhase::built;
+    QTest::newRow("hidden") << Json{{"indexing", false}} << IndexPhase::hidden;
+    QTest::newRow("later progress") << indexing(80, 10, 8, 10) << IndexPhase::preparing;
+  }
+  void slowEarlierReplyIsDropped() {
+    QFETCH(Json, finalReply);
+    QFETCH(IndexPhase, phase);
+    // The first poll's reply takes 3 s; the second, sent at 2 s, answers at once.
+    replies_ = {indexing(40, 30, 4, 10), finalReply};
+    delays_ = {3000, 0};
+    cubit_->onProjectSelected("p1", "Atlas");
+    clock_->advance(2000);
+    QCOMPARE(state().phase, phase);
+    const int percent = state().percent;
+    clock_->advance(1000);  // the overtaken reply lands now
+    QCOMPARE(asked_.size(), 2);
+    QCOMPARE(state().phase, phase);
+    QCOMPARE(state().percent, percent);
+    QVERIFY(state().percent != 40);
   }
 
   void closeStopsPolling() {

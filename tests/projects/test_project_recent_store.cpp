@@ -98,8 +98,20 @@ class ProjectRecentStoreTest : public QObject {
   }
 
   void notifierWithNoListenerDoesNothing() {
-    ProjectChangeNotifier::instance().notify();
-    QCoreApplication::processEvents();
+    auto& notifier = ProjectChangeNotifier::instance();
+    notifier.notify();
+    // The event is delivered to nobody and not kept for a later listener.
+    QCoreApplication::sendPostedEvents(&notifier, QEvent::MetaCall);
+    int heard = 0;
+    QObject context;
+    connect(&notifier, &ProjectChangeNotifier::onChanged, &context, [&] { ++heard; });
+    QCoreApplication::sendPostedEvents(&notifier, QEvent::MetaCall);
+    QCOMPARE(heard, 0);
+    // The listener hears the next event, once: the earlier one was not replayed.
+    QSignalSpy spy(&notifier, &ProjectChangeNotifier::onChanged);
+    notifier.notify();
+    QVERIFY(spy.wait(1000));
+    QCOMPARE(heard, 1);
   }
 };
 

@@ -148,9 +148,18 @@ class WorkspaceSyncTest : public QObject {
   void unsafeProjectIds() {
     QFETCH(QString, id);
     LogCapture logs;
-    LocalWorkspaceSyncStrategy(tmp_->filePath("projects")).sync(id, ProjectContextDoc{});
+    QVERIFY(!LocalWorkspaceSyncStrategy(tmp_->filePath("projects")).sync(id, ProjectContextDoc{}));
     QVERIFY(!QFileInfo::exists(tmp_->filePath("projects")));
     QVERIFY(logs.contains("not a safe folder name"));
+  }
+
+  void aRefreshThatWroteNothingYieldsNone() {
+    // The service answers with a document, but the id is no folder name: nothing is
+    // written, so the workspace must not say "Synced".
+    QVERIFY(!await(service_->refresh(QStringLiteral("a\\b"))).has_value());
+    QVERIFY(!QFileInfo::exists(tmp_->filePath("projects")));
+    QVERIFY(await(service_->refresh("p1")).has_value());
+    QVERIFY(QFileInfo::exists(folder() + "/project.json"));
   }
 
   void timeFormat() {

@@ -29,6 +29,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -168,6 +169,7 @@ class ChatSidePanelTest : public QObject {
   void initTestCase() {
     AppFonts::load();
     KeyboardAccess::install(*qApp);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));  // month names
   }
 
   // ---- The rail ----------------------------------------------------------------------
@@ -311,6 +313,37 @@ class ChatSidePanelTest : public QObject {
     QVERIFY(chat.pickerOpen());
     p.meeting.reset();
     QCOMPARE(chat.shownSurface(), QStringLiteral("picker"));
+  }
+
+  void aTypedTopicSurvivesRerenders_data() {
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("the same group picked again") << "same group" << true;
+    QTest::newRow("the agent picker asked for") << "picker" << true;
+    QTest::newRow("another group picked") << "other group" << false;
+  }
+  void aTypedTopicSurvivesRerenders() {
+    QFETCH(QString, event);
+    QFETCH(bool, kept);
+    Panel p;
+    ChatSurfacePanel chat(p.containers(), false);
+    p.meeting.selectGroup(board(), QStringLiteral("p1"));
+    QPointer<GroupPendingView> start = chat.findChild<GroupPendingView*>();
+    QVERIFY(start);
+    start->topicField()->setText(QStringLiteral("Spring pricing"));
+    if (event == "same group") p.meeting.selectGroup(board(), QStringLiteral("p1"));
+    if (event == "picker") chat.switchAgentButton()->click();
+    if (event == "other group") {
+      AgentGroup other = board();
+      other.groupId = QStringLiteral("g2");
+      p.meeting.selectGroup(other, QStringLiteral("p1"));
+    }
+    QCOMPARE(chat.shownSurface(), QStringLiteral("pending"));
+    QTRY_COMPARE(chat.findChildren<GroupPendingView*>().size(), 1);
+    QCOMPARE(start.isNull(), !kept);
+    auto* shown = chat.findChild<GroupPendingView*>();
+    QCOMPARE(shown->group().groupId, kept ? QStringLiteral("g1") : QStringLiteral("g2"));
+    QCOMPARE(shown->topicField()->text(), kept ? QStringLiteral("Spring pricing") : QString());
   }
 
   void startingAMeetingKeepsTheKeyboardInThePanel() {
@@ -591,6 +624,40 @@ class ChatSidePanelTest : public QObject {
     // One row's bin: that session only, without asking.
     history->deleteOne(idAt(1));
     QTRY_COMPARE(p.deleted.last(), idAt(1));
+  }
+
+  void historyTimeLine_data() {
+    QTest::addColumn<QDateTime>("end");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("no end time") << QDateTime() << "";
+    QTest::newRow("a morning") << QDateTime(QDate(2026, 3, 5), QTime(9, 7)) << "Mar 5, 09:07";
+    QTest::newRow("an evening") << QDateTime(QDate(2025, 12, 14), QTime(21, 45)) << "Dec 14, 21:45";
+  }
+  void historyTimeLine() {
+    QFETCH(QDateTime, end);
+    QFETCH(QString, line);
+    QCOMPARE(historySurfaceTimeLine(end), line);
+  }
+
+  void historyRowsShowTheirEndTime() {
+    Panel p;
+    ChatAgentsPanel& panel = p.make();
+    panel.switchTo(1);
+    ChatHistorySurface* history = panel.historySurface();
+    QTRY_COMPARE(history->listView()->model()->rowCount(), 3);
+    QStringList lines;
+    for (int row = 0; row < 3; ++row) {
+      const QString id =
+          history->listView()->model()->index(row, 0).data(ChatHistoryListModel::SessionIdRole).toString();
+      lines << id + "=" + history->timeLineOf(row);
+    }
+    const auto at = [](qint64 ms) {
+      return QLocale().toString(QDateTime::fromMSecsSinceEpoch(ms).toLocalTime(), QStringLiteral("MMM d, HH:mm"));
+    };
+    lines.sort();
+    QCOMPARE(lines, (QStringList{"s1=" + at(1'765'000'000'000), "s2=", "s3=" + at(1'765'100'000'000)}));
+    // Nothing relative ("… ago") is left on the line.
+    QVERIFY(!lines.join(' ').contains("ago"));
   }
 
   void aClickOutsideSelectModeLeavesThenOpens() {

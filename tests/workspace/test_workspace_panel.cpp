@@ -10,6 +10,8 @@
 #include "platform/preferences.h"
 #include "projects/project_cubit.h"
 #include "projects/project_recent_store.h"
+#include "projects/ui/project_search_overlay.h"
+#include "projects/ui/projects_panel.h"
 #include "projects/workspace_tab_numbers.h"
 #include "shared/ui/snack_bar_host.h"
 #include "theme/app_theme.h"
@@ -371,6 +373,57 @@ class WorkspacePanelTest : public QObject {
     QCOMPARE(rig.count("/api/v1/task/project/p1/latest"), fetches);
   }
 
+  void aThemeSwitchReachesEveryView() {
+    WorkspacePanelRig rig;
+    rig.latest["p1"] = "tp1";
+    ProjectWorkspacePanel panel(rig.host(), rig.args());
+    rig.open("p1");
+    QTRY_COMPARE(panel.latestTaskPlanId(), std::optional<QString>("tp1"));
+    QPointer<QWidget> timeline = panel.tabView(workspace_tabs::kTimeline);
+    QPointer<QWidget> monitor = panel.tabView(workspace_tabs::kTasks);
+    QPointer<QWidget> groups = panel.tabView(workspace_tabs::kGroups);
+    QVERIFY(timeline && monitor && groups);
+    groups->setProperty(kFollowsThemeProperty, true);  // as a view that follows by itself
+    AppTheme::apply(AppTheme::dark());
+    QCOMPARE(panel.args().isDark, true);
+    // Views made with the light look are made again with the dark one, in their places.
+    QVERIFY(!timeline);
+    QVERIFY(!monitor);
+    QVERIFY(panel.tabView(workspace_tabs::kTimeline));
+    QVERIFY(panel.tabView(workspace_tabs::kTasks)->property("text").toString().endsWith("tp1"));
+    QVERIFY(rig.byName["timeline"].isDark);
+    QVERIFY(rig.byName["monitor"].isDark);
+    // A view that follows the theme by itself keeps what it holds.
+    QCOMPARE(panel.tabView(workspace_tabs::kGroups), groups.data());
+    AppTheme::apply(AppTheme::light());
+    QCOMPARE(panel.args().isDark, false);
+    QVERIFY(!rig.byName["timeline"].isDark);
+  }
+
+  void anEmptyTaskPlanIdChoosesNothing() {
+    WorkspacePanelRig rig;
+    rig.latest["p1"] = "tp1";
+    ProjectWorkspacePanel panel(rig.host(), rig.args());
+    rig.open("p1");
+    QTRY_COMPARE(panel.latestTaskPlanId(), std::optional<QString>("tp1"));
+    const auto plans = std::find_if(rig.contexts.begin(), rig.contexts.end(),
+                                    [](const WorkspaceSlotContext& c) { return bool(c.onNavigateToTasks); });
+    QVERIFY(plans != rig.contexts.end());
+    // The banner of a plan still waiting for its task agent hands over no id.
+    plans->onNavigateToTasks(QString());
+    QCOMPARE(panel.selectedTab(), 4);
+    QCOMPARE(panel.focusedTaskPlanId(), std::nullopt);
+    QVERIFY(panel.tabView(4)->property("text").toString().endsWith("tp1"));
+    // The latest plan is still fetched, and the tab follows it.
+    WorkspacePanelRig::settle();
+    const int fetches = rig.count("/api/v1/task/project/p1/latest");
+    rig.latest["p1"] = "tp2";
+    rig.clock.advance(5000);
+    QTRY_VERIFY(rig.count("/api/v1/task/project/p1/latest") > fetches);
+    QTRY_COMPARE(panel.latestTaskPlanId(), std::optional<QString>("tp2"));
+    QVERIFY(panel.tabView(4)->property("text").toString().endsWith("tp2"));
+  }
+
   void streamingRefreshesLogs() {
     WorkspacePanelRig rig;
     ProjectWorkspacePanel panel(rig.host(), rig.args());
@@ -578,6 +631,49 @@ class WorkspacePanelTest : public QObject {
     QCOMPARE(searchedFor, QStringLiteral("p1"));
     QCOMPARE(panel->selectedTab(), tab);
     QCOMPARE(snacks->currentText(), type == "SESSION" ? QStringLiteral("Session: Kick-off") : QString());
+  }
+
+  void theSearchOpensAsTheOverlay_data() {
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<QSize>("dialog");
+    QTest::newRow("a large window: at most 700 x 600") << QSize(1200, 900) << QSize(700, 600);
+    QTest::newRow("a small window: 24 px from each edge") << QSize(640, 520) << QSize(592, 472);
+  }
+  void theSearchOpensAsTheOverlay() {
+    QFETCH(QSize, window);
+    QFETCH(QSize, dialog);
+    WorkspacePanelRig rig;
+    WorkspacePanelHost host = rig.host();
+    host.openSearch = {};  // the real overlay
+    QWidget frame;
+    auto* panel = new ProjectWorkspacePanel(std::move(host), rig.args(), &frame);
+    frame.resize(window);
+    panel->resize(window);
+    frame.show();
+    rig.open("p1");
+    panel->searchButton()->click();
+    ProjectSearchDialog* search = nullptr;
+    QTRY_VERIFY((search = frame.findChild<ProjectSearchDialog*>()) != nullptr);
+    QCOMPARE(search->size(), dialog);
+    QVERIFY((search->geometry().center() - frame.geometry().center()).manhattanLength() <= 2);
+    search->reject();
+  }
+
+  void findOpensTheProjectSearch() {
+    WorkspacePanelRig rig;
+    QWidget window;
+    auto* panel = new ProjectWorkspacePanel(rig.host(), rig.args(), &window);
+    window.resize(800, 500);
+    panel->resize(800, 500);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    rig.open("p1");
+    QStringList searched;
+    rig.onSearch = [&](QString id, std::function<void(const ProjectSearchResult&)>) { searched << id; };
+    panel->syncButton()->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), panel->syncButton());
+    QTest::keySequence(panel->syncButton(), QKeySequence::Find);
+    QCOMPARE(searched, QStringList{"p1"});
   }
 
   void addPerTab_data() {
@@ -818,6 +914,14 @@ class WorkspacePanelTest : public QObject {
     if (list) {
       WorkspacePanelRig::settle();
       QCOMPARE(rig.count("/api/v1/project/ensure-default"), 0);
+      // The list's "+" opens its create form.
+      auto* projects = panel.findChild<ProjectsPanel*>();
+      QVERIFY(projects);
+      QVERIFY(panel.newProjectButton());
+      QVERIFY(!projects->createForm());
+      panel.newProjectButton()->click();
+      QVERIFY(projects->createForm());
+      QCOMPARE(projects->view(), ProjectsPanel::View::CreateForm);
     } else {
       QTRY_VERIFY(std::holds_alternative<ProjectDetailLoaded>(rig.projects->state()));
       QCOMPARE(rig.count("/api/v1/project/ensure-default"), 1);

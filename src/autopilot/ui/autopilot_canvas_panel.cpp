@@ -475,18 +475,18 @@ void AutopilotCanvasPanel::backToLive() {
 void AutopilotCanvasPanel::startRun() {
   if (!cubit_) return;
   QPointer<AutopilotCanvasCubit> cubit(cubit_.get());
-  QCoro::connect(cubit_->start(), this, [this, cubit] {
+  QCoro::connect(cubit_->start(), this, [this, cubit](const ActionOutcome& error) {
     if (!cubit || cubit != cubit_.get()) return;
-    if (const auto& error = cubit->lastActionError(); error && deps_.showIssues) deps_.showIssues(*error, this);
+    if (error && deps_.showIssues) deps_.showIssues(*error, this);
   });
 }
 
 void AutopilotCanvasPanel::freezeSpine(bool andContinue) {
   if (!cubit_) return;
   QPointer<AutopilotCanvasCubit> cubit(cubit_.get());
-  QCoro::connect(cubit_->freezeSpine(andContinue), this, [this, cubit] {
+  QCoro::connect(cubit_->freezeSpine(andContinue), this, [this, cubit](const ActionOutcome& error) {
     if (!cubit || cubit != cubit_.get()) return;
-    if (const auto& error = cubit->lastActionError(); error && deps_.showIssues) deps_.showIssues(*error, this);
+    if (error && deps_.showIssues) deps_.showIssues(*error, this);
   });
 }
 

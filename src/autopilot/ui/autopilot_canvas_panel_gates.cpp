@@ -77,12 +77,12 @@ void AutopilotCanvasPanel::onGateAction(const GateButton& button) {
   switch (button.action) {
     case GateAction::freezeSpine: {
       // As the freeze of the milestone board: a refusal opens the issues dialog.
-      auto freeze = [](QCoro::Task<void> task, QPointer<AutopilotCanvasPanel> panel,
-                       QPointer<AutopilotCanvasCubit> cubit) -> QCoro::Task<void> {
-        co_await std::move(task);
-        if (!panel || !cubit || cubit != panel->cubit_.get()) co_return;
-        if (const auto& error = cubit->lastActionError(); error && panel->deps_.showIssues)
-          panel->deps_.showIssues(*error, panel);
+      auto freeze = [](QCoro::Task<ActionOutcome> task, QPointer<AutopilotCanvasPanel> panel,
+                       QPointer<AutopilotCanvasCubit> cubit) -> QCoro::Task<ActionOutcome> {
+        ActionOutcome error = co_await std::move(task);
+        if (!panel || !cubit || cubit != panel->cubit_.get()) co_return error;
+        if (error && panel->deps_.showIssues) panel->deps_.showIssues(*error, panel);
+        co_return error;
       };
       actionBar_->track(button.action, freeze(cubit->freezeSpine(true), this, cubit));
       return;

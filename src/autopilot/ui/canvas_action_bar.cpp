@@ -325,7 +325,7 @@ void CanvasActionBar::applyBusy() {
   }
 }
 
-void CanvasActionBar::track(GateAction action, QCoro::Task<void> task) {
+void CanvasActionBar::track(GateAction action, QCoro::Task<ActionOutcome> task) {
   if (!busy_.contains(action)) busy_.push_back(action);
   applyBusy();
   QCoro::connect(std::move(task), this, [this, action] {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "autopilot/autopilot_canvas_models.h"
 #include "autopilot/ui/canvas_gate_rules.h"
 
 #include <QList>
@@ -37,7 +38,7 @@ class CanvasActionBar : public QWidget {
   /// made anew as the run changes and would otherwise land at the end of the window's).
   void setTabAnchor(QWidget* anchor) { tabAnchor_ = anchor; }
   /// Keeps the buttons of `action` disabled until `task` ends.
-  void track(GateAction action, QCoro::Task<void> task);
+  void track(GateAction action, QCoro::Task<ActionOutcome> task);
   [[nodiscard]] bool isBusy(GateAction action) const { return busy_.contains(action); }
 
   [[nodiscard]] CanvasBar kind() const { return kind_; }

@@ -275,7 +275,7 @@ void DiscussionLane::runControl(LaneControl control) {
                                                        : control;
   }
   setBusy(control, true);
-  QCoro::Task<void> task = [&]() {
+  QCoro::Task<ActionOutcome> task = [&]() {
     switch (control) {
       case LaneControl::pause:
         return cubit_->pauseMeeting();
@@ -297,8 +297,8 @@ void DiscussionLane::submit(const QString& fieldText) {
   draft_.clear();
   if (field_) field_->clear();
   QPointer<AutopilotCanvasCubit> cubit = cubit_;
-  QCoro::connect(cubit_->sendToMeeting(*text), this, [this, cubit, sent = *text] {
-    if (!cubit || !cubit->lastActionError()) return;
+  QCoro::connect(cubit_->sendToMeeting(*text), this, [this, cubit, sent = *text](const ActionOutcome& error) {
+    if (!cubit || !error) return;
     // The send failed: give the text back unless the user has started a new one.
     hvLog(kDiscussionLaneTag) << "DiscussionLane: send to the board failed; the text goes back into the field";
     if (!draft_.isEmpty()) return;

@@ -135,7 +135,8 @@ void streamRows(const AutopilotCanvasState& state, const IterationTimeline& time
     r.text = *state.error;
     out.push_back(std::move(r));
   }
-  if (state.meeting && state.meeting->isLive()) appendLaneRows(out, *state.meeting, lane ? *lane : freshLane);
+  if (state.meeting && state.meeting->isLive())
+    timeline.appendLaneRowsKept(out, *state.meeting, lane ? *lane : freshLane);
   timeline.appendRows(state, out);
   if (state.run.iterationSummary) {
     StreamRow r;
@@ -145,7 +146,8 @@ void streamRows(const AutopilotCanvasState& state, const IterationTimeline& time
     r.text = stepPlain(*state.run.iterationSummary);
     out.push_back(std::move(r));
   }
-  if (state.meeting && !state.meeting->isLive()) appendLaneRows(out, *state.meeting, lane ? *lane : freshLane);
+  if (state.meeting && !state.meeting->isLive())
+    timeline.appendLaneRowsKept(out, *state.meeting, lane ? *lane : freshLane);
   if (!state.milestones.isEmpty()) {
     StreamRow r;
     r.kind = StreamRow::Kind::milestones;
@@ -171,7 +173,9 @@ void streamRows(const AutopilotCanvasState& state, const IterationTimeline& time
   }
 }
 
-void appendLaneRows(QList<StreamRow>& out, const CanvasMeeting& meeting, const LaneView& view) {
+namespace {
+
+StreamRow laneHeadRow(const CanvasMeeting& meeting, const LaneView& view) {
   const bool live = meeting.isLive();
   StreamRow head;
   head.kind = live ? StreamRow::Kind::laneLive : StreamRow::Kind::laneEnded;
@@ -185,31 +189,86 @@ void appendLaneRows(QList<StreamRow>& out, const CanvasMeeting& meeting, const L
   if (!view.collapsed && meeting.transcript.empty()) h.emptyNote = laneEmptyNote(meeting);
   h.endsLane = view.collapsed || meeting.transcript.empty();
   head.laneHead = std::move(h);
-  out.push_back(std::move(head));
+  return head;
+}
+
+/// The row of the turn at `index` (0 the oldest); `repeat` counts newer turns kept with
+/// the same key.
+StreamRow laneTurnRow(const BoardTurn& turn, QString dedupeKey, int repeat, qsizetype index, const LaneView& view) {
+  StreamRow row;
+  row.kind = StreamRow::Kind::laneTurn;
+  LaneTurnRow t;
+  t.dedupeKey = std::move(dedupeKey);
+  // Two turns the container kept with one key still get rows of their own.
+  row.key = QStringLiteral("lane-turn:") + t.dedupeKey + (repeat ? QStringLiteral("#%1").arg(repeat) : QString());
+  t.content = turn.content;
+  t.agentName = turn.agentName;
+  t.meta = laneTurnMeta(turn);
+  t.diagramTitle = laneTurnDiagramTitle(turn);
+  t.isLong = canvasContentIsLong(turn.content);
+  t.expanded = t.isLong && view.expanded.contains(t.dedupeKey);
+  t.endsLane = index == 0;
+  row.laneTurn = std::move(t);
+  return row;
+}
+
+}  // namespace
+
+void appendLaneRows(QList<StreamRow>& out, const CanvasMeeting& meeting, const LaneView& view) {
+  out.push_back(laneHeadRow(meeting, view));
   if (view.collapsed) return;
   const auto& transcript = meeting.transcript;
   const qsizetype n = transcript.size();
   out.reserve(out.size() + n);
   QHash<QString, int> seen;
   for (qsizetype i = n - 1; i >= 0; --i) {
-    const BoardTurn& turn = transcript[i];
-    StreamRow row;
-    row.kind = StreamRow::Kind::laneTurn;
-    LaneTurnRow t;
-    t.dedupeKey = turn.dedupeKey();
-    // Two turns the container kept with one key still get rows of their own.
-    const int repeat = seen[t.dedupeKey]++;
-    row.key = QStringLiteral("lane-turn:") + t.dedupeKey + (repeat ? QStringLiteral("#%1").arg(repeat) : QString());
-    t.content = turn.content;
-    t.agentName = turn.agentName;
-    t.meta = laneTurnMeta(turn);
-    t.diagramTitle = laneTurnDiagramTitle(turn);
-    t.isLong = canvasContentIsLong(turn.content);
-    t.expanded = t.isLong && view.expanded.contains(t.dedupeKey);
-    t.endsLane = i == 0;
-    row.laneTurn = std::move(t);
-    out.push_back(std::move(row));
+    QString key = transcript[i].dedupeKey();
+    const int repeat = seen[key]++;
+    out.push_back(laneTurnRow(transcript[i], std::move(key), repeat, i, view));
   }
+}
+
+void IterationTimeline::appendLaneRowsKept(QList<StreamRow>& out, const CanvasMeeting& meeting,
+                                           const LaneView& view) const {
+  out.push_back(laneHeadRow(meeting, view));
+  if (view.collapsed) return;
+  const auto& transcript = meeting.transcript;
+  const qsizetype n = transcript.size();
+  // The rows kept stay right while the transcript only grew, the unfolded turns are the
+  // same and no new turn repeats a kept key (a repeat renumbers the older rows).
+  bool keep = transcript.extends(laneTurns_) && view.expanded == laneExpanded_;
+  QList<QString> newKeys;
+  if (keep) {
+    newKeys.reserve(n - laneRows_.size());
+    QSet<QString> fresh;
+    for (qsizetype i = laneRows_.size(); i < n && keep; ++i) {
+      QString key = transcript[i].dedupeKey();
+      keep = !laneDedupeKeys_.contains(key) && !fresh.contains(key);
+      fresh.insert(key);
+      newKeys.push_back(std::move(key));
+    }
+  }
+  if (keep) {
+    for (qsizetype i = laneRows_.size(); i < n; ++i) {
+      QString& key = newKeys[i - (n - newKeys.size())];
+      laneDedupeKeys_.insert(key);
+      laneRows_.push_back(laneTurnRow(transcript[i], std::move(key), 0, i, view));
+    }
+  } else {
+    laneRows_.clear();
+    laneDedupeKeys_.clear();
+    laneRows_.reserve(n);
+    QList<StreamRow> newestFirst;
+    appendLaneRows(newestFirst, meeting, view);
+    for (qsizetype i = newestFirst.size() - 1; i >= 1; --i) {
+      laneDedupeKeys_.insert(newestFirst[i].laneTurn->dedupeKey);
+      laneRows_.push_back(std::move(newestFirst[i]));
+    }
+  }
+  laneTurns_ = transcript;
+  laneExpanded_ = view.expanded;
+  out.reserve(out.size() + n);
+  for (qsizetype i = n - 1; i >= 0; --i) out.push_back(laneRows_[i]);
 }
 
 }  // namespace hv

@@ -92,6 +92,11 @@ class IterationTimeline {
   /// A step row can open: it has detail, or it failed with an error text.
   [[nodiscard]] static bool stepExpandable(const RunStep& step);
 
+  /// The lane's rows as appendLaneRows makes them, from the turn rows made for the
+  /// earlier values of a growing transcript: a new turn makes its own row only, so an
+  /// event costs the same at turn 10 and at turn 1,000.
+  void appendLaneRowsKept(QList<StreamRow>& out, const CanvasMeeting& meeting, const LaneView& view) const;
+
  private:
   /// The steps of one iteration: a stretch of the run's log, its mark left out.
   struct Group {
@@ -111,6 +116,12 @@ class IterationTimeline {
   /// Brings the grouping up to `steps`: a log that only grew is grouped from where the
   /// last one ended, any other from the start.
   void regroup(const SharedList<RunStep>& steps) const;
+
+  /// The turn rows last made, oldest first, for `laneTurns_` under `laneExpanded_`.
+  mutable SharedList<BoardTurn> laneTurns_;
+  mutable QSet<QString> laneExpanded_;
+  mutable QList<StreamRow> laneRows_;
+  mutable QSet<QString> laneDedupeKeys_;
 
   QHash<QString, bool> overrides_;
   QSet<QString> expandedSteps_;

@@ -118,8 +118,8 @@ void ChatHistoryDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
 
   painter->setFont(look.timeFont);
   painter->setPen(look.timeColor);
-  const QString since = index.data(ChatHistoryListModel::RelativeTimeRole).toString();
-  const QString clock = index.data(ChatHistoryListModel::ClockRole).toString();
+  const QString since = timeLine_ ? timeLine_(index) : index.data(ChatHistoryListModel::RelativeTimeRole).toString();
+  const QString clock = timeLine_ ? QString() : index.data(ChatHistoryListModel::ClockRole).toString();
   int x = row.left() + kPadX;
   painter->drawText(QRect(x, y, textWidth, timeMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, since);
   if (!clock.isEmpty()) {

@@ -2,6 +2,8 @@
 
 #include <QStyledItemDelegate>
 
+#include <functional>
+
 namespace hv {
 
 /// Paints one history row: the title, under it the relative time and the clock label
@@ -24,6 +26,9 @@ class ChatHistoryDelegate : public QStyledItemDelegate {
   [[nodiscard]] bool deleteButtonVisible() const { return deleteVisible_; }
   /// What a session without a title is called; the model's own word when empty.
   void setUntitledText(const QString& text) { untitled_ = text; }
+  /// Replaces the time line (relative time, then the clock label) with one text per row;
+  /// an empty text leaves the line blank.
+  void setTimeLine(std::function<QString(const QModelIndex&)> line) { timeLine_ = std::move(line); }
 
  signals:
   /// The delete button of the row of `sessionId` was clicked.
@@ -37,6 +42,7 @@ class ChatHistoryDelegate : public QStyledItemDelegate {
 
  private:
   bool deleteVisible_ = true;
+  std::function<QString(const QModelIndex&)> timeLine_;
   QString untitled_;
 };
 

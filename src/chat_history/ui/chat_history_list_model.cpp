@@ -34,6 +34,8 @@ QVariant ChatHistoryListModel::data(const QModelIndex& index, int role) const {
       return chat_history::formatTimeSince(s.endTime.value_or(s.startTime), clock_.now());
     case ClockRole:
       return s.endTime ? chat_history::formatChatClock(*s.endTime, clock_.now()) : QString();
+    case EndTimeRole:
+      return s.endTime ? QVariant(*s.endTime) : QVariant();
     default:
       return {};
   }
@@ -46,6 +48,7 @@ QHash<int, QByteArray> ChatHistoryListModel::roleNames() const {
   names.insert(AgentNameRole, "agentName");
   names.insert(RelativeTimeRole, "relativeTime");
   names.insert(ClockRole, "clock");
+  names.insert(EndTimeRole, "endTime");
   return names;
 }
 

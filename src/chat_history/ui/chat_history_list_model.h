@@ -24,6 +24,7 @@ class ChatHistoryListModel : public QAbstractListModel {
     AgentNameRole,     ///< the agent name, empty when none
     RelativeTimeRole,  ///< "2 hours ago", from the end time, else the start time
     ClockRole,         ///< the end time as a clock label; empty when there is no end time
+    EndTimeRole,       ///< the end time (a QDateTime); no value when there is none
   };
 
   explicit ChatHistoryListModel(Clock& clock, QObject* parent = nullptr);

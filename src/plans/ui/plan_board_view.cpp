@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace hv {
 
@@ -142,9 +143,28 @@ void PlanBoardView::setBusy(QSet<QString> planIds) {
 }
 
 void PlanBoardView::syncSpinner() {
-  const bool spin = !sending_.isEmpty() || !busy_.isEmpty();
-  if (spin && !spinner_->isActive()) spinner_->start();
-  if (!spin) spinner_->stop();
+  wantsSpinner_ = !sending_.isEmpty() || !busy_.isEmpty();
+  syncTimers();
+}
+
+void PlanBoardView::syncTimers() {
+  const bool shown = isVisible();
+  for (const auto& [timer, wanted] : {std::pair{spinner_, wantsSpinner_}, std::pair{pulse_, wantsPulse_}}) {
+    if (wanted && shown && !timer->isActive()) timer->start();
+    if (!(wanted && shown)) timer->stop();
+  }
+}
+
+bool PlanBoardView::isAnimating() const { return spinner_->isActive() || pulse_->isActive(); }
+
+void PlanBoardView::showEvent(QShowEvent* event) {
+  QAbstractScrollArea::showEvent(event);
+  syncTimers();
+}
+
+void PlanBoardView::hideEvent(QHideEvent* event) {
+  QAbstractScrollArea::hideEvent(event);
+  syncTimers();
 }
 
 const ProjectPlan& PlanBoardView::planOf(const Item& item) const {
@@ -246,8 +266,8 @@ void PlanBoardView::relayout() {
       const auto c = cache_.constFind(planOf(it).projectPlanId);
       anyPulse = anyPulse || (c != cache_.constEnd() && pulses(c->layout));
     }
-  if (anyPulse && !pulse_->isActive()) pulse_->start();
-  if (!anyPulse) pulse_->stop();
+  wantsPulse_ = anyPulse;
+  syncTimers();
   // Plans that left the board leave the cache too.
   for (auto it = cache_.begin(); it != cache_.end();) it = live.contains(it.key()) ? std::next(it) : cache_.erase(it);
   contentHeight_ = y + kMargin;

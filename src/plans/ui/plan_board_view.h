@@ -55,6 +55,8 @@ class PlanBoardView : public QAbstractScrollArea {
   /// The focused control's description, as screen readers hear it.
   [[nodiscard]] QString focusedText() const;
   [[nodiscard]] int contentHeight() const { return contentHeight_; }
+  /// True while a pulse or a spinner animates the board; never while it is hidden.
+  [[nodiscard]] bool isAnimating() const;
 
   /// Presses a control as a click would (for keyboard use and tests).
   void press(const QString& planId, CardControl control);
@@ -79,6 +81,8 @@ class PlanBoardView : public QAbstractScrollArea {
   void focusOutEvent(QFocusEvent* event) override;
   bool focusNextPrevChild(bool next) override;
   void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   enum class ItemKind { label, milestone, card, deadSummary, deadRow };
@@ -138,8 +142,13 @@ class PlanBoardView : public QAbstractScrollArea {
   bool keyboardFocus_ = false;
   QString dragging_;
   QTimer* spinner_;
-  /// Breathes the dots of running plans; runs while the board has one.
+  /// Breathes the dots of running plans; runs while the board has one and is shown.
   QTimer* pulse_;
+  /// What the board would animate if shown: the timers run only while it is visible
+  /// (a hidden tab would otherwise wake the app every 60 ms).
+  bool wantsSpinner_ = false;
+  bool wantsPulse_ = false;
+  void syncTimers();
   qint64 pulseStart_ = 0;
   [[nodiscard]] qreal pulseOpacity() const;
   int spinnerAngle_ = 0;

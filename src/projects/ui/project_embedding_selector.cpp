@@ -5,6 +5,7 @@
 #include "shared/ui/choice_dialog.h"
 #include "shared/ui/progress_ring.h"
 #include "shared/ui/snack_bar_host.h"
+#include "theme/app_theme.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -136,7 +137,7 @@ QCoro::Task<void> ProjectEmbeddingSelector::apply() {
   if (failure) {
     busy_ = false;
     render();
-    showMessage(tr("Switch failed: %1").arg(errorText(failure)), 6000);
+    showMessage(tr("Switch failed: %1").arg(errorText(failure)), 6000, true);
     co_return;
   }
   showMessage(tr("Set to %1 — re-indexing this project.").arg(label), 4000);
@@ -146,10 +147,10 @@ QCoro::Task<void> ProjectEmbeddingSelector::apply() {
   render();
 }
 
-void ProjectEmbeddingSelector::showMessage(const QString& text, int durationMs) {
+void ProjectEmbeddingSelector::showMessage(const QString& text, int durationMs, bool failure) {
   SnackBarHost* host = SnackBarHost::of(this);
   if (!host) host = new SnackBarHost(window());
-  host->showMessage(text, durationMs);
+  host->showMessage(text, durationMs, failure ? std::optional<QColor>(AppTheme::dangerOf(this)) : std::nullopt);
   emit messageShown(text);
 }
 

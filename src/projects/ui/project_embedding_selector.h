@@ -54,7 +54,8 @@ class ProjectEmbeddingSelector : public QWidget {
 
  private:
   void render();
-  void showMessage(const QString& text, int durationMs);
+  /// `failure` shows the message on the error colour.
+  void showMessage(const QString& text, int durationMs, bool failure = false);
 
   QString projectId_;
   Confirm confirm_;

@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
@@ -122,6 +123,15 @@ QFrame* divider(QWidget* parent) {
 
 }  // namespace
 
+QString historySurfaceTimeLine(const QDateTime& endTime) {
+  if (!endTime.isValid()) return {};
+  return QLocale().toString(endTime.toLocalTime(), QStringLiteral("MMM d, HH:mm"));
+}
+
+QString ChatHistorySurface::timeLineOf(int row) const {
+  return historySurfaceTimeLine(model_->index(row, 0).data(ChatHistoryListModel::EndTimeRole).toDateTime());
+}
+
 ChatHistorySurface::ChatHistorySurface(ChatHistoryCubit& history, ChatCubit& chat, HomeCubit& home,
                                        std::function<void()> onClose, QWidget* parent)
     : QWidget(parent),
@@ -143,6 +153,9 @@ ChatHistorySurface::ChatHistorySurface(ChatHistoryCubit& history, ChatCubit& cha
   delegate_->setParent(this);
   delegate_->selection = &selection_;
   delegate_->setUntitledText(tr("New Chat"));
+  delegate_->setTimeLine([](const QModelIndex& index) {
+    return historySurfaceTimeLine(index.data(ChatHistoryListModel::EndTimeRole).toDateTime());
+  });
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(stack_);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -21,6 +22,10 @@ class ChatCubit;
 class ChatHistoryCubit;
 class ChatHistoryListModel;
 class HomeCubit;
+
+/// The time line under a history row's title: the session's end time as
+/// "MMM d, HH:mm" in local time; nothing without an end time.
+[[nodiscard]] QString historySurfaceTimeLine(const QDateTime& endTime);
 
 /// The select mode of the history list: which sessions are ticked. A long press enters
 /// it with one session; unticking the last one leaves it; the bar's box ticks all or
@@ -49,6 +54,8 @@ class ChatHistorySurface : public QWidget {
 
   [[nodiscard]] const HistorySelection& selection() const { return selection_; }
   [[nodiscard]] QListView* listView() const { return list_; }
+  /// The time line the row shows under its title.
+  [[nodiscard]] QString timeLineOf(int row) const;
   [[nodiscard]] QCheckBox* barBox() const { return barBox_; }
   [[nodiscard]] QPushButton* deleteSelectedButton() const { return deleteSelected_; }
   [[nodiscard]] QToolButton* cancelButton() const { return cancel_; }

@@ -231,11 +231,14 @@ void ChatSurfacePanel::renderSurface() {
 
 void ChatSurfacePanel::showPageFor(const BoardMeetingState& state) {
   if (const auto* pending = std::get_if<BoardMeetingGroupPending>(&state)) {
-    // Each pick gets its own start view.
-    if (pending_) pending_->deleteLater();
-    pending_ = new GroupPendingView(
-        pending->group, c_.meeting, [this] { c_.meeting.reset(); }, stack_);
-    stack_->addWidget(pending_);
+    // Each group gets its own start view; the same group keeps the one it has, with the
+    // topic and references typed so far (the surface re-renders for other reasons too).
+    if (!pending_ || pending_->group().groupId != pending->group.groupId) {
+      if (pending_) pending_->deleteLater();
+      pending_ = new GroupPendingView(
+          pending->group, c_.meeting, [this] { c_.meeting.reset(); }, stack_);
+      stack_->addWidget(pending_);
+    }
     stack_->setCurrentWidget(pending_);
     return;
   }

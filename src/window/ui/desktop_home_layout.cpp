@@ -105,7 +105,11 @@ DesktopHomeLayout::DesktopHomeLayout(HomeContainers containers, HomeServices ser
 
   connect(projectCubit_, &CubitBase::changed, this, &DesktopHomeLayout::onProjectState);
   if (c_.settings) connect(c_.settings, &CubitBase::changed, this, &DesktopHomeLayout::followFloatingMode);
-  connect(AppTheme::notifier(), &ThemeNotifier::changed, this, [this] { update(); });
+  connect(AppTheme::notifier(), &ThemeNotifier::changed, this, [this] {
+    // The files rail takes the look as a value; the workspace follows by itself.
+    if (repoBrowser_) repoBrowser_->setDark(AppTheme::current().isDark);
+    update();
+  });
 
   // After the first frame: the past chats; at once: the projects (home first).
   QPointer<ChatHistoryCubit> history(&c_.history);
