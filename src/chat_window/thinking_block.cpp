@@ -5,10 +5,12 @@
 #include "shared/ui/composer_icons.h"
 #include "theme/app_theme.h"
 
+#include <QAbstractButton>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace hv {
@@ -68,13 +70,88 @@ class ReasoningPanel : public QWidget {
   }
 };
 
+/// The block's header: a head with a gear, "Reasoned" and a chevron pointing up when the
+/// block is open, down when it is closed, all in the text colour at 40 %.
+class ReasonedHeader : public QAbstractButton {
+ public:
+  explicit ReasonedHeader(QWidget* parent) : QAbstractButton(parent) {
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setFont(AppTheme::ui(QColor(), 11, {.letterSpacing = 0.2}).font(font()));
+  }
+  void setOpen(bool open) {
+    open_ = open;
+    update();
+  }
+  [[nodiscard]] QSize sizeHint() const override {
+    const QFontMetrics m(font());
+    return {2 + kIcon + 4 + m.horizontalAdvance(text()) + 3 + kIcon + 2, std::max(kIcon, m.height()) + 6};
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool dark = AppTheme::isDark(this);
+    const QColor faint = thinkingBlockWithAlpha(AppTheme::onBg(dark), 0.40);
+    if (underMouse() || hasFocus()) {
+      QColor hover = AppTheme::onBg(dark);
+      hover.setAlphaF(0.05f);
+      p.setPen(Qt::NoPen);
+      p.setBrush(hover);
+      p.drawRoundedRect(QRectF(rect()), 4, 4);
+    }
+    const int mid = height() / 2;
+    int x = 2;
+    p.drawPixmap(x, mid - kIcon / 2, composerPixmap(ComposerIcon::Psychology, kIcon, faint, devicePixelRatioF()));
+    x += kIcon + 4;
+    p.setPen(faint);
+    p.setFont(font());
+    const int textWidth = QFontMetrics(font()).horizontalAdvance(text());
+    p.drawText(QRect(x, 0, textWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    x += textWidth + 3;
+    p.drawPixmap(
+        x, mid - kIcon / 2,
+        composerPixmap(open_ ? ComposerIcon::ExpandLess : ComposerIcon::ExpandMore, kIcon, faint, devicePixelRatioF()));
+    if (hasFocus() && focusReason_ != Qt::MouseFocusReason) {
+      p.setPen(QPen(AppTheme::primary(dark), 1.5));
+      p.setBrush(Qt::NoBrush);
+      p.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 4, 4);
+    }
+  }
+  void focusInEvent(QFocusEvent* event) override {
+    focusReason_ = event->reason();
+    QAbstractButton::focusInEvent(event);
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+      click();
+      return;
+    }
+    QAbstractButton::keyPressEvent(event);
+  }
+
+ private:
+  static constexpr int kIcon = 13;
+  bool open_ = false;
+  Qt::FocusReason focusReason_ = Qt::OtherFocusReason;
+};
+
+/// The reasoning as the label shows it: every character escaped, so nothing the model wrote
+/// is read as markup, in a paragraph of line height 1.6.
+QString reasoningMarkup(const QString& text) {
+  QString escaped = text.toHtmlEscaped();
+  escaped.replace(QLatin1Char('\n'), QLatin1String("<br>"));
+  return QStringLiteral("<p style=\"line-height:160%; margin:0\">") + escaped + QStringLiteral("</p>");
+}
+
 }  // namespace
 
 ThinkingBlock::ThinkingBlock(const QString& text, bool live, bool separated, RowViewState::Reasoning& memory,
                              QWidget* parent)
     : QWidget(parent),
       memory_(memory),
-      header_(new QToolButton(this)),
+      header_(new ReasonedHeader(this)),
       panel_(new ReasoningPanel(this)),
       scroll_(new QScrollArea(panel_)),
       text_(new QLabel) {
@@ -89,13 +166,6 @@ ThinkingBlock::ThinkingBlock(const QString& text, bool live, bool separated, Row
     column->addSpacing(2);
   }
   header_->setText(tr("Reasoned"));
-  header_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  header_->setAutoRaise(true);
-  header_->setCursor(Qt::PointingHandCursor);
-  header_->setIconSize(QSize(13, 13));
-  header_->setLayoutDirection(Qt::LeftToRight);
-  header_->setFont(AppTheme::ui(QColor(), 11, {.letterSpacing = 0.2}).font(font()));
-  header_->setContentsMargins(0, 3, 0, 3);
   column->addWidget(header_, 0, Qt::AlignLeft);
   column->addSpacing(4);
   auto* inner = new QVBoxLayout(panel_);
@@ -105,7 +175,7 @@ ThinkingBlock::ThinkingBlock(const QString& text, bool live, bool separated, Row
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->viewport()->setAutoFillBackground(false);
   text_->setWordWrap(true);
-  text_->setTextFormat(Qt::PlainText);
+  text_->setTextFormat(Qt::RichText);  // escaped whole (reasoningMarkup), for the line height
   text_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   text_->setFocusPolicy(Qt::ClickFocus);
   text_->setContentsMargins(8, 8, 8, 8);
@@ -129,8 +199,9 @@ ThinkingBlock::ThinkingBlock(const QString& text, bool live, bool separated, Row
 }
 
 void ThinkingBlock::setText(const QString& text) {
-  if (text_->text() == text) return;
-  text_->setText(text);
+  if (raw_ == text && !text_->text().isEmpty()) return;
+  raw_ = text;
+  text_->setText(reasoningMarkup(text));
   text_->setAccessibleName(tr("Reasoning"));
   render();
 }
@@ -151,10 +222,7 @@ int ThinkingBlock::heightForWidth(int width) const { return layoutHeightForWidth
 
 void ThinkingBlock::render() {
   const bool dark = AppTheme::isDark(this);
-  const QColor faint = thinkingBlockWithAlpha(AppTheme::onBg(dark), 0.40);
-  header_->setIcon(composerIcon(memory_.expanded ? ComposerIcon::ExpandLess : ComposerIcon::ExpandMore, 13, faint));
-  header_->setStyleSheet(QStringLiteral("QToolButton { color: %1; border-radius: 4px; padding: 3px 2px; }")
-                             .arg(faint.name(QColor::HexArgb)));
+  static_cast<ReasonedHeader*>(header_)->setOpen(memory_.expanded);
   header_->setAccessibleName(memory_.expanded ? tr("Reasoned, expanded") : tr("Reasoned, collapsed"));
   QPalette pal = text_->palette();
   pal.setColor(QPalette::WindowText, thinkingBlockWithAlpha(AppTheme::onBg(dark), 0.55));

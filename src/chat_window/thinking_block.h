@@ -6,8 +6,8 @@
 #include <QLabel>
 #include <QWidget>
 
+class QAbstractButton;
 class QScrollArea;
-class QToolButton;
 
 namespace hv {
 
@@ -27,7 +27,7 @@ class ThinkingBlock : public QWidget {
   void toggle();
   [[nodiscard]] bool expanded() const { return memory_.expanded; }
   [[nodiscard]] bool separated() const { return divider_ != nullptr; }
-  [[nodiscard]] QToolButton* header() const { return header_; }
+  [[nodiscard]] QAbstractButton* header() const { return header_; }
   [[nodiscard]] QLabel* textLabel() const { return text_; }
   [[nodiscard]] bool hasHeightForWidth() const override { return true; }
   [[nodiscard]] int heightForWidth(int width) const override;
@@ -37,7 +37,8 @@ class ThinkingBlock : public QWidget {
 
   RowViewState::Reasoning& memory_;
   QWidget* divider_ = nullptr;
-  QToolButton* header_;
+  QAbstractButton* header_;
+  QString raw_;
   QWidget* panel_;
   QScrollArea* scroll_;
   QLabel* text_;

@@ -51,6 +51,7 @@ class IntroBadge : public QWidget {
 
 QLabel* text(const QString& s, const QColor& color, int px, int weight, QWidget* parent) {
   auto* l = new QLabel(s, parent);
+  l->setTextFormat(Qt::PlainText);  // the error view shows the service's message
   l->setWordWrap(true);
   QFont f = l->font();
   f.setPixelSize(px);

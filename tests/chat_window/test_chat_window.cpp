@@ -32,6 +32,8 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include "build_dir.h"
 #include "test_main.h"
@@ -284,6 +286,34 @@ class ChatWindowTest : public QObject {
     QVERIFY(!live->expanded());
     live->header()->click();
     QVERIFY(live->expanded());
+  }
+
+  // The header reads icon, "Reasoned", chevron, left to right; the reasoning shows as
+  // written (markup included) at line height 1.6.
+  void reasoningHeaderAndText() {
+    Window w;
+    w.show({message("q", "u1", "Question"), message("b", "agent", "Intro <think>a <b>b</b>\nc</think> Done")});
+    auto* block = qobject_cast<ThinkingBlock*>(w.list()->messageRow(QStringLiteral("b"))->segments()->segmentWidget(1));
+    QVERIFY(block);
+    block->header()->click();
+    QVERIFY(block->expanded());
+    const QImage shot = block->header()->grab().toImage();
+    const auto inkIn = [&](int from, int to) {
+      const QColor ground = shot.pixelColor(shot.width() - 1, 0);
+      for (int x = from; x < to; ++x)
+        for (int y = 0; y < shot.height(); ++y)
+          if (shot.pixelColor(x, y) != ground) return true;
+      return false;
+    };
+    const int text = QFontMetrics(block->header()->font()).horizontalAdvance(QStringLiteral("Reasoned"));
+    QVERIFY(inkIn(2, 15));                              // the head
+    QVERIFY(inkIn(19 + text + 3, 19 + text + 3 + 13));  // the chevron after the text
+    QTextDocument shown;
+    shown.setHtml(block->textLabel()->text());
+    QCOMPARE(shown.toPlainText(), QStringLiteral("a <b>b</b>\nc"));
+    const QTextBlockFormat format = shown.firstBlock().blockFormat();
+    QCOMPARE(format.lineHeightType(), int(QTextBlockFormat::ProportionalHeight));
+    QCOMPARE(format.lineHeight(), 160.0);
   }
 
   void diagramsSplitFromSevenHundredTwentyPixels_data() {

@@ -3,7 +3,9 @@
 // browser is exercised by test_mermaid_browser.
 #include "async_test.h"
 #include "log_capture.h"
+#include "platform/app_assets.h"
 #include "services/mermaid/linux_mermaid_backend.h"
+#include "services/mermaid/mermaid_assets.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "build_dir.h"
 #include "test_main.h"
 
 using namespace hv;
@@ -31,6 +34,8 @@ struct World {
   QStringList codes;
   QStringList userDataDirs;
   bool disconnectAll = false;
+  /// Waits of renders whose source says "slow": they end only when their browser closes.
+  std::vector<Deferred<bool>> busy;
 };
 
 /// Lets the event loop run once, so that work that should wait does get the chance not to.
@@ -83,6 +88,11 @@ class FakePage final : public BrowserPage {
     co_return QJsonValue();
   }
   QCoro::Task<void> waitForFunction(QString expression, int) override {
+    if (expression.contains(QLatin1String("onMermaidRender")) && code_.contains(QLatin1String("slow"))) {
+      Deferred<bool> laidOut;
+      world_.busy.push_back(laidOut);
+      co_await laidOut;
+    }
     if (expression.contains(QLatin1String("onMermaidRender")) && world_.waitTimeouts > 0) {
       --world_.waitTimeouts;
       throw BrowserTimeoutError("waiting failed: 20000 ms exceeded");
@@ -104,6 +114,8 @@ class FakeBrowser final : public HeadlessBrowser {
   QCoro::Task<std::shared_ptr<BrowserPage>> newPage() override { co_return std::make_shared<FakePage>(world_); }
   QCoro::Task<void> close() override {
     closed_ = true;
+    for (Deferred<bool>& wait : std::exchange(world_.busy, {}))
+      wait.reject(std::make_exception_ptr(std::runtime_error("Browser closed")));
     co_return;
   }
 
@@ -123,7 +135,7 @@ struct MermaidBackendRig {
   QByteArray oldPath = qgetenv("PATH");
   std::unique_ptr<LinuxMermaidBackend> backend;
 
-  explicit MermaidBackendRig(QString procRoot = QString()) {
+  explicit MermaidBackendRig(QString procRoot = QString(), int timeLimitMs = 12'000) {
     qputenv("HOME", home.path().toUtf8());
     QFile browser(bin.filePath(QStringLiteral("chromium")));
     browser.open(QIODevice::WriteOnly);
@@ -144,6 +156,7 @@ struct MermaidBackendRig {
     deps.terminate = [this](qint64 pid) { terminated << pid; };
     deps.fixedBrowserPaths = {};
     deps.pid = 4242;
+    deps.timeLimitMs = timeLimitMs;
     backend = std::make_unique<LinuxMermaidBackend>(std::move(deps));
   }
   ~MermaidBackendRig() {
@@ -420,6 +433,38 @@ class TestMermaidBackend : public QObject {
     test::LogCapture logs;
     QCOMPARE(rig.png("graph A"), QByteArray("PNG:graph A"));
     QVERIFY(logs.contains("LinuxMermaidBackend: reaping strays failed: "));
+  }
+
+  // A diagram that takes too long to lay out fails at its time limit; the one after it
+  // does not wait longer than that and draws in a fresh browser.
+  void aSlowDiagramStopsAtItsTimeLimit() {
+    MermaidBackendRig rig(QString(), 1000);
+    auto slow = rig.backend->renderPng(QStringLiteral("transparent"), QStringLiteral("{}"),
+                                       QStringLiteral("graph TD; slow"), QStringLiteral("{}"), std::nullopt);
+    auto quick = rig.backend->renderPng(QStringLiteral("transparent"), QStringLiteral("{}"),
+                                        QStringLiteral("graph TD; A-->B"), QStringLiteral("{}"), std::nullopt);
+    QCOMPARE(failureOf(std::move(slow)), QStringLiteral("The diagram took longer than 1 s to draw."));
+    QCOMPARE(test::await(std::move(quick)), QByteArray("PNG:graph TD; A-->B"));
+    QCOMPARE(rig.world.launches, 2);
+  }
+
+  // The bundled page inlines a 6 MB library: it is composed on a worker, once for every
+  // caller that asks meanwhile.
+  void theHostPageIsComposedOnAWorker() {
+    QTemporaryDir home;
+    const QByteArray oldCache = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", home.filePath(".cache").toUtf8());
+    AppAssets::setRootForTesting(hv::test::buildDir() + QStringLiteral("/src"));
+    MermaidAssets::resetForTesting();
+    const QFuture<std::optional<QString>> first = MermaidAssets::hostHtmlLater();
+    const QFuture<std::optional<QString>> second = MermaidAssets::hostHtmlLater();
+    QTRY_VERIFY(first.isFinished() && second.isFinished());
+    QVERIFY(first.result() && first.result()->contains(QLatin1String("<script>")));
+    QCOMPARE(second.result(), first.result());
+    QVERIFY(MermaidAssets::lastPreparedOffTheMainThreadForTesting());
+    QCOMPARE(MermaidAssets::hostHtmlLater().result(), first.result());  // kept
+    MermaidAssets::resetForTesting();
+    qputenv("XDG_CACHE_HOME", oldCache);
   }
 };
 

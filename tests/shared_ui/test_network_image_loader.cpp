@@ -60,6 +60,10 @@ class TestNetworkImageLoader : public QObject {
   void keepsLoadedImagesInMemory();
   void refusesOtherSchemesWithoutARequest();
   void viewShowsLoadingThenBroken();
+  void aDrippingServerMeetsTheDeadline();
+  void largeImagesAreKeptAtDisplaySize();
+  void svgFromOutside_data();
+  void svgFromOutside();
 
  private:
   std::unique_ptr<FakeHttpServer> server_;
@@ -97,6 +101,24 @@ void TestNetworkImageLoader::init() {
   });
   server_->canned("GET", "/huge.png", FakeResponse::text(200, png(100, 100), "image/png"));
   server_->canned("GET", "/garbage.png", FakeResponse::text(200, "not an image", "image/png"));
+  // One byte every 100 ms: never silent long enough for a time-out between packets.
+  server_->route("GET", "/drip.png", [](const FakeRequest&) {
+    return FakeResponse::manual(
+        200,
+        [](std::shared_ptr<StreamWriter> writer) {
+          auto* timer = new QTimer(writer.get());
+          QObject::connect(timer, &QTimer::timeout, writer.get(), [writer, timer, sent = 0]() mutable {
+            writer->write("x");
+            if (++sent == 100) {
+              timer->stop();
+              writer->finish();
+            }
+          });
+          timer->start(100);
+        },
+        "image/png");
+  });
+  server_->canned("GET", "/wide.png", FakeResponse::text(200, png(3000, 1500), "image/png"));
 }
 
 void TestNetworkImageLoader::loads_data() {
@@ -165,6 +187,51 @@ void TestNetworkImageLoader::viewShowsLoadingThenBroken() {
   view.setUrl(QUrl(server_->baseUrl() + "/sized.png"));
   QTRY_COMPARE(view.status(), NetworkImageView::Status::Loaded);
   QCOMPARE(view.image().size(), QSize(40, 30));
+}
+
+void TestNetworkImageLoader::aDrippingServerMeetsTheDeadline() {
+  NetworkImageLoader loader({}, {.timeoutMs = 600});
+  const Outcome outcome = run(loader, QUrl(server_->baseUrl() + "/drip.png"));
+  QCOMPARE(outcome.result, QStringLiteral("failed: not loaded within 600 ms"));
+}
+
+void TestNetworkImageLoader::largeImagesAreKeptAtDisplaySize() {
+  NetworkImageLoader loader({}, {.maxSide = 1000});
+  QCOMPARE(run(loader, QUrl(server_->baseUrl() + "/wide.png")).result, QStringLiteral("ok 1000x500"));
+  QCOMPARE(run(loader, QUrl(server_->baseUrl() + "/sized.png")).result, QStringLiteral("ok 40x30"));
+}
+
+void TestNetworkImageLoader::svgFromOutside_data() {
+  QTest::addColumn<QByteArray>("svg");
+  QTest::addColumn<bool>("drawn");
+  const QByteArray head = R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink">)";
+  QTest::newRow("shapes only") << head + R"(<rect width="4" height="4"/></svg>)" << true;
+  QTest::newRow("a local file") << head + R"(<image href="file:///etc/hostname" width="9" height="9"/></svg>)" << false;
+  QTest::newRow("a web address, old spelling")
+      << head + R"(<image xlink:href="http://192.0.2.1/x.png" width="9" height="9"/></svg>)" << false;
+  QTest::newRow("a path") << head + R"(<image href="/home/u/a.png"/></svg>)" << false;
+  QTest::newRow("an embedded picture") << head + R"(<image href="data:image/png;base64,AAAA"/></svg>)" << true;
+  QTest::newRow("a few uses")
+      << head + R"(<g id="a"><rect width="1" height="1"/></g><use href="#a"/><use href="#a"/></svg>)" << true;
+  // Ten levels of ten uses each: ten billion rectangles.
+  QByteArray bomb = head + R"(<g id="l0"><rect width="1" height="1"/></g>)";
+  for (int level = 1; level <= 10; ++level) {
+    bomb += "<g id=\"l" + QByteArray::number(level) + "\">";
+    for (int i = 0; i < 10; ++i) bomb += "<use href=\"#l" + QByteArray::number(level - 1) + "\"/>";
+    bomb += "</g>";
+  }
+  QTest::newRow("uses that multiply") << bomb + "</svg>" << false;
+  QTest::newRow("a use that reaches itself") << head + R"(<g id="a"><use href="#a"/></g></svg>)" << false;
+}
+
+void TestNetworkImageLoader::svgFromOutside() {
+  QFETCH(QByteArray, svg);
+  QFETCH(bool, drawn);
+  QCOMPARE(NetworkImageLoader::svgRefusal(svg, 20'000).isEmpty(), drawn);
+  if (drawn) return;
+  server_->canned("GET", "/outside.svg", FakeResponse::text(200, svg, "image/svg+xml"));
+  NetworkImageLoader loader{QString()};
+  QVERIFY(run(loader, QUrl(server_->baseUrl() + "/outside.svg")).result.startsWith("failed: an SVG"));
 }
 
 HV_TEST_MAIN(TestNetworkImageLoader)

@@ -2,9 +2,11 @@
 // included, hidden ones skipped), the selected weight is animated with the colour, and the
 // status dot pulses only while it is shown.
 #include "theme/app_theme.h"
+#include "workspace/workspace_intro.h"
 #include "workspace/workspace_tabs.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QTest>
 
 #include "test_main.h"
@@ -79,6 +81,15 @@ class WorkspaceTabsTest : public QObject {
     QVERIFY(dot->pulsing());
     dot->hide();
     QVERIFY(!dot->pulsing());
+  }
+
+  // The error view shows the service's message as written.
+  void theErrorViewShowsTheMessageAsWritten() {
+    QWidget host;
+    const WorkspaceErrorView view =
+        makeWorkspaceErrorView({.message = QStringLiteral("<b>Not found</b>"), .onRetry = [] {}}, &host);
+    QCOMPARE(view.message->text(), QStringLiteral("<b>Not found</b>"));
+    QCOMPARE(view.message->textFormat(), Qt::PlainText);
   }
 };
 

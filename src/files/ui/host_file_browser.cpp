@@ -252,6 +252,7 @@ HostFileBrowser::HostFileBrowser(HostFileBrowserOptions options, QWidget* parent
   list_->setAccessibleName(tr("Files"));
   list_->installEventFilter(this);
   message_ = new QLabel(stack_);
+  message_->setTextFormat(Qt::PlainText);  // errors name the folder
   message_->setAlignment(Qt::AlignCenter);
   message_->setWordWrap(true);
   message_->setContentsMargins(16, 16, 16, 16);

@@ -140,6 +140,7 @@ void RepoBrowserPanel::rebuildBrowser() {
     hvWarn("RepoBrowserPanel") << "not browsing the folder of project " << options_.project.projectId << ": "
                                << root_.refusal;
     notice_ = new QLabel(root_.refusal, body_);
+    notice_->setTextFormat(Qt::PlainText);  // names a path the service gave
     notice_->setWordWrap(true);
     notice_->setAlignment(Qt::AlignCenter);
     notice_->setContentsMargins(16, 16, 16, 16);

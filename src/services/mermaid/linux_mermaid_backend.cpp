@@ -3,6 +3,8 @@
 #include "services/mermaid/devtools_browser.h"
 #include "services/mermaid/mermaid_assets.h"
 
+#include <qcoro/qcorofuture.h>
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
@@ -11,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimer>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,27 +44,40 @@ void log(const QString& line) { qDebug().noquote() << "LinuxMermaidBackend: " + 
 /// Runs an attempt; a failure other than a wrong diagram or a missing browser closes the
 /// browser and runs it once more.
 template <typename T, typename Attempt>
-QCoro::Task<T> withRetry(Attempt attempt, std::function<QCoro::Task<void>()> restart) {
+QCoro::Task<T> withRetry(Attempt attempt, std::function<QCoro::Task<void>()> restart,
+                         std::shared_ptr<const bool> overTime, int timeLimitMs) {
+  // The watchdog closes the browser when the time is up: what the attempt then throws is
+  // the time limit, not a browser to restart.
+  const auto tooLong = [timeLimitMs] {
+    return MermaidBackendRenderError(QStringLiteral("The diagram took longer than %1 s to draw.")
+                                         .arg(QString::number(timeLimitMs / 1000.0, 'g', 3)));
+  };
   QString failure;
   try {
     co_return co_await attempt();
   } catch (const MermaidBackendRenderError&) {
+    if (*overTime) throw tooLong();
     throw;
   } catch (const MermaidBackendUnavailable&) {
     throw;
   } catch (const std::exception& e) {
+    if (*overTime) throw tooLong();
     failure = QString::fromUtf8(e.what());
   }
   log(QStringLiteral("retrying after ") + failure);
   co_await restart();
-  co_return co_await attempt();
+  try {
+    co_return co_await attempt();
+  } catch (const std::exception&) {
+    if (*overTime) throw tooLong();
+    throw;
+  }
 }
 
 }  // namespace
 
 LinuxMermaidBackend::LinuxMermaidBackend(Deps deps) : deps_(std::move(deps)) {
   if (!deps_.launch) deps_.launch = launchDevToolsBrowser;
-  if (!deps_.hostHtml) deps_.hostHtml = [] { return MermaidAssets::hostHtml(); };
   if (!deps_.terminate) deps_.terminate = [](qint64 pid) { ::kill(pid_t(pid), SIGTERM); };
   if (deps_.pid == 0) deps_.pid = QCoreApplication::applicationPid();
 }
@@ -97,7 +113,8 @@ QCoro::Task<QByteArray> LinuxMermaidBackend::renderPng(QString backgroundCss, QS
   const double m = maxAspect.value_or(0);
   auto attempt = [this, input, m, key] { return pngAttempt(input, m, key); };
   auto restart = [this] { return shutdownBrowser(); };
-  co_return co_await withRetry<QByteArray>(attempt, restart);
+  const WatchdogScope scope(*this);
+  co_return co_await withRetry<QByteArray>(attempt, restart, scope.overTime, deps_.timeLimitMs);
 }
 
 QCoro::Task<QString> LinuxMermaidBackend::renderSvg(QString cssVarsJson, QString code, QString configJson,
@@ -111,7 +128,8 @@ QCoro::Task<QString> LinuxMermaidBackend::renderSvg(QString cssVarsJson, QString
                     .configJson = configJson.trimmed().isEmpty() ? QStringLiteral("null") : std::move(configJson)};
   auto attempt = [this, input] { return svgAttempt(input); };
   auto restart = [this] { return shutdownBrowser(); };
-  co_return co_await withRetry<QString>(attempt, restart);
+  const WatchdogScope scope(*this);
+  co_return co_await withRetry<QString>(attempt, restart, scope.overTime, deps_.timeLimitMs);
 }
 
 QCoro::Task<QByteArray> LinuxMermaidBackend::pngAttempt(RenderInput input, double maxAspect, QString key) {
@@ -178,6 +196,8 @@ QCoro::Task<QString> LinuxMermaidBackend::svgAttempt(RenderInput input) {
 
 QCoro::Task<std::shared_ptr<BrowserPage>> LinuxMermaidBackend::render(RenderInput input) {
   std::shared_ptr<BrowserPage> page = co_await ensurePage();
+  // The time limit is the diagram's own: starting the browser does not count.
+  armWatchdog();
   const QString call = QStringLiteral(
                            "() => { window.__hvEvents = [];"
                            " window.__hvRender(%1, %2, %3, %4, %5); return null; }")
@@ -210,7 +230,8 @@ QCoro::Task<std::shared_ptr<BrowserPage>> LinuxMermaidBackend::ensurePage() {
   co_await shutdownBrowser();
   const std::optional<QString> path = co_await browserPath();
   if (!path) throw MermaidBackendUnavailable();
-  const std::optional<QString> html = deps_.hostHtml();
+  // The page is composed on a worker (it inlines a 6 MB library).
+  const std::optional<QString> html = deps_.hostHtml ? deps_.hostHtml() : co_await MermaidAssets::hostHtmlLater();
   if (!html) throw MermaidBackendStateError(QStringLiteral("Mermaid host page could not be prepared."));
   const QString folder = freshProfile();
   BrowserLaunch launch{.executable = *path,
@@ -246,6 +267,31 @@ QCoro::Task<std::shared_ptr<BrowserPage>> LinuxMermaidBackend::ensurePage() {
   }
   page_ = page;
   co_return page;
+}
+
+LinuxMermaidBackend::WatchdogScope::WatchdogScope(LinuxMermaidBackend& owner)
+    : backend(owner), overTime(std::make_shared<bool>(false)) {
+  backend.overTime_ = overTime;
+}
+
+LinuxMermaidBackend::WatchdogScope::~WatchdogScope() {
+  if (backend.watchdog_) backend.watchdog_->stop();
+  backend.overTime_.reset();
+}
+
+void LinuxMermaidBackend::armWatchdog() {
+  if (!overTime_ || (watchdog_ && watchdog_->isActive())) return;
+  if (!watchdog_) {
+    watchdog_ = std::make_unique<QTimer>();
+    watchdog_->setSingleShot(true);
+    QObject::connect(watchdog_.get(), &QTimer::timeout, [this] {
+      if (!overTime_) return;
+      *overTime_ = true;
+      log(QStringLiteral("a diagram passed its time limit; closing the browser"));
+      [[maybe_unused]] auto closing = shutdownBrowser();
+    });
+  }
+  watchdog_->start(deps_.timeLimitMs);
 }
 
 QCoro::Task<void> LinuxMermaidBackend::shutdownBrowser() {

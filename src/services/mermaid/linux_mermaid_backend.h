@@ -17,6 +17,8 @@
 #include <stdexcept>
 #include <vector>
 
+class QTimer;
+
 namespace hv {
 
 /// No Chromium-family browser was found on this machine.
@@ -42,7 +44,7 @@ class MermaidBackendStateError : public std::runtime_error {
 
 /// Draws mermaid diagrams with a headless Chromium-family browser. One browser and one
 /// page are kept between renders; renders run strictly one after another across the
-/// program; PNGs are cached (65 entries, oldest out first). A browser that misbehaves is
+/// program, each within its time limit; PNGs are cached (65 entries, oldest out first). A browser that misbehaves is
 /// closed and the render tried once more. Stray browsers of earlier runs are ended at the
 /// first launch; the browser is closed by shutdown() when the program quits.
 ///
@@ -53,7 +55,8 @@ class LinuxMermaidBackend final : public MermaidBackendControl {
   /// Collaborators; tests replace them.
   struct Deps {
     BrowserLauncher launch;
-    /// The host page's text, or nothing when it cannot be prepared.
+    /// The host page's text, or nothing when it cannot be prepared; none: the bundled page,
+    /// composed on a worker (MermaidAssets::hostHtmlLater).
     std::function<std::optional<QString>()> hostHtml;
     /// The process table ("/proc").
     QString procRoot = QStringLiteral("/proc");
@@ -64,6 +67,10 @@ class LinuxMermaidBackend final : public MermaidBackendControl {
                                      QStringLiteral("/usr/lib/chromium/chromium")};
     /// This process's id.
     qint64 pid = 0;
+    /// How long one diagram may take once the browser is up. Past it the browser is closed
+    /// (it is busy laying the diagram out, and every diagram after it would wait) and the
+    /// diagram fails; the next one starts a fresh browser.
+    int timeLimitMs = 12'000;
   };
 
   explicit LinuxMermaidBackend(Deps deps);
@@ -99,6 +106,17 @@ class LinuxMermaidBackend final : public MermaidBackendControl {
   QCoro::Task<std::shared_ptr<BrowserPage>> ensurePage();
   QCoro::Task<std::shared_ptr<BrowserPage>> render(RenderInput input);
   QCoro::Task<void> shutdownBrowser();
+  /// One render's time limit: while it lives, the watchdog (armed once the browser is up)
+  /// closes the browser when the time is up and sets `overTime`.
+  struct WatchdogScope {
+    explicit WatchdogScope(LinuxMermaidBackend& owner);
+    ~WatchdogScope();
+    WatchdogScope(const WatchdogScope&) = delete;
+    WatchdogScope& operator=(const WatchdogScope&) = delete;
+    LinuxMermaidBackend& backend;
+    std::shared_ptr<bool> overTime;
+  };
+  void armWatchdog();
   QString freshProfile();
   void reapStrays(const QString& root, const QString& mine);
   void remember(const QString& key, const QByteArray& png);
@@ -109,6 +127,8 @@ class LinuxMermaidBackend final : public MermaidBackendControl {
   std::shared_ptr<HeadlessBrowser> browser_;
   std::shared_ptr<BrowserPage> page_;
   SerialQueue queue_;
+  std::unique_ptr<QTimer> watchdog_;
+  std::shared_ptr<bool> overTime_;
   std::vector<std::pair<QString, QByteArray>> cache_;  ///< oldest first
   bool straysReaped_ = false;
 };

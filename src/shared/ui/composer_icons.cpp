@@ -57,8 +57,11 @@ QString body(ComposerIcon icon) {
     case ComposerIcon::ArrowDropDown:
       return QStringLiteral(R"(<path class="f" d="M7 10l5 5 5-5z"/>)");
     case ComposerIcon::Psychology:
+      // A head in profile with a gear inside.
       return QStringLiteral(
-          R"(<path class="s" d="M9 18h6M10 21h4M12 3a6 6 0 0 0-3.5 10.9c.6.5 1 1.2 1 2.1h5c0-.9.4-1.6 1-2.1A6 6 0 0 0 12 3z"/>)");
+          R"(<path class="s" d="M14 21v-3.5h-3a1.5 1.5 0 0 1-1.5-1.5v-2.5H7.5l1.8-3.2A7 7 0 0 1 16 3a6 6 0 0 1 3 11.2V21"/>)"
+          R"(<circle class="s" cx="15" cy="9" r="1.6"/>)"
+          R"(<path class="s" d="M15 5.9v1.5M15 10.6v1.5M11.9 9h1.5M16.6 9h1.5M12.8 6.8l1 1M16.2 10.2l1 1M12.8 11.2l1-1M16.2 7.8l1-1"/>)");
     case ComposerIcon::Receipt:
       return QStringLiteral(R"(<path class="s" d="M5 2.5v19l2-1.5 2 1.5 2-1.5 2 1.5 2-1.5 2 1.5 2-1.5v-19z"/>)"
                             R"(<path class="s" d="M8.5 8h7M8.5 12h7M8.5 16h4"/>)");

@@ -9,7 +9,11 @@
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <QTimer>
+#include <QXmlStreamReader>
+
+#include <functional>
 
 namespace hv {
 
@@ -20,7 +24,95 @@ bool isFetchable(const QUrl& url) {
   return url.isValid() && !url.host().isEmpty() && (scheme == u"http" || scheme == u"https");
 }
 
+bool looksLikeSvg(const QByteArray& body) {
+  const QByteArray head = body.left(1024).trimmed().toLower();
+  return head.startsWith("<svg") || head.startsWith("<?xml") || head.contains("<svg");
+}
+
+struct Decoded {
+  QImage image;
+  QString failure;
+};
+
+/// Runs on a worker: the whole body in, the image (at most `maxSide` on its longest side)
+/// or why there is none out.
+Decoded decodeImage(const QByteArray& body, const NetworkImageLoader::Limits& limits) {
+  if (looksLikeSvg(body)) {
+    if (const QString refusal = NetworkImageLoader::svgRefusal(body, limits.maxSvgShapes); !refusal.isEmpty())
+      return {{}, refusal};
+  }
+  QBuffer buffer;
+  buffer.setData(body);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  reader.setAutoTransform(true);
+  const QSize size = reader.size();
+  if (size.isValid() && qint64(size.width()) * size.height() > limits.maxPixels)
+    return {{}, QStringLiteral("more than %1 pixels").arg(limits.maxPixels)};
+  if (size.isValid() && std::max(size.width(), size.height()) > limits.maxSide)
+    reader.setScaledSize(size.scaled(limits.maxSide, limits.maxSide, Qt::KeepAspectRatio));
+  const QImage image = reader.read();
+  if (image.isNull()) return {{}, QStringLiteral("not a readable image: %1").arg(reader.errorString())};
+  if (qint64(image.width()) * image.height() > limits.maxPixels)
+    return {{}, QStringLiteral("more than %1 pixels").arg(limits.maxPixels)};
+  return {image, {}};
+}
+
 }  // namespace
+
+QString NetworkImageLoader::svgRefusal(const QByteArray& body, qint64 maxShapes) {
+  // Every element counts one shape; a <use> counts the shapes of what it names, which may
+  // itself use others: ten levels of ten uses each are ten billion shapes to draw.
+  struct Node {
+    qint64 own = 1;
+    QStringList uses;
+    QList<int> children;
+  };
+  QList<Node> nodes;
+  QHash<QString, int> byId;
+  QList<int> open;
+  QXmlStreamReader xml(body);
+  while (!xml.atEnd()) {
+    const QXmlStreamReader::TokenType token = xml.readNext();
+    if (token == QXmlStreamReader::StartElement) {
+      const int index = int(nodes.size());
+      nodes.append(Node{});
+      if (!open.isEmpty()) nodes[open.last()].children.append(index);
+      open.append(index);
+      for (const QXmlStreamAttribute& attribute : xml.attributes()) {
+        const QStringView name = attribute.name();
+        const QString value = attribute.value().trimmed().toString();
+        if (name == u"id") byId.insert(value, index);
+        if (name != u"href") continue;  // href and xlink:href alike
+        if (value.startsWith(u'#')) {
+          if (xml.name() == u"use") nodes[index].uses.append(value.mid(1));
+        } else if (!value.startsWith(QLatin1String("data:"), Qt::CaseInsensitive)) {
+          return QStringLiteral("an SVG that refers to something outside itself");
+        }
+      }
+      if (nodes.size() > maxShapes) return QStringLiteral("an SVG of more than %1 shapes").arg(maxShapes);
+    } else if (token == QXmlStreamReader::EndElement && !open.isEmpty()) {
+      open.removeLast();
+    }
+  }
+  if (xml.hasError() && nodes.isEmpty()) return {};  // not SVG after all: the reader decides
+  QHash<int, qint64> cost;
+  QSet<int> visiting;
+  std::function<qint64(int)> shapes = [&](int index) -> qint64 {
+    if (auto it = cost.constFind(index); it != cost.cend()) return *it;
+    if (visiting.contains(index)) return maxShapes + 1;  // a use that reaches itself
+    visiting.insert(index);
+    qint64 total = nodes[index].own;
+    for (int child : nodes[index].children) total = std::min(maxShapes + 1, total + shapes(child));
+    for (const QString& id : nodes[index].uses)
+      if (auto it = byId.constFind(id); it != byId.cend()) total = std::min(maxShapes + 1, total + shapes(*it));
+    visiting.remove(index);
+    cost.insert(index, total);
+    return total;
+  };
+  if (!nodes.isEmpty() && shapes(0) > maxShapes) return QStringLiteral("an SVG of more than %1 shapes").arg(maxShapes);
+  return {};
+}
 
 NetworkImageLoader::NetworkImageLoader(const QString& diskCacheDir, Limits limits, QObject* parent)
     : QObject(parent), limits_(limits), network_(new QNetworkAccessManager(this)) {
@@ -102,6 +194,13 @@ NetworkImageReply* NetworkImageLoader::load(const QUrl& url) {
     emit handle->progress(received, total > 0 ? total : -1);
   });
   connect(reply, &QNetworkReply::finished, this, [this, reply, handle] { onFinished(reply, handle); });
+  auto* deadline = new QTimer(reply);
+  deadline->setSingleShot(true);
+  connect(deadline, &QTimer::timeout, reply, [reply] {
+    reply->setProperty("hvDeadline", true);
+    reply->abort();
+  });
+  deadline->start(limits_.timeoutMs);
   return handle;
 }
 
@@ -113,6 +212,10 @@ void NetworkImageLoader::onFinished(QNetworkReply* reply, NetworkImageReply* han
   const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
   if (length.isValid() && length.toLongLong() > limits_.maxBytes) {
     fail(handle, QStringLiteral("larger than %1 bytes").arg(limits_.maxBytes));
+    return;
+  }
+  if (reply->property("hvDeadline").toBool()) {
+    fail(handle, QStringLiteral("not loaded within %1 ms").arg(limits_.timeoutMs));
     return;
   }
   if (reply->error() != QNetworkReply::NoError) {
@@ -131,23 +234,32 @@ void NetworkImageLoader::onFinished(QNetworkReply* reply, NetworkImageReply* han
     fail(handle, QStringLiteral("larger than %1 bytes").arg(limits_.maxBytes));
     return;
   }
-  QBuffer buffer;
-  buffer.setData(body);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer);
-  reader.setAutoTransform(true);
-  const QSize size = reader.size();
-  if (size.isValid() && qint64(size.width()) * size.height() > limits_.maxPixels) {
-    fail(handle, QStringLiteral("more than %1 pixels").arg(limits_.maxPixels));
+  // Decoding a large picture takes seconds: it runs on a worker, and the image comes back
+  // to this thread whole.
+  QPointer<NetworkImageLoader> self(this);
+  QPointer<NetworkImageReply> guard(handle);
+  const Limits limits = limits_;
+  QThreadPool::globalInstance()->start([self, guard, body, limits] {
+    Decoded decoded = decodeImage(body, limits);
+    // Handed to the application object, which outlives the loader: the loader may go
+    // while the worker runs, and is checked on its own thread.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [self, guard, decoded = std::move(decoded)] {
+          if (self) self->onDecoded(guard, decoded.image, decoded.failure);
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void NetworkImageLoader::onDecoded(const QPointer<NetworkImageReply>& handle, const QImage& image,
+                                   const QString& failure) {
+  if (!handle) return;
+  if (!failure.isEmpty()) {
+    fail(handle, failure);
     return;
   }
-  const QImage image = reader.read();
-  if (image.isNull() || qint64(image.width()) * image.height() > limits_.maxPixels) {
-    fail(handle, image.isNull() ? QStringLiteral("not a readable image: %1").arg(reader.errorString())
-                                : QStringLiteral("more than %1 pixels").arg(limits_.maxPixels));
-    return;
-  }
-  memory_.insert(url.toString(), new QImage(image),
+  memory_.insert(handle->url_.toString(), new QImage(image),
                  static_cast<qsizetype>(std::max<qint64>(1, image.sizeInBytes() / 1024)));
   emit handle->finished(image);
   handle->deleteLater();

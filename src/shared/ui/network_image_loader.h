@@ -36,8 +36,8 @@ class NetworkImageReply : public QObject {
   QUrl url_;
 };
 
-/// Images named by URL (model answers, sandbox files), decoded off the event loop's way
-/// and kept in a memory cache by address, over an HTTP disk cache.
+/// Images named by URL (model answers, sandbox files), decoded on a worker thread and kept
+/// in a memory cache by address, over an HTTP disk cache.
 ///
 /// The addresses come from model text, so each image is held to a budget: http and https
 /// only, at most 20 MiB of body and 50 megapixels, 30 s per transfer, no cookies sent or
@@ -49,8 +49,15 @@ class NetworkImageLoader : public QObject {
   struct Limits {
     qint64 maxBytes = 20LL * 1024 * 1024;
     qint64 maxPixels = 50'000'000;
+    /// For the whole transfer, not only between two packets: a server that drips a byte
+    /// now and then would otherwise keep an image loading for ever.
     int timeoutMs = 30'000;
     qint64 memoryCacheBytes = 96LL * 1024 * 1024;
+    /// The longest side an image is kept at: larger ones are scaled down while they are
+    /// decoded (on a worker), so neither memory nor painting pays for pixels no screen shows.
+    int maxSide = 2560;
+    /// An SVG whose <use> elements would draw more shapes than this is not drawn.
+    qint64 maxSvgShapes = 20'000;
   };
 
   /// `diskCacheDir` empty: no disk cache.
@@ -72,8 +79,14 @@ class NetworkImageLoader : public QObject {
   /// The address as log lines show it: no user name, password, query or fragment.
   [[nodiscard]] static QString loggable(const QUrl& url);
 
+  /// Why an SVG from outside is not drawn, or empty when it may be: it names something
+  /// outside itself (a local file or a web address in an href), or its <use> elements
+  /// would multiply into more than `maxShapes` shapes. Not SVG: empty.
+  [[nodiscard]] static QString svgRefusal(const QByteArray& body, qint64 maxShapes);
+
  private:
   void onFinished(QNetworkReply* reply, NetworkImageReply* handle);
+  void onDecoded(const QPointer<NetworkImageReply>& handle, const QImage& image, const QString& failure);
   void fail(NetworkImageReply* handle, const QString& reason);
 
   Limits limits_;

@@ -19,9 +19,11 @@ void NetworkImageView::setUrl(const QUrl& url) {
   if (url == url_ && status_ != Status::Empty) return;
   url_ = url;
   image_ = {};
+  shown_ = {};
   const int generation = ++generation_;
   if (const auto cached = loader_->cached(url)) {
     image_ = *cached;
+    shown_ = {};
     setStatus(Status::Loaded);
     return;
   }
@@ -35,6 +37,7 @@ void NetworkImageView::setUrl(const QUrl& url) {
   connect(reply, &NetworkImageReply::finished, this, [this, generation](const QImage& image) {
     if (generation != generation_) return;
     image_ = image;
+    shown_ = {};
     setStatus(Status::Loaded);
   });
   connect(reply, &NetworkImageReply::failed, this, [this, generation](const QString&) {
@@ -118,7 +121,16 @@ void NetworkImageView::paintEvent(QPaintEvent*) {
   if (status_ == Status::Loaded && !image_.isNull()) {
     QRectF target, source;
     fitRects(fit_, image_.size(), box, &target, &source);
-    painter.drawImage(target, image_, source);
+    const qreal ratio = devicePixelRatioF();
+    const QSize size = (target.size() * ratio).toSize();
+    const QRect part = source.toAlignedRect() & image_.rect();
+    if (shown_.isNull() || size != shownSize_ || part != shownSource_) {
+      shown_ = QPixmap::fromImage(image_.copy(part).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+      shown_.setDevicePixelRatio(ratio);
+      shownSize_ = size;
+      shownSource_ = part;
+    }
+    painter.drawPixmap(target.topLeft(), shown_);
     return;
   }
   painter.fillRect(box, placeholder_);

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPixmap>
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
@@ -59,6 +60,11 @@ class NetworkImageView : public QWidget {
   QPointer<NetworkImageLoader> loader_;
   QUrl url_;
   QImage image_;
+  /// The image scaled to where it is drawn, made again only when that changes: scaling a
+  /// large picture on every paint kept the UI thread busy for as long as it was shown.
+  QPixmap shown_;
+  QRect shownSource_;
+  QSize shownSize_;
   Status status_ = Status::Empty;
   ImageFit fit_ = ImageFit::Cover;
   double radius_ = 0;
