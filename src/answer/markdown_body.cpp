@@ -31,7 +31,10 @@ _MarkdownBody::_MarkdownBody(const QString& text, bool isDark, std::optional<Ans
   layout_ = new QVBoxLayout(this);
   layout_->setContentsMargins(0, 0, 0, 0);
   layout_->setSpacing(0);
-  layout_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+  // Top only: a layout aligned left as well is given the width of its size hint, while
+  // the body's height is asked for its whole width, so wrapped text was cut off at the
+  // bottom (and the text did not widen with the panel).
+  layout_->setAlignment(Qt::AlignTop);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
   rebuild();
 }
