@@ -85,8 +85,8 @@ md::MarkdownOptions _MarkdownBody::markdownOptions() {
   mo.syntaxes.push_back(MathInlineSyntax());
   if (glossary_) mo.syntaxes.push_back(_GlossaryInlineSyntax(*glossary_));
   QPointer<_MarkdownBody> self(this);
-  mo.builders.insert(QStringLiteral("hvmath"), MathElementBuilder(mo.style.paragraph, [self] {
-                       if (self) self->scheduleMathRebuild();
+  mo.builders.insert(QStringLiteral("hvmath"), MathElementBuilder(mo.style.paragraph, [self](const QString& tex) {
+                       if (self) self->scheduleMathRebuild(tex);
                      }));
   const md::ElementBuilder code =
       _CodeBlockBuilder({.isDark = isDark_, .clock = options_.clock, .mermaid = options_.mermaid}).builder();
@@ -105,16 +105,20 @@ md::MarkdownOptions _MarkdownBody::markdownOptions() {
   return mo;
 }
 
-void _MarkdownBody::scheduleMathRebuild() {
-  // Formulas arrive one by one from the typesetter, and each rebuild renders every block
-  // holding a formula again: arrivals within 100 ms share one rebuild.
+void _MarkdownBody::scheduleMathRebuild(const QString& tex) {
+  // Formulas arrive one by one from the typesetter: arrivals within 100 ms share one
+  // rebuild, of the blocks holding one of them only.
+  arrivedMath_.insert(tex);
   if (mathRebuildPending_) return;
   mathRebuildPending_ = true;
   QPointer<_MarkdownBody> self(this);
   QTimer::singleShot(kMathRebuildMs, this, [self] {
     if (!self) return;
     self->mathRebuildPending_ = false;
-    if (self->view_) self->view_->rebuildBlocksWithElement(QStringLiteral("hvmath"));
+    const QSet<QString> arrived = std::exchange(self->arrivedMath_, {});
+    if (self->view_)
+      self->view_->rebuildBlocksWithElement(QStringLiteral("hvmath"),
+                                            [&arrived](const md::Node& n) { return arrived.contains(n.text); });
   });
 }
 
@@ -168,7 +172,7 @@ void _MarkdownBody::apply(PreparedAnswer prepared, bool force) {
     connect(view_, &md::MarkdownView::blocksBuilt, this, &_MarkdownBody::blocksBuilt);
   }
   if (!wantView && view_) delete view_.data();
-  if (view_) view_->setMarkdown(prepared_.markdown);
+  if (view_) view_->setMarkdown(prepared_.markdown, prepared_.fenceLeftOpen);
 
   if (galleryChanged) {
     delete gallery_.data();

@@ -394,6 +394,7 @@ PreparedAnswer prepareAnswerText(const QString& text, int port, const SandboxLin
   auto [withoutImages, gallery] = _extractStandaloneImages(t);
   out.gallery = std::move(gallery);
   out.markdown = _normalizeMarkdown(withoutImages);
+  out.fenceLeftOpen = withoutImages.count(QLatin1String("```")) % 2 == 1;
   return out;
 }
 
