@@ -16,11 +16,11 @@
 // the shown panel (every fifth turn long enough to fold), delivered in batches of 1 and
 // 50 turns: the longest stall per batch, the 99th percentile, and how many rows hold
 // widgets at the end (only those on or near the screen).
-#include "canvas/autopilot_canvas_panel.h"
-#include "canvas/canvas_stream_view.h"
+#include "autopilot/autopilot_canvas_api.h"
+#include "autopilot/autopilot_canvas_cubit.h"
+#include "autopilot/ui/autopilot_canvas_panel.h"
+#include "autopilot/ui/canvas_stream_view.h"
 #include "platform/clock.h"
-#include "project/autopilot_canvas/autopilot_canvas_api.h"
-#include "project/autopilot_canvas/autopilot_canvas_cubit.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -17,7 +17,7 @@
 #include "chat_history/chat_history_cubit.h"
 #include "chat_window/answer_view.h"
 #include "chat_window/chat_widget.h"
-#include "project/home_cubit.h"
+#include "projects/home_cubit.h"
 
 #include <QApplication>
 #include <QListView>

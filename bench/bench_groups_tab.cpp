@@ -8,8 +8,8 @@
 // BM_ScrollFrame: one scroll step of the tab and the frame it paints.
 #include "bench_support.h"
 
+#include "meetings/agent_group_cubit.h"
 #include "meetings/project_groups_panel.h"
-#include "project/agent_group_cubit.h"
 #include "shared/ui/masonry_view.h"
 
 #include <QApplication>

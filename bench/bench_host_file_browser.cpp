@@ -7,8 +7,8 @@
 // BM_ScrollFrame: one scroll step of the list and the frame it paints (16.7 ms at 60 Hz).
 #include "bench_support.h"
 
-#include "project/host_file_browser.h"
-#include "project/host_file_list_model.h"
+#include "files/host_file_list_model.h"
+#include "files/ui/host_file_browser.h"
 
 #include <QApplication>
 #include <QDir>

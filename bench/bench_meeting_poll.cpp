@@ -9,10 +9,10 @@
 //
 // BM_PollUnchanged: the same meeting delivered again with nothing new (most polls).
 #include "bench_support.h"
+#include "meetings/board_meeting_cubit.h"
 #include "meetings/group_chat_widget.h"
 #include "meetings/meeting_transcript_list.h"
 #include "platform/clock.h"
-#include "project/board_meeting_cubit.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -7,8 +7,8 @@
 //   sort, group, number, lay out the changed card) and the frame paints.
 // BM_ScrollFrame: one scroll step and the frame it paints (a frame at 60 Hz has 16.7 ms).
 #include "bench_support.h"
-#include "project/plans_board.h"
-#include "project/ui/plan_board_view.h"
+#include "plans/plans_board.h"
+#include "plans/ui/plan_board_view.h"
 
 #include <QApplication>
 

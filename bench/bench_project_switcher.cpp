@@ -9,10 +9,10 @@
 
 #include "async_test.h"
 #include "fake_backend.h"
-#include "home/ui/project_switcher.h"
 #include "platform/preferences.h"
-#include "project/project_cubit.h"
-#include "project/project_recent_store.h"
+#include "projects/project_cubit.h"
+#include "projects/project_recent_store.h"
+#include "window/ui/project_switcher.h"
 
 #include <QApplication>
 #include <QLineEdit>

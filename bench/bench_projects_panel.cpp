@@ -6,7 +6,7 @@
 // BM_ScrollFrame: one scroll step and the frame it paints (a frame at 60 Hz has 16.7 ms).
 #include "bench_support.h"
 
-#include "project/ui/project_masonry_view.h"
+#include "projects/ui/project_masonry_view.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -9,7 +9,7 @@
 #include "bench_support.h"
 
 #include "platform/clock.h"
-#include "project/project_reindex_watcher.h"
+#include "projects/project_reindex_watcher.h"
 
 #include <QCoreApplication>
 #include <QDir>

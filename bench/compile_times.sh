@@ -11,7 +11,7 @@ if ((${#objects[@]} == 0)); then
   objects=(
     src/CMakeFiles/hv_chat.dir/chat/chat_cubit.cpp.o
     src/CMakeFiles/hv_api.dir/api/vi_ro_zedi_sessions.cpp.o
-    src/CMakeFiles/hv_home.dir/home/ui/desktop_home_layout.cpp.o
+    src/CMakeFiles/hv_window.dir/window/ui/desktop_home_layout.cpp.o
     tests/CMakeFiles/test_core.dir/core/test_clock.cpp.o
     tests/CMakeFiles/test_chat.dir/chat/test_chat_cubit.cpp.o
   )

@@ -4,7 +4,7 @@
 #include "api/vi_ro_zedi_sessions.h"
 #include "api/vi_ro_zedi_user_agents.h"
 #include "core/log.h"
-#include "project/home_cubit.h"
+#include "projects/home_cubit.h"
 
 #include <QPointer>
 #include <QSet>

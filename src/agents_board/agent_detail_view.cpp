@@ -62,6 +62,7 @@ _DetailRow::_DetailRow(const QString& label, const QString& value, QWidget* pare
   l->setFont(f);
   row->addWidget(l, 0, Qt::AlignTop);
   auto* v = new QLabel(value, this);
+  v->setTextFormat(Qt::PlainText);  // the agent's own fields
   v->setWordWrap(true);
   v->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   v->setProperty("hvText", QStringLiteral("bodyMedium"));
@@ -91,6 +92,7 @@ _AgentDetailView::_AgentDetailView(AgentInfo agent, std::function<void()> onBack
   hrow->addWidget(new _IconLabel([](int s, const QColor& c) { return glyphPixmap(GlyphIcon::SmartToy, s, c); }, 18,
                                  [tint](bool) { return tint; }, header));
   auto* title = new QLabel(agent_.label(), header);
+  title->setTextFormat(Qt::PlainText);
   QFont bold = title->font();
   bold.setBold(true);
   title->setFont(bold);
@@ -131,11 +133,13 @@ _AgentDetailView::_AgentDetailView(AgentInfo agent, std::function<void()> onBack
   irow->addWidget(new Badge(agent_, 56, identity));
   auto* names = new QVBoxLayout;
   auto* label = new QLabel(agent_.label(), identity);
+  label->setTextFormat(Qt::PlainText);
   label->setFont(bold);
   label->setProperty("hvText", QStringLiteral("titleMedium"));
   label->setWordWrap(true);
   names->addWidget(label);
   auto* name = new QLabel(agent_.agentName, identity);
+  name->setTextFormat(Qt::PlainText);
   name->setFont(QFont(AppTheme::monoFamily()));
   name->setProperty("hvTone", QStringLiteral("muted"));
   name->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -62,6 +62,7 @@ IconPainter scopeIcon(const QString& key) {
 
 QLabel* caption(const QString& text, const char* role, QWidget* parent, bool muted = false) {
   auto* l = new QLabel(text, parent);
+  l->setTextFormat(Qt::PlainText);
   l->setProperty("hvText", QString::fromLatin1(role));
   if (muted) l->setProperty("hvTone", QStringLiteral("muted"));
   l->setWordWrap(true);

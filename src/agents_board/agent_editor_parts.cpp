@@ -36,6 +36,7 @@ _ErrorBanner::_ErrorBanner(std::function<void()> onDismiss, QWidget* parent)
   row->setContentsMargins(12, 6, 6, 6);
   row->setSpacing(8);
   row->addWidget(icon_, 0, Qt::AlignTop);
+  text_->setTextFormat(Qt::PlainText);  // the service's error message
   text_->setWordWrap(true);
   text_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   text_->setProperty("hvText", QStringLiteral("bodySmall"));

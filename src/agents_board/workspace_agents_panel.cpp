@@ -8,7 +8,7 @@
 #include "agents_board/agent_failure.h"
 #include "api/vi_ro_zedi_user_agents.h"
 #include "core/log.h"
-#include "project/home_cubit.h"
+#include "projects/home_cubit.h"
 #include "shared/ui/glyph_icons.h"
 #include "shared/ui/snack_bar_host.h"
 #include "shared/ui/ws_filter_chip.h"

@@ -9,8 +9,10 @@
 #include "shared/markdown/block_selection.h"
 #include "theme/app_theme.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace hv {
@@ -152,10 +154,13 @@ void LLMResponseWidget::buildBlock() {
     }
     case AnswerDecision::Kind::Plan: {
       auto* card = new _PlanConfirmCard(decision_.payload, isDark_, this);
+      // The chat's send is queued, as the composer's is: it changes the transcript, which
+      // may drop this row (card included) while the card's click is still being handled.
       card->setSend([this](const QString& message) {
         if (!onSend_) throw std::runtime_error("There is no chat to send the message to.");
-        onSend_(message);
+        QTimer::singleShot(0, qApp, [hook = onSend_, message] { hook(message); });
       });
+      card->setRunStateSlot(planRunSlot_);
       block_ = card;
       return;
     }

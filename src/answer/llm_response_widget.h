@@ -15,6 +15,8 @@ class QVBoxLayout;
 
 namespace hv {
 
+enum class _RunState;
+
 namespace md {
 class BlockSelection;
 }
@@ -59,6 +61,9 @@ class LLMResponseWidget : public QWidget {
   /// Called for the slot when a block is built: an empty slot is filled with the new state.
   using UiStateSlot = std::function<std::shared_ptr<HvUiRendererState>&()>;
   void setUiStateSlot(UiStateSlot slot) { uiStateSlot_ = std::move(slot); }
+  /// Where the plan card's run state is kept beyond this widget (see _PlanConfirmCard).
+  using PlanRunSlot = std::function<_RunState&()>;
+  void setPlanRunSlot(PlanRunSlot slot) { planRunSlot_ = std::move(slot); }
 
   [[nodiscard]] const AnswerDecision& decision() const { return decision_; }
   /// The text selection that runs across every block of the answer's prose.
@@ -115,6 +120,7 @@ class LLMResponseWidget : public QWidget {
   QWidget* block_ = nullptr;
   std::shared_ptr<HvUiRendererState> uiState_;
   UiStateSlot uiStateSlot_;
+  PlanRunSlot planRunSlot_;
 };
 
 }  // namespace hv

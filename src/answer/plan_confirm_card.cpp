@@ -2,6 +2,7 @@
 
 #include "answer/answer_icons.h"
 #include "core/log.h"
+#include "core/plain_text.h"
 #include "shared/ui/progress_ring.h"
 #include "theme/app_theme.h"
 
@@ -117,7 +118,8 @@ _PlanConfirmCard::_PlanConfirmCard(Json proposal, bool isDark, QWidget* parent)
   column->addLayout(headRow);
   column->addSpacing(10);
 
-  titleLabel_ = new QLabel(title_, this);
+  titleLabel_ = new QLabel(withoutBidiControls(title_), this);
+  titleLabel_->setTextFormat(Qt::PlainText);  // the model's words
   titleLabel_->setWordWrap(true);
   titleLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   column->addWidget(titleLabel_);
@@ -128,6 +130,7 @@ _PlanConfirmCard::_PlanConfirmCard(Json proposal, bool isDark, QWidget* parent)
   chip_ = new _StatusChip(status_, isDark_, this);
   statusRow->addWidget(chip_);
   updated_ = new QLabel(updatedAt_, this);
+  updated_->setTextFormat(Qt::PlainText);
   updated_->setVisible(!updatedAt_.isEmpty());
   statusRow->addWidget(updated_);
   statusRow->addStretch(1);
@@ -164,6 +167,7 @@ _PlanConfirmCard::_PlanConfirmCard(Json proposal, bool isDark, QWidget* parent)
   resultIcon_->setFixedSize(15, 15);
   resultRow->addWidget(resultIcon_, 0, Qt::AlignTop);
   resultText_ = new QLabel(result_);
+  resultText_->setTextFormat(Qt::PlainText);
   resultText_->setWordWrap(true);
   resultRow->addWidget(resultText_, 1);
   result_->hide();
@@ -210,9 +214,18 @@ void _PlanConfirmCard::_send() {
   if (self) setRunState(_RunState::success);
 }
 
+void _PlanConfirmCard::setRunStateSlot(RunStateSlot slot) {
+  runSlot_ = std::move(slot);
+  if (!runSlot_) return;
+  // A send handed over before this card was built counts as sent.
+  const _RunState kept = runSlot_();
+  if (kept != _RunState::idle) setRunState(kept == _RunState::loading ? _RunState::success : kept);
+}
+
 void _PlanConfirmCard::setRunState(_RunState state) {
   const bool changed = state != runState_;
   runState_ = state;
+  if (runSlot_) runSlot_() = state;
   const bool pending = state == _RunState::idle || state == _RunState::loading;
   actions_->setVisible(pending);
   result_->setVisible(!pending);

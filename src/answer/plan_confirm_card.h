@@ -63,6 +63,11 @@ class _PlanConfirmCard : public QWidget {
   ~_PlanConfirmCard() override;
 
   void setSend(Send send) { send_ = std::move(send); }
+  /// Where the run state is kept beyond this card (the transcript row's memory), so a
+  /// card built again for the same answer (history folded and opened again, a row
+  /// scrolled back) shows what already happened and does not send a second time.
+  using RunStateSlot = std::function<_RunState&()>;
+  void setRunStateSlot(RunStateSlot slot);
   void setDark(bool isDark);
 
   [[nodiscard]] const Json& proposal() const { return proposal_; }
@@ -104,6 +109,7 @@ class _PlanConfirmCard : public QWidget {
   _RunState runState_ = _RunState::idle;
   std::optional<QString> error_;
   Send send_;
+  RunStateSlot runSlot_;
 
   QLabel* mapIcon_;
   QLabel* heading_;

@@ -2,6 +2,7 @@
 
 #include "answer/sandbox_download.h"
 #include "core/log.h"
+#include "core/plain_text.h"
 #include "platform/url_launcher.h"
 #include "shared/ui/progress_ring.h"
 #include "shared/ui/snack_bar_host.h"
@@ -16,6 +17,7 @@
 #include <QPointer>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QUrlQuery>
 #include <QVBoxLayout>
 
 namespace hv {
@@ -54,10 +56,15 @@ const Kind* kindOf(const QString& ext) {
 }
 
 QString sandboxFileRgba(QColor c, double alpha) {
-  return QStringLiteral("sandboxFileRgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
+  return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
 }
 
 }  // namespace
+
+static std::function<std::optional<QString>()>& appDownloadFolderSetting() {
+  static std::function<std::optional<QString>()> setting;
+  return setting;
+}
 
 QString _labelFor(const QString& ext) {
   if (const Kind* kind = kindOf(ext); kind && !kind->label.isEmpty()) return kind->label;
@@ -75,6 +82,29 @@ std::optional<QColor> _colorFor(const QString& ext) {
   return std::nullopt;
 }
 
+void setSandboxDownloadFolderSetting(std::function<std::optional<QString>()> setting) {
+  appDownloadFolderSetting() = std::move(setting);
+}
+
+QUrl _withMailHeadersLimited(const QUrl& url) {
+  if (url.scheme().compare(QLatin1String("mailto"), Qt::CaseInsensitive) != 0 || !url.hasQuery()) return url;
+  // A mail link from model text may only fill in the subject and the body: "attach" would
+  // hand a local file to the mail client, "cc", "bcc" or "to" would add recipients the
+  // user does not see in the link.
+  const QUrlQuery query(url);
+  QUrlQuery kept;
+  for (const auto& [key, value] : query.queryItems(QUrl::FullyEncoded)) {
+    const QString name = key.toLower();
+    if (name == QLatin1String("subject") || name == QLatin1String("body")) kept.addQueryItem(key, value);
+  }
+  QUrl out(url);
+  if (kept.isEmpty())
+    out.setQuery(QString());
+  else
+    out.setQuery(kept);
+  return out;
+}
+
 bool openAnswerLink(const QUrl& url) {
   const QString scheme = url.scheme().toLower();
   if (!url.isValid() ||
@@ -82,7 +112,7 @@ bool openAnswerLink(const QUrl& url) {
     hvLog("Answer") << "Not opening a link of scheme \"" << scheme << "\"";
     return false;
   }
-  return UrlLauncher::instance().open(url);
+  return UrlLauncher::instance().open(_withMailHeadersLimited(url));
 }
 
 _SandboxFileCard::_SandboxFileCard(_SandboxArtifact artifact, bool isDark, QWidget* parent)
@@ -94,7 +124,7 @@ _SandboxFileCard::_SandboxFileCard(_SandboxArtifact artifact, bool isDark, Optio
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_Hover);
-  setAccessibleName(artifact_.name + QStringLiteral(", ") + _labelFor(artifact_.ext));
+  setAccessibleName(withoutBidiControls(artifact_.name) + QStringLiteral(", ") + _labelFor(artifact_.ext));
   setAccessibleDescription(tr("Opens the file in the browser"));
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
@@ -113,6 +143,7 @@ _SandboxFileCard::_SandboxFileCard(_SandboxArtifact artifact, bool isDark, Optio
   auto* column = new QVBoxLayout;
   column->setSpacing(2);
   name_ = new QLabel(this);
+  name_->setTextFormat(Qt::PlainText);  // the model names the file
   name_->setStyleSheet(
       QStringLiteral("color: %1; font-size: 13px; font-weight: 500;").arg(AppTheme::onBg(isDark_).name()));
   name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -166,7 +197,8 @@ _SandboxFileCard::~_SandboxFileCard() = default;
 QString _SandboxFileCard::badgeText() const { return badge_->text(); }
 
 void _SandboxFileCard::elideName() {
-  name_->setText(name_->fontMetrics().elidedText(artifact_.name, Qt::ElideRight, std::max(0, name_->width())));
+  name_->setText(name_->fontMetrics().elidedText(withoutBidiControls(artifact_.name), Qt::ElideRight,
+                                                 std::max(0, name_->width())));
   name_->setToolTip(artifact_.name);
 }
 
@@ -236,7 +268,10 @@ void _SandboxFileCard::_download() {
 QCoro::Task<void> _SandboxFileCard::runDownload() {
   QPointer<_SandboxFileCard> self(this);
   std::optional<QString> setting;
-  if (options_.downloadFolderSetting) setting = options_.downloadFolderSetting();
+  if (options_.downloadFolderSetting)
+    setting = options_.downloadFolderSetting();
+  else if (appDownloadFolderSetting())
+    setting = appDownloadFolderSetting()();
   const QString folder = sandboxDownloadFolder(setting);
   if (!options_.network && !ownNetwork_) ownNetwork_ = new QNetworkAccessManager(this);
   QPointer<QNetworkAccessManager> network(options_.network ? options_.network : ownNetwork_);

@@ -26,8 +26,16 @@ class ProgressRing;
 [[nodiscard]] AnswerIcon _iconFor(const QString& ext);
 [[nodiscard]] std::optional<QColor> _colorFor(const QString& ext);
 
+/// The "sandboxDownloadPath" setting of the app-wide settings container, for the cards
+/// made without one of their own (the answers' cards); the app sets it once at start.
+void setSandboxDownloadFolderSetting(std::function<std::optional<QString>()> setting);
+
+/// A mailto URL keeps only its "subject" and "body" fields; any other URL is returned as it is.
+[[nodiscard]] QUrl _withMailHeadersLimited(const QUrl& url);
+
 /// Opens an address from model text with the desktop's browser, when it is http, https or
-/// mailto; anything else opens nothing and leaves a log line. True when it was handed over.
+/// mailto (with only its subject and body, _withMailHeadersLimited); anything else opens
+/// nothing and leaves a log line. True when it was handed over.
 bool openAnswerLink(const QUrl& url);
 
 /// A file the agent produced in the sandbox that is not an image: its name and kind, a

@@ -74,11 +74,13 @@ _SandboxInlineImage::_SandboxInlineImage(QString filePath, QString url, bool isD
   ring_->setColor(AppTheme::primary(isDark_));
   column->addWidget(ring_, 0, Qt::AlignHCenter);
   caption_ = new QLabel(loadingBox_);
+  caption_->setTextFormat(Qt::PlainText);
   caption_->setAlignment(Qt::AlignCenter);
   caption_->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(AppTheme::muted(isDark_).name()));
   column->addWidget(caption_, 0, Qt::AlignHCenter);
 
   fallback_ = new QLabel(this);
+  fallback_->setTextFormat(Qt::PlainText);  // names the file
   fallback_->setWordWrap(true);
   fallback_->setContentsMargins(0, 6, 0, 6);
   fallback_->setStyleSheet(

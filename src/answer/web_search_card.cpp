@@ -3,6 +3,7 @@
 #include "answer/answer_icons.h"
 #include "answer/markdown_body.h"
 #include "core/log.h"
+#include "core/plain_text.h"
 #include "platform/url_launcher.h"
 #include "theme/app_theme.h"
 #include "transcript/answer_text.h"
@@ -55,7 +56,7 @@ QString css(const QColor& color, double size, std::optional<int> weight = {}) {
 }
 
 QString webSearchRgba(const QColor& c, double alpha) {
-  return QStringLiteral("webSearchRgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
+  return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(alpha);
 }
 
 /// `text` laid out in `width` on at most `lines` lines, the last one cut with an ellipsis.
@@ -140,17 +141,20 @@ _SourceTile::_SourceTile(int index, _WebSource source, bool isDark, bool isLast,
   column->setSpacing(0);
   if (!source_.title.isEmpty()) {
     title_ = new QLabel(row_);
+    title_->setTextFormat(Qt::PlainText);  // the web page's title
     title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(title_);
   }
   if (!source_.url.isEmpty()) {
     urlLabel_ = new QLabel(row_);
+    urlLabel_->setTextFormat(Qt::PlainText);
     urlLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(urlLabel_);
   }
   if (!source_.snippet.isEmpty()) {
     column->addSpacing(2);
     snippet_ = new QLabel(row_);
+    snippet_->setTextFormat(Qt::PlainText);
     snippet_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(snippet_);
   }
@@ -195,12 +199,15 @@ void _SourceTile::elide() {
     return label->width() > 0 && label->isVisible() ? label->width() : std::max(0, width() - 18 - 9 - 6 - 12);
   };
   if (title_) {
-    title_->setText(title_->fontMetrics().elidedText(source_.title, Qt::ElideRight, widthOf(title_)));
+    title_->setText(
+        title_->fontMetrics().elidedText(withoutBidiControls(source_.title), Qt::ElideRight, widthOf(title_)));
     title_->setToolTip(source_.title);
   }
   if (urlLabel_)
-    urlLabel_->setText(urlLabel_->fontMetrics().elidedText(source_.url, Qt::ElideRight, widthOf(urlLabel_)));
-  if (snippet_) snippet_->setText(clampLines(source_.snippet, snippet_->font(), widthOf(snippet_), 2));
+    urlLabel_->setText(
+        urlLabel_->fontMetrics().elidedText(withoutBidiControls(source_.url), Qt::ElideRight, widthOf(urlLabel_)));
+  if (snippet_)
+    snippet_->setText(clampLines(withoutBidiControls(source_.snippet), snippet_->font(), widthOf(snippet_), 2));
 }
 
 void _SourceTile::resizeEvent(QResizeEvent* event) {

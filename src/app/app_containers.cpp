@@ -1,15 +1,16 @@
 #include "app/app_containers.h"
 
 #include "agents/agents_cubit.h"
+#include "answer/sandbox_file_card.h"
 #include "auth/auth_cubit.h"
 #include "auth/auth_repository.h"
+#include "chat/canvas_cubit.h"
 #include "chat/chat_cubit.h"
 #include "chat_history/chat_history_cubit.h"
 #include "notifications/notifications_cubit.h"
 #include "platform/preferences.h"
 #include "platform/system_color_scheme.h"
-#include "project/canvas_cubit.h"
-#include "project/home_cubit.h"
+#include "projects/home_cubit.h"
 #include "settings/settings_cubit.h"
 #include "theme/theme_cubit.h"
 
@@ -74,6 +75,12 @@ SettingsCubit& AppContainers::settings() {
   if (!settings_) {
     if (!services_.bridgeControl) throw std::logic_error("the settings need the bridge supervisor");
     settings_ = std::make_unique<SettingsCubit>(*services_.preferences, *services_.bridgeControl);  // loads at once
+    // The answers' file cards save where the settings say.
+    const QPointer<SettingsCubit> settings(settings_.get());
+    setSandboxDownloadFolderSetting([settings]() -> std::optional<QString> {
+      if (!settings) return std::nullopt;
+      return settings->state().sandboxDownloadPath;
+    });
     noteCreated("SettingsCubit");
   }
   return *settings_;

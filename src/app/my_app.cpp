@@ -8,12 +8,12 @@
 #include "chat/chat_cubit.h"
 #include "core/error_text.h"
 #include "core/log.h"
-#include "home/ui/home_widget.h"
 #include "platform/system_color_scheme.h"
 #include "theme/app_theme.h"
 #include "theme/app_theme_binding.h"
 #include "theme/theme_cross_fade.h"
 #include "theme/theme_cubit.h"
+#include "window/ui/home_widget.h"
 
 #include <QLocale>
 #include <QPointer>

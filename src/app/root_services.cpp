@@ -6,7 +6,7 @@
 #include "platform/clock.h"
 #include "platform/preferences.h"
 #include "platform/system_color_scheme.h"
-#include "project/project_change_notifier.h"
+#include "projects/project_change_notifier.h"
 #include "services/client_context_service.h"
 #include "services/docker_sandbox_manager.h"
 #include "services/mcp_server_service.h"

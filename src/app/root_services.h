@@ -1,6 +1,6 @@
 #pragma once
 
-#include "project/autopilot_canvas/live_run.h"
+#include "autopilot/live_run.h"
 #include "services/client_context.h"
 
 #include <QList>

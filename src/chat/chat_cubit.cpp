@@ -4,13 +4,13 @@
 
 #include "api/vi_ro_zedi_notes.h"
 #include "api/vi_ro_zedi_sessions.h"
+#include "chat/canvas_cubit.h"
 #include "chat/chat_bridge.h"
 #include "core/log.h"
+#include "notes/note_change_notifier.h"
 #include "platform/clock.h"
 #include "platform/preferences.h"
-#include "project/canvas_cubit.h"
-#include "project/home_cubit.h"
-#include "project/note_change_notifier.h"
+#include "projects/home_cubit.h"
 #include "settings/settings_cubit.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "chat/chat_bridge.h"
 #include "chat/chat_cubit.h"
 #include "core/log.h"
-#include "project/home_cubit.h"
+#include "projects/home_cubit.h"
 #include "settings/settings_cubit.h"
 
 namespace hv {

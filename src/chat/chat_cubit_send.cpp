@@ -3,6 +3,7 @@
 
 #include "api/vi_ro_zedi_sessions.h"
 #include "api/vi_ro_zedi_stream.h"
+#include "chat/canvas_cubit.h"
 #include "chat/chat_bridge.h"
 #include "chat/chat_cubit.h"
 #include "chat/chat_send.h"
@@ -12,8 +13,7 @@
 #include "models/web_search_result.h"
 #include "platform/clock.h"
 #include "platform/preferences.h"
-#include "project/canvas_cubit.h"
-#include "project/home_cubit.h"
+#include "projects/home_cubit.h"
 #include "settings/settings_cubit.h"
 
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "project/project_link.h"
+#include "projects/project_link.h"
 
 #include <QPointer>
 #include <QString>

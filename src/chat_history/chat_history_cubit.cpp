@@ -4,7 +4,7 @@
 #include "api/vi_ro_zedi.h"
 #include "api/vi_ro_zedi_sessions.h"
 #include "core/log.h"
-#include "project/home_cubit.h"
+#include "projects/home_cubit.h"
 
 #include <QPointer>
 

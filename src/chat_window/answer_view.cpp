@@ -3,6 +3,7 @@
 #include "chat_window/chat_pieces.h"
 
 #include "answer/llm_response_widget.h"
+#include "answer/plan_confirm_card.h"
 #include "chat_window/selectable_text_view.h"
 #include "core/json.h"
 #include "core/log.h"
@@ -130,6 +131,9 @@ AnswerView responseAnswerView(const QString& text, const AnswerViewContext& cont
         [state = context.state, key = context.key + QStringLiteral(":ui")]() -> std::shared_ptr<HvUiRendererState>& {
           return state->uiBlocks[key];
         });
+    widget->setPlanRunSlot([state = context.state, key = context.key + QStringLiteral(":plan")]() -> _RunState& {
+      return state->planRuns[key];
+    });
   }
   widget->setText(text);
   QPointer<LLMResponseWidget> guard(widget);

@@ -12,13 +12,16 @@ namespace hv {
 
 class Clock;
 class HvUiRendererState;
+enum class _RunState;
 
 /// What one transcript row remembers while it is in the list, also while its widgets are
 /// gone because the row scrolled far off screen: the UI blocks of its answer (form values,
-/// selections, dismissal) and which reasoning blocks are open.
+/// selections, dismissal), its plan cards' run states and which reasoning blocks are open.
 struct RowViewState {
   /// UI block states by a key the answer view chooses (one per block of the answer).
   QHash<QString, std::shared_ptr<HvUiRendererState>> uiBlocks;
+  /// Plan cards' run states by the same kind of key: a card sent once stays sent.
+  QHash<QString, _RunState> planRuns;
   /// Reasoning blocks by their index among the message's segments: expanded, and the
   /// live flag the block last saw (a change of it resets expanded).
   struct Reasoning {

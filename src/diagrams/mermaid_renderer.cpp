@@ -36,7 +36,7 @@ MermaidRenderer::MermaidRenderer(Options options, QWidget* parent) : QWidget(par
                                                        std::move(theme));
     };
     // The page is prepared on disk ahead of the first render that needs it.
-    QTimer::singleShot(0, [] { (void)MermaidAssets::hostPage(); });
+    (void)MermaidAssets::hostHtmlLater();
   }
   if (options_.expand) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -79,6 +79,7 @@ MermaidRenderer::MermaidRenderer(Options options, QWidget* parent) : QWidget(par
   stack_->addWidget(zoom_);
 
   errorLabel_ = new QLabel(this);
+  errorLabel_->setTextFormat(Qt::PlainText);  // the diagram's error quotes its source
   errorLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   errorLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   errorLabel_->setWordWrap(true);

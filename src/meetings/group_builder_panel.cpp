@@ -2,16 +2,16 @@
 
 #include "agents/agents_cubit.h"
 #include "meetings/agent_drag.h"
+#include "meetings/agent_group_cubit.h"
 #include "meetings/groups_rules.h"
 #include "meetings/meeting_icons.h"
-#include "project/agent_group_cubit.h"
+#include "notes/ui/tag_widgets.h"
 #include "shared/ui/card_dialog.h"
 #include "shared/ui/choice_dialog.h"
 #include "shared/ui/flow_layout.h"
 #include "shared/ui/progress_ring.h"
 #include "shared/ui/snack_bar_host.h"
 #include "shared/ui/switch_button.h"
-#include "tags/tag_widgets.h"
 #include "theme/app_theme.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "meetings/agent_group_models.h"
 #include "models/agent_info.h"
-#include "project/agent_group_models.h"
 
 #include <QAbstractButton>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "meetings/board_meeting_cubit.h"
 #include "meetings/meeting_rules.h"
-#include "project/board_meeting_cubit.h"
 
 #include <QWidget>
 

@@ -1,10 +1,10 @@
 #include "meetings/group_pending_view.h"
 
 #include "chat/ui/composer_chip.h"
+#include "meetings/board_meeting_cubit.h"
 #include "meetings/meeting_icons.h"
 #include "meetings/meeting_pieces.h"
 #include "meetings/meeting_rules.h"
-#include "project/board_meeting_cubit.h"
 #include "shared/ui/composer_icons.h"
 #include "shared/ui/progress_ring.h"
 #include "theme/app_theme.h"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "meetings/agent_group_models.h"
 #include "models/project_context_ref.h"
-#include "project/agent_group_models.h"
 
 #include <QList>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "project/agent_group_models.h"
+#include "meetings/agent_group_models.h"
 #include "shared/ui/masonry_view.h"
 
 #include <QAbstractListModel>

@@ -6,12 +6,12 @@
 // member order, tags and the bodies it saves. The views render these; the tests read
 // them without widgets.
 
+#include "meetings/agent_group_api.h"
+#include "meetings/agent_group_models.h"
+#include "meetings/board_meeting_cubit.h"
 #include "models/agent_info.h"
 #include "models/project_context_ref.h"
 #include "models/project_models.h"
-#include "project/agent_group_api.h"
-#include "project/agent_group_models.h"
-#include "project/board_meeting_cubit.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "meetings/agent_group_models.h"
 #include "meetings/meeting_rules.h"
-#include "project/agent_group_models.h"
 
 #include <QWidget>
 

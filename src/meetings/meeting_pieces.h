@@ -3,8 +3,8 @@
 // The rows both meeting transcripts are made of: dividers, speakers' bubbles, banners and
 // the polling indicator, and the tinted box they are drawn in.
 
+#include "meetings/agent_group_models.h"
 #include "meetings/meeting_icons.h"
-#include "project/agent_group_models.h"
 
 #include <QAbstractButton>
 #include <QColor>

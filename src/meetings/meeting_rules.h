@@ -5,8 +5,8 @@
 // both transcripts, the speakers' styles and the minutes. The views render these; the
 // tests read them without widgets.
 
-#include "project/agent_group_models.h"
-#include "project/board_meeting_cubit.h"
+#include "meetings/agent_group_models.h"
+#include "meetings/board_meeting_cubit.h"
 
 #include <QColor>
 #include <QList>

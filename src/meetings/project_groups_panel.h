@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/observable.h"
+#include "meetings/agent_group_models.h"
 #include "models/project_models.h"
 #include "platform/clock.h"
-#include "project/agent_group_models.h"
 
 #include <QList>
 #include <QPointer>

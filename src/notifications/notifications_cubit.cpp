@@ -1,9 +1,9 @@
 #include "notifications/notifications_cubit.h"
 
+#include "autopilot/autopilot_canvas_api.h"
 #include "config/env.h"
 #include "core/log.h"
 #include "platform/preferences.h"
-#include "project/autopilot_canvas/autopilot_canvas_api.h"
 #include "services/update_service.h"
 
 namespace hv {

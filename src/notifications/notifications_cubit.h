@@ -1,9 +1,9 @@
 #pragma once
 
+#include "autopilot/live_run.h"
 #include "core/cubit.h"
 #include "notifications/app_notification.h"
 #include "platform/clock.h"
-#include "project/autopilot_canvas/live_run.h"
 
 #include <QPointer>
 

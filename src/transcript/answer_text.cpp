@@ -55,6 +55,14 @@ bool hasSandboxSegment(const QString& url) {
 }
 
 /// The host of an "http(s)://host[:port]/..." URL with its port.
+bool hasScheme(const QString& text) {
+  return text.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+         text.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+}
+
+/// Percent escapes of a URL's text turned back into the characters they stand for.
+QString decoded(const QString& url) { return QUrl::fromPercentEncoding(url.toUtf8()); }
+
 QString hostOf(const QString& url) {
   static const RE re(QStringLiteral("^https?://([^/]+)"), CI);
   return re.match(url).captured(1);
@@ -155,8 +163,11 @@ bool _isSandboxPath(const QString& path) {
 QString _sandboxHttpUrl(const QString& pathOrUrl, int port, const SandboxLinks& links) {
   // sandboxFileUrl strips scheme, host and the sandbox prefix, drops dot segments and
   // escapes what must not reach the file server as syntax ("?", "#").
+  // A URL is already percent-encoded (by its writer, or by an earlier pass that turned a
+  // bare path into a local URL): it is decoded once here so that it is encoded once.
   static const std::function<QString(const QString&)> unsigned_ = [](const QString& u) { return u; };
-  return sandboxFileUrl(pathOrUrl, links.mode, port, links.sign ? links.sign : unsigned_);
+  const QString path = hasScheme(pathOrUrl) ? decoded(pathOrUrl) : pathOrUrl;
+  return sandboxFileUrl(path, links.mode, port, links.sign ? links.sign : unsigned_);
 }
 
 bool isSandboxHost(const QString& hostAndPort, const QString& backendHost) {
@@ -251,7 +262,7 @@ SandboxArtifactPasses sandboxArtifactPasses(const QString& text, int port, const
                            CI);
   t = replaceAll(t, passLowC, [&](const QRegularExpressionMatch& m) {
     if (!hostAllowed(m.captured(1))) return m.captured(0);
-    const QString n = lastSegment(_clean(m.captured(2)));
+    const QString n = decoded(lastSegment(_clean(m.captured(2))));
     const QString ext = extAfterLastDot(n);
     if (isSandboxImageExt(ext)) {
       if (!n.isEmpty() && !onlyDots(n)) out.images.push_back({url(_clean(m.captured(1))), n, ext});
@@ -264,7 +275,7 @@ SandboxArtifactPasses sandboxArtifactPasses(const QString& text, int port, const
   static const RE passLowB(QStringLiteral("(?<!\\]\\()https?://[A-Za-z0-9._:\\-]+/files/([^\\s)>\\]\\n`'\"<,;]+)"), CI);
   t = replaceAll(t, passLowB, [&](const QRegularExpressionMatch& m) {
     if (!hostAllowed(m.captured(0))) return m.captured(0);
-    const QString n = lastSegment(_clean(m.captured(1)));
+    const QString n = decoded(lastSegment(_clean(m.captured(1))));
     if (n.isEmpty() || onlyDots(n)) return m.captured(0);
     const QString u = url(_clean(m.captured(0)));
     const QString ext = extAfterLastDot(n);
@@ -368,12 +379,30 @@ std::pair<QString, std::vector<_ImageRef>> _extractStandaloneImages(const QStrin
   return {out.trimmed(), images};
 }
 
+qsizetype countWholeRuns(const QString& text, QLatin1String needle) {
+  qsizetype n = 0;
+  for (qsizetype i = text.indexOf(needle); i >= 0; i = text.indexOf(needle, i + needle.size())) ++n;
+  return n;
+}
+
+QString withoutWholeRuns(const QString& text, QLatin1String needle) {
+  QString out;
+  out.reserve(text.size());
+  qsizetype from = 0;
+  for (qsizetype i = text.indexOf(needle); i >= 0; i = text.indexOf(needle, from)) {
+    out += QStringView(text).mid(from, i - from);
+    from = i + needle.size();
+  }
+  out += QStringView(text).mid(from);
+  return out;
+}
+
 QString _normalizeMarkdown(const QString& text) {
   QString out = text;
   const QLatin1String fence("```");
-  if (out.count(fence) % 2 == 1) out += QStringLiteral("\n```");
-  if (out.count(QLatin1String("**")) % 2 == 1) out += QStringLiteral("**");
-  if (QString(out).remove(fence).count(u'`') % 2 == 1) out += u'`';
+  if (countWholeRuns(out, fence) % 2 == 1) out += QStringLiteral("\n```");
+  if (countWholeRuns(out, QLatin1String("**")) % 2 == 1) out += QStringLiteral("**");
+  if (withoutWholeRuns(out, fence).count(u'`') % 2 == 1) out += u'`';
   return out;
 }
 
@@ -394,7 +423,7 @@ PreparedAnswer prepareAnswerText(const QString& text, int port, const SandboxLin
   auto [withoutImages, gallery] = _extractStandaloneImages(t);
   out.gallery = std::move(gallery);
   out.markdown = _normalizeMarkdown(withoutImages);
-  out.fenceLeftOpen = withoutImages.count(QLatin1String("```")) % 2 == 1;
+  out.fenceLeftOpen = countWholeRuns(withoutImages, QLatin1String("```")) % 2 == 1;
   return out;
 }
 

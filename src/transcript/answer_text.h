@@ -42,6 +42,12 @@ struct SandboxLinks {
 /// The sandbox image extensions ("png", "jpg", ..., "svg", "ico", "tiff", "tif").
 [[nodiscard]] bool isSandboxImageExt(const QString& ext);
 
+/// The occurrences of `needle` in `text` found left to right, each search starting after the
+/// last match: "***" holds one "**" and "````" one "```" (QString::count counts overlaps).
+[[nodiscard]] qsizetype countWholeRuns(const QString& text, QLatin1String needle);
+/// `text` without those occurrences.
+[[nodiscard]] QString withoutWholeRuns(const QString& text, QLatin1String needle);
+
 [[nodiscard]] QString _stripLeakedPipeTokens(const QString& text);
 [[nodiscard]] QString _removeProposeUiCalls(const QString& text);
 [[nodiscard]] QString _replaceListingTags(const QString& text);

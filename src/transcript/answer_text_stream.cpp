@@ -86,7 +86,8 @@ StreamedAnswerText::Marks& StreamedAnswerText::Marks::operator+=(const Marks& o)
 
 StreamedAnswerText::Marks StreamedAnswerText::marksOf(const QString& text) {
   const QLatin1String fence("```");
-  return {text.count(fence), text.count(QLatin1String("**")), QString(text).remove(fence).count(u'`')};
+  return {countWholeRuns(text, fence), countWholeRuns(text, QLatin1String("**")),
+          withoutWholeRuns(text, fence).count(u'`')};
 }
 
 void StreamedAnswerText::reset() {

@@ -5,7 +5,7 @@
 #include "async_test.h"
 #include "fake_backend.h"
 #include "log_capture.h"
-#include "project/home_cubit.h"
+#include "projects/home_cubit.h"
 
 #include <QSignalSpy>
 #include <QTest>

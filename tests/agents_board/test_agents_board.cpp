@@ -6,13 +6,14 @@
 #include "agents_board/agent_board_view.h"
 #include "agents_board/agent_detail_view.h"
 #include "agents_board/agent_editor.h"
+#include "agents_board/agent_editor_parts.h"
 #include "agents_board/workspace_agents_panel.h"
 #include "async_test.h"
 #include "dialog_driver.h"
 #include "fake_backend.h"
 #include "gallery.h"
 #include "keyboard_audit.h"
-#include "project/home_cubit.h"
+#include "projects/home_cubit.h"
 #include "shared/ui/snack_bar_host.h"
 #include "shared/ui/ws_filter_chip.h"
 #include "shared/ui/ws_tab_shell.h"
@@ -448,6 +449,29 @@ class AgentsBoardTest : public QObject {
     b->editor()->findChild<QAbstractButton*>("AgentEditorClose")->click();
     trigger.set(1);
     QVERIFY(saveRender(panel.get(), "agents-gallery", "describe" + suffix));
+  }
+
+  // Agent fields and the service's error messages are outside text: a label shows them as
+  // written, markup included, and never as rich text (an image tag would read a file).
+  void outsideTextShowsAsWritten() {
+    const QString markup = QStringLiteral("<b>x</b><img src=/etc/hostname>");
+    AgentInfo agent;
+    agent.agentName = QStringLiteral("a<i>b</i>");
+    agent.displayName = markup;
+    agent.description = markup;
+    agent.serviceOwner = markup;
+    _AgentDetailView detail(agent, {}, {}, {});
+    _ErrorBanner banner({});
+    banner.setMessage(markup);
+    int shown = 0;
+    for (const QWidget* top : {static_cast<QWidget*>(&detail), static_cast<QWidget*>(&banner)}) {
+      for (const QLabel* label : top->findChildren<QLabel*>()) {
+        if (!label->text().contains(u'<')) continue;
+        ++shown;
+        QVERIFY2(label->textFormat() == Qt::PlainText, qPrintable(label->text()));
+      }
+    }
+    QVERIFY(shown >= 4);
   }
 };
 

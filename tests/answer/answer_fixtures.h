@@ -5,6 +5,9 @@
 #include <QColor>
 #include <QImage>
 #include <QPainter>
+#include <QWidget>
+
+#include <cstdlib>
 
 namespace hv::test {
 
@@ -23,6 +26,18 @@ inline QByteArray answerPng(QColor colour, QSize size = {160, 110}) {
   buffer.open(QIODevice::WriteOnly);
   image.save(&buffer, "PNG");
   return bytes;
+}
+
+/// Whether `label`, drawn in `shot` (a grab of `top`), lays `tint` at `alpha` over what is
+/// beside it: its left inner edge against the pixels just left of it.
+inline bool drawnTinted(const QImage& shot, const QWidget* top, const QWidget* label, const QColor& tint,
+                        double alpha) {
+  const QColor in = shot.pixelColor(label->mapTo(top, QPoint(2, label->height() / 2)));
+  const QColor under = shot.pixelColor(label->mapTo(top, QPoint(-3, label->height() / 2)));
+  const auto mix = [alpha](int below, int over) { return below * (1 - alpha) + over * alpha; };
+  return std::abs(in.red() - mix(under.red(), tint.red())) <= 6 &&
+         std::abs(in.green() - mix(under.green(), tint.green())) <= 6 &&
+         std::abs(in.blue() - mix(under.blue(), tint.blue())) <= 6 && in != under;
 }
 
 }  // namespace hv::test

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "answer_fixtures.h"
 #include "build_dir.h"
 #include "json_metatype.h"
 #include "test_main.h"
@@ -243,6 +244,54 @@ class TestAnswerCards : public QObject {
     QVERIFY(!card.tiles()[2]->titleLabel());
     QVERIFY(card.tiles()[2]->urlLabel());
     QVERIFY(card.tiles()[2]->snippetLabel());
+  }
+
+  // The count badge and each source's number lay the primary colour over the card at 12 %.
+  void webCardBadgesAreTinted() {
+    for (const bool dark : {false, true}) {
+      _WebSearchCard card(threeSources(), dark);
+      card.resize(520, card.sizeHint().height());
+      card.show();
+      const QImage shot = card.grab().toImage();
+      int badges = 0;
+      for (const QLabel* l : card.findChildren<QLabel*>()) {
+        bool number = false;
+        l->text().toInt(&number);
+        if (!number || !l->isVisible()) continue;
+        ++badges;
+        QVERIFY2(hv::test::drawnTinted(shot, &card, l, AppTheme::primary(dark), 0.12), qPrintable(l->text()));
+      }
+      QCOMPARE(badges, 4);  // the count and three sources
+    }
+  }
+
+  // Titles from web pages and from the model are shown as written: markup is text (an
+  // image tag would read a local file), and direction overrides are dropped.
+  void outsideTitlesShowAsWritten() {
+    const QString title = QStringLiteral("<img src=/etc/hostname>\u202Egpj.exe");
+    const QString shown = QStringLiteral("<img src=/etc/hostname>gpj.exe");
+    Json web = threeSources();
+    web["sources"][0]["title"] = title.toStdString();
+    web["sources"][0]["snippet"] = "<b>bold</b>";
+    _WebSearchCard card(web, false);
+    card.resize(520, card.sizeHint().height());
+    card.show();
+    QVERIFY(card.tiles()[0]->titleLabel());
+    QCOMPARE(card.tiles()[0]->titleLabel()->textFormat(), Qt::PlainText);
+    QVERIFY(card.tiles()[0]->titleLabel()->text().startsWith(shown.left(10)));
+    QVERIFY(!card.tiles()[0]->titleLabel()->text().contains(QChar(0x202E)));
+    QCOMPARE(card.tiles()[0]->snippetLabel()->textFormat(), Qt::PlainText);
+
+    Json plan = parse("{\"projectId\":\"p\",\"planId\":\"1\"}");
+    plan["title"] = title.toStdString();
+    _PlanConfirmCard planCard(plan, false);
+    bool found = false;
+    for (const QLabel* l : planCard.findChildren<QLabel*>()) {
+      if (l->text() != shown) continue;
+      found = true;
+      QCOMPARE(l->textFormat(), Qt::PlainText);
+    }
+    QVERIFY(found);
   }
 
   void webCardCitationsLinkToTheirSources() {

@@ -10,6 +10,7 @@
 #include "theme/app_theme.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -231,12 +232,43 @@ class TestLlmResponseWidget : public QObject {
     view.setOnSend([&](const QString& text) { sent << text; });
     view.show();
     QTest::mouseClick(view.planCard()->sendButton(), Qt::LeftButton);
-    QCOMPARE(sent, QStringList{QStringLiteral("Execute the plan titled \"Ship\" (plan ID: 9).")});
+    QTRY_COMPARE(sent, QStringList{QStringLiteral("Execute the plan titled \"Ship\" (plan ID: 9).")});
     QCOMPARE(view.planCard()->runState(), _RunState::success);
 
     LLMResponseWidget alone(kPlan, std::nullopt);
     alone.planCard()->_send();
     QCOMPARE(alone.planCard()->runState(), _RunState::error);
+  }
+
+  // The chat's send drops the row (card included) as the transcript changes, and a row
+  // built again for the same answer remembers that its plan was sent.
+  void thePlanIsSentOnceAcrossRebuilds() {
+    _RunState kept = _RunState::idle;
+    int sends = 0;
+    QPointer<LLMResponseWidget> first = new LLMResponseWidget(QString(), std::nullopt);
+    const auto build = [&](LLMResponseWidget* view) {
+      view->setPlanRunSlot([&kept]() -> _RunState& { return kept; });
+      view->setOnSend([&](const QString&) {
+        ++sends;
+        delete first;  // the transcript drops the row while the send runs
+      });
+      view->setText(kPlan);
+      view->show();
+    };
+    build(first);
+    QTest::mouseClick(first->planCard()->sendButton(), Qt::LeftButton);
+    QTest::mouseClick(first->planCard()->sendButton(), Qt::LeftButton);
+    QTRY_VERIFY(!first);
+    QCOMPARE(sends, 1);
+    QCOMPARE(kept, _RunState::success);
+
+    LLMResponseWidget again(QString(), std::nullopt);
+    build(&again);
+    QCOMPARE(again.planCard()->runState(), _RunState::success);
+    QVERIFY(!again.planCard()->sendButton()->isVisible());
+    again.planCard()->_send();
+    QCoreApplication::processEvents();
+    QCOMPARE(sends, 1);
   }
 
   void followsTheTheme() {

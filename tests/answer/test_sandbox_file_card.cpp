@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -122,6 +123,48 @@ class TestSandboxFileCard : public QObject {
       QCOMPARE(card.badgeText(), label);
       QCOMPARE(card.accent(), colour.isValid() ? colour : AppTheme::primary(dark));
     }
+  }
+
+  // The kind's tile and badge lay the kind's colour over the card at 15 %.
+  void kindTileAndBadgeAreTinted_data() {
+    QTest::addColumn<QString>("ext");
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("pdf light") << "pdf" << false;
+    QTest::newRow("zip dark") << "zip" << true;
+    QTest::newRow("text takes the primary colour") << "txt" << false;
+  }
+  void kindTileAndBadgeAreTinted() {
+    QFETCH(QString, ext);
+    QFETCH(bool, dark);
+    _SandboxFileCard card({QStringLiteral("http://localhost:9/files/a.") + ext, QStringLiteral("a.") + ext, ext}, dark);
+    card.resize(360, card.sizeHint().height());
+    card.show();
+    const QImage shot = card.grab().toImage();
+    const QLabel* tile = nullptr;
+    const QLabel* badge = nullptr;
+    for (const QLabel* l : card.findChildren<QLabel*>()) {
+      if (l->size() == QSize(38, 38)) tile = l;
+      if (l->text() == card.badgeText()) badge = l;
+    }
+    QVERIFY(tile && badge);
+    QVERIFY(drawnTinted(shot, &card, tile, card.accent(), 0.15));
+    QVERIFY(drawnTinted(shot, &card, badge, card.accent(), 0.15));
+  }
+
+  // The folder saved to is the app's "sandboxDownloadPath" setting, for cards made without
+  // one of their own (an answer's cards).
+  void theAppsDownloadSettingReachesTheCards() {
+    server_.canned("GET", "/files/notes.txt", FakeResponse::text(200, "notes", "text/plain"));
+    QTemporaryDir chosen;
+    setSandboxDownloadFolderSetting([&] { return std::optional<QString>(chosen.path()); });
+    _SandboxFileCard card({server_.baseUrl() + "/files/notes.txt", QStringLiteral("notes.txt"), QStringLiteral("txt")},
+                          false);
+    QSignalSpy done(&card, &_SandboxFileCard::downloadFinished);
+    card._download();
+    QVERIFY(done.wait());
+    setSandboxDownloadFolderSetting({});
+    QCOMPARE(done.first().at(0).toString(), QDir(chosen.path()).filePath(QStringLiteral("notes.txt")));
+    QVERIFY(QFile::exists(QDir(chosen.path()).filePath(QStringLiteral("notes.txt"))));
   }
 
   void theTargetFolder_data() {
@@ -283,6 +326,48 @@ class TestSandboxFileCard : public QObject {
     QTest::keyClick(&card, Qt::Key_Return);
     UrlLauncher::setInstance(nullptr);
     QCOMPARE(launcher.opened.size(), opened ? 2 : 0);
+  }
+
+  // A mail link from model text fills in at most a subject and a body.
+  void mailLinksKeepOnlySubjectAndBody_data() {
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("opened");
+    QTest::newRow("attachment dropped") << "mailto:a@b.example?subject=Hi&attach=/home/u/.ssh/id_rsa&body=x"
+                                        << "mailto:a@b.example?subject=Hi&body=x";
+    QTest::newRow("recipients dropped, any case")
+        << "mailto:a@b.example?CC=c@d.example&Bcc=e@f.example&To=g@h.example&Subject=S"
+        << "mailto:a@b.example?Subject=S";
+    QTest::newRow("nothing left") << "mailto:a@b.example?attach=%2Fetc%2Fpasswd"
+                                  << "mailto:a@b.example";
+    QTest::newRow("plain address") << "mailto:a@b.example"
+                                   << "mailto:a@b.example";
+    QTest::newRow("web links untouched") << "https://x.example/?attach=1&cc=2"
+                                         << "https://x.example/?attach=1&cc=2";
+  }
+  void mailLinksKeepOnlySubjectAndBody() {
+    QFETCH(QString, url);
+    QFETCH(QString, opened);
+    RecordingUrlLauncher launcher;
+    UrlLauncher::setInstance(&launcher);
+    QVERIFY(openAnswerLink(QUrl(url)));
+    UrlLauncher::setInstance(nullptr);
+    QCOMPARE(launcher.opened.size(), 1);
+    QCOMPARE(launcher.opened.first().toString(QUrl::FullyEncoded), opened);
+  }
+
+  // A name written with direction overrides shows in the order it is stored.
+  void theNameShowsWithoutDirectionOverrides() {
+    const QString spoof = QStringLiteral("invoice\u202Efdp.exe");
+    _SandboxFileCard card({QStringLiteral("http://localhost:9/files/x"), spoof, QStringLiteral("exe")}, false);
+    card.resize(400, card.sizeHint().height());
+    card.show();
+    const QLabel* name = nullptr;
+    for (const QLabel* l : card.findChildren<QLabel*>())
+      if (l->text().startsWith(QLatin1String("invoice"))) name = l;
+    QVERIFY(name);
+    QCOMPARE(name->text(), QStringLiteral("invoicefdp.exe"));
+    QCOMPARE(name->textFormat(), Qt::PlainText);
+    QVERIFY(!card.accessibleName().contains(QChar(0x202E)));
   }
 
   void inlineImageStates() {

@@ -5,13 +5,13 @@
 
 #include "api/vi_ro_zedi.h"
 #include "async_test.h"
+#include "chat/canvas_cubit.h"
 #include "chat/chat_bridge.h"
 #include "chat/chat_cubit.h"
 #include "fake_backend.h"
 #include "platform/clock.h"
 #include "platform/preferences.h"
-#include "project/canvas_cubit.h"
-#include "project/home_cubit.h"
+#include "projects/home_cubit.h"
 #include "services/mcp_server_control.h"
 #include "settings/settings_cubit.h"
 

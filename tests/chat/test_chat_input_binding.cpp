@@ -9,7 +9,7 @@
 #include "chat/ui/composer_text_box.h"
 #include "chat/ui/pinned_path_bar.h"
 #include "chat_test_fixture.h"
-#include "project/home_cubit.h"
+#include "projects/home_cubit.h"
 #include "theme/app_fonts.h"
 
 #include <QKeyEvent>

@@ -1,5 +1,5 @@
 #include "chat_test_fixture.h"
-#include "project/note_change_notifier.h"
+#include "notes/note_change_notifier.h"
 
 #include <QTest>
 

@@ -5,7 +5,7 @@
 #include "chat_history/ui/chat_history_list_model.h"
 #include "chat_history/ui/chat_history_widget.h"
 #include "chat_test_fixture.h"
-#include "home/chat_history_open.h"
+#include "window/chat_history_open.h"
 
 #include <QListView>
 #include <QTest>

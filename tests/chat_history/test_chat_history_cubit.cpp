@@ -5,7 +5,7 @@
 #include "chat_history/chat_history_cubit.h"
 #include "fake_backend.h"
 #include "fake_session_service.h"
-#include "project/home_cubit.h"
+#include "projects/home_cubit.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -9,7 +9,7 @@
 #include "fake_backend.h"
 #include "fake_session_service.h"
 #include "platform/clock.h"
-#include "project/home_cubit.h"
+#include "projects/home_cubit.h"
 #include "theme/app_theme.h"
 
 #include <QDir>

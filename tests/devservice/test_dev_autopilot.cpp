@@ -4,9 +4,9 @@
 // its write, an idle run for a project without a script, and a 404 for a project the
 // service does not hold.
 #include "async_test.h"
+#include "autopilot/autopilot_canvas_api.h"
 #include "dev_service_process.h"
 #include "fake_backend.h"
-#include "project/autopilot_canvas/autopilot_canvas_api.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -3,12 +3,13 @@
 // "complete" under the meeting container on the drivable clock, the controls are
 // honoured and the start errors can be tried.
 #include "api/api_exception.h"
+#include "api/tags_api.h"
 #include "async_test.h"
 #include "dev_service_process.h"
 #include "fake_backend.h"
+#include "meetings/agent_group_api.h"
+#include "meetings/board_meeting_cubit.h"
 #include "platform/clock.h"
-#include "project/agent_group_api.h"
-#include "project/board_meeting_cubit.h"
 
 #include <QSignalSpy>
 #include <QTest>

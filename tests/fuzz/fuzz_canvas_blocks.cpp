@@ -3,7 +3,7 @@
 // what the budget promises: diagrams all stay, in order; prose stays in order, whole or
 // cut once at the end with "…"; the prose kept fits the budget; a cut never splits a
 // surrogate pair; and no prose block is blank.
-#include "canvas/canvas_rules.h"
+#include "autopilot/ui/canvas_rules.h"
 #include "fuzz_support.h"
 
 #include <QtGlobal>

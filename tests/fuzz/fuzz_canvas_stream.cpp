@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes, cut into arbitrary pieces, to the autopilot event-stream
 // reader. Besides the sanitizers' findings, it checks that the cuts never change the
 // outcome: the body read whole gives the same events and the same error.
+#include "autopilot/canvas_stream_parser.h"
 #include "fuzz_support.h"
-#include "project/autopilot_canvas/canvas_stream_parser.h"
 
 #include <QtGlobal>
 

@@ -2,7 +2,7 @@
 // the sanitizers' findings, it checks that the fields keep the record's order, leave out
 // the storage keys and null values, label each key as insetLabel does, and mark as rich
 // only strings that are long or hold a code fence.
-#include "canvas/canvas_rules.h"
+#include "autopilot/ui/canvas_rules.h"
 #include "core/json.h"
 #include "fuzz_support.h"
 

@@ -5,10 +5,10 @@
 // meeting container of MeetingRig, all on the rig's clock.
 
 #include "meeting_rig.h"
+#include "meetings/agent_group_cubit.h"
 #include "meetings/project_groups_panel.h"
-#include "project/agent_group_cubit.h"
-#include "project/project_cubit.h"
-#include "tags/tags_cubit.h"
+#include "notes/tags_cubit.h"
+#include "projects/project_cubit.h"
 #include "test_gate.h"
 
 #include <QHash>

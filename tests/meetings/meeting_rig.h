@@ -4,8 +4,8 @@
 // sets, on a clock the test moves.
 
 #include "async_test.h"
+#include "meetings/board_meeting_cubit.h"
 #include "platform/clock.h"
-#include "project/board_meeting_cubit.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -7,10 +7,10 @@
 #include "keyboard_audit.h"
 #include "meeting_rig.h"
 #include "meetings/agent_drag.h"
+#include "meetings/agent_group_cubit.h"
 #include "meetings/group_builder_panel.h"
-#include "project/agent_group_cubit.h"
+#include "notes/ui/tag_widgets.h"
 #include "shared/ui/card_dialog.h"
-#include "tags/tag_widgets.h"
 
 #include <QApplication>
 #include <QLineEdit>

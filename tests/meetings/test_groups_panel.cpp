@@ -10,9 +10,9 @@
 #include "meetings/groups_grid.h"
 #include "meetings/groups_live.h"
 #include "meetings/meeting_detail_view.h"
-#include "project/project_cubit.h"
+#include "notes/ui/tag_widgets.h"
+#include "projects/project_cubit.h"
 #include "shared/ui/masonry_view.h"
-#include "tags/tag_widgets.h"
 
 #include <QAbstractItemModelTester>
 #include <QLineEdit>

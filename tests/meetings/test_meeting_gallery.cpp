@@ -6,12 +6,12 @@
 #include "dev_service_process.h"
 #include "fake_backend.h"
 #include "gallery.h"
+#include "meetings/agent_group_api.h"
+#include "meetings/board_meeting_cubit.h"
 #include "meetings/group_chat_widget.h"
 #include "meetings/group_pending_view.h"
 #include "meetings/meeting_detail_view.h"
 #include "meetings/meeting_transcript_list.h"
-#include "project/agent_group_api.h"
-#include "project/board_meeting_cubit.h"
 #include "theme/app_theme.h"
 
 #include <QLineEdit>

@@ -1,9 +1,9 @@
 // The notification centre against a fake live-runs endpoint and a scripted update
 // source: the derived values, pushing events, runs as notifications, the update events,
 // failed and overlapping polls, the 45 s poll, the muted types, and close.
+#include "autopilot/autopilot_canvas_api.h"
 #include "log_capture.h"
 #include "notifications_fixture.h"
-#include "project/autopilot_canvas/autopilot_canvas_api.h"
 
 #include <QSignalSpy>
 

@@ -1,11 +1,11 @@
 // The share dialog with a real server on loopback, a scripted folder picker and address
 // list. Set HV_SCREENSHOT_DIR to keep PNGs of its states in light and dark.
 #include "core/notifier.h"
-#include "home/ui/lan_file_share_dialog.h"
-#include "home/ui/qr_code_widget.h"
 #include "services/lan_share/lan_file_share_server.h"
 #include "shared/ui/snack_bar_host.h"
 #include "theme/app_theme.h"
+#include "window/ui/lan_file_share_dialog.h"
+#include "window/ui/qr_code_widget.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -3,7 +3,9 @@
 // browser is exercised by test_mermaid_browser.
 #include "async_test.h"
 #include "log_capture.h"
+#include "platform/app_assets.h"
 #include "services/mermaid/linux_mermaid_backend.h"
+#include "services/mermaid/mermaid_assets.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "build_dir.h"
 #include "test_main.h"
 
 using namespace hv;
@@ -420,6 +423,25 @@ class TestMermaidBackend : public QObject {
     test::LogCapture logs;
     QCOMPARE(rig.png("graph A"), QByteArray("PNG:graph A"));
     QVERIFY(logs.contains("LinuxMermaidBackend: reaping strays failed: "));
+  }
+
+  // The bundled page inlines a 6 MB library: it is composed on a worker, once for every
+  // caller that asks meanwhile.
+  void theHostPageIsComposedOnAWorker() {
+    QTemporaryDir home;
+    const QByteArray oldCache = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", home.filePath(".cache").toUtf8());
+    AppAssets::setRootForTesting(hv::test::buildDir() + QStringLiteral("/src"));
+    MermaidAssets::resetForTesting();
+    const QFuture<std::optional<QString>> first = MermaidAssets::hostHtmlLater();
+    const QFuture<std::optional<QString>> second = MermaidAssets::hostHtmlLater();
+    QTRY_VERIFY(first.isFinished() && second.isFinished());
+    QVERIFY(first.result() && first.result()->contains(QLatin1String("<script>")));
+    QCOMPARE(second.result(), first.result());
+    QVERIFY(MermaidAssets::lastPreparedOffTheMainThreadForTesting());
+    QCOMPARE(MermaidAssets::hostHtmlLater().result(), first.result());  // kept
+    MermaidAssets::resetForTesting();
+    qputenv("XDG_CACHE_HOME", oldCache);
   }
 };
 

@@ -7,13 +7,13 @@
 #include "auth/ui/awaiting_browser_screen.h"
 #include "auth/ui/login_screen.h"
 #include "chat/ui/composer_setup_panel.h"
-#include "home/ui/lan_file_share_dialog.h"
 #include "keyboard_audit.h"
 #include "services/lan_share/lan_file_share_server.h"
 #include "shared/ui/snack_bar_host.h"
 #include "shared/ui/switch_button.h"
 #include "theme/app_theme.h"
 #include "theme/keyboard_access.h"
+#include "window/ui/lan_file_share_dialog.h"
 
 #include <QAbstractAnimation>
 #include <QAccessible>

@@ -188,6 +188,9 @@ class TestAnswerText : public QObject {
     QTest::newRow("query and fragment escaped") << "local"
                                                 << "/files/a?b#c"
                                                 << "http://localhost:9090/files/a%3Fb%23c";
+    QTest::newRow("an encoded url is encoded once") << "local"
+                                                    << "http://localhost:9090/files/my%20r%C3%A9sum%C3%A9%231.pdf"
+                                                    << "http://localhost:9090/files/my%20r%C3%A9sum%C3%A9%231.pdf";
     QTest::newRow("cloud with ticket") << "cloud+ticket"
                                        << "/files/x.png"
                                        << "https://api.halvenor.test/api/v1/chat/files/x.png?t=TICKET";
@@ -265,6 +268,28 @@ class TestAnswerText : public QObject {
     QTest::newRow("dots only stays") << "local"
                                      << "in /files/.. now"
                                      << "in /files/.. now" << QStringList{};
+    // A bare path becomes a local URL, which the collecting pass reads again: its name and
+    // address are those of the file, encoded once.
+    QTest::newRow("bare path with a hash")
+        << "local"
+        << "see /files/notes#1.txt"
+        << "see " + L + "notes%231.txt" << QStringList{"notes#1.txt|txt|" + L + "notes%231.txt"};
+    QTest::newRow("bare path with a percent sign")
+        << "local"
+        << "see /files/100%.csv"
+        << "see " + L + "100%25.csv" << QStringList{"100%.csv|csv|" + L + "100%25.csv"};
+    QTest::newRow("bare path outside ASCII")
+        << "local"
+        << "see /halvenor-files/résumé.pdf"
+        << "see " + L + "r%C3%A9sum%C3%A9.pdf" << QStringList{"résumé.pdf|pdf|" + L + "r%C3%A9sum%C3%A9.pdf"};
+    QTest::newRow("encoded url with a space")
+        << "local"
+        << "see http://localhost:9090/files/my%20report.pdf"
+        << "see " + L + "my%20report.pdf" << QStringList{"my report.pdf|pdf|" + L + "my%20report.pdf"};
+    QTest::newRow("sandbox image outside ASCII")
+        << "local"
+        << "![c](/files/gráfico.png)"
+        << "![c](" + L + "gr%C3%A1fico.png)" << QStringList{"gráfico.png|png|" + L + "gr%C3%A1fico.png"};
     QTest::newRow("cloud with ticket collects nothing")
         << "cloud+ticket"
         << "get /files/x.png"
@@ -367,6 +392,15 @@ class TestAnswerText : public QObject {
                                    << "**a** **b**";
     QTest::newRow("odd single backticks") << "a `b"
                                           << "a `b`";
+    // Runs are counted whole, left to right: "***" holds one "**", "````" one fence.
+    QTest::newRow("bold italic left open") << "***a"
+                                           << "***a**";
+    QTest::newRow("bold italic closed") << "***a***"
+                                        << "***a***";
+    QTest::newRow("four backticks open a fence") << "````\nx"
+                                                 << "````\nx\n````";
+    QTest::newRow("four backticks closed") << "````\nx\n````"
+                                           << "````\nx\n````";
     QTest::newRow("balanced") << "```\nx\n``` **a** `c`"
                               << "```\nx\n``` **a** `c`";
   }

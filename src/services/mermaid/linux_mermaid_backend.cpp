@@ -3,6 +3,8 @@
 #include "services/mermaid/devtools_browser.h"
 #include "services/mermaid/mermaid_assets.h"
 
+#include <qcoro/qcorofuture.h>
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
@@ -61,7 +63,6 @@ QCoro::Task<T> withRetry(Attempt attempt, std::function<QCoro::Task<void>()> res
 
 LinuxMermaidBackend::LinuxMermaidBackend(Deps deps) : deps_(std::move(deps)) {
   if (!deps_.launch) deps_.launch = launchDevToolsBrowser;
-  if (!deps_.hostHtml) deps_.hostHtml = [] { return MermaidAssets::hostHtml(); };
   if (!deps_.terminate) deps_.terminate = [](qint64 pid) { ::kill(pid_t(pid), SIGTERM); };
   if (deps_.pid == 0) deps_.pid = QCoreApplication::applicationPid();
 }
@@ -210,7 +211,8 @@ QCoro::Task<std::shared_ptr<BrowserPage>> LinuxMermaidBackend::ensurePage() {
   co_await shutdownBrowser();
   const std::optional<QString> path = co_await browserPath();
   if (!path) throw MermaidBackendUnavailable();
-  const std::optional<QString> html = deps_.hostHtml();
+  // The page is composed on a worker (it inlines a 6 MB library).
+  const std::optional<QString> html = deps_.hostHtml ? deps_.hostHtml() : co_await MermaidAssets::hostHtmlLater();
   if (!html) throw MermaidBackendStateError(QStringLiteral("Mermaid host page could not be prepared."));
   const QString folder = freshProfile();
   BrowserLaunch launch{.executable = *path,

@@ -53,7 +53,8 @@ class LinuxMermaidBackend final : public MermaidBackendControl {
   /// Collaborators; tests replace them.
   struct Deps {
     BrowserLauncher launch;
-    /// The host page's text, or nothing when it cannot be prepared.
+    /// The host page's text, or nothing when it cannot be prepared; none: the bundled page,
+    /// composed on a worker (MermaidAssets::hostHtmlLater).
     std::function<std::optional<QString>()> hostHtml;
     /// The process table ("/proc").
     QString procRoot = QStringLiteral("/proc");

@@ -2,16 +2,20 @@
 
 #include "platform/app_assets.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
+#include <QThread>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include <mutex>
 #include <stdexcept>
 
 namespace hv::MermaidAssets {
@@ -20,6 +24,21 @@ namespace {
 
 constexpr auto kPageVersion = "v7";
 constexpr auto kScriptTag = "<script src=\"mermaid.min.js\"></script>";
+
+// The page may be prepared on a worker while the UI thread asks for it: one lock guards
+// the cache and the preparation, so the page is composed once.
+std::recursive_mutex& cacheLock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+bool& preparedOffMain() {
+  static bool off = false;
+  return off;
+}
+QFuture<std::optional<QString>>& pending() {
+  static QFuture<std::optional<QString>> future;
+  return future;
+}
 
 std::optional<QString>& cachedUri() {
   static std::optional<QString> uri;
@@ -92,6 +111,7 @@ QString preparePage() {
 }  // namespace
 
 std::optional<QString> hostPage() {
+  const std::lock_guard guard(cacheLock());
   if (cachedUri()) return cachedUri();
   try {
     cachedUri() = QUrl::fromLocalFile(preparePage()).toString();
@@ -103,7 +123,10 @@ std::optional<QString> hostPage() {
 }
 
 std::optional<QString> hostHtml() {
+  const std::lock_guard guard(cacheLock());
   if (cachedText()) return cachedText();
+  preparedOffMain() =
+      !QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread();
   const std::optional<QString> uri = hostPage();
   if (!uri) return std::nullopt;
   QFile file(QUrl(*uri).toLocalFile());
@@ -115,7 +138,21 @@ std::optional<QString> hostHtml() {
   return cachedText();
 }
 
+QFuture<std::optional<QString>> hostHtmlLater() {
+  const std::lock_guard guard(cacheLock());
+  if (cachedText()) return QtFuture::makeReadyFuture(cachedText());
+  QFuture<std::optional<QString>>& future = pending();
+  if (!future.isValid() || future.isFinished()) future = QtConcurrent::run([] { return hostHtml(); });
+  return future;
+}
+
+bool lastPreparedOffTheMainThreadForTesting() {
+  const std::lock_guard guard(cacheLock());
+  return preparedOffMain();
+}
+
 void resetForTesting() {
+  const std::lock_guard guard(cacheLock());
   cachedUri().reset();
   cachedText().reset();
 }

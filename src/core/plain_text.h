@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+namespace hv {
+
+/// `text` without the invisible controls that reorder the characters around them (U+061C,
+/// U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069). A file name or a title from a model
+/// or a web page written with them reads as something it is not ("report\u202Efdp.exe"
+/// shows as "reportexe.pdf"); shown without them, it reads in the order it is stored.
+[[nodiscard]] QString withoutBidiControls(QString text);
+
+}  // namespace hv

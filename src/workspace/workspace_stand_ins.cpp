@@ -1,0 +1,90 @@
+#include "workspace/workspace_stand_ins.h"
+#include "workspace/workspace_stand_in_list.h"
+
+#include "api/project_api.h"
+#include "api/vi_ro_zedi_skills.h"
+#include "core/error_text.h"
+#include "core/log.h"
+#include "projects/project_cubit.h"
+#include "workspace/workspace_views.h"
+
+#include <QLabel>
+#include <QListView>
+#include <QPointer>
+#include <QPushButton>
+#include <QStringListModel>
+#include <QVBoxLayout>
+
+namespace hv {
+
+namespace {
+
+constexpr const char* kWorkspaceStandInsTag = "ProjectWorkspacePanel";
+
+QWidget* placeholder(QWidget* parent, const QString& title, const QString& note) {
+  auto* view = new WorkspaceStandInList(title, note, parent);
+  view->setEmptyText(note);
+  return view;
+}
+
+QCoro::Task<QStringList> taskRows(QString taskPlanId) {
+  QStringList rows;
+  try {
+    const auto tasks = co_await ProjectApi::getTaskPlanTasks(taskPlanId);
+    for (const auto& t : tasks) rows << QStringLiteral("[%1] %2").arg(t.status, t.title);
+  } catch (...) {
+    hvLog(kWorkspaceStandInsTag) << "task plan tasks failed: " << errorText(std::current_exception());
+    rows << QObject::tr("The tasks could not be loaded.");
+  }
+  co_return rows;
+}
+
+QCoro::Task<QStringList> skillRows(QString projectId) {
+  QStringList rows;
+  const auto skills = co_await ViRoZedi::listSkills(projectId);
+  for (const auto& s : skills) rows << QStringLiteral("%1 — %2").arg(s.name, s.description);
+  co_return rows;
+}
+
+}  // namespace
+
+void fillStandIns(WorkspaceSlots& s) {
+  if (!s.timeline) s.timeline = timelineTabView();
+  if (!s.notes) s.notes = projectNotesTabView();
+  if (!s.boardTasks) s.boardTasks = boardTasksTabView();
+  if (!s.taskPlanMonitor) {
+    s.taskPlanMonitor = [](const WorkspaceSlotContext& c, QWidget* parent) -> QWidget* {
+      auto* host = new QWidget(parent);
+      auto* col = new QVBoxLayout(host);
+      col->setContentsMargins(0, 0, 0, 0);
+      const QString id = c.taskPlanId.value_or(QString());
+      auto* view = new WorkspaceStandInList(QObject::tr("Task plan"), QObject::tr("Task plan %1").arg(id), host);
+      view->setObjectName(QStringLiteral("taskPlan-") + id);
+      col->addWidget(view, 1);
+      auto* proceed = new QPushButton(QObject::tr("Proceed"), host);
+      QObject::connect(proceed, &QPushButton::clicked, host, [f = c.onProceed] {
+        if (f) f();
+      });
+      col->addWidget(proceed, 0, Qt::AlignRight);
+      if (!id.isEmpty()) QCoro::connect(taskRows(id), view, [view](QStringList rows) { view->setRows(rows); });
+      return host;
+    };
+  }
+  if (!s.skills) {
+    s.skills = [](const WorkspaceSlotContext& c, QWidget* parent) -> QWidget* {
+      auto* view =
+          new WorkspaceStandInList(QObject::tr("Skills"), QObject::tr("Skills available in this project."), parent);
+      QCoro::connect(skillRows(c.projectId), view, [view](QStringList rows) { view->setRows(rows); });
+      return view;
+    };
+  }
+  if (!s.autopilot) s.autopilot = northStarTabView();
+  if (!s.settings) s.settings = projectSettingsTabView(nullptr);
+  if (!s.course) {
+    s.course = [](const WorkspaceSlotContext&, QWidget* parent) -> QWidget* {
+      return placeholder(parent, QObject::tr("Learn"), QObject::tr("Courses are on their way."));
+    };
+  }
+}
+
+}  // namespace hv

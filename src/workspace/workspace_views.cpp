@@ -1,0 +1,158 @@
+#include "workspace/workspace_views.h"
+
+#include "agents_board/workspace_agents_panel.h"
+#include "api/vi_ro_zedi_notes.h"
+#include "autopilot/ui/autopilot_canvas_panel.h"
+#include "core/error_text.h"
+#include "core/log.h"
+#include "meetings/project_groups_panel.h"
+#include "notes/ui/board_notes_view.h"
+#include "notes/ui/board_tasks_view.h"
+#include "projects/project_cubit.h"
+#include "theme/app_theme.h"
+#include "vision/ui/north_star_autopilot.h"
+#include "vision/ui/timeline_tab.h"
+#include "vision/vision_cubit.h"
+#include "workspace/integrations_settings_section.h"
+#include "workspace/project_settings_tab.h"
+#include "workspace/workspace_stand_in_list.h"
+
+#include <QPointer>
+
+namespace hv {
+
+namespace {
+
+const ProjectDetailLoaded* detailOf(ProjectCubit* projects, const QString& id) {
+  if (!projects) return nullptr;
+  const auto* l = std::get_if<ProjectDetailLoaded>(&projects->state());
+  return l && l->project.projectId == id ? l : nullptr;
+}
+
+QCoro::Task<QStringList> pinnedNoteRows(QString projectId) {
+  QStringList rows;
+  try {
+    const auto notes = co_await ViRoZedi::getNotes(projectId);
+    for (const auto& n : notes) rows << n.title;
+  } catch (...) {
+    hvLog("ProjectNotesTab") << "pinned notes failed: " << errorText(std::current_exception());
+  }
+  co_return rows;
+}
+
+/// The notes pinned from the chat, until the notes board takes this place.
+QWidget* pinnedListStandIn(const WorkspaceSlotContext& c, QWidget* parent) {
+  auto* view =
+      new WorkspaceStandInList(QObject::tr("Pinned notes"), QObject::tr("Notes pinned from the chat."), parent);
+  view->setEmptyText(QObject::tr("No pinned notes yet."));
+  QCoro::connect(pinnedNoteRows(c.projectId), view, [view](QStringList rows) { view->setRows(rows); });
+  return view;
+}
+
+QList<ProgressLog> noteLogsOf(const ProjectDetailLoaded& loaded) {
+  QList<ProgressLog> out;
+  for (const ProgressLog& log : loaded.logs)
+    if (log.sourceType == QLatin1String("NOTE")) out << log;
+  return out;
+}
+
+}  // namespace
+
+WorkspaceSlotFactory timelineTabView() {
+  return [](const WorkspaceSlotContext& c, QWidget* parent) -> QWidget* {
+    return new _TimelineTab(c.projectId, c.isDark, c.projects, c.isHome ? std::function<void()>() : c.onOpenPlans,
+                            parent);
+  };
+}
+
+WorkspaceSlotFactory projectNotesTabView(WorkspaceSlotFactory pinnedBoard) {
+  return [pinnedBoard](const WorkspaceSlotContext& c, QWidget* parent) -> QWidget* {
+    const auto* loaded = detailOf(c.projects, c.projectId);
+    QWidget* board = pinnedBoard ? pinnedBoard(c, nullptr) : pinnedListStandIn(c, nullptr);
+    auto* tab = new _ProjectNotesTab(loaded ? loaded->project.name : c.projectId, board, c.isDark, parent);
+    tab->setObjectName(QStringLiteral("notes-") + c.projectId);
+    const auto render = [tab, projects = QPointer<ProjectCubit>(c.projects), id = c.projectId] {
+      if (const auto* l = detailOf(projects, id)) tab->setNoteLogs(noteLogsOf(*l));
+    };
+    render();
+    if (c.projects) QObject::connect(c.projects, &CubitBase::changed, tab, render);
+    return tab;
+  };
+}
+
+WorkspaceSlotFactory boardTasksTabView() {
+  return [](const WorkspaceSlotContext& c, QWidget* parent) -> QWidget* {
+    auto* tab = new _BoardTasksTab(c.isDark, parent);
+    const auto render = [tab, projects = QPointer<ProjectCubit>(c.projects), id = c.projectId] {
+      if (const auto* l = detailOf(projects, id)) tab->setContent(l->project.openTasks, l->project.keyDecisions);
+    };
+    render();
+    if (c.projects) QObject::connect(c.projects, &CubitBase::changed, tab, render);
+    return tab;
+  };
+}
+
+WorkspaceSlotFactory northStarTabView() {
+  return [](const WorkspaceSlotContext& c, QWidget* parent) -> QWidget* {
+    const auto* loaded = detailOf(c.projects, c.projectId);
+    Project project;
+    project.projectId = c.projectId;
+    auto* tab =
+        new _NorthStarAutopilot(loaded ? loaded->project : project, loaded ? loaded->logs : QList<ProgressLog>(),
+                                c.projectId, c.isDark, dynamic_cast<VisionCubit*>(c.vision), c.projects, parent);
+    tab->setObjectName(QStringLiteral("ceo-") + c.projectId);
+    return tab;
+  };
+}
+
+WorkspaceSlotFactory projectSettingsTabView(ProjectIndexingCubit* indexing) {
+  return [indexing = QPointer<ProjectIndexingCubit>(indexing)](const WorkspaceSlotContext& c,
+                                                               QWidget* parent) -> QWidget* {
+    const auto* loaded = detailOf(c.projects, c.projectId);
+    ProjectSettingsTabArgs args{.projectId = c.projectId,
+                                .projectName = loaded ? loaded->project.name : c.projectId,
+                                .isDark = c.isDark,
+                                .showIntegrations = !c.isHome,
+                                .chatSessionId = c.isHome ? std::nullopt : c.chatSessionId,
+                                .projects = c.projects,
+                                .indexing = indexing.data()};
+    // The tab owns the integrations container made for it, loaded at once.
+    std::unique_ptr<IntegrationCubit> integrations;
+    if (args.showIntegrations) {
+      integrations = std::make_unique<IntegrationCubit>(c.projectId);
+      integrations->loadAll();
+      args.integrations = integrations.get();
+    }
+    auto* tab = new _ProjectSettingsTab(std::move(args), parent);
+    if (integrations) integrations.release()->setParent(tab);
+    return tab;
+  };
+}
+
+WorkspaceSlotFactory groupsTabView(AgentsCubit* agents) {
+  return
+      [agents](const WorkspaceSlotContext& c, QWidget* parent) -> QWidget* { return makeGroupsTab(c, agents, parent); };
+}
+
+WorkspaceSlotFactory agentsTabView(AgentsCubit* agents, HomeCubit* home,
+                                   std::function<void(const QString& name)> switchAgent) {
+  return [agents, home, switchAgent](const WorkspaceSlotContext& c, QWidget* parent) -> QWidget* {
+    return new WorkspaceAgentsPanel({.projectId = c.projectId,
+                                     .addTrigger = c.addTrigger,
+                                     .agents = agents,
+                                     .home = home,
+                                     .switchAgent = switchAgent},
+                                    parent);
+  };
+}
+
+WorkspaceSlotFactory canvasTabView() {
+  return [](const WorkspaceSlotContext& c, QWidget* parent) -> QWidget* {
+    auto* panel = new AutopilotCanvasPanel(c.projectId, c.isDark, {}, parent);
+    QObject::connect(AppTheme::notifier(), &ThemeNotifier::changed, panel,
+                     [panel] { panel->setDark(AppTheme::isDark(panel)); });
+    return panel;
+  };
+}
+
+}  // namespace hv

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "projects/workspace_slot.h"
+
+#include <functional>
+
+namespace hv {
+
+class AgentsCubit;
+class HomeCubit;
+class ProjectIndexingCubit;
+
+/// The settings tab of each project; `indexing` is the window's code-index progress
+/// (none: the status line stays "Not indexed yet." and a reset starts no polling).
+[[nodiscard]] WorkspaceSlotFactory projectSettingsTabView(ProjectIndexingCubit* indexing);
+
+/// The timeline tab: the autopilot start banner over the project timeline.
+[[nodiscard]] WorkspaceSlotFactory timelineTabView();
+
+/// The notes tab; `pinnedBoard` makes its "📌 Pinned" notes board (a list of the
+/// project's notes when empty).
+[[nodiscard]] WorkspaceSlotFactory projectNotesTabView(WorkspaceSlotFactory pinnedBoard = {});
+
+/// The open tasks and key decisions of the project record.
+[[nodiscard]] WorkspaceSlotFactory boardTasksTabView();
+
+/// The autopilot tab of a project other than home: the North Star over the autopilot
+/// panel, reading the vision container the panel made for the project.
+[[nodiscard]] WorkspaceSlotFactory northStarTabView();
+
+/// The groups tab over the app-wide agents list.
+[[nodiscard]] WorkspaceSlotFactory groupsTabView(AgentsCubit* agents);
+
+/// The agents tab over the app-wide agents list; `switchAgent` chats with an agent.
+[[nodiscard]] WorkspaceSlotFactory agentsTabView(AgentsCubit* agents, HomeCubit* home,
+                                                 std::function<void(const QString& name)> switchAgent);
+
+/// The autopilot canvas of the project's run. The stack keeps its tab views for the
+/// project's life, so the canvas follows the theme itself.
+[[nodiscard]] WorkspaceSlotFactory canvasTabView();
+
+}  // namespace hv
