@@ -137,7 +137,13 @@ void BM_AnswerStreamed(benchmark::State& state) {
     state.counters["total_s"] = double(total.nsecsElapsed()) / 1e9;
   }
 }
-BENCHMARK(BM_AnswerStreamed)->Arg(50)->Arg(200)->Arg(800)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_AnswerStreamed)
+    ->Arg(50)
+    ->Arg(200)
+    ->Arg(800)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 

@@ -11,25 +11,30 @@ namespace hv::test {
 /// One section of a generated answer; `i` numbers it and `salt` makes its code and formulas
 /// differ from another answer's (so caches start cold).
 inline QString answerSection(int i, int salt = 0) {
-  static const QStringList languages{QStringLiteral("python"), QStringLiteral("cpp"), QStringLiteral("rust"),
-                                     QStringLiteral("javascript"), QStringLiteral("go"), QStringLiteral("sql")};
+  static const QStringList languages{QStringLiteral("python"),     QStringLiteral("cpp"), QStringLiteral("rust"),
+                                     QStringLiteral("javascript"), QStringLiteral("go"),  QStringLiteral("sql")};
   const QString lang = languages[i % languages.size()];
   QString code;
   if (lang == u"python")
-    code = QStringLiteral("def step_%1_%2(values):\n    total = 0\n    for v in values:\n        if v > %1:\n"
-                          "            total += v * %2  # scale\n    return total\n");
+    code = QStringLiteral(
+        "def step_%1_%2(values):\n    total = 0\n    for v in values:\n        if v > %1:\n"
+        "            total += v * %2  # scale\n    return total\n");
   else if (lang == u"cpp")
-    code = QStringLiteral("int step_%1_%2(const std::vector<int>& values) {\n  int total = 0;\n"
-                          "  for (int v : values)\n    if (v > %1) total += v * %2;  // scale\n  return total;\n}\n");
+    code = QStringLiteral(
+        "int step_%1_%2(const std::vector<int>& values) {\n  int total = 0;\n"
+        "  for (int v : values)\n    if (v > %1) total += v * %2;  // scale\n  return total;\n}\n");
   else if (lang == u"rust")
-    code = QStringLiteral("fn step_%1_%2(values: &[i64]) -> i64 {\n    values.iter().filter(|v| **v > %1)"
-                          ".map(|v| v * %2).sum()\n}\n");
+    code = QStringLiteral(
+        "fn step_%1_%2(values: &[i64]) -> i64 {\n    values.iter().filter(|v| **v > %1)"
+        ".map(|v| v * %2).sum()\n}\n");
   else if (lang == u"javascript")
-    code = QStringLiteral("function step_%1_%2(values) {\n  return values.filter((v) => v > %1)"
-                          ".reduce((a, v) => a + v * %2, 0); // scale\n}\n");
+    code = QStringLiteral(
+        "function step_%1_%2(values) {\n  return values.filter((v) => v > %1)"
+        ".reduce((a, v) => a + v * %2, 0); // scale\n}\n");
   else if (lang == u"go")
-    code = QStringLiteral("func step_%1_%2(values []int) int {\n\ttotal := 0\n\tfor _, v := range values {\n"
-                          "\t\tif v > %1 {\n\t\t\ttotal += v * %2\n\t\t}\n\t}\n\treturn total\n}\n");
+    code = QStringLiteral(
+        "func step_%1_%2(values []int) int {\n\ttotal := 0\n\tfor _, v := range values {\n"
+        "\t\tif v > %1 {\n\t\t\ttotal += v * %2\n\t\t}\n\t}\n\treturn total\n}\n");
   else
     code = QStringLiteral("SELECT id, SUM(amount * %2) AS total\nFROM payments\nWHERE amount > %1\nGROUP BY id;\n");
   code = code.arg(i).arg(salt);
