@@ -221,7 +221,8 @@ void _CopyIconButton::keyPressEvent(QKeyEvent* event) {
 
 // ---- _CodeBlockBody ---------------------------------------------------------------------
 
-_CodeBlockBody::_CodeBlockBody(const QString& code, const QString& language, bool isDark, QWidget* parent)
+_CodeBlockBody::_CodeBlockBody(const QString& code, const QString& language, bool isDark, QWidget* parent,
+                               bool highlight)
     : QWidget(parent), code_(code), language_(language), isDark_(isDark) {
   code_.replace(u'\t', QStringLiteral("        "));
   // One trailing line break ends the fence; it is not an empty last line.
@@ -255,6 +256,10 @@ _CodeBlockBody::_CodeBlockBody(const QString& code, const QString& language, boo
 
   auto& highlighter = Highlighter::instance();
   const QString lang = language_.isEmpty() ? QStringLiteral("plaintext") : language_;
+  if (!highlight) {
+    paintCode(nullptr);
+    return;
+  }
   if (auto hit = highlighter.cached(code_, lang)) {
     paintCode(&*hit);
     return;
@@ -327,7 +332,9 @@ std::optional<md::BuiltElement> _CodeBlockBuilder::build(const md::Node& element
   const QString content = element.text;
   const QString lang = languageOf(element);
   const bool dark = options_.isDark;
-  switch (codeElementKind(content, lang)) {
+  // A diagram draws once its fence has closed; until then its source shows as code.
+  const CodeElementKind kind = codeElementKind(content, lang);
+  switch (element.open && kind == CodeElementKind::Mermaid ? CodeElementKind::Block : kind) {
     case CodeElementKind::Mermaid: {
       auto* view = new MermaidRenderer({.code = content,
                                         .isDark = dark,
@@ -381,7 +388,7 @@ std::optional<md::BuiltElement> _CodeBlockBuilder::build(const md::Node& element
   hl->addWidget(new _CopyIconButton(content, dark, header, options_.clock));
   frame->header_ = header;
   l->addWidget(header);
-  l->addWidget(new _CodeBlockBody(content, lang, dark, frame));
+  l->addWidget(new _CodeBlockBody(content, lang, dark, frame, !element.open));
   outer->setAccessibleName(lang.isEmpty() ? QObject::tr("Code block") : QObject::tr("Code block, %1").arg(lang));
   return md::BuiltElement{.block = outer};
 }

@@ -62,7 +62,9 @@ class _CopyIconButton : public QAbstractButton {
 class _CodeBlockBody : public QWidget {
   Q_OBJECT
  public:
-  _CodeBlockBody(const QString& code, const QString& language, bool isDark, QWidget* parent = nullptr);
+  /// Without `highlight` the code stays plain (a fence still streaming).
+  _CodeBlockBody(const QString& code, const QString& language, bool isDark, QWidget* parent = nullptr,
+                 bool highlight = true);
 
   [[nodiscard]] bool isHighlighted() const { return highlighted_; }
   [[nodiscard]] QLabel* label() const { return label_; }

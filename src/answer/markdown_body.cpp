@@ -31,7 +31,10 @@ _MarkdownBody::_MarkdownBody(const QString& text, bool isDark, std::optional<Ans
   layout_ = new QVBoxLayout(this);
   layout_->setContentsMargins(0, 0, 0, 0);
   layout_->setSpacing(0);
-  layout_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+  // Top only: a layout aligned left as well is given the width of its size hint, while
+  // the body's height is asked for its whole width, so wrapped text was cut off at the
+  // bottom (and the text did not widen with the panel).
+  layout_->setAlignment(Qt::AlignTop);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
   rebuild();
 }
@@ -82,8 +85,8 @@ md::MarkdownOptions _MarkdownBody::markdownOptions() {
   mo.syntaxes.push_back(MathInlineSyntax());
   if (glossary_) mo.syntaxes.push_back(_GlossaryInlineSyntax(*glossary_));
   QPointer<_MarkdownBody> self(this);
-  mo.builders.insert(QStringLiteral("hvmath"), MathElementBuilder(mo.style.paragraph, [self] {
-                       if (self) self->scheduleMathRebuild();
+  mo.builders.insert(QStringLiteral("hvmath"), MathElementBuilder(mo.style.paragraph, [self](const QString& tex) {
+                       if (self) self->scheduleMathRebuild(tex);
                      }));
   const md::ElementBuilder code =
       _CodeBlockBuilder({.isDark = isDark_, .clock = options_.clock, .mermaid = options_.mermaid}).builder();
@@ -102,16 +105,20 @@ md::MarkdownOptions _MarkdownBody::markdownOptions() {
   return mo;
 }
 
-void _MarkdownBody::scheduleMathRebuild() {
-  // Formulas arrive one by one from the typesetter, and each rebuild renders every block
-  // holding a formula again: arrivals within 100 ms share one rebuild.
+void _MarkdownBody::scheduleMathRebuild(const QString& tex) {
+  // Formulas arrive one by one from the typesetter: arrivals within 100 ms share one
+  // rebuild, of the blocks holding one of them only.
+  arrivedMath_.insert(tex);
   if (mathRebuildPending_) return;
   mathRebuildPending_ = true;
   QPointer<_MarkdownBody> self(this);
   QTimer::singleShot(kMathRebuildMs, this, [self] {
     if (!self) return;
     self->mathRebuildPending_ = false;
-    if (self->view_) self->view_->rebuildBlocksWithElement(QStringLiteral("hvmath"));
+    const QSet<QString> arrived = std::exchange(self->arrivedMath_, {});
+    if (self->view_)
+      self->view_->rebuildBlocksWithElement(QStringLiteral("hvmath"),
+                                            [&arrived](const md::Node& n) { return arrived.contains(n.text); });
   });
 }
 
@@ -165,7 +172,7 @@ void _MarkdownBody::apply(PreparedAnswer prepared, bool force) {
     connect(view_, &md::MarkdownView::blocksBuilt, this, &_MarkdownBody::blocksBuilt);
   }
   if (!wantView && view_) delete view_.data();
-  if (view_) view_->setMarkdown(prepared_.markdown);
+  if (view_) view_->setMarkdown(prepared_.markdown, prepared_.fenceLeftOpen);
 
   if (galleryChanged) {
     delete gallery_.data();

@@ -7,6 +7,7 @@
 #include "transcript/answer_text_stream.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QUrl>
 #include <QWidget>
 
@@ -84,7 +85,7 @@ class _MarkdownBody : public QWidget {
   void rebuild();
   void apply(PreparedAnswer prepared, bool force);
   void relayout();
-  void scheduleMathRebuild();
+  void scheduleMathRebuild(const QString& tex);
   [[nodiscard]] md::MarkdownOptions markdownOptions();
   [[nodiscard]] int port() const;
   [[nodiscard]] const SandboxLinks& links() const;
@@ -103,6 +104,8 @@ class _MarkdownBody : public QWidget {
   QPointer<_ImageGallery> gallery_;
   QPointer<QWidget> cardsBox_;
   bool mathRebuildPending_ = false;
+  /// Formulas typeset since the last rebuild.
+  QSet<QString> arrivedMath_;
   static constexpr int kMathRebuildMs = 100;
 };
 

@@ -315,6 +315,7 @@ UserMessageBubble::UserMessageBubble(const QString& content, const QStringList& 
 void UserMessageBubble::setContent(const QString& content, const QStringList& attachmentLabels) {
   content_ = content;
   text_->setText(content);
+  textHeights_.clear();
   QLayout* flow = chips_->layout();
   while (QLayoutItem* item = flow->takeAt(0)) {
     delete item->widget();
@@ -342,9 +343,23 @@ int UserMessageBubble::preferredWidth(int maxWidth) const {
   return std::min(maxWidth, std::max(widest + 24 + 2, 60));
 }
 
+int UserMessageBubble::textHeight(int inner) const {
+  // Measuring a selectable label lays its text out again and repaints it; every width is
+  // measured once per text and font.
+  if (measuredFont_ != text_->font()) {
+    measuredFont_ = text_->font();
+    textHeights_.clear();
+  }
+  if (const auto it = textHeights_.constFind(inner); it != textHeights_.cend()) return *it;
+  if (textHeights_.size() > 8) textHeights_.clear();
+  const int h = text_->heightForWidth(inner);
+  textHeights_.insert(inner, h);
+  return h;
+}
+
 QRect UserMessageBubble::bubbleRect(int width) const {
   const int inner = width - 24;
-  int h = text_->heightForWidth(inner);
+  int h = textHeight(inner);
   if (chips_->isVisibleTo(this)) h += 8 + chips_->layout()->heightForWidth(inner);
   return {0, 4, width, h + 24};
 }
@@ -362,18 +377,24 @@ void UserMessageBubble::resizeEvent(QResizeEvent* event) {
 void UserMessageBubble::relayout() {
   const QRect bubble = bubbleRect(width());
   const int inner = width() - 24;
-  const int textHeight = text_->heightForWidth(inner);
-  text_->setGeometry(12, bubble.top() + 12, inner, textHeight);
+  const int height = textHeight(inner);
+  text_->setGeometry(12, bubble.top() + 12, inner, height);
   if (chips_->isVisibleTo(this))
-    chips_->setGeometry(12, bubble.top() + 12 + textHeight + 8, inner, chips_->layout()->heightForWidth(inner));
+    chips_->setGeometry(12, bubble.top() + 12 + height + 8, inner, chips_->layout()->heightForWidth(inner));
   copy_->setGeometry(width() - 4 - 20, bubble.bottom() + 1 + 4 + 2, 20, 18);
+  if (bubble != bubble_) {
+    bubble_ = bubble;
+    update();
+  }
 }
 
 void UserMessageBubble::paintEvent(QPaintEvent*) {
+  // The shape measured when the bubble was laid out: measuring here would repaint the
+  // label, which paints this bubble again, without end.
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   QPainterPath bubble;
-  bubble.addRoundedRect(QRectF(bubbleRect(width())), 12, 12);
+  bubble.addRoundedRect(QRectF(bubble_), 12, 12);
   p.fillPath(bubble, AppTheme::userBubble(AppTheme::isDark(this)));
 }
 

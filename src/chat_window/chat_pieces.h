@@ -2,7 +2,9 @@
 
 #include "platform/clock.h"
 
+#include <QFont>
 #include <QFrame>
+#include <QHash>
 #include <QLabel>
 #include <QPointer>
 #include <QStringList>
@@ -170,7 +172,11 @@ class UserMessageBubble : public QWidget {
  private:
   void relayout();
   [[nodiscard]] QRect bubbleRect(int width) const;
+  [[nodiscard]] int textHeight(int inner) const;
   QString content_;
+  QRect bubble_;
+  mutable QHash<int, int> textHeights_;
+  mutable QFont measuredFont_;
   QLabel* text_;
   QWidget* chips_;
   QToolButton* copy_;

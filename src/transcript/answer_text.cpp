@@ -423,6 +423,7 @@ PreparedAnswer prepareAnswerText(const QString& text, int port, const SandboxLin
   auto [withoutImages, gallery] = _extractStandaloneImages(t);
   out.gallery = std::move(gallery);
   out.markdown = _normalizeMarkdown(withoutImages);
+  out.fenceLeftOpen = countWholeRuns(withoutImages, QLatin1String("```")) % 2 == 1;
   return out;
 }
 

@@ -94,6 +94,8 @@ struct PreparedAnswer {
   QString markdown;                         ///< handed to the renderer
   std::vector<_SandboxArtifact> fileCards;  ///< sandbox files that are not images
   std::vector<_ImageRef> gallery;           ///< stand-alone images lifted out (two or more)
+  /// The text ends inside a code fence (it is still streaming); `markdown` closes it.
+  bool fenceLeftOpen = false;
   bool operator==(const PreparedAnswer&) const = default;
 };
 

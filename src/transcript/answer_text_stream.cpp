@@ -201,6 +201,7 @@ PreparedAnswer StreamedAnswerText::update(const QString& text) {
     if (gallery) result = collapseBlankRuns(result).trimmed();
   }
   out.markdown = balanced(std::move(result), marks.fences, marks.stars, marks.ticks);
+  out.fenceLeftOpen = marks.fences % 2 == 1;
   return out;
 }
 

@@ -9,8 +9,11 @@
 #include "hv_ui_kit/hv_ui_renderer_state.h"
 #include "theme/app_theme.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
 #include <QTest>
 
 #include "answer_metatypes.h"
@@ -31,12 +34,99 @@ const QString kWeb = QStringLiteral(
 
 QString textOf(const _MarkdownBody* body) { return body ? body->text() : QStringLiteral("<none>"); }
 
+/// The text labels under `root` that do not show every line of their text: shorter than
+/// their text needs at their width, or reaching out of a parent (up to `root`) that cuts
+/// them off at the top or the bottom.
+QStringList slicedLabels(QWidget* root) {
+  QStringList out;
+  for (QLabel* label : root->findChildren<QLabel*>()) {
+    if (!label->isVisibleTo(root) || label->text().isEmpty()) continue;
+    const int needed = label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+    const QString name = label->text().remove(QRegularExpression(QStringLiteral("<[^>]*>"))).left(40);
+    if (label->height() < needed)
+      out << QStringLiteral("%1: %2 of %3 px at %4").arg(name).arg(label->height()).arg(needed).arg(label->width());
+    QRect r = label->rect();
+    for (QWidget* w = label; w != root && w->parentWidget(); w = w->parentWidget()) {
+      r.translate(w->pos());
+      const QRect parent = w->parentWidget()->rect();
+      if (r.top() < parent.top() || r.bottom() > parent.bottom()) {
+        out << QStringLiteral("%1: cut by a %2")
+                   .arg(name, QString::fromLatin1(w->parentWidget()->metaObject()->className()));
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+/// Short answers with what a long line wraps around: a quote, a table, a list, code.
+QString answerWith(const QString& piece) {
+  const QString prose = QStringLiteral(
+      "Parsing the header twice costs a second pass over every file, which on long inputs is most of the run. "
+      "Reading it once halves the time.");
+  return prose + QStringLiteral("\n\n") + piece + QStringLiteral("\n\n") + prose;
+}
+
 }  // namespace
 
 class TestLlmResponseWidget : public QObject {
   Q_OBJECT
  private slots:
   void initTestCase() { AppTheme::apply(AppTheme::light()); }
+
+  // Laid out at one width, then shown at another: every block wraps to the new width and
+  // every line of every block shows whole.
+  void everyLineIsWholeAfterAResize_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    const QList<std::pair<const char*, QString>> answers{
+        {"quote",
+         answerWith(QStringLiteral("> A quoted remark that is long enough to wrap on a narrow column of the chat "
+                                   "panel, and then wrap again.\n> Its second line."))},
+        {"table", answerWith(QStringLiteral("| Key | Value | Notes |\n|:--|--:|:--|\n| retries | 3 | per request |\n"
+                                            "| timeout | 30 s | wall clock, measured from the first byte |"))},
+        {"list", answerWith(QStringLiteral("- a first point that runs on long enough to wrap in a narrow panel\n"
+                                           "- a second point\n\n  with a paragraph of its own"))},
+        {"code", answerWith(QStringLiteral("```python\nprint('a line of code')\n```"))},
+        {"heading and rule", answerWith(QStringLiteral("## A heading long enough to wrap in a narrow panel\n\n---"))},
+    };
+    for (const auto& [name, text] : answers)
+      for (const int from : {300, 600, 900})
+        for (const int to : {300, 600, 900})
+          if (from != to) QTest::addRow("%s, %d to %d px", name, from, to) << text << from << to;
+  }
+  void everyLineIsWholeAfterAResize() {
+    QFETCH(QString, text);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QWidget host;
+    auto* view = new LLMResponseWidget(text, std::nullopt, &host);
+    const auto place = [&](int width) {
+      host.resize(width, 2000);
+      view->setGeometry(0, 0, width, view->heightForWidth(width));
+      QCoreApplication::processEvents();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      view->setGeometry(0, 0, width, view->heightForWidth(width));
+      QCoreApplication::processEvents();
+    };
+    host.show();
+    place(from);
+    place(to);
+    const QStringList sliced = slicedLabels(view);
+    QVERIFY2(sliced.isEmpty(), qPrintable(sliced.join(QStringLiteral("; "))));
+    // The closing sentence is there, and the labels span the width they were given.
+    bool closing = false;
+    for (QLabel* label : view->findChildren<QLabel*>()) {
+      if (!label->isVisibleTo(view) || !label->wordWrap()) continue;
+      if (label->text().contains(QLatin1String("Reading it once halves the time."))) {
+        closing = true;
+        QCOMPARE(label->width(), to);  // the prose takes the whole width it is given
+      }
+      QVERIFY2(label->width() <= to, qPrintable(QString::number(label->width())));
+    }
+    QVERIFY(closing);
+  }
 
   void presentation_data() {
     QTest::addColumn<QString>("text");

@@ -155,6 +155,39 @@ class TestMarkdownBody : public QObject {
     if (kind == u"inline") QVERIFY(allHtml(&body).contains(QStringLiteral("ls&nbsp;-la")));
   }
 
+  // While its fence is open the code shows plain (even with colours at hand) and a diagram
+  // shows as its source; the closing fence brings the colours and the diagram.
+  void anOpenFenceWaitsForItsClosingFence() {
+    const QString text = QStringLiteral("Intro\n\n```python\nprint(1)\n");
+    QString shown;
+    {
+      _MarkdownBody first(text, false, std::nullopt, options());
+      QVERIFY(first.findChild<_CodeBlockBody*>());
+      shown = first.findChild<_CodeBlockBody*>()->shownCode();
+    }
+    // The colours of the code as shown are at hand; an open fence still shows it plain.
+    QVERIFY(Highlighter::instance().highlight(shown, QStringLiteral("python")).result().ok);
+    QVERIFY(Highlighter::instance().highlight(QStringLiteral("print(1)"), QStringLiteral("python")).result().ok);
+    _MarkdownBody body(text, false, std::nullopt, options());
+    auto* code = body.findChild<_CodeBlockBody*>();
+    QVERIFY(code);
+    QCOMPARE(code->shownCode(), shown);
+    QVERIFY(!code->isHighlighted());
+    body.setText(text + "```\n");
+    code = body.findChild<_CodeBlockBody*>();
+    QVERIFY(code);
+    QCOMPARE(code->shownCode(), QStringLiteral("print(1)"));
+    QVERIFY(code->isHighlighted());  // from the cache, at once
+
+    const QString diagram = QStringLiteral("Intro\n\n```mermaid\ngraph TD; A-->B\n");
+    body.setText(diagram);
+    QCOMPARE(body.findChildren<MermaidRenderer*>().size(), 0);
+    QCOMPARE(body.findChildren<_CodeBlockBody*>().size(), 1);
+    body.setText(diagram + "```");
+    QCOMPARE(body.findChildren<MermaidRenderer*>().size(), 1);
+    QCOMPARE(body.findChildren<_CodeBlockBody*>().size(), 0);
+  }
+
   void copyTakesTheTextBeforeTabExpansionAndChecksFor2s() {
     const QString code = QStringLiteral("func main() {\n\tfmt.Println(1)\t// one\n}");
     _MarkdownBody body("```go\n" + code + "\n```\n", false, std::nullopt, options());

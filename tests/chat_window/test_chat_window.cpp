@@ -27,8 +27,11 @@
 #include <QClipboard>
 #include <QDir>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLayout>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -132,6 +135,35 @@ struct Window {
 template <typename T>
 T* in(QWidget* row) {
   return row ? row->findChild<T*>() : nullptr;
+}
+
+/// The text labels under `root` that do not show every line of their text: shorter than
+/// their text needs at their width, or reaching out of a parent (up to `root`) that cuts
+/// them off at the top or the bottom.
+QStringList slicedLabels(QWidget* root) {
+  QStringList out;
+  for (QLabel* label : root->findChildren<QLabel*>()) {
+    if (!label->isVisibleTo(root) || label->text().isEmpty()) continue;
+    // A panel that scrolls its text (a long reasoning) shows part of it on purpose.
+    if (qobject_cast<QScrollArea*>(label->parentWidget() ? label->parentWidget()->parentWidget() : nullptr) &&
+        label->wordWrap())
+      continue;
+    const int needed = label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+    const QString name = label->text().remove(QRegularExpression(QStringLiteral("<[^>]*>"))).left(40);
+    if (label->height() < needed)
+      out << QStringLiteral("%1: %2 of %3 px at %4").arg(name).arg(label->height()).arg(needed).arg(label->width());
+    QRect r = label->rect();
+    for (QWidget* w = label; w != root && w->parentWidget(); w = w->parentWidget()) {
+      r.translate(w->pos());
+      const QRect parent = w->parentWidget()->rect();
+      if (r.top() < parent.top() || r.bottom() > parent.bottom()) {
+        out << QStringLiteral("%1: cut by a %2")
+                   .arg(name, QString::fromLatin1(w->parentWidget()->metaObject()->className()));
+        break;
+      }
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -623,6 +655,91 @@ class ChatWindowTest : public QObject {
     QCOMPARE(w.widget->composer()->textBox()->toPlainText(), QStringLiteral("What is in chapter 2?"));
     QCOMPARE(w.f.chat->composerPrefill.value(), std::nullopt);
     QCOMPARE(w.widget->composer()->textBox()->textCursor().position(), 21);
+  }
+
+  // The chat panel laid out at one width, then widened or narrowed: every block of the
+  // answers wraps again and every line shows whole, also after a reasoning row, a quote or
+  // a table.
+  void everyLineIsWholeAfterThePanelIsResized_data() {
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    for (const int from : {300, 600, 900})
+      for (const int to : {300, 600, 900})
+        if (from != to) QTest::addRow("%d to %d px", from, to) << from << to;
+  }
+  void everyLineIsWholeAfterThePanelIsResized() {
+    QFETCH(int, from);
+    QFETCH(int, to);
+    const QString prose = QStringLiteral(
+        "Parsing the header twice costs a second pass over every file, which on long inputs is most of the "
+        "run. Reading it once halves the time.");
+    Window w(false, {from, 700}, AnswerViewFactory(&responseAnswerView));
+    w.show({message("q", "u1", "Why is the import slow?"),
+            message("a", "agent",
+                    "<think>The user asks about the importer. " + paragraph(20) + "</think>\n\n" + prose +
+                        "\n\n> A quoted remark that is long enough to wrap in a narrow panel, twice over.\n\n" + prose +
+                        "\n\n| Key | Value |\n|---|---|\n| retries | 3 |\n\n" + prose)});
+    QVERIFY(w.settle([&] { return w.list()->rowWidget(QStringLiteral("a")) != nullptr; }));
+    w.widget->resize(to, 700);
+    QVERIFY(w.settle([&] { return w.list()->rowWidget(QStringLiteral("a"))->width() > 0; }));
+    for (int i = 0; i < 5; ++i) w.tick();
+    QWidget* row = w.list()->rowWidget(QStringLiteral("a"));
+    const QStringList sliced = slicedLabels(row);
+    QVERIFY2(sliced.isEmpty(), qPrintable(sliced.join(QStringLiteral("; "))));
+    int closing = 0;
+    for (QLabel* label : row->findChildren<QLabel*>())
+      if (label->isVisibleTo(row) && label->text().contains(QLatin1String("Reading it once halves the time.")))
+        ++closing;
+    QCOMPARE(closing, 3);
+  }
+
+  // A chat left open on screen draws nothing more once it has settled: no widget asks
+  // for its next frame while painting the last one.
+  void anIdleChatPaintsNothing_data() {
+    QTest::addColumn<bool>("full");
+    QTest::addColumn<bool>("focused");
+    QTest::newRow("plain view") << false << false;
+    QTest::newRow("full renderer") << true << false;
+    QTest::newRow("full renderer, own message focused") << true << true;
+  }
+  void anIdleChatPaintsNothing() {
+    QFETCH(bool, full);
+    QFETCH(bool, focused);
+    Window w(false, {520, 640}, full ? AnswerViewFactory(&responseAnswerView) : AnswerViewFactory());
+    w.show({message("q", "u1", "Why does the importer stop early?\nIt reads " + paragraph(30, "many")),
+            message("a", "agent",
+                    "Because of the header.\n\n> A quote " + paragraph(20) + "\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n" +
+                        paragraph(40) + "\n\n```python\nprint(1)\n```"),
+            message("q2", "u1", "Thanks!")});
+    w.list()->setShowPrevious(true);
+    QVERIFY(w.settle([&] { return w.list()->rowWidget(QStringLiteral("a")) != nullptr; }));
+    if (focused) w.list()->messageRow(QStringLiteral("q"))->userBubble()->textLabel()->setFocus();
+    // Whatever was pending lands first: the layout, the highlighting, the first frames.
+    for (int i = 0; i < 50; ++i) {
+      w.f.clock.advance(100);
+      QCoreApplication::processEvents();
+    }
+    struct PaintCounter : QObject {
+      QWidget* root;
+      QStringList painted;
+      explicit PaintCounter(QWidget* r) : root(r) {}
+      bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint) {
+          auto* widget = qobject_cast<QWidget*>(o);
+          if (widget && (widget == root || root->isAncestorOf(widget)))
+            painted << QString::fromLatin1(widget->metaObject()->className());
+        }
+        return false;
+      }
+    } counter(w.widget.get());
+    qApp->installEventFilter(&counter);
+    // Thirty seconds of the clock and many rounds of the event loop: nothing is drawn.
+    for (int i = 0; i < 300; ++i) {
+      w.f.clock.advance(100);
+      QCoreApplication::processEvents();
+    }
+    qApp->removeEventFilter(&counter);
+    QVERIFY2(counter.painted.isEmpty(), qPrintable(counter.painted.mid(0, 12).join(QLatin1Char(' '))));
   }
 
   void renders_data() {

@@ -2,9 +2,12 @@
 // the code view taking the colours when they arrive.
 #include "shared/markdown/highlighter.h"
 #include "shared/markdown/line_numbered_code_view.h"
+#include "shared/markdown/math.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 
@@ -51,6 +54,57 @@ class TestHighlighter : public QObject {
     QVERIFY(again.isFinished());  // ready at once, no trip to the worker
     QVERIFY(again.result().fromCache);
     QCOMPARE(again.result().tree, first.tree);
+  }
+
+  // A text asked for again before its answer came back is not queued again: both callers
+  // get the one answer. Formulas likewise.
+  void aTextAskedForAgainOnItsWayIsWorkedOnce_data() {
+    QTest::addColumn<QStringList>("asks");
+    QTest::addColumn<int>("calls");
+    QTest::newRow("one text twice") << QStringList{"x", "x"} << 1;
+    QTest::newRow("one text five times") << QStringList{"x", "x", "x", "x", "x"} << 1;
+    QTest::newRow("two texts") << QStringList{"x", "y", "x", "y"} << 2;
+  }
+  void aTextAskedForAgainOnItsWayIsWorkedOnce() {
+    QFETCH(QStringList, asks);
+    QFETCH(int, calls);
+    QTemporaryDir dir;
+    const QString bundle = dir.filePath(QStringLiteral("counting.js"));
+    QFile file(bundle);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(
+        "var calls = 0;\n"
+        "function hvHighlight(code, lang) { calls++; return JSON.stringify({language: lang, tree: [code]}); }\n"
+        "function hvTex(tex, display) { calls++; return JSON.stringify({svg: '<svg>' + tex + '</svg>'}); }\n"
+        "function hvCalls() { return String(calls); }\n");
+    file.close();
+    for (const bool math : {false, true}) {
+      ScriptWorker worker({bundle});
+      Highlighter highlighter(worker);
+      MathTypesetter typesetter(worker);
+      QList<QFuture<Highlighted>> highlighted;
+      QList<QFuture<TypesetMath>> typeset;
+      for (const QString& text : asks) {
+        if (math)
+          typeset << typesetter.typeset(text, true);
+        else
+          highlighted << highlighter.highlight(text, QStringLiteral("cpp"));
+      }
+      for (qsizetype i = 0; i < asks.size(); ++i) {
+        if (math) {
+          const TypesetMath m = typeset[i].result();
+          QCOMPARE(m.svg, QByteArray("<svg>" + asks[i].toUtf8() + "</svg>"));
+        } else {
+          const Highlighted h = wait(highlighted[i]);
+          QVERIFY2(h.ok, qPrintable(h.error));
+          QCOMPARE(h.tree.size(), size_t(1));
+          QCOMPARE(h.tree.front().text, asks[i]);
+        }
+      }
+      auto count = worker.call(QStringLiteral("hvCalls"), {});
+      count.waitForFinished();
+      QCOMPARE(count.result().text, QString::number(calls));
+    }
   }
 
   void languages_data() {

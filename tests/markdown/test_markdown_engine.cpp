@@ -252,6 +252,40 @@ class TestMarkdownEngine : public QObject {
     QVERIFY(view.lastParsedBlocks() < int(fresh.blocks().size()));
   }
 
+  // A code block whose closing fence has not arrived (a text still streaming) is marked
+  // open; any closing fence of the same kind and at least the same length closes it.
+  void aFenceStaysOpenUntilItsClosingFence_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("open");
+    QTest::newRow("no closing fence") << "```python\nprint(1)\n" << true;
+    QTest::newRow("closed, at the very end") << "```python\nprint(1)\n```" << false;
+    QTest::newRow("closed, with a line break") << "```python\nprint(1)\n```\n" << false;
+    QTest::newRow("tildes") << "~~~\nx\n~~~" << false;
+    QTest::newRow("backticks do not close tildes") << "~~~\nx\n```\n" << true;
+    QTest::newRow("a shorter fence does not close") << "````\nx\n```\n" << true;
+    QTest::newRow("a longer fence closes") << "````\nx\n`````\n" << false;
+    QTest::newRow("indented closing fence, spaces after") << "```\nx\n   ```  \n" << false;
+    QTest::newRow("text after the fence characters") << "```\nx\n``` no\n" << true;
+    QTest::newRow("after a paragraph") << "Text\n\n```js\nlet a\n" << true;
+    QTest::newRow("an indented code block") << "    indented code\n" << false;
+    QTest::newRow("a paragraph after the fence") << "```js\nlet a\n```\n\nAfter" << false;
+  }
+  void aFenceStaysOpenUntilItsClosingFence() {
+    QFETCH(QString, text);
+    QFETCH(bool, open);
+    MarkdownView view(MarkdownOptions{});
+    view.setMarkdown(text);
+    int opened = 0;
+    for (const Node& block : view.blocks())
+      if (block.kind == Kind::CodeBlock && block.open) ++opened;
+    QCOMPARE(opened, open ? 1 : 0);
+    // Streamed in two pieces, the result is the same.
+    MarkdownView streamed(MarkdownOptions{});
+    streamed.setMarkdown(text.left(text.size() / 2));
+    streamed.setMarkdown(text);
+    QCOMPARE(streamed.blocks(), view.blocks());
+  }
+
   void selectionSurvivesAnAppend() {
     MarkdownView view(MarkdownOptions{});
     view.setMarkdown(QStringLiteral("First paragraph to select.\n\nSecond"));

@@ -45,7 +45,7 @@ MarkdownOptions mathOptions(MarkdownView** view, bool dark = false) {
   MarkdownOptions o;
   o.style = SharedMarkdownView::styleSheet(dark);
   o.syntaxes = {MathInlineSyntax()};
-  o.builders[QStringLiteral("hvmath")] = MathElementBuilder(o.style.paragraph, [view] {
+  o.builders[QStringLiteral("hvmath")] = MathElementBuilder(o.style.paragraph, [view](const QString&) {
     if (*view) (*view)->rebuildBlocksWithElement(QStringLiteral("hvmath"));
   });
   return o;

@@ -37,7 +37,7 @@ qsizetype costOf(const QString& code) { return std::max<qsizetype>(1, code.size(
 }  // namespace
 
 Highlighter& Highlighter::instance() {
-  static auto* highlighter = new Highlighter(ScriptWorker::instance());
+  static auto* highlighter = new Highlighter(ScriptWorker::highlighting());
   return *highlighter;
 }
 
@@ -83,17 +83,37 @@ Highlighted Highlighter::fromJson(const QString& json) {
 
 QFuture<Highlighted> Highlighter::highlight(const QString& code, const QString& language) {
   if (auto hit = cached(code, language)) return QtFuture::makeReadyFuture(*hit);
-  return worker_.call(QStringLiteral("hvHighlight"), {code, language})
-      .then([this, code, language](const ScriptAnswer& answer) {
+  const QString key = cacheKey(code, language);
+  auto promise = std::make_shared<QPromise<Highlighted>>();
+  promise->start();
+  QFuture<Highlighted> future = promise->future();
+  {
+    QMutexLocker lock(&mutex_);
+    auto it = pending_.find(key);
+    if (it != pending_.end()) {
+      it->push_back(std::move(promise));
+      return future;
+    }
+    pending_.insert(key, {std::move(promise)});
+  }
+  // A future takes one continuation: the waiters get promises of their own.
+  (void)worker_.call(QStringLiteral("hvHighlight"), {code, language})
+      .then([this, key, code, language](const ScriptAnswer& answer) {
         Highlighted h = answer.error.isEmpty() ? fromJson(answer.text) : Highlighted{.error = answer.error};
         h.thread = answer.thread;
         if (!h.ok) hvLog("Highlighter") << "plain code (" << language << "): " << h.error;
+        std::vector<std::shared_ptr<QPromise<Highlighted>>> waiters;
         {
           QMutexLocker lock(&mutex_);
-          cache_.insert(cacheKey(code, language), new Highlighted(h), costOf(code));
+          cache_.insert(key, new Highlighted(h), costOf(code));
+          waiters = pending_.take(key);
         }
-        return h;
+        for (const auto& w : waiters) {
+          w->addResult(h);
+          w->finish();
+        }
       });
+  return future;
 }
 
 }  // namespace hv

@@ -4,7 +4,9 @@
 
 #include <QCache>
 #include <QFuture>
+#include <QHash>
 #include <QMutex>
+#include <QPromise>
 #include <QString>
 
 #include <memory>
@@ -52,6 +54,9 @@ class Highlighter {
   ScriptWorker& worker_;
   mutable QMutex mutex_;
   QCache<QString, Highlighted> cache_;
+  /// Callers waiting for a text already on its way to the worker, by cache key: a text
+  /// asked for again before it is done is not queued a second time.
+  QHash<QString, std::vector<std::shared_ptr<QPromise<Highlighted>>>> pending_;
 };
 
 }  // namespace hv

@@ -3,11 +3,14 @@
 #include "shared/markdown/decorated_box.h"
 #include "shared/markdown/md_parser.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace hv::md {
 
@@ -27,6 +30,49 @@ QString spanStyle(const TextStyle& s) {
 }
 
 QString esc(const QString& s) { return s.toHtmlEscaped(); }
+
+/// A rich-text label that answers a height for a width from what it measured before.
+/// QLabel lays its whole document out twice for every height query (at the asked width,
+/// then back at its own) and asks for a repaint each time; layouts ask the same widths
+/// again and again as a streamed answer grows, so each width is shaped once per text.
+class TextLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+  [[nodiscard]] int heightForWidth(int width) const override {
+    const Key key{text(), font(), contentsMargins(), wordWrap()};
+    if (!(key == key_)) {
+      key_ = key;
+      heights_.clear();
+    }
+    for (const auto& [w, h] : heights_)
+      if (w == width) return h;
+    const int h = QLabel::heightForWidth(width);
+    // A few widths are asked in turn (the column's, the row's, a scroll bar's less).
+    if (heights_.size() >= 4) heights_.erase(heights_.begin());
+    heights_.push_back({width, h});
+    return h;
+  }
+
+ protected:
+  void changeEvent(QEvent* event) override {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) heights_.clear();
+    QLabel::changeEvent(event);
+  }
+
+ private:
+  struct Key {
+    QString text;
+    QFont font;
+    QMargins margins;
+    bool wrap = false;
+    bool operator==(const Key& o) const {
+      return wrap == o.wrap && margins == o.margins && font == o.font && text == o.text;
+    }
+  };
+  mutable Key key_;
+  mutable std::vector<std::pair<int, int>> heights_;
+};
 
 /// Only link targets of these schemes become anchors QLabel will report; anything else is
 /// passed on as written too, the link-tap callback decides what it means.
@@ -210,7 +256,7 @@ QWidget* list(const Node& node, const MarkdownOptions& options, QWidget* parent)
       marker = QStringLiteral("%1.").arg(number++);
     else
       marker = QStringLiteral("\u2022");
-    auto* bullet = new QLabel(w);
+    auto* bullet = new TextLabel(w);
     bullet->setTextFormat(Qt::RichText);
     bullet->setText(QStringLiteral("<div style=\"%1 line-height: %2%;\">%3</div>")
                         .arg(spanStyle(options.style.bullet))
@@ -238,7 +284,7 @@ QString inlineHtml(const std::vector<Node>& inlines, const MarkdownOptions& opti
 }
 
 QLabel* makeTextLabel(const QString& html, const MarkdownOptions& options, QWidget* parent) {
-  auto* label = new QLabel(parent);
+  auto* label = new TextLabel(parent);
   label->setTextFormat(Qt::RichText);
   label->setWordWrap(true);
   label->setText(html);
@@ -346,19 +392,57 @@ std::vector<Node> MarkdownView::blocks() const {
 }
 
 namespace {
-bool holdsElement(const Node& n, const QString& tag) {
-  if (n.kind == Kind::Element && n.tag == tag) return true;
+
+/// Whether the fenced code block at the start of `source` still waits for its closing
+/// fence: a line of at least as many of the same fence characters, indented by at most three
+/// spaces, with nothing after them.
+bool fenceOpen(const char* source, qsizetype size) {
+  const auto lineEnd = [&](qsizetype from) {
+    const void* nl = std::memchr(source + from, '\n', size_t(size - from));
+    return nl ? static_cast<const char*>(nl) - source : size;
+  };
+  const auto fenceRun = [&](qsizetype from, qsizetype end, char* fenceChar) -> qsizetype {
+    qsizetype i = from;
+    while (i < end && i - from < 3 && source[i] == ' ') ++i;
+    if (i >= end || (source[i] != '`' && source[i] != '~')) return 0;
+    if (*fenceChar == 0) *fenceChar = source[i];
+    if (source[i] != *fenceChar) return 0;
+    qsizetype n = 0;
+    while (i + n < end && source[i + n] == *fenceChar) ++n;
+    return n;
+  };
+  char fence = 0;
+  const qsizetype first = lineEnd(0);
+  const qsizetype opening = fenceRun(0, first, &fence);
+  if (opening < 3) return false;  // an indented code block ends with its text
+  for (qsizetype pos = first + 1; pos < size;) {
+    const qsizetype end = lineEnd(pos);
+    qsizetype i = pos;
+    while (i < end && i - pos < 3 && source[i] == ' ') ++i;
+    const qsizetype run = fenceRun(i, end, &fence);
+    if (run >= opening) {
+      qsizetype j = i + run;
+      while (j < end && (source[j] == ' ' || source[j] == '\t' || source[j] == '\r')) ++j;
+      if (j == end) return false;
+    }
+    pos = end + 1;
+  }
+  return true;
+}
+
+bool holdsElement(const Node& n, const QString& tag, const std::function<bool(const Node&)>& which) {
+  if (n.kind == Kind::Element && n.tag == tag && (!which || which(n))) return true;
   for (const Node& c : n.children)
-    if (holdsElement(c, tag)) return true;
+    if (holdsElement(c, tag, which)) return true;
   return false;
 }
 }  // namespace
 
-void MarkdownView::rebuildBlocksWithElement(const QString& tag) {
+void MarkdownView::rebuildBlocksWithElement(const QString& tag, const std::function<bool(const Node&)>& which) {
   QList<QWidget*> built;
   for (size_t i = 0; i < blocks_.size(); ++i) {
     Block& b = blocks_[i];
-    if (!holdsElement(b.node, tag)) continue;
+    if (!holdsElement(b.node, tag, which)) continue;
     QWidget* fresh = renderBlock(b.node, options_, this);
     if (b.widget) {
       delete layout_->replaceWidget(b.widget, fresh);  // the old item is handed back, not kept
@@ -373,8 +457,9 @@ void MarkdownView::rebuildBlocksWithElement(const QString& tag) {
   if (!built.isEmpty()) emit blocksBuilt(built);
 }
 
-void MarkdownView::setMarkdown(const QString& text) {
-  if (text == text_ && !blocks_.empty()) return;
+void MarkdownView::setMarkdown(const QString& text, bool lastFenceOpen) {
+  if (text == text_ && lastFenceOpen == lastFenceOpen_ && !blocks_.empty()) return;
+  lastFenceOpen_ = lastFenceOpen;
   QByteArray utf8 = text.toUtf8();
   // The first block that may have changed: the last one whose start is known and whose
   // source before it is unchanged. Blocks before it are closed and keep their widgets.
@@ -392,6 +477,12 @@ void MarkdownView::setMarkdown(const QString& text) {
   std::vector<TopBlock> parsed =
       parseBlocks(QString::fromUtf8(utf8.constData() + offset, utf8.size() - offset), options_.syntaxes);
   lastParsed_ = int(parsed.size());
+  // A fence still streaming shows its code plain: highlighting and diagrams wait for the
+  // closing fence instead of starting over on every chunk.
+  if (!parsed.empty() && parsed.back().node.kind == Kind::CodeBlock && parsed.back().start >= 0) {
+    const qsizetype at = offset + parsed.back().start;
+    parsed.back().node.open = lastFenceOpen || (at < utf8.size() && fenceOpen(utf8.constData() + at, utf8.size() - at));
+  }
 
   std::vector<Block> next;
   next.reserve(from + parsed.size());

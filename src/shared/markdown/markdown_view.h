@@ -48,7 +48,9 @@ class MarkdownView : public QWidget {
  public:
   explicit MarkdownView(MarkdownOptions options, QWidget* parent = nullptr);
 
-  void setMarkdown(const QString& text);
+  /// With `lastFenceOpen`, the text's last code fence is still streaming (its closing
+  /// fence was added so that it parses): that block is marked open as if it had none.
+  void setMarkdown(const QString& text, bool lastFenceOpen = false);
   [[nodiscard]] const QString& markdown() const { return text_; }
 
   /// The widget of each top-level block, in order (for tests and grabs).
@@ -59,8 +61,9 @@ class MarkdownView : public QWidget {
   [[nodiscard]] int lastParsedBlocks() const { return lastParsed_; }
 
   /// Builds the widgets of the blocks holding an element of `tag` again (for elements
-  /// whose builders answered a placeholder until their content was ready).
-  void rebuildBlocksWithElement(const QString& tag);
+  /// whose builders answered a placeholder until their content was ready); with `which`,
+  /// only the blocks holding such an element that `which` accepts. Other blocks keep theirs.
+  void rebuildBlocksWithElement(const QString& tag, const std::function<bool(const Node&)>& which = {});
 
   /// Renders one block node with these options (used by builders that nest markdown).
   [[nodiscard]] static QWidget* renderBlock(const Node& node, const MarkdownOptions& options, QWidget* parent);
@@ -85,6 +88,7 @@ class MarkdownView : public QWidget {
   QByteArray utf8_;
   std::vector<Block> blocks_;
   int lastParsed_ = 0;
+  bool lastFenceOpen_ = false;
 };
 
 /// Rich text (HTML for a QLabel) of inline nodes under the style; element builders run for

@@ -45,7 +45,7 @@ md::InlineSyntax MathInlineSyntax() {
 }
 
 MathTypesetter& MathTypesetter::instance() {
-  static auto* typesetter = new MathTypesetter(ScriptWorker::instance());
+  static auto* typesetter = new MathTypesetter(ScriptWorker::typesetting());
   return *typesetter;
 }
 
@@ -63,8 +63,23 @@ std::optional<TypesetMath> MathTypesetter::cached(const QString& tex, bool displ
 
 QFuture<TypesetMath> MathTypesetter::typeset(const QString& tex, bool display) {
   if (auto hit = cached(tex, display)) return QtFuture::makeReadyFuture(*hit);
-  return worker_.call(QStringLiteral("hvTex"), {tex, display ? QStringLiteral("true") : QStringLiteral("false")})
-      .then([this, tex, display](const ScriptAnswer& answer) {
+  const QString key = keyOf(tex, display);
+  auto promise = std::make_shared<QPromise<TypesetMath>>();
+  promise->start();
+  QFuture<TypesetMath> future = promise->future();
+  {
+    QMutexLocker lock(&mutex_);
+    auto it = pending_.find(key);
+    if (it != pending_.end()) {
+      it->push_back(std::move(promise));
+      return future;
+    }
+    pending_.insert(key, {std::move(promise)});
+  }
+  // A streamed paragraph asks for its formulas again on every chunk: only the first ask
+  // reaches the worker, the others wait for its answer.
+  (void)worker_.call(QStringLiteral("hvTex"), {tex, display ? QStringLiteral("true") : QStringLiteral("false")})
+      .then([this, key](const ScriptAnswer& answer) {
         TypesetMath out;
         if (!answer.error.isEmpty()) {
           out.error = answer.error;
@@ -76,10 +91,18 @@ QFuture<TypesetMath> MathTypesetter::typeset(const QString& tex, bool display) {
             out.error = o.value(QStringLiteral("error")).toString(QStringLiteral("unreadable answer"));
         }
         if (!out.ok()) hvLog("Math") << "formula shown as source: " << out.error;
-        QMutexLocker lock(&mutex_);
-        cache_.insert(keyOf(tex, display), new TypesetMath(out));
-        return out;
+        std::vector<std::shared_ptr<QPromise<TypesetMath>>> waiters;
+        {
+          QMutexLocker lock(&mutex_);
+          cache_.insert(key, new TypesetMath(out));
+          waiters = pending_.take(key);
+        }
+        for (const auto& w : waiters) {
+          w->addResult(out);
+          w->finish();
+        }
       });
+  return future;
 }
 
 std::optional<QImage> mathImage(const TypesetMath& math, const QString& key, const QColor& color, double fontPx,
@@ -113,11 +136,22 @@ std::optional<QImage> mathImage(const TypesetMath& math, const QString& key, con
 
 namespace {
 
-QString dataUrl(const QImage& image) {
+QString encodedDataUrl(const QImage& image) {
   QByteArray png;
   QBuffer buffer(&png);
   image.save(&buffer, "PNG");
   return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+}
+
+/// The picture as a data address, kept by the picture's key: a block rebuilt for another
+/// formula reuses the encoded pictures of the ones it already showed.
+QString dataUrl(const QImage& image, const QString& key) {
+  static QCache<QString, QString> urls(16 * 1024 * 1024);
+  if (const QString* hit = urls.object(key)) return *hit;
+  QString url = encodedDataUrl(image);
+  const qsizetype cost = url.size();
+  urls.insert(key, new QString(url), cost);
+  return url;
 }
 
 /// A display formula: its picture (or its source) in a row that scrolls sideways.
@@ -179,7 +213,7 @@ class DisplayMath : public QScrollArea {
 
 }  // namespace
 
-md::ElementBuilder MathElementBuilder(TextStyle style, std::function<void()> onReady) {
+md::ElementBuilder MathElementBuilder(TextStyle style, std::function<void(const QString& tex)> onReady) {
   return [style, onReady](const md::Node& node) -> std::optional<md::BuiltElement> {
     const QString tex = node.text;
     const bool display = node.attrs.value(QStringLiteral("display")) == u"true";
@@ -195,7 +229,9 @@ md::ElementBuilder MathElementBuilder(TextStyle style, std::function<void()> onR
                                 // text puts it where the picture stands.
                                 .html = QStringLiteral("<span title=\"%4\"><img src=\"%1\" width=\"%2\" height=\"%3\" "
                                                        "style=\"vertical-align: middle;\"/></span>")
-                                            .arg(dataUrl(*image))
+                                            .arg(dataUrl(*image, QStringLiteral("%1|%2|%3")
+                                                                     .arg(rendered, color.name(QColor::HexArgb))
+                                                                     .arg(style.size.value_or(15))))
                                             .arg(qRound(logical.width()))
                                             .arg(qRound(logical.height()))
                                             .arg(source.toHtmlEscaped())};
@@ -203,8 +239,10 @@ md::ElementBuilder MathElementBuilder(TextStyle style, std::function<void()> onR
       return md::BuiltElement{.html = source.toHtmlEscaped()};
     }
     // Shown as typed until the typesetter answers; then the view rebuilds this block.
-    typesetter.typeset(rendered, false).then([onReady](const TypesetMath& m) {
-      if (m.ok() && onReady) QMetaObject::invokeMethod(qApp, onReady, Qt::QueuedConnection);
+    typesetter.typeset(rendered, false).then([onReady, tex](const TypesetMath& m) {
+      if (m.ok() && onReady)
+        QMetaObject::invokeMethod(
+            qApp, [onReady, tex] { onReady(tex); }, Qt::QueuedConnection);
     });
     return md::BuiltElement{.html = source.toHtmlEscaped()};
   };

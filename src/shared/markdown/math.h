@@ -8,9 +8,13 @@
 #include <QCache>
 #include <QColor>
 #include <QFuture>
+#include <QHash>
 #include <QMutex>
+#include <QPromise>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace hv {
 
@@ -45,6 +49,8 @@ class MathTypesetter {
   ScriptWorker& worker_;
   mutable QMutex mutex_;
   QCache<QString, TypesetMath> cache_;
+  /// Callers waiting for a formula already on its way to the worker (see Highlighter).
+  QHash<QString, std::vector<std::shared_ptr<QPromise<TypesetMath>>>> pending_;
 };
 
 /// A formula drawn for a colour and a font size: the picture, cached by (formula,
@@ -54,8 +60,9 @@ class MathTypesetter {
 
 /// Builds "hvmath" elements: an inline formula as an image in the paragraph's text, a
 /// display formula as a sideways-scrolling block. Until the typesetter answers (and when it
-/// rejects the formula) the source shows with its delimiters. `onReady` is called when a
-/// formula that was not ready arrives, so that the view can rebuild the blocks holding it.
-[[nodiscard]] md::ElementBuilder MathElementBuilder(TextStyle style, std::function<void()> onReady);
+/// rejects the formula) the source shows with its delimiters. `onReady` is called with the
+/// formula (the element's text) when one that was not ready arrives, so that the view can
+/// rebuild the blocks holding it.
+[[nodiscard]] md::ElementBuilder MathElementBuilder(TextStyle style, std::function<void(const QString& tex)> onReady);
 
 }  // namespace hv

@@ -54,6 +54,8 @@ struct Node {
   bool header = false;            ///< TableCell in the head
   bool tight = true;              ///< lists
   Align align = Align::Default;
+  /// CodeBlock: its closing fence has not arrived yet (the end of a text still streaming).
+  bool open = false;
   std::vector<Node> children;
 
   [[nodiscard]] bool isBlock() const { return kind < Kind::Text; }

@@ -83,6 +83,25 @@ ScriptWorker& ScriptWorker::instance() {
   return *worker;
 }
 
+ScriptWorker& ScriptWorker::highlighting() {
+  // Never deleted, stopped with the application object (see instance()).
+  static ScriptWorker* const worker = [] {
+    auto* w = new ScriptWorker({QStringLiteral(":/web/highlight.js")});
+    qAddPostRoutine([] { highlighting().stop(); });
+    return w;
+  }();
+  return *worker;
+}
+
+ScriptWorker& ScriptWorker::typesetting() {
+  static ScriptWorker* const worker = [] {
+    auto* w = new ScriptWorker({QStringLiteral(":/web/math.js")});
+    qAddPostRoutine([] { typesetting().stop(); });
+    return w;
+  }();
+  return *worker;
+}
+
 ScriptWorker::ScriptWorker(QStringList bundleResources, QObject* parent) : QObject(parent) {
   thread_.setObjectName(QStringLiteral("hv-script-worker"));
   host_ = new EngineHost(std::move(bundleResources));

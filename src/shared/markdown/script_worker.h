@@ -25,6 +25,10 @@ class ScriptWorker : public QObject {
  public:
   /// The process-wide worker with the app's bundles (the highlighter, the TeX typesetter).
   static ScriptWorker& instance();
+  /// Process-wide workers with one bundle each, so that highlighting and typesetting run
+  /// side by side on threads of their own.
+  static ScriptWorker& highlighting();
+  static ScriptWorker& typesetting();
 
   explicit ScriptWorker(QStringList bundleResources, QObject* parent = nullptr);
   ~ScriptWorker() override;

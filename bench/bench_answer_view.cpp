@@ -1,0 +1,150 @@
+// What one long answer costs in the answer renderer the app uses (LLMResponseWidget), for
+// answers of 50, 200 and 800 KB made by the tests' generator (prose, quotes, lists, tables,
+// code in six languages, inline and display TeX), with caches cold for each answer.
+//
+// BM_AnswerView/<KB>: counters
+//   first_paint_ms  the widget built from the whole text and the visible 760x900 px painted
+//   layout_ms       then every block laid out at 760 px (the full height measured and set)
+//   landed_ms       from the start until every code block is coloured and every formula
+//                   typeset (polled every 20 ms)
+//   event_max_ms    the longest the UI thread went without turning its event loop while
+//                   the results landed
+//   rss_mib, pss_mib  the process's memory once everything landed
+// BM_AnswerStreamed/<KB>: the same answer given as 400 growing prefixes, each followed by a
+// frame (layout and paint of the visible part). Counters: step_max_ms, step_median_ms,
+// total_s.
+#include "../tests/support/answer_corpus.h"
+#include "bench_support.h"
+
+#include "answer/code_block_builder.h"
+#include "answer/llm_response_widget.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QRegularExpression>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+int salt = 100;
+
+/// Proportional set size of this process (MiB).
+double proportionalMiB() {
+  std::ifstream rollup("/proc/self/smaps_rollup");
+  std::string line;
+  while (std::getline(rollup, line))
+    if (line.rfind("Pss:", 0) == 0) return std::stod(line.substr(4)) / 1024.0;
+  return 0;
+}
+
+/// Code blocks not coloured yet and formulas still shown as typed; 0 when all landed.
+int pending(QWidget* root) {
+  int n = 0;
+  for (auto* code : root->findChildren<hv::_CodeBlockBody*>())
+    if (!code->isHighlighted()) ++n;
+  // A typeset inline formula keeps its source in the picture's tool tip only.
+  static const QRegularExpression tip(QStringLiteral("title=\"[^\"]*\""));
+  for (auto* label : root->findChildren<QLabel*>()) {
+    const QString t = QString(label->text()).remove(tip);
+    if (t.contains(QLatin1String("\\frac")) || t.contains(QLatin1String("\\sum"))) ++n;
+  }
+  return n;
+}
+
+void paintVisible(QWidget* w) {
+  QPixmap frame(760, 900);
+  w->render(&frame, QPoint(), QRegion(0, 0, 760, 900));
+}
+
+void BM_AnswerView(benchmark::State& state) {
+  const QString text = hv::test::generatedAnswer(qsizetype(state.range(0)) * 1024, ++salt);
+  for (auto _ : state) {
+    QElapsedTimer t;
+    t.start();
+    QWidget host;
+    host.resize(760, 900);
+    auto* view = new hv::LLMResponseWidget(text, std::nullopt, &host);
+    view->resize(760, 900);
+    host.show();
+    paintVisible(view);
+    const double firstPaint = double(t.nsecsElapsed()) / 1e6;
+    QElapsedTimer l;
+    l.start();
+    view->resize(760, view->heightForWidth(760));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const double layout = double(l.nsecsElapsed()) / 1e6;
+    hv::bench::StallProbe probe;
+    probe.start();
+    QElapsedTimer poll;
+    poll.start();
+    int left = pending(view);
+    while (left > 0 && t.elapsed() < 300000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      if (poll.elapsed() >= 20) {
+        probe.mark();
+        left = pending(view);
+        poll.restart();
+        probe.mark();  // the poll itself is the benchmark's, not the view's
+      }
+    }
+    probe.stop();
+    const double landed = double(t.nsecsElapsed()) / 1e6;
+    state.SetIterationTime(landed / 1000);
+    state.counters["first_paint_ms"] = firstPaint;
+    state.counters["layout_ms"] = layout;
+    state.counters["landed_ms"] = landed;
+    state.counters["event_max_ms"] = double(probe.longestMs());
+    state.counters["left_at_end"] = left;  // 0 unless the 5-minute cap was reached
+    state.counters["rss_mib"] = hv::bench::residentMiB();
+    state.counters["pss_mib"] = proportionalMiB();
+    state.counters["widgets"] = double(view->findChildren<QWidget*>().size());
+  }
+}
+BENCHMARK(BM_AnswerView)->Arg(50)->Arg(200)->Arg(800)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_AnswerStreamed(benchmark::State& state) {
+  const QString text = hv::test::generatedAnswer(qsizetype(state.range(0)) * 1024, ++salt);
+  constexpr int kSteps = 400;
+  for (auto _ : state) {
+    QWidget host;
+    host.resize(760, 900);
+    auto* view = new hv::LLMResponseWidget(QString(), std::nullopt, &host);
+    view->resize(760, 900);
+    host.show();
+    std::vector<double> steps;
+    QElapsedTimer total;
+    total.start();
+    for (int i = 1; i <= kSteps; ++i) {
+      QElapsedTimer step;
+      step.start();
+      view->setText(text.left(text.size() * i / kSteps));
+      view->resize(760, view->heightForWidth(760));
+      QCoreApplication::processEvents();
+      paintVisible(view);
+      steps.push_back(double(step.nsecsElapsed()) / 1e6);
+    }
+    state.SetIterationTime(double(total.nsecsElapsed()) / 1e9);
+    std::sort(steps.begin(), steps.end());
+    state.counters["step_max_ms"] = steps.back();
+    state.counters["step_median_ms"] = steps[steps.size() / 2];
+    state.counters["total_s"] = double(total.nsecsElapsed()) / 1e9;
+  }
+}
+BENCHMARK(BM_AnswerStreamed)
+    ->Arg(50)
+    ->Arg(200)
+    ->Arg(800)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) { return hv::bench::runBenchmarks(argc, argv); }
