@@ -283,14 +283,17 @@ QCoro::Task<void> _SandboxFileCard::runDownload() {
   QString failure;
   try {
     // The size the server announces is shown on the spinner while the file comes in.
+    // (The options are a named value: a temporary inside the awaited call's expression is
+    // destroyed twice by the compiler's coroutine code.)
     QPointer<QWidget> spinnerBox(saveSlot_->widget(1));
-    saved = co_await downloadSandboxFile(network, url, folder, name, {.onSize = [spinnerBox](qint64 bytes) {
-                                           if (!spinnerBox) return;
-                                           const QString text =
-                                               tr("Saving %1 to Downloads").arg(QLocale().formattedDataSize(bytes));
-                                           spinnerBox->setToolTip(text);
-                                           spinnerBox->setAccessibleName(text);
-                                         }});
+    SandboxDownloadOptions download;
+    download.onSize = [spinnerBox](qint64 bytes) {
+      if (!spinnerBox) return;
+      const QString text = tr("Saving %1 to Downloads").arg(QLocale().formattedDataSize(bytes));
+      spinnerBox->setToolTip(text);
+      spinnerBox->setAccessibleName(text);
+    };
+    saved = co_await downloadSandboxFile(network, url, folder, name, std::move(download));
   } catch (const std::exception& e) {
     failure = QString::fromUtf8(e.what());
   }

@@ -265,8 +265,9 @@ class TestSandboxFileCard : public QObject {
     QString saved;
     QString failure;
     try {
-      saved = await(downloadSandboxFile(&network, QUrl(server_.baseUrl() + path), folder.path(), "x.bin",
-                                        {.maxBytes = 1000, .onSize = [&](qint64 bytes) { heard = bytes; }}));
+      SandboxDownloadOptions options{.maxBytes = 1000, .onSize = [&](qint64 bytes) { heard = bytes; }};
+      saved = await(
+          downloadSandboxFile(&network, QUrl(server_.baseUrl() + path), folder.path(), "x.bin", std::move(options)));
     } catch (const SandboxDownloadError& e) {
       failure = QString::fromUtf8(e.what());
     }

@@ -206,12 +206,12 @@ class ChatStreamReaderTest : public QObject {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("a long line") << QByteArray("data: ok\n" + QByteArray(40, 'x') + "\ndata: never\n")
-                                 << QStringList{"chunk:ok", "end-error:A line of the answer is longer than 16 bytes"};
+                                 << QStringList{"chunk:ok", "end-error:A line of the answer is longer than 24 bytes"};
     QTest::newRow("a long line that never ends")
         << QByteArray("data: ok\n" + QByteArray(400, 'x'))
-        << QStringList{"chunk:ok", "end-error:A line of the answer is longer than 16 bytes"};
-    QTest::newRow("a line just under the cap") << QByteArray(QByteArray(16, 'y') + "\n")
-                                               << QStringList{"chunk:" + QString(16, 'y'), kChatStreamReaderEmptyDone};
+        << QStringList{"chunk:ok", "end-error:A line of the answer is longer than 24 bytes"};
+    QTest::newRow("a line just under the cap") << QByteArray(QByteArray(24, 'y') + "\n")
+                                               << QStringList{"chunk:" + QString(24, 'y'), kChatStreamReaderEmptyDone};
     QTest::newRow("a long answer") << QByteArray("data: a\n").repeated(10)
                                    << (QStringList(8, "chunk:a")
                                        << "end-error:The answer is longer than 64 bytes and was cut off here");
@@ -222,7 +222,7 @@ class ChatStreamReaderTest : public QObject {
   void capsEndTheAnswerWithAnError() {
     QFETCH(QByteArray, body);
     QFETCH(QStringList, expected);
-    const ChatStreamReader::Limits limits{.maxLineBytes = 16, .maxAnswerBytes = 64};
+    const ChatStreamReader::Limits limits{.maxLineBytes = 24, .maxAnswerBytes = 64};
     for (const bool byteAtATime : {false, true}) {
       StreamRecorder rec;
       ChatStreamReader reader(rec.callbacks(), limits);

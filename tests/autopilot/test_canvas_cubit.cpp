@@ -134,7 +134,13 @@ class CanvasCubitTest : public QObject {
       QVERIFY(!s.error);
     else
       QVERIFY2(s.error.value_or(QString()).startsWith(error), qPrintable(s.error.value_or("none")));
-    QCOMPARE(nextDelay(), retryIn);
+    if (connection == int(CanvasConnection::live)) {
+      // No retry: only the live connection's health and idle timers run.
+      QCOMPARE(clock_->pendingTimers(), 2);
+      QCOMPARE(nextDelay(), AutopilotCanvasCubit::kHealthyAfterMs);
+    } else {
+      QCOMPARE(nextDelay(), retryIn);
+    }
     QCOMPARE(streamRequests(), status == 200 ? 1 : 0);
     if (status == 200) QCOMPARE(s.projectName, QStringLiteral("Shop"));
   }

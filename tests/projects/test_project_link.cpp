@@ -215,6 +215,7 @@ class ProjectLinkTest : public QObject {
     QFETCH(bool, read);
     const QString folder = path("drop");
     const QString hv = folder + "/.hv";
+    QDir().mkpath(folder);
     QDir().mkpath(kind == "folder-link" ? path("real-hv") : hv);
     const QByteArray marker = R"({"projectId":"m1"})";
     const auto write = [](const QString& file, const QByteArray& bytes) {

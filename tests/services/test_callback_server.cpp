@@ -518,7 +518,6 @@ class CallbackServerTest : public QObject {
 
   void brokenRequestsCloseWithoutAnswer_data() {
     QTest::addColumn<QByteArray>("tail");  // after the authorised head of POST /bridge-status
-    QTest::newRow("negative length") << QByteArray("Content-Length: -5\r\n\r\n");
     QTest::newRow("body not UTF-8") << QByteArray("Content-Length: 3\r\n\r\n\xff\xfe{");
   }
   void brokenRequestsCloseWithoutAnswer() {
@@ -529,6 +528,24 @@ class CallbackServerTest : public QObject {
     QVERIFY(!a.answered);
     QVERIFY(calls_.statuses.isEmpty());
     // The server goes on serving.
+    QCOMPARE(send("POST", "/open-planner").status, 200);
+  }
+
+  // A body length that cannot be read is answered 400 before any route runs, and the
+  // connection closes.
+  void malformedLengthIsABadRequest_data() {
+    QTest::addColumn<QByteArray>("length");
+    QTest::newRow("negative") << QByteArray("-5");
+    QTest::newRow("signed") << QByteArray("+3");
+    QTest::newRow("not a number") << QByteArray("three");
+  }
+  void malformedLengthIsABadRequest() {
+    QFETCH(QByteArray, length);
+    server_->setBridgeStatusCallback([this](bool c) { calls_.statuses << c; });
+    const RawAnswer a = rawRequest(server_->port(), {"POST /bridge-status HTTP/1.1\r\nAuthorization: " + bearer_ +
+                                                     "\r\nContent-Length: " + length + "\r\n\r\n{}"});
+    QCOMPARE(a.status, 400);
+    QVERIFY(calls_.statuses.isEmpty());
     QCOMPARE(send("POST", "/open-planner").status, 200);
   }
 
