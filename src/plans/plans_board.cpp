@@ -1,7 +1,5 @@
 #include "plans/plans_board.h"
 
-#include "core/readable_identifier.h"
-
 #include <QLocale>
 #include <QSet>
 
@@ -270,8 +268,7 @@ Badge statusBadge(const QString& status) {
   if (status == QLatin1String("completed")) return {QStringLiteral("Done"), Tone::green};
   if (status == QLatin1String("archived")) return {QStringLiteral("Archived"), Tone::grey};
   if (status == kProposed) return {QStringLiteral("✨ Proposed"), Tone::proposal};
-  // Statuses without a label of their own ("execution_failed") read as words.
-  return {readableIdentifier(status), Tone::grey};
+  return {status, Tone::grey};
 }
 
 std::optional<Badge> priorityBadge(const std::optional<QString>& priority) {

@@ -229,13 +229,9 @@ class TestPlansBoard : public QObject {
     QTest::newRow("missing priority") << "ai-proposed"
                                       << ""
                                       << "✨ Proposed" << int(Tone::proposal) << "";
-    // Statuses without a label read as words, not wire values.
     QTest::newRow("executing") << "executing"
                                << ""
-                               << "Executing" << int(Tone::grey) << "";
-    QTest::newRow("execution_failed") << "execution_failed"
-                                      << ""
-                                      << "Execution failed" << int(Tone::grey) << "";
+                               << "executing" << int(Tone::grey) << "";
   }
   void badges() {
     QFETCH(QString, status);

@@ -3,14 +3,13 @@
 #include <QWidget>
 
 class QLabel;
-class QPushButton;
 
 namespace hv {
 
 class RemoteImage;
 
 /// Shown while the browser sign-in runs: the product's logo and name, a spinner,
-/// "A browser window has been opened." and a Cancel button, which Escape presses too.
+/// "A browser window has been opened." and a Cancel button.
 class AwaitingBrowserScreen : public QWidget {
   Q_OBJECT
  public:
@@ -26,8 +25,6 @@ class AwaitingBrowserScreen : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void changeEvent(QEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-  void showEvent(QShowEvent* event) override;
 
  private:
   void applyColors();
@@ -35,7 +32,6 @@ class AwaitingBrowserScreen : public QWidget {
   QLabel* logo_;
   QLabel* name_;
   QLabel* hint_;
-  QPushButton* cancel_;
   class CircularProgress* spinner_;
   RemoteImage* image_;
 };

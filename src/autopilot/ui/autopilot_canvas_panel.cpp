@@ -11,9 +11,7 @@
 #include "core/log.h"
 #include "shared/ui/progress_ring.h"
 #include "theme/app_theme.h"
-#include "theme/keyboard_access.h"
 
-#include <QAccessible>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -70,8 +68,6 @@ class TabButton : public QPushButton {
     setFlat(true);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
-    // A page tab to screen readers, selected while checked (not a check box).
-    setProperty("hvAccessibleRole", static_cast<int>(QAccessible::PageTab));
   }
   void setDark(bool isDark) { isDark_ = isDark; }
   [[nodiscard]] QSize sizeHint() const override {
@@ -89,7 +85,7 @@ class TabButton : public QPushButton {
     p.setPen(isChecked() ? AppTheme::onBg(isDark_) : AppTheme::muted(isDark_));
     p.drawText(rect().adjusted(0, 0, 0, -3), Qt::AlignCenter, text());
     if (isChecked()) p.fillRect(QRect(8, height() - 2, width() - 16, 2), AppTheme::canvasBlue(isDark_));
-    if (showsFocusIndicator(this)) {
+    if (hasFocus()) {
       p.setPen(QPen(AppTheme::canvasBlue(isDark_), 1, Qt::DotLine));
       p.drawRect(rect().adjusted(2, 2, -3, -5));
     }

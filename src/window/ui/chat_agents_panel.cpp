@@ -6,7 +6,6 @@
 #include "services/vision_chat_callback_server.h"
 #include "shared/ui/composer_icons.h"
 #include "theme/app_theme.h"
-#include "theme/keyboard_access.h"
 #include "window/ui/chat_history_surface.h"
 
 #include <QAccessible>
@@ -24,14 +23,13 @@ RailIcon::RailIcon(Glyph glyph, const QString& label, QWidget* parent) : QAbstra
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);
   setProperty("hvAccessibleRole", int(QAccessible::PageTab));
-  setAccessibleSelected(this, false);
   setProperty("hvFocusRadius", 10);
 }
 
 void RailIcon::setSelected(bool selected) {
   if (selected_ == selected) return;
   selected_ = selected;
-  setAccessibleSelected(this, selected);
+  setProperty("hvAccessibleChecked", selected);
   update();
 }
 

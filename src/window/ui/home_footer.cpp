@@ -4,7 +4,6 @@
 #include "shared/ui/glyph_icons.h"
 #include "shared/ui/snack_bar_host.h"
 #include "theme/app_theme.h"
-#include "theme/keyboard_access.h"
 
 #include <QEasingCurve>
 #include <QHBoxLayout>
@@ -137,7 +136,7 @@ void IndexingIndicator::showSnack() {
 }
 
 void IndexingIndicator::paintEvent(QPaintEvent*) {
-  if (!showsFocusIndicator(this)) return;
+  if (!hasFocus()) return;
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(QPen(AppTheme::primary(AppTheme::isDark(this)), 1.2));

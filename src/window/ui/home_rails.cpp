@@ -2,7 +2,6 @@
 
 #include "shared/ui/line_icon.h"
 #include "theme/app_theme.h"
-#include "theme/keyboard_access.h"
 
 #include <QDragEnterEvent>
 #include <QMimeData>
@@ -66,7 +65,7 @@ void RailButton::paintEvent(QPaintEvent*) {
     p.setBrush(AppTheme::cardHover(dark));
     p.drawRoundedRect(box, 8, 8);
   }
-  if (showsFocusIndicator(this)) {
+  if (hasFocus()) {
     p.setPen(QPen(AppTheme::primary(dark), 1.2));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(box, 8, 8);
