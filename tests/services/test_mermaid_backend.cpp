@@ -458,7 +458,8 @@ class TestMermaidBackend : public QObject {
     MermaidAssets::resetForTesting();
     const QFuture<std::optional<QString>> first = MermaidAssets::hostHtmlLater();
     const QFuture<std::optional<QString>> second = MermaidAssets::hostHtmlLater();
-    QTRY_VERIFY(first.isFinished() && second.isFinished());
+    // Composing reads, decodes and writes 6 MB: a loaded machine takes seconds.
+    QTRY_VERIFY_WITH_TIMEOUT(first.isFinished() && second.isFinished(), 120000);
     QVERIFY(first.result() && first.result()->contains(QLatin1String("<script>")));
     QCOMPARE(second.result(), first.result());
     QVERIFY(MermaidAssets::lastPreparedOffTheMainThreadForTesting());
