@@ -9,7 +9,7 @@ namespace hv::host_folders {
 namespace {
 
 /// `path` cleaned, with the nearest existing folder on its way resolved through its links.
-QString resolved(const QString& path) {
+QString resolvedHostPath(const QString& path) {
   QString existing = QDir::cleanPath(path);
   QString rest;
   while (!QFileInfo::exists(existing) && existing != QStringLiteral("/")) {
@@ -38,8 +38,8 @@ bool allowed(const QString& path, Use use) { return allowed(path, use, QDir::hom
 
 bool allowed(const QString& path, Use use, const QString& homePath) {
   if (path.isEmpty() || !QDir::isAbsolutePath(path)) return false;
-  const QString target = resolved(path);
-  const QString home = homePath.isEmpty() ? QString() : resolved(homePath);
+  const QString target = resolvedHostPath(path);
+  const QString home = homePath.isEmpty() ? QString() : resolvedHostPath(homePath);
   if (target == QStringLiteral("/")) return false;
   // Folders of the system: what they hold belongs to the machine, not to a project.
   static const QStringList kSystem = {
@@ -56,7 +56,7 @@ bool allowed(const QString& path, Use use, const QString& homePath) {
                          xdgOr("XDG_DATA_HOME", homePath, QStringLiteral("/.local/share")),
                          xdgOr("XDG_CACHE_HOME", homePath, QStringLiteral("/.cache"))};
   for (const QString& folder : own)
-    if (isAtOrUnder(target, resolved(folder) + QStringLiteral("/halvenor"))) return false;
+    if (isAtOrUnder(target, resolvedHostPath(folder) + QStringLiteral("/halvenor"))) return false;
   const bool inHome = !home.isEmpty() && isAtOrUnder(target, home);
   if (inHome) {
     const QStringList pieces = target.mid(home.size() + 1).split(QLatin1Char('/'), Qt::SkipEmptyParts);
