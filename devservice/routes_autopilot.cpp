@@ -23,6 +23,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace hv::dev {
@@ -594,30 +595,25 @@ void installAutopilotModule(DevContext& ctx) {
   s.route("GET", QStringLiteral("/api/v1/projects/live-autopilots"), [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
     if (liveRunsFailing()) return FakeResponse::json(503, Json{{"message", "Autopilot status is unavailable"}});
+    // Under `make run` two demo projects' autopilots run from the start, so the bell has
+    // something to show whose canvas opens (they are real scripted runs, not stand-ins).
+    static bool demoRunsStarted = false;
+    if (qEnvironmentVariableIntValue("HV_DEV_DEMO_LIVE_RUNS") == 1 && !std::exchange(demoRunsStarted, true)) {
+      for (const char* id : {"demo-field-notes", "demo-budget"})
+        if (auto it = runs().find(id); it != runs().end()) it->second->start();
+    }
     Json list = Json::array();
     for (const auto& [id, run] : runs()) {
       if (!run->started()) continue;
       const Json& snap = run->snapshot();
       const std::string status = snap.value("status", "idle");
+      // Only live runs: a finished one is no longer running.
+      if (status == "completed") continue;
       list.push_back(Json{{"projectId", id},
                           {"projectName", run->name()},
                           {"status", status},
                           {"needsYou", status == "awaiting_approval" || status == "blocked" || status == "failed"},
                           {"iterationNumber", snap.value("iterationNumber", 0)}});
-    }
-    // Under `make run` two runs on other projects keep the bell busy before any demo
-    // autopilot is started: one waits for the user, one is building.
-    if (qEnvironmentVariableIntValue("HV_DEV_DEMO_LIVE_RUNS") == 1) {
-      list.push_back(Json{{"projectId", "proj-atlas"},
-                          {"projectName", "Atlas CRM"},
-                          {"status", "awaiting_approval"},
-                          {"needsYou", true},
-                          {"iterationNumber", 3}});
-      list.push_back(Json{{"projectId", "proj-harbor"},
-                          {"projectName", "Harbor Docs"},
-                          {"status", "BUILDING"},
-                          {"needsYou", false},
-                          {"iterationNumber", 7}});
     }
     return autopilotOk(Json{{"runs", list}});
   });

@@ -1,7 +1,8 @@
 // Files of the code sandbox as the backend serves them in cloud mode: the ticket that
 // signs their addresses, and a few files under "/api/v1/chat/files/<path>?t=<ticket>"
 // (generated charts, a CSV report, a notes file; anything else is a 404), so that answers
-// naming "/files/..." show their images, galleries and file cards under `make run`.
+// naming "/files/..." show their images, galleries and file cards under `make run`; the
+// same files on the local sandbox's own port when HV_DEV_SANDBOX_PORT names one.
 
 #include "dev_service.h"
 
@@ -9,6 +10,8 @@
 #include <QDateTime>
 #include <QImage>
 #include <QPainter>
+
+#include <cstdio>
 
 namespace hv::dev {
 namespace {
@@ -42,6 +45,20 @@ QByteArray chart(int seed) {
   return bytes;
 }
 
+/// The sandbox's file at `path` (relative to its root); a 404 for anything else.
+test::FakeResponse sandboxFile(const QString& path) {
+  if (path == QLatin1String("charts/chart-1.png")) return test::FakeResponse::text(200, chart(1), "image/png");
+  if (path == QLatin1String("charts/chart-2.png")) return test::FakeResponse::text(200, chart(2), "image/png");
+  if (path == QLatin1String("charts/chart-3.png")) return test::FakeResponse::text(200, chart(3), "image/png");
+  if (path == QLatin1String("report.csv")) {
+    return test::FakeResponse::text(200, "month,visitors\nJan,1200\nFeb,1350\nMar,1810\n", "text/csv");
+  }
+  if (path == QLatin1String("notes.md")) {
+    return test::FakeResponse::text(200, "# Notes\n\nWritten in the sandbox.\n", "text/markdown");
+  }
+  return test::FakeResponse::json(404, Json{{"message", "No such file"}});
+}
+
 void installSandboxFilesModule(DevContext& ctx) {
   ctx.server.route("GET", "/api/v1/chat/files-ticket", [](const test::FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
@@ -50,18 +67,25 @@ void installSandboxFilesModule(DevContext& ctx) {
   });
   ctx.server.route("GET", "/api/v1/chat/files/*", [](const test::FakeRequest& r) {
     if (r.queryValue(QStringLiteral("t")) != QLatin1String(kTicket) && !authorised(r)) return unauthorised();
-    const QString path = r.path.section(QStringLiteral("/api/v1/chat/files/"), 1);
-    if (path == QLatin1String("charts/chart-1.png")) return test::FakeResponse::text(200, chart(1), "image/png");
-    if (path == QLatin1String("charts/chart-2.png")) return test::FakeResponse::text(200, chart(2), "image/png");
-    if (path == QLatin1String("charts/chart-3.png")) return test::FakeResponse::text(200, chart(3), "image/png");
-    if (path == QLatin1String("report.csv")) {
-      return test::FakeResponse::text(200, "month,visitors\nJan,1200\nFeb,1350\nMar,1810\n", "text/csv");
-    }
-    if (path == QLatin1String("notes.md")) {
-      return test::FakeResponse::text(200, "# Notes\n\nWritten in the sandbox.\n", "text/markdown");
-    }
-    return test::FakeResponse::json(404, Json{{"message", "No such file"}});
+    return sandboxFile(r.path.section(QStringLiteral("/api/v1/chat/files/"), 1));
   });
+
+  // In the default local sandbox mode the app reads the same files from the sandbox's own
+  // file server on this machine ("http://localhost:<port>/files/<path>"). Under `make run`
+  // there is no sandbox: the service answers on that port too (HV_DEV_SANDBOX_PORT).
+  bool ok = false;
+  const int port = qEnvironmentVariableIntValue("HV_DEV_SANDBOX_PORT", &ok);
+  if (!ok || port <= 0 || port > 65535) return;
+  static auto* sandbox = new test::FakeHttpServer;
+  if (!sandbox->listen(static_cast<quint16>(port))) {
+    std::fprintf(stderr, "halvenor-devservice: the sandbox's files are not served, port %d is taken\n", port);
+    return;
+  }
+  sandbox->route("GET", "/health", [](const test::FakeRequest&) {
+    return test::FakeResponse::json(200, Json{{"status", "ok"}});
+  });
+  sandbox->route("GET", "/files/*",
+                 [](const test::FakeRequest& r) { return sandboxFile(r.path.section(QStringLiteral("/files/"), 1)); });
 }
 
 const bool sandboxFilesRegistered = registerModule("sandbox_files", installSandboxFilesModule);

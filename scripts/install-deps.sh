@@ -12,6 +12,8 @@ PACKAGES=(
   # Qt 6.4 and friends
   qt6-base-dev qt6-base-dev-tools qt6-websockets-dev qt6-svg-dev qt6-multimedia-dev
   qt6-image-formats-plugins qt6-qpa-plugins libqt6svg6 libgl-dev
+  # the window on a Wayland desktop (the wayland platform plugin)
+  qt6-wayland
   qcoro-qt6-dev qtkeychain-qt6-dev
   # the script worker's engine (QJSEngine)
   qt6-declarative-dev
@@ -22,8 +24,8 @@ PACKAGES=(
   libxcb1-dev
   # secure store in tests: a private D-Bus session with gnome-keyring
   dbus dbus-x11 gnome-keyring libsecret-tools
-  # running the window headless and looking at it
-  xvfb xauth x11-utils imagemagick
+  # running the window headless and looking at it, on X and on Wayland (weston)
+  xvfb xauth x11-utils imagemagick weston
   # fonts and the packaged certificate bundle
   fonts-jetbrains-mono fontconfig ca-certificates
   # the shipped scripts are checked with these

@@ -5,8 +5,10 @@ set -euo pipefail
 build_dir=${1:-build}
 port=${2:-8787}
 
-# Two live autopilot runs for the notification bell (see devservice/routes_autopilot.cpp).
-HV_DEV_DEMO_LIVE_RUNS=${HV_DEV_DEMO_LIVE_RUNS:-1} "$build_dir/devservice/halvenor-devservice" --port "$port" &
+# Two live autopilot runs for the notification bell (see devservice/routes_autopilot.cpp),
+# and the sandbox's files on the local sandbox's port (devservice/routes_sandbox_files.cpp).
+HV_DEV_DEMO_LIVE_RUNS=${HV_DEV_DEMO_LIVE_RUNS:-1} HV_DEV_SANDBOX_PORT=${HV_DEV_SANDBOX_PORT:-9090} \
+  "$build_dir/devservice/halvenor-devservice" --port "$port" &
 svc=$!
 trap 'kill $svc 2>/dev/null || true' EXIT
 # Wait until it answers (at most ~5 s).

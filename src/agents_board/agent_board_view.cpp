@@ -78,6 +78,7 @@ void AgentBoardView::invalidate() {
   hoveredControl_ = pressedControl_ = Control::none;
   laidOutWidth_ = -1;
   relayout();
+  announcePaintedItems(this);
   viewport()->update();
 }
 
@@ -553,6 +554,30 @@ void AgentBoardView::ensureVisible(int row) {
     bar->setValue(r.bottom() - viewport()->height() + 1 + kCardGap);
 }
 
+int AgentBoardView::accessibleItemCount() const { return int(cards_.size()); }
+
+PaintedItem AgentBoardView::accessibleItem(int index) const {
+  PaintedItem item;
+  if (!model_ || index < 0 || index >= int(cards_.size()) || index >= model_->rowCount()) return item;
+  const QModelIndex at = model_->index(index);
+  item.name = at.data(Qt::DisplayRole).toString();
+  item.description = at.data(AgentBoardModel::DescriptionRole).toString();
+  // Content coordinates to the board's own: past the frame and the scrolled-away part.
+  item.rect = cards_[index].rect.translated(viewport()->pos() - QPoint(0, verticalScrollBar()->value()));
+  item.current = index == current_;
+  item.actions << tr("Open");
+  for (Control k : {Control::use, Control::edit, Control::chat, Control::remove})
+    if (hasControl(index, k)) item.actions << tooltipOf(k);
+  return item;
+}
+
+void AgentBoardView::doAccessibleItemAction(int index, const QString& action) {
+  if (index < 0 || index >= int(cards_.size())) return;
+  if (action == tr("Open")) return trigger(index, Control::card);
+  for (Control k : {Control::use, Control::edit, Control::chat, Control::remove})
+    if (action == tooltipOf(k) && hasControl(index, k)) return trigger(index, k);
+}
+
 void AgentBoardView::announceCurrent() {
   if (!model_ || current_ < 0 || current_ >= model_->rowCount()) return;
   const QModelIndex index = model_->index(current_);
@@ -564,6 +589,7 @@ void AgentBoardView::announceCurrent() {
   // Screen readers hear the current card, with what the keys do on it, through the list's description.
   setAccessibleDescription(index.data(Qt::AccessibleTextRole).toString() + QStringLiteral(". ") +
                            actions.join(QStringLiteral(", ")));
+  announcePaintedItems(this, current_);
 }
 
 }  // namespace hv

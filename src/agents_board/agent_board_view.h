@@ -1,6 +1,7 @@
 #pragma once
 
 #include "agents_board/agent_board_model.h"
+#include "theme/painted_items_accessible.h"
 
 #include <QAbstractScrollArea>
 #include <QList>
@@ -18,8 +19,10 @@ namespace hv {
 ///
 /// A card's controls (Use, edit, chat, ✕) are hit-tested; a press anywhere else opens the
 /// card. From the keyboard the arrows move the current card, Return or Space opens it,
-/// F2 edits, Delete deletes and Ctrl+Return chats with it (or uses a template).
-class AgentBoardView : public QAbstractScrollArea {
+/// F2 edits, Delete deletes and Ctrl+Return chats with it (or uses a template). Screen
+/// readers see each card as an item of the list, named by its label and description,
+/// with "Open" and its controls as actions.
+class AgentBoardView : public QAbstractScrollArea, public PaintedItemsSource {
   Q_OBJECT
  public:
   enum class Control { none, card, use, edit, chat, remove };
@@ -53,6 +56,10 @@ class AgentBoardView : public QAbstractScrollArea {
   [[nodiscard]] std::pair<int, Control> hitTest(const QPoint& viewportPoint) const;
   /// The tooltip of a control ("Use in project", "Edit agent", "Chat with agent", "Delete agent").
   [[nodiscard]] static QString tooltipOf(Control control);
+
+  [[nodiscard]] int accessibleItemCount() const override;
+  [[nodiscard]] PaintedItem accessibleItem(int index) const override;
+  void doAccessibleItemAction(int index, const QString& action) override;
 
  signals:
   void openRequested(int row);

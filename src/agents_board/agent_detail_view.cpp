@@ -2,6 +2,7 @@
 
 #include "agents_board/agent_editor_parts.h"
 #include "agents_board/agent_icons.h"
+#include "core/readable_identifier.h"
 #include "shared/ui/glyph_icons.h"
 #include "theme/app_theme.h"
 
@@ -147,7 +148,7 @@ _AgentDetailView::_AgentDetailView(AgentInfo agent, std::function<void()> onBack
   irow->addLayout(names, 1);
   col->addWidget(identity);
   col->addSpacing(10);
-  col->addWidget(new _DetailRow(tr("Type"), agent_.agentType, body));
+  col->addWidget(new _DetailRow(tr("Type"), readableIdentifier(agent_.agentType), body));
   col->addWidget(new _DetailRow(tr("Service"), agent_.serviceOwner, body));
   if (agent_.description && !agent_.description->isEmpty())
     col->addWidget(new _DetailRow(tr("Description"), *agent_.description, body));

@@ -31,6 +31,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <algorithm>
+
 namespace hv {
 
 namespace {
@@ -792,8 +794,12 @@ void _AgentEditor::render() {
   aiSend_->setEnabled(!aiRequest_->text().trimmed().isEmpty());
 
   // Sections of both steps.
+  // The count is of the chips shown ticked: a scope this app has no chip for is kept
+  // (and saved back) but not counted.
+  const auto shownSources = std::count_if(_scopeLabels().cbegin(), _scopeLabels().cend(),
+                                          [this](const auto& scope) { return selectedSources_.contains(scope.first); });
   for (int i = 0; i < sourceHeaders_.size(); ++i) {
-    sourceHeaders_[i]->setCount(int(selectedSources_.size()));
+    sourceHeaders_[i]->setCount(int(shownSources));
     sourceHeaders_[i]->setOpen(sourcesOpen_);
     sourceBodies_[i]->setVisible(sourcesOpen_);
     for (_ChoiceChip* chip : sourceChips_[i]) chip->setSelected(selectedSources_.contains(chip->objectName().mid(6)));

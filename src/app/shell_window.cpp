@@ -1,6 +1,8 @@
 #include "app/shell_window.h"
 
 #include "shared/ui/snack_bar_host.h"
+#include "shared/ui/window_frame.h"
+#include "theme/reading_order.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,7 +27,8 @@ QToolButton* titleButton(const QString& glyph, const QString& tip, QWidget* pare
 }
 }  // namespace
 
-ShellWindow::ShellWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
+ShellWindow::ShellWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), drag_(std::make_unique<WindowDragGesture>()) {
   setObjectName(QStringLiteral("ShellWindow"));
   setWindowTitle(QStringLiteral("Halvenor"));
   resize(1280, 820);
@@ -59,7 +62,10 @@ ShellWindow::ShellWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Fra
   layout_->addWidget(titleBar_);
 
   snacks_ = new SnackBarHost(this);
+  resizer_ = new FramelessResizer(this);
 }
+
+ShellWindow::~ShellWindow() = default;
 
 void ShellWindow::setTitleBarVisible(bool visible) { titleBar_->setVisible(visible); }
 
@@ -77,17 +83,37 @@ void ShellWindow::setContent(QWidget* content) {
 }
 
 void ShellWindow::mousePressEvent(QMouseEvent* event) {
-  // The title bar strip moves the window through the window manager.
-  if (event->button() == Qt::LeftButton && event->position().y() < kTitleBarHeight && windowHandle()) {
-    windowHandle()->startSystemMove();
+  // A drag on the title bar strip moves the window.
+  if (event->button() == Qt::LeftButton && event->position().y() < kTitleBarHeight) {
+    drag_->press(this, event->globalPosition());
     event->accept();
     return;
   }
   QWidget::mousePressEvent(event);
 }
 
+void ShellWindow::mouseMoveEvent(QMouseEvent* event) {
+  if ((event->buttons() & Qt::LeftButton) && drag_->move(event->globalPosition())) {
+    event->accept();
+    return;
+  }
+  QWidget::mouseMoveEvent(event);
+}
+
+void ShellWindow::mouseReleaseEvent(QMouseEvent* event) {
+  drag_->release();
+  QWidget::mouseReleaseEvent(event);
+}
+
+bool ShellWindow::focusNextPrevChild(bool next) {
+  // The pages are built as the user goes, so the order they were made in is not the order
+  // they read in.
+  return focusInReadingOrder(this, next) || QWidget::focusNextPrevChild(next);
+}
+
 void ShellWindow::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && event->position().y() < kTitleBarHeight) {
+    drag_->release();
     isMaximized() ? showNormal() : showMaximized();
     return;
   }

@@ -1,5 +1,7 @@
 #include "plans/plans_board.h"
 
+#include "core/readable_identifier.h"
+
 #include <QLocale>
 #include <QSet>
 
@@ -268,7 +270,8 @@ Badge statusBadge(const QString& status) {
   if (status == QLatin1String("completed")) return {QStringLiteral("Done"), Tone::green};
   if (status == QLatin1String("archived")) return {QStringLiteral("Archived"), Tone::grey};
   if (status == kProposed) return {QStringLiteral("✨ Proposed"), Tone::proposal};
-  return {status, Tone::grey};
+  // Statuses without a label of their own ("execution_failed") read as words.
+  return {readableIdentifier(status), Tone::grey};
 }
 
 std::optional<Badge> priorityBadge(const std::optional<QString>& priority) {

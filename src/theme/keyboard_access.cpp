@@ -1,6 +1,7 @@
 #include "theme/keyboard_access.h"
 
 #include "theme/app_theme.h"
+#include "theme/painted_items_accessible.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -11,6 +12,7 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QFocusFrame>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -26,25 +28,59 @@ QPointer<KeyboardAccess>& instance() {
   return access;
 }
 
-/// A custom-painted widget announced with the role it names in "hvAccessibleRole".
+/// A custom-painted widget announced with the role it names in "hvAccessibleRole". A
+/// button among them offers the button's actions: press, and toggle when checkable.
 class RoleAccessible : public QAccessibleWidget {
  public:
   RoleAccessible(QWidget* widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
 
   QAccessible::State state() const override {
     QAccessible::State s = QAccessibleWidget::state();
+    auto* button = qobject_cast<QAbstractButton*>(widget());
     const QVariant checked = widget()->property("hvAccessibleChecked");
-    if (checked.isValid()) {
+    QVariant selected = widget()->property("hvAccessibleSelected");
+    // A page tab made of a checkable button is selected rather than checked.
+    if (!selected.isValid() && role() == QAccessible::PageTab && button && button->isCheckable())
+      selected = button->isChecked();
+    if (selected.isValid()) {
+      s.selectable = true;
+      s.selected = selected.toBool();
+    } else if (checked.isValid()) {
       s.checkable = true;
       s.checked = checked.toBool();
+    } else if (button && button->isCheckable()) {
+      s.checkable = true;
+      s.checked = button->isChecked();
     }
+    if (button && button->isDown()) s.pressed = true;
     return s;
   }
 
   QString text(QAccessible::Text t) const override {
     QString value = QAccessibleWidget::text(t);
-    if (t == QAccessible::Name && value.isEmpty()) value = widget()->toolTip();
+    if (t == QAccessible::Name && value.isEmpty()) {
+      if (auto* button = qobject_cast<QAbstractButton*>(widget())) value = button->text();
+      if (value.isEmpty()) value = widget()->toolTip();
+    }
     return value;
+  }
+
+  QStringList actionNames() const override {
+    auto* button = qobject_cast<QAbstractButton*>(widget());
+    if (!button || !button->isEnabled()) return QAccessibleWidget::actionNames();
+    QStringList names{pressAction()};
+    if (button->isCheckable() && !state().selectable) names << toggleAction();
+    return names + QAccessibleWidget::actionNames();
+  }
+
+  void doAction(const QString& name) override {
+    auto* button = qobject_cast<QAbstractButton*>(widget());
+    if (!button || !button->isEnabled()) return QAccessibleWidget::doAction(name);
+    if (name == pressAction() || name == toggleAction()) {
+      button->animateClick();
+      return;
+    }
+    QAccessibleWidget::doAction(name);
   }
 };
 
@@ -52,6 +88,10 @@ QAccessibleInterface* roleFactory(const QString&, QObject* object) {
   auto* widget = qobject_cast<QWidget*>(object);
   if (!widget) return nullptr;
   const QVariant role = widget->property("hvAccessibleRole");
+  // A widget that paints its items shows them as its children.
+  if (dynamic_cast<PaintedItemsSource*>(widget))
+    return paintedItemsAccessible(widget,
+                                  role.isValid() ? static_cast<QAccessible::Role>(role.toInt()) : QAccessible::List);
   if (!role.isValid()) return nullptr;
   return new RoleAccessible(widget, static_cast<QAccessible::Role>(role.toInt()));
 }
@@ -74,6 +114,33 @@ void nameFromToolTip(QWidget* widget) {
 
 }  // namespace
 
+bool showsFocusIndicator(const QWidget* widget) {
+  if (!widget || !widget->hasFocus()) return false;
+  // Without the app-wide behaviour nothing tells clicks from keys: show it.
+  if (!instance()) return true;
+  return widget->property("hvKeyboardFocus").toBool();
+}
+
+void setAccessibleSelected(QWidget* widget, bool selected) {
+  const QVariant before = widget->property("hvAccessibleSelected");
+  widget->setProperty("hvAccessibleSelected", selected);
+  if (before.isValid() && before.toBool() == selected) return;
+  QAccessible::State changed;
+  changed.selected = true;
+  QAccessibleStateChangeEvent event(widget, changed);
+  QAccessible::updateAccessibility(&event);
+}
+
+void setAccessibleChecked(QWidget* widget, bool checked) {
+  const QVariant before = widget->property("hvAccessibleChecked");
+  widget->setProperty("hvAccessibleChecked", checked);
+  if (before.isValid() && before.toBool() == checked) return;
+  QAccessible::State changed;
+  changed.checked = true;
+  QAccessibleStateChangeEvent event(widget, changed);
+  QAccessible::updateAccessibility(&event);
+}
+
 FocusRingLook focusRingFor(const QWidget* widget) {
   return FocusRingLook{.color = AppTheme::themeFor(widget).palette.primary, .width = 2, .radius = 10, .gap = 2};
 }
@@ -95,7 +162,9 @@ QWidget* KeyboardAccess::ringTarget() {
 
 bool KeyboardAccess::showsOwnFocus(const QWidget* widget) {
   if (!widget) return true;
-  if (widget->property("hvOwnFocus").toBool()) return true;
+  // Set either way, the widget's own word holds (a plain list whose rows draw no focus
+  // sets it to false to get the ring).
+  if (const QVariant own = widget->property("hvOwnFocus"); own.isValid()) return own.toBool();
   // Fields draw a focused border, lists their current row.
   return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
          qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget) ||
@@ -130,6 +199,17 @@ bool KeyboardAccess::eventFilter(QObject* watched, QEvent* event) {
       auto* widget = qobject_cast<QWidget*>(watched);
       if (!widget || widget != QApplication::focusWidget()) break;
       const auto reason = static_cast<QFocusEvent*>(event)->reason();
+      // Painted controls ask showsFocusIndicator(); coming back to the window keeps how
+      // the focus arrived before.
+      if (reason != Qt::ActiveWindowFocusReason) widget->setProperty("hvKeyboardFocus", isKeyboardReason(reason));
+      // A list reached by the keyboard lands on a row, which shows where the focus is and
+      // lets Return and the arrows act at once. Only the current row moves, not the selection.
+      if (auto* view = qobject_cast<QAbstractItemView*>(widget); view && isKeyboardReason(reason) && view->model() &&
+                                                                 view->selectionModel() &&
+                                                                 !view->currentIndex().isValid()) {
+        const QModelIndex first = view->model()->index(0, 0, view->rootIndex());
+        if (first.isValid()) view->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+      }
       if (showsOwnFocus(widget) || !(widget->focusPolicy() & Qt::TabFocus)) {
         hideRing();
       } else if (isKeyboardReason(reason)) {

@@ -22,14 +22,29 @@ struct FocusRingLook {
 /// 3:1 against the window, card and panel fills of both brightnesses.
 [[nodiscard]] FocusRingLook focusRingFor(const QWidget* widget);
 
+/// Whether a control that paints its own focus indicator should show it now: it has the
+/// focus and the focus did not come from a mouse click (the app's rule for the ring).
+[[nodiscard]] bool showsFocusIndicator(const QWidget* widget);
+
+/// Says to screen readers that `widget` (with an `hvAccessibleRole`) is selected or not:
+/// a page tab, a row. Announces the change when it is one.
+void setAccessibleSelected(QWidget* widget, bool selected);
+/// Says to screen readers that `widget` (with an `hvAccessibleRole`) is an on/off toggle
+/// and whether it is on. Announces the change when it is one.
+void setAccessibleChecked(QWidget* widget, bool checked);
+
 /// App-wide keyboard and screen-reader behaviour that every control gets without asking:
 /// - one focus ring, drawn by the app's style in the theme's focus colour, follows the
 ///   focused control whenever focus did not come from a mouse click (controls that show
-///   focus themselves opt out: text fields, lists, and widgets with `hvOwnFocus` set);
+///   focus themselves opt out: text fields, lists, and widgets with `hvOwnFocus` set; a
+///   list whose rows draw no focus sets `hvOwnFocus` to false to get the ring);
 /// - Enter and Return activate a focused button the way Space does;
 /// - a button without text is named for screen readers by its tool tip;
 /// - a custom-painted widget with an `hvAccessibleRole` property (a QAccessible::Role)
-///   is announced with that role and its accessible name.
+///   is announced with that role and its accessible name; `hvAccessibleSelected` makes it
+///   selectable and says whether it is selected (page tabs), `hvAccessibleChecked`
+///   checkable and whether it is checked (on/off toggles); a button among them offers
+///   its press and toggle actions.
 class KeyboardAccess : public QObject {
   Q_OBJECT
  public:

@@ -82,6 +82,10 @@ class ProjectWorkspacePanel : public QWidget {
   [[nodiscard]] QToolButton* searchButton() const { return searchButton_; }
   [[nodiscard]] QToolButton* syncButton() const { return syncButton_; }
   [[nodiscard]] QToolButton* settingsButton() const { return settingsButton_; }
+  /// Shown while the strip is too narrow for its tabs: a menu of the tabs cut off.
+  [[nodiscard]] QToolButton* moreTabsButton() const { return moreTabs_; }
+  /// The labels of the shown tabs the strip cuts off, left to right.
+  [[nodiscard]] QStringList cutOffTabs() const;
   [[nodiscard]] _TabSubHeader* subHeader() const { return subHeader_; }
   /// The tab view shown at `position` of the current stack (null when none).
   [[nodiscard]] QWidget* tabView(int position) const;
@@ -117,6 +121,9 @@ class ProjectWorkspacePanel : public QWidget {
   void onMeetingState();
   void selectTab(int number);
   void tapTab(int number);
+  void updateStripOverflow();
+  /// The shown tabs of the strip with their numbers, left to right.
+  [[nodiscard]] QList<std::pair<int, _WorkspaceTab*>> shownStripTabs() const;
   void navigateTo(const ProjectSearchResult& result);
   void navigateToTasks(const QString& taskPlanId);
   void onFabTapped();
@@ -220,6 +227,7 @@ class ProjectWorkspacePanel : public QWidget {
   QToolButton* searchButton_ = nullptr;
   QToolButton* syncButton_ = nullptr;
   QToolButton* settingsButton_ = nullptr;
+  QToolButton* moreTabs_ = nullptr;
   _TabSubHeader* subHeader_;
   QWidget* stackArea_;
   QStackedLayout* stackLayers_;

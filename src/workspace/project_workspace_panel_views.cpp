@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -185,6 +186,35 @@ void ProjectWorkspacePanel::buildStrip() {
   stripRow_->setSpacing(0);
   scroll->setWidget(tabsHost);
   row->addWidget(scroll, 1);
+  // When the strip is too narrow (the files rail open, a small window) the tabs it cuts
+  // off are one click away in this menu.
+  moreTabs_ = stripIcon(tr("More tabs"), strip_);
+  moreTabs_->setObjectName(QStringLiteral("moreTabs"));
+  moreTabs_->setText(QStringLiteral("\u00BB"));
+  moreTabs_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  moreTabs_->setPopupMode(QToolButton::InstantPopup);
+  moreTabs_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+  auto* moreMenu = new QMenu(moreTabs_);
+  connect(moreMenu, &QMenu::aboutToShow, this, [this, moreMenu] {
+    moreMenu->clear();
+    const QStringList cut = cutOffTabs();
+    for (const auto& [number, tab] : shownStripTabs()) {
+      if (!cut.contains(tab->label())) continue;
+      QAction* action = moreMenu->addAction(tab->label());
+      connect(action, &QAction::triggered, this, [this, number = number, tab = tab] {
+        if (number == kHistory || number == kFile)
+          selectTab(number);
+        else
+          tapTab(number);
+        stripScroll_->ensureWidgetVisible(tab, 24, 0);
+      });
+    }
+  });
+  moreTabs_->setMenu(moreMenu);
+  moreTabs_->hide();
+  row->addWidget(moreTabs_);
+  scroll->viewport()->installEventFilter(this);
+  tabsHost->installEventFilter(this);
 
   const auto addTab = [this, tabsHost](int number, WorkspaceIcon icon, const QString& label) {
     auto* tab = new _WorkspaceTab(icon, label, tabsHost);
@@ -314,7 +344,45 @@ bool ProjectWorkspacePanel::focusNextPrevChild(bool next) {
   return QWidget::focusNextPrevChild(next);
 }
 
+QList<std::pair<int, _WorkspaceTab*>> ProjectWorkspacePanel::shownStripTabs() const {
+  QList<std::pair<int, _WorkspaceTab*>> out;
+  for (int i = 0; i < stripRow_->count(); ++i) {
+    QWidget* w = stripRow_->itemAt(i)->widget();
+    if (!w || !w->isVisibleTo(strip_)) continue;
+    if (w == historyTab_) {
+      out.append({kHistory, historyTab_->tab()});
+    } else if (w == fileTab_) {
+      out.append({kFile, fileTab_->tab()});
+    } else if (auto* tab = qobject_cast<_WorkspaceTab*>(w)) {
+      out.append({tabs_.key(tab, -1), tab});
+    }
+  }
+  return out;
+}
+
+QStringList ProjectWorkspacePanel::cutOffTabs() const {
+  QStringList cut;
+  QWidget* viewport = stripScroll_->viewport();
+  for (const auto& [number, tab] : shownStripTabs()) {
+    const QRect at(tab->mapTo(viewport, QPoint(0, 0)), tab->size());
+    if (!viewport->rect().contains(at)) cut << tab->label();
+  }
+  return cut;
+}
+
+void ProjectWorkspacePanel::updateStripOverflow() {
+  if (!moreTabs_) return;
+  const bool overflow = stripScroll_->widget()->minimumSizeHint().width() >
+                        stripScroll_->viewport()->width() + (moreTabs_->isVisible() ? moreTabs_->width() : 0);
+  if (overflow != moreTabs_->isVisible()) moreTabs_->setVisible(overflow);
+}
+
 bool ProjectWorkspacePanel::eventFilter(QObject* watched, QEvent* event) {
+  if (stripScroll_ && (watched == stripScroll_->viewport() || watched == stripScroll_->widget()) &&
+      (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)) {
+    updateStripOverflow();
+    return QWidget::eventFilter(watched, event);
+  }
   // A tab reached by Tab is scrolled into view: the row scrolls without a bar.
   if (event->type() == QEvent::FocusIn) {
     if (auto* w = qobject_cast<QWidget*>(watched)) stripScroll_->ensureWidgetVisible(w, 24, 0);

@@ -24,6 +24,8 @@ WorkspaceStandInList::WorkspaceStandInList(QString title, QString note, QWidget*
   col->addWidget(empty_, 1);
   list_->setModel(model_);
   list_->setAccessibleName(title);
+  // Its plain rows draw no focus of their own: the app's ring shows where the focus is.
+  list_->setProperty("hvOwnFocus", false);
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list_->setUniformItemSizes(false);
   list_->setWordWrap(true);

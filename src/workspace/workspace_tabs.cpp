@@ -1,6 +1,7 @@
 #include "workspace/workspace_tabs.h"
 
 #include "theme/app_theme.h"
+#include "theme/keyboard_access.h"
 
 #include <QAccessible>
 #include <QHBoxLayout>
@@ -55,6 +56,8 @@ _WorkspaceTab::_WorkspaceTab(WorkspaceIcon icon, QString label, QWidget* parent)
   setFocusPolicy(Qt::StrongFocus);
   setCursor(Qt::PointingHandCursor);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+  // A page tab to screen readers, selected while its page shows.
+  setProperty("hvAccessibleRole", static_cast<int>(QAccessible::PageTab));
   fade_->setDuration(130);
   connect(fade_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
     selection_ = v.toReal();
@@ -153,7 +156,7 @@ void _WorkspaceTab::paintEvent(QPaintEvent*) {
     line.setAlphaF(selection_);
     p.fillRect(QRect(0, height() - 2, width(), 2), line);
   }
-  if (hasFocus()) {
+  if (showsFocusIndicator(this)) {
     QPen ring(AppTheme::primary(isDark_), 1.5);
     p.setPen(ring);
     p.setBrush(Qt::NoBrush);
@@ -193,8 +196,8 @@ void _WorkspaceTab::keyPressEvent(QKeyEvent* event) {
 
 void _WorkspaceTab::refreshAccessible() {
   setAccessibleName(label_);
+  setAccessibleSelected(this, selected_);
   QStringList notes;
-  if (selected_) notes << tr("selected");
   if (showDot_) notes << tr("needs attention");
   setAccessibleDescription(notes.join(QStringLiteral(", ")));
   setToolTip(maxLabelWidth_ > 0 ? label_ : QString());

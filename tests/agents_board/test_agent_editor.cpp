@@ -2,6 +2,7 @@
 // the bodies of saves and new drafts, the AI bar's request and answers, and answers that
 // arrive after the editor closed.
 #include "agents_board/agent_editor.h"
+#include "agents_board/agent_editor_parts.h"
 #include "async_test.h"
 #include "dialog_driver.h"
 #include "fake_backend.h"
@@ -185,6 +186,16 @@ class AgentEditorTest : public QObject {
     save->click();
     QVERIFY(QTest::qWaitFor([&] { return saved_ == 1; }));
     QTEST(QString::fromUtf8(server_->requests().last().body), "body");
+  }
+
+  // The header counts the ticked chips it shows: a kept scope without a chip is not one.
+  void sourcesCountWhatIsShown() {
+    auto e = editor("helper", draft("Helps", "Be kind", {"CUSTOM", "PLANS"}));
+    auto* header = child<_SectionHeader>(e.get(), "SourcesHeader");
+    QVERIFY(header);
+    QCOMPARE(header->count(), 1);
+    click(e.get(), "scope-NOTES");
+    QCOMPARE(header->count(), 2);
   }
 
   void saveFailureShowsTheMessage() {

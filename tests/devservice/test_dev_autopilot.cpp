@@ -2,7 +2,7 @@
 // client: idle until started, every event once and in rising order across a stream that
 // the service drops now and then (resumed after "Last-Event-ID"), each gate released by
 // its write, an idle run for a project without a script, and a 404 for a project the
-// service does not hold.
+// service does not hold; the live runs list only runs that have not finished.
 #include "async_test.h"
 #include "autopilot/autopilot_canvas_api.h"
 #include "dev_service_process.h"
@@ -120,6 +120,28 @@ class DevAutopilotTest : public QObject {
       if (RunStep::fromProgressLog(log).state == CanvasStepState::failed) ++failedPlans;
     QCOMPARE(failedPlans, 1);
     QVERIFY(!test::await(AutopilotApi::boardMeetings(project)).isEmpty());
+    // A finished run is no longer live: the bell does not list it under "Running".
+    QVERIFY(test::await(AutopilotApi::liveRuns())->isEmpty());
+  }
+
+  // Under `make run` the bell's live runs are real demo runs: each one's canvas opens.
+  void demoLiveRunsHaveACanvas() {
+    test::DevServiceProcess demo;
+    QVERIFY2(demo.start({{"HV_DEV_DEMO_LIVE_RUNS", "1"}}), qPrintable(demo.failure()));
+    client_.reset();
+    client_.emplace(demo.baseUrl(), QStringLiteral("dev-token"));
+    std::optional<QList<LiveRun>> runs;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+          runs = test::await(AutopilotApi::liveRuns());
+          return runs && runs->size() == 2;
+        },
+        20000));
+    for (const LiveRun& run : *runs) {
+      const auto snapshot = test::await(AutopilotApi::snapshot(run.projectId));
+      QVERIFY2(snapshot.has_value(), qPrintable(run.projectId));
+      QVERIFY(!RunState::fromJson(*snapshot).isCompleted());
+    }
   }
 };
 

@@ -6,6 +6,7 @@
 #include "dev_service_process.h"
 
 #include <QNetworkAccessManager>
+#include <QTcpServer>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -40,6 +41,29 @@ class DevServiceTest : public QObject {
 
     QUrl evil(base_ + "/o/oauth2/v2/auth?redirect_uri=http://example.invalid/cb&state=x");
     QCOMPARE(test::await(Http::get(nam_, evil)).status, 400);
+  }
+
+  // With a sandbox port named, the demo's sandbox files answer there as the local sandbox's
+  // file server would, so answers naming "/files/..." show under `make run`.
+  void servesTheSandboxsFilesOnItsPort() {
+    quint16 port = 0;
+    {
+      QTcpServer probe;  // a port free a moment ago
+      QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+      port = probe.serverPort();
+    }
+    test::DevServiceProcess service;
+    QVERIFY2(service.start({{"HV_DEV_SANDBOX_PORT", QString::number(port)}}), qPrintable(service.failure()));
+    const QString sandbox = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    const auto chart = test::await(Http::get(nam_, QUrl(sandbox + "/files/charts/chart-1.png")));
+    QCOMPARE(chart.status, 200);
+    QVERIFY(chart.header("Content-Type").startsWith("image/png"));
+    QVERIFY(chart.body.startsWith("\x89PNG"));
+    const auto csv = test::await(Http::get(nam_, QUrl(sandbox + "/files/report.csv")));
+    QCOMPARE(csv.status, 200);
+    QVERIFY(csv.body.startsWith("month,visitors"));
+    QCOMPARE(test::await(Http::get(nam_, QUrl(sandbox + "/files/missing.png"))).status, 404);
+    QCOMPARE(test::await(Http::get(nam_, QUrl(sandbox + "/health"))).status, 200);
   }
 
   void exchangeSignInAndRefresh() {

@@ -229,9 +229,13 @@ class TestPlansBoard : public QObject {
     QTest::newRow("missing priority") << "ai-proposed"
                                       << ""
                                       << "✨ Proposed" << int(Tone::proposal) << "";
+    // Statuses without a label read as words, not wire values.
     QTest::newRow("executing") << "executing"
                                << ""
-                               << "executing" << int(Tone::grey) << "";
+                               << "Executing" << int(Tone::grey) << "";
+    QTest::newRow("execution_failed") << "execution_failed"
+                                      << ""
+                                      << "Execution failed" << int(Tone::grey) << "";
   }
   void badges() {
     QFETCH(QString, status);

@@ -9,6 +9,7 @@
 #include "chat/ui/composer_setup_panel.h"
 #include "keyboard_audit.h"
 #include "services/lan_share/lan_file_share_server.h"
+#include "settings/ui/settings_page.h"
 #include "shared/ui/snack_bar_host.h"
 #include "shared/ui/switch_button.h"
 #include "theme/app_theme.h"
@@ -246,6 +247,34 @@ class KeyboardAccessTest : public QObject {
 
     const QString problems = screenProblems(screen.get(), order);
     QVERIFY2(problems.isEmpty(), qPrintable(problems));
+  }
+
+  void escapeLeavesTheWaitAndTheSettings_data() {
+    QTest::addColumn<QString>("screen");
+    QTest::newRow("browser sign-in wait") << "wait";
+    QTest::newRow("settings page") << "settings";
+  }
+  void escapeLeavesTheWaitAndTheSettings() {
+    QFETCH(QString, screen);
+    int left = 0;
+    std::unique_ptr<QWidget> w;
+    if (screen == "wait") {
+      auto* wait = new AwaitingBrowserScreen("Halvenor", QString());
+      connect(wait, &AwaitingBrowserScreen::cancelRequested, this, [&left] { ++left; });
+      w.reset(wait);
+    } else {
+      auto* page = new SettingsPage(SettingsPageOptions{.initialSection = QStringLiteral("providers")});
+      connect(page, &SettingsPage::closed, this, [&left] { ++left; });
+      w.reset(page);
+    }
+    w->resize(480, 360);
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    // Straight away, without a click first: the key goes wherever the focus is.
+    QWidget* focused = QApplication::focusWidget();
+    QTest::keyClick(focused ? focused : w.get(), Qt::Key_Escape);
+    QCOMPARE(left, 1);
   }
 
   void escapeClosesTheSetupPanel() {

@@ -1,4 +1,8 @@
+#include "platform/preferences.h"
 #include "platform/system_color_scheme.h"
+#include "theme/app_theme.h"
+#include "theme/app_theme_binding.h"
+#include "theme/theme_cubit.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -105,6 +109,37 @@ class SystemColorSchemeTest : public QObject {
     QVERIFY(spy.wait(5000));
     QCOMPARE(spy.count(), before + 1);
     QVERIFY(!scheme.isDark());
+  }
+
+  // The whole way from the bus to the window: in "system" mode the app's look follows each
+  // change of the desktop's scheme while it runs; a fixed mode ignores them.
+  void theAppsLookFollowsTheDesktop_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QList<uint>>("sent");  // the values the portal sends, in turn
+    QTest::addColumn<QList<bool>>("dark");  // the app's look after each
+    QTest::newRow("system") << "system" << QList<uint>{1u, 2u, 1u} << QList<bool>{true, false, true};
+    QTest::newRow("light stays light") << "light" << QList<uint>{1u, 2u} << QList<bool>{false, false};
+    QTest::newRow("dark stays dark") << "dark" << QList<uint>{2u, 1u} << QList<bool>{true, true};
+  }
+  void theAppsLookFollowsTheDesktop() {
+    QFETCH(QString, mode);
+    QFETCH(QList<uint>, sent);
+    QFETCH(QList<bool>, dark);
+    portal_.scheme = 2u;
+    SystemColorScheme scheme(QDBusConnection::sessionBus(), false);
+    QSignalSpy changed(&scheme, &SystemColorScheme::changed);
+    scheme.refresh();
+    QVERIFY(changed.wait(5000));
+    MemoryPreferences prefs;
+    prefs.setString(ThemeCubit::kModeKey, mode);
+    ThemeCubit theme(prefs, [&scheme] { return scheme.isDark(); });
+    AppThemeBinding binding(theme, &scheme);
+    for (int i = 0; i < sent.size(); ++i) {
+      emit portal_.SettingChanged(QStringLiteral("org.freedesktop.appearance"), QStringLiteral("color-scheme"),
+                                  QDBusVariant(sent[i]));
+      QTRY_COMPARE(scheme.isDark(), sent[i] == 1u);
+      QTRY_COMPARE(AppTheme::current().isDark, dark[i]);
+    }
   }
 
   void withoutPortalTheFallbackHolds() {

@@ -67,6 +67,8 @@ struct DesktopHomeRig {
   bool failLinks = false;
   std::optional<QString> pickedFolder;
   std::optional<QString> pickedFile;
+  /// The platform's own pickers rather than the two answers above.
+  bool realPickers = false;
   std::unique_ptr<HomeWidget> widget;
 
   DesktopHomeRig() {
@@ -136,6 +138,12 @@ struct DesktopHomeRig {
   }
 
   HomeServices services() {
+    HomeServices services = rigServices();
+    if (realPickers) services.pickFolder = services.pickFile = {};
+    return services;
+  }
+
+  HomeServices rigServices() {
     return {.callbackServer = &callbackServer,
             .fileOpener = &fileOpener,
             .lifecycle = nullptr,

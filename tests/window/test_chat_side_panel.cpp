@@ -660,6 +660,38 @@ class ChatSidePanelTest : public QObject {
     QVERIFY(!lines.join(' ').contains("ago"));
   }
 
+  // The past chats with the keyboard alone: Tab from the rail's History reaches the list,
+  // which lands on its first chat; Delete deletes it, Return reopens the current one.
+  void pastChatsTakeTheKeyboard() {
+    Panel p;
+    ChatAgentsPanel& panel = p.make();
+    panel.resize(460, 700);
+    panel.show();
+    panel.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&panel));
+    panel.switchTo(1);
+    ChatHistorySurface* history = panel.historySurface();
+    QTRY_COMPARE(history->listView()->model()->rowCount(), 3);
+    QListView* list = history->listView();
+    QVERIFY(tabOrder(&panel).contains(list));
+    list->setFocus(Qt::TabFocusReason);
+    QVERIFY(list->hasFocus());
+    QCOMPARE(list->currentIndex().row(), 0);
+    const auto idAt = [list](int row) {
+      return list->model()->index(row, 0).data(ChatHistoryListModel::SessionIdRole).toString();
+    };
+    const QString first = idAt(0);
+    QTest::keyClick(list, Qt::Key_Delete);
+    QTRY_COMPARE(p.deleted, QStringList{first});
+    p.f.server.canned("GET", "/api/v1/chat/session/{id}/messages",
+                      FakeResponse::json(200, Json{{"content", Json::array()}}));
+    QTest::keyClick(list, Qt::Key_Down);
+    const QString chosen = list->currentIndex().data(ChatHistoryListModel::SessionIdRole).toString();
+    QVERIFY(!chosen.isEmpty());
+    QTest::keyClick(list, Qt::Key_Return);
+    QTRY_COMPARE(p.f.chat->getStateRepo().sessionId, std::optional<QString>(chosen));
+  }
+
   void aClickOutsideSelectModeLeavesThenOpens() {
     Panel p;
     ChatAgentsPanel& panel = p.make();

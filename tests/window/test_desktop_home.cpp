@@ -6,7 +6,9 @@
 #include "chat/ui/chat_input_field.h"
 #include "chat/ui/composer_text_box.h"
 #include "chat/ui/floating_chat_input.h"
+#include "chat_window/chat_lists.h"
 #include "desktop_home_rig.h"
+#include "dialog_driver.h"
 #include "files/ui/repo_browser_panel.h"
 #include "gallery.h"
 #include "log_capture.h"
@@ -26,6 +28,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QMenu>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
@@ -311,6 +315,56 @@ class DesktopHomeTest : public QObject {
     QCOMPARE(rig.f.server.requestsTo("/api/v1/project/link").size(), 1);
   }
 
+  // Through the menu and the platform's own picker, as a user does it: the folder is
+  // linked and opened as a project; a file's folder is, and the file shows.
+  void theMenusPickersOpenWhatWasChosen_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<bool>("file");
+    QTest::newRow("Open Folder") << "open_folder" << false;
+    QTest::newRow("Open File") << "open_file" << true;
+  }
+  void theMenusPickersOpenWhatWasChosen() {
+    QFETCH(QString, item);
+    QFETCH(bool, file);
+    DesktopHomeRig rig;
+    rig.realPickers = true;
+    DesktopHomeLayout& layout = rig.start();
+    QTemporaryDir parent;
+    const QString folder = parent.path() + "/shop";
+    QVERIFY(QDir().mkpath(folder));
+    const QString notes = folder + "/notes.md";
+    QFile text(notes);
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write("# Notes\n");
+    text.close();
+
+    QAction* action = nullptr;
+    for (QAction* a : layout.titleBar()->menu()->actions())
+      if (a->data().toString() == item) action = a;
+    QVERIFY(action);
+    action->trigger();
+    QFileDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = openDialogs<QFileDialog>().value(0)) != nullptr);
+    dialog->setDirectory(file ? folder : parent.path());
+    dialog->selectFile(file ? notes : folder);
+    dialog->accept();
+
+    QTRY_COMPARE(rig.f.server.requestsTo("/api/v1/project/link").size(), 1);
+    const Json body = rig.f.server.requestsTo("/api/v1/project/link")[0].json();
+    QCOMPARE(QDir(QString::fromStdString(body["hostProjectPath"].get<std::string>())).canonicalPath(),
+             QDir(folder).canonicalPath());
+    QTRY_VERIFY(rig.isOpen(QStringLiteral("linked-1")));
+    QTRY_VERIFY(layout.filesOpen());
+    if (file) {
+      QTRY_VERIFY(layout.openFilePath().has_value());
+      QCOMPARE(QFileInfo(*layout.openFilePath()).canonicalFilePath(), QFileInfo(notes).canonicalFilePath());
+    } else {
+      QVERIFY(!layout.openFilePath().has_value());
+    }
+    // The picker is gone once answered.
+    QTRY_VERIFY(openDialogs<QFileDialog>().isEmpty());
+  }
+
   void aLinkFailureLeavesPinAndRail() {
     DesktopHomeRig rig;
     DesktopHomeLayout& layout = rig.start();
@@ -510,6 +564,44 @@ class DesktopHomeTest : public QObject {
     QTRY_VERIFY(first.isNull());
     QVERIFY(!layout.chatOpen());  // open states kept
     QVERIFY(layout.footer()->isVisible());
+  }
+
+  // However the settings open, the window's title bar and its buttons stay above them,
+  // and Escape goes back as the arrow does.
+  void settingsKeepTheTitleBarAndEscapeGoesBack_data() {
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("section");
+    QTest::newRow("the bar's Settings") << "bar"
+                                        << "null";
+    QTest::newRow("the chat's add provider") << "chat"
+                                             << "providers";
+  }
+  void settingsKeepTheTitleBarAndEscapeGoesBack() {
+    QFETCH(QString, from);
+    QFETCH(QString, section);
+    DesktopHomeRig rig;
+    DesktopHomeLayout& layout = rig.start();
+    if (from == "bar") {
+      layout.titleBar()->settingsButton()->click();
+    } else {
+      ChatLists* lists = layout.findChild<ChatLists*>();
+      QVERIFY(lists);
+      emit lists->addProviderRequested();
+    }
+    QTRY_VERIFY(layout.settingsOpen());
+    SettingsPage* page = layout.settingsPage();
+    QVERIFY(page);
+    QCOMPARE(page->objectName(), "settings:" + section);
+    QTRY_VERIFY(page->isVisible());
+    QVERIFY(layout.titleBar()->isVisible());
+    QVERIFY(layout.titleBar()->closeButton()->isVisible());
+    // No other settings page lies over the window.
+    QCOMPARE(layout.window()->findChildren<SettingsPage*>().size(), 1);
+    const QRect bar(layout.titleBar()->mapTo(layout.window(), QPoint(0, 0)), layout.titleBar()->size());
+    const QRect shown(page->mapTo(layout.window(), QPoint(0, 0)), page->size());
+    QVERIFY(!bar.intersects(shown));
+    QTest::keyClick(page, Qt::Key_Escape);
+    QVERIFY(!layout.settingsOpen());
   }
 
   void bellOpensTheCanvasOfItsProject() {

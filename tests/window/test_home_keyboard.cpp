@@ -5,6 +5,7 @@
 // the painted controls (rings, gauge, chips, message bubbles). Set HV_SCREENSHOT_DIR to
 // keep PNGs of focused controls in light and dark.
 #include "agents/agents_cubit.h"
+#include "app/shell_window.h"
 #include "chat/ui/chat_input_field.h"
 #include "chat/ui/composer_chip.h"
 #include "chat/ui/composer_setup_panel.h"
@@ -23,10 +24,12 @@
 #include <QAccessible>
 #include <QDir>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -186,6 +189,66 @@ class HomeKeyboardTest : public QObject {
       shoot(screen.widget, QStringLiteral("focus_%1")
                                .arg(QString::fromLatin1(QTest::currentDataTag()).section(',', 0, 0).replace(' ', '_')));
     }
+  }
+
+  // Tab from the composer, pressed for real in the app's window: every control once, in
+  // reading order (the title bar, the workspace's tabs and tools, the chat), back to the
+  // start; Shift+Tab walks the same ring the other way.
+  void tabFollowsTheReadingOrder() {
+    AppTheme::apply(AppTheme::light());
+    Home home;
+    ShellWindow shell;
+    shell.setContent(home.widget);
+    shell.setTitleBarVisible(false);
+    // The rig owns the home: the window lets go of it before it goes.
+    const auto release = qScopeGuard([&home] { home.widget->setParent(nullptr); });
+    shell.resize(1280, 820);
+    shell.show();
+    shell.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&shell));
+    QWidget* start = byName(home.widget, QStringLiteral("Message"));
+    QVERIFY(start);
+    start->setFocus(Qt::OtherFocusReason);
+    const auto walk = [&](Qt::KeyboardModifiers modifiers) {
+      QStringList names;
+      for (int i = 0; i < 80; ++i) {
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused, Qt::Key_Tab, modifiers);
+        focused = QApplication::focusWidget();
+        if (focused == start) break;
+        names << (focused ? accessibleName(focused) : QStringLiteral("(none)"));
+      }
+      return names;
+    };
+    const QStringList forward = walk(Qt::NoModifier);
+    const QStringList expected{"Send",
+                               "Attach file",
+                               "Setup — provider, model & mode",
+                               "Chat",
+                               "History",
+                               "Menu",
+                               "Project: HALVENOR",
+                               "Share files with phone",
+                               "Settings",
+                               "Minimize",
+                               "Maximize",
+                               "Close",
+                               "Add note",
+                               "Timeline",
+                               "Notes",
+                               "Skills",
+                               "Agents",
+                               "Tovrin",
+                               "Search workspace",
+                               "Sync workspace context",
+                               "Project settings",
+                               "Switch Agent",
+                               "New Chat",
+                               "Messages"};
+    QCOMPARE(forward, expected);
+    QStringList backward = walk(Qt::ShiftModifier);
+    std::reverse(backward.begin(), backward.end());
+    QCOMPARE(backward, forward);
   }
 
   // The key that acts on each screen, pressed on the control that has focus.

@@ -4,6 +4,7 @@
 #include "async_test.h"
 #include "dialog_driver.h"
 #include "project_service_rig.h"
+#include "shared/ui/ws_ai_create_panel.h"
 #include "test_gate.h"
 #include "theme/app_theme.h"
 #include "window/ui/project_switcher.h"
@@ -256,6 +257,34 @@ class ProjectSwitcherTest : public QObject {
     QTest::keyClick(panel->searchField(), Qt::Key_Return);
     QTRY_VERIFY(!guard);
     QTRY_COMPARE(chip->label(), QStringLiteral("P2"));
+  }
+
+  // The New Project dialog keeps its Create button in view however much is typed.
+  void newProjectKeepsCreateInView() {
+    await(cubit_->loadProjects());
+    HeldAnswer held;
+    QWidget window;
+    auto* chip = new ProjectSwitcher(*cubit_, services(held), &window);
+    window.resize(400, 60);
+    window.show();
+    chip->_open();
+    QVERIFY(chip->panel());
+    chip->panel()->_newProject();
+    QDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = openDialogs<QDialog>().value(0)) != nullptr);
+    auto* panel = dialog->findChild<WsAiCreatePanel*>();
+    QVERIFY(panel);
+    const auto submitShows = [&] {
+      QPushButton* create = panel->submitButton();
+      const QRect at(create->mapTo(dialog, QPoint(0, 0)), create->size());
+      return create->isVisible() && dialog->rect().contains(at);
+    };
+    QTRY_VERIFY(submitShows());
+    QString text;
+    for (int i = 0; i < 14; ++i) text += QStringLiteral("A line of the project's description %1\n").arg(i);
+    panel->field()->setPlainText(text);
+    QTRY_VERIFY2(submitShows(), qPrintable(QStringLiteral("dialog %1 px high").arg(dialog->height())));
+    dialog->reject();
   }
 
   void noProjectsNoDivider() {

@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -259,6 +260,44 @@ class WorkspacePanelTest : public QObject {
     QFETCH(QString, courseLabel);
     QCOMPARE(panel.stripTab(14)->label(), courseLabel);
     if (file) QCOMPARE(panel.fileTab()->tab()->label(), QStringLiteral("readme.md"));
+  }
+
+  // A strip too narrow for its tabs offers the cut-off ones in a menu; wide enough, none.
+  void stripOverflow_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("overflow");
+    QTest::newRow("wide") << 1400 << false;
+    QTest::newRow("narrow") << 420 << true;
+  }
+  void stripOverflow() {
+    QFETCH(int, width);
+    QFETCH(bool, overflow);
+    WorkspacePanelRig rig;
+    ProjectWorkspacePanel panel(rig.host(), rig.args());
+    rig.open("p1");
+    panel.resize(width, 600);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QTRY_COMPARE(panel.moreTabsButton()->isVisible(), overflow);
+    const QStringList cut = panel.cutOffTabs();
+    QCOMPARE(cut.isEmpty(), !overflow);
+    if (!overflow) return;
+    // The last tab is among the cut ones; choosing it from the menu selects it.
+    QVERIFY2(cut.contains(QStringLiteral("Learn")), qPrintable(cut.join('|')));
+    QMenu* menu = panel.moreTabsButton()->menu();
+    QVERIFY(menu);
+    emit menu->aboutToShow();
+    QAction* learn = nullptr;
+    QStringList offered;
+    for (QAction* a : menu->actions()) {
+      offered << a->text();
+      if (a->text() == QStringLiteral("Learn")) learn = a;
+    }
+    QCOMPARE(offered, cut);
+    QVERIFY(learn);
+    learn->trigger();
+    QCOMPARE(panel.selectedTab(), 14);
+    QTRY_VERIFY(!panel.cutOffTabs().contains(QStringLiteral("Learn")));
   }
 
   void detailPoll_data() {

@@ -6,7 +6,9 @@
 #include "auth/ui/remote_image.h"
 #include "theme/app_theme.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -52,7 +54,7 @@ AwaitingBrowserScreen::AwaitingBrowserScreen(const QString& appName, const QStri
   column->addWidget(hint_, 0, Qt::AlignHCenter);
   column->addSpacing(24);
 
-  auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+  auto* cancel = cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
   cancel->setObjectName(QStringLiteral("AwaitingBrowserCancel"));
   cancel->setProperty("hvRole", QStringLiteral("text"));
   cancel->setCursor(Qt::PointingHandCursor);
@@ -88,6 +90,22 @@ void AwaitingBrowserScreen::applyColors() {
 void AwaitingBrowserScreen::changeEvent(QEvent* event) {
   if (event->type() == QEvent::PaletteChange) applyColors();
   QWidget::changeEvent(event);
+}
+
+void AwaitingBrowserScreen::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    event->accept();
+    emit cancelRequested();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void AwaitingBrowserScreen::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // The wait takes the keyboard, so Escape reaches it without a click first.
+  QWidget* focused = QApplication::focusWidget();
+  if (!focused || !isAncestorOf(focused)) cancel_->setFocus(Qt::OtherFocusReason);
 }
 
 void AwaitingBrowserScreen::paintEvent(QPaintEvent*) {

@@ -3,13 +3,14 @@
 #include <QWidget>
 
 class QLabel;
+class QPushButton;
 
 namespace hv {
 
 class RemoteImage;
 
 /// Shown while the browser sign-in runs: the product's logo and name, a spinner,
-/// "A browser window has been opened." and a Cancel button.
+/// "A browser window has been opened." and a Cancel button, which Escape presses too.
 class AwaitingBrowserScreen : public QWidget {
   Q_OBJECT
  public:
@@ -25,6 +26,8 @@ class AwaitingBrowserScreen : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void applyColors();
@@ -32,6 +35,7 @@ class AwaitingBrowserScreen : public QWidget {
   QLabel* logo_;
   QLabel* name_;
   QLabel* hint_;
+  QPushButton* cancel_;
   class CircularProgress* spinner_;
   RemoteImage* image_;
 };

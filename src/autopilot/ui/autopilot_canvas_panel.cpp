@@ -11,7 +11,9 @@
 #include "core/log.h"
 #include "shared/ui/progress_ring.h"
 #include "theme/app_theme.h"
+#include "theme/keyboard_access.h"
 
+#include <QAccessible>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -68,6 +70,8 @@ class TabButton : public QPushButton {
     setFlat(true);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    // A page tab to screen readers, selected while checked (not a check box).
+    setProperty("hvAccessibleRole", static_cast<int>(QAccessible::PageTab));
   }
   void setDark(bool isDark) { isDark_ = isDark; }
   [[nodiscard]] QSize sizeHint() const override {
@@ -85,7 +89,7 @@ class TabButton : public QPushButton {
     p.setPen(isChecked() ? AppTheme::onBg(isDark_) : AppTheme::muted(isDark_));
     p.drawText(rect().adjusted(0, 0, 0, -3), Qt::AlignCenter, text());
     if (isChecked()) p.fillRect(QRect(8, height() - 2, width() - 16, 2), AppTheme::canvasBlue(isDark_));
-    if (hasFocus()) {
+    if (showsFocusIndicator(this)) {
       p.setPen(QPen(AppTheme::canvasBlue(isDark_), 1, Qt::DotLine));
       p.drawRect(rect().adjusted(2, 2, -3, -5));
     }

@@ -9,6 +9,7 @@
 #include "shared/ui/progress_ring.h"
 #include "shared/ui/snack_bar_host.h"
 #include "theme/app_theme.h"
+#include "theme/keyboard_access.h"
 
 #include <QClipboard>
 #include <QFuture>
@@ -167,7 +168,7 @@ class CrumbButton : public QAbstractButton {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (underMouse()) painter.fillRect(rect().adjusted(1, 3, -1, -3), withOpacity(ring_, 0.08));
-    if (hasFocus()) {
+    if (showsFocusIndicator(this)) {
       painter.setPen(QPen(ring_, 1.5));
       painter.drawRoundedRect(QRectF(rect()).adjusted(1, 2, -1, -2), 4, 4);
     }

@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/window_translucency.h"
 #include "theme/app_theme.h"
+#include "theme/keyboard_access.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
@@ -113,7 +114,7 @@ void NotificationBell::paintEvent(QPaintEvent*) {
     p.setBrush(theme.hoverOverlay);
     p.drawRoundedRect(box, 8, 8);
   }
-  if (hasFocus()) {
+  if (showsFocusIndicator(this)) {
     p.setPen(QPen(theme.palette.primary, 1.5));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(box.adjusted(0.75, 0.75, -0.75, -0.75), 8, 8);

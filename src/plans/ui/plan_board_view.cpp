@@ -400,6 +400,45 @@ void PlanBoardView::press(const QString& planId, CardControl control) {
   activate(Target{i, control});
 }
 
+int PlanBoardView::itemOfAccessibleCard(int index) const {
+  int seen = 0;
+  for (int i = 0; i < items_.size(); ++i) {
+    if (items_[i].kind != ItemKind::card) continue;
+    if (seen++ == index) return i;
+  }
+  return -1;
+}
+
+int PlanBoardView::accessibleItemCount() const {
+  return int(std::count_if(items_.cbegin(), items_.cend(), [](const Item& it) { return it.kind == ItemKind::card; }));
+}
+
+PaintedItem PlanBoardView::accessibleItem(int index) const {
+  PaintedItem item;
+  const int at = itemOfAccessibleCard(index);
+  if (at < 0) return item;
+  const Item& it = items_[at];
+  const auto& card = blocks_[it.block].cards[it.index];
+  item.name = QStringLiteral("%1. %2").arg(QString::number(card.number), card.plan.title);
+  item.description = plans::statusBadge(card.plan.status).label;
+  item.rect = it.rect.translated(viewport()->pos() - QPoint(0, verticalScrollBar()->value()));
+  item.current = focus_ >= 0 && focus_ < targets_.size() && targets_[focus_].item == at;
+  for (const Target& t : targets_)
+    if (t.item == at && t.control != CardControl::none) item.actions << controlName(t.control);
+  return item;
+}
+
+void PlanBoardView::doAccessibleItemAction(int index, const QString& action) {
+  const int at = itemOfAccessibleCard(index);
+  if (at < 0) return;
+  for (const Target& t : targets_) {
+    if (t.item == at && t.control != CardControl::none && controlName(t.control) == action) {
+      activate(t);
+      return;
+    }
+  }
+}
+
 QString PlanBoardView::focusedText() const {
   if (focus_ < 0 || focus_ >= targets_.size()) return {};
   const Target& t = targets_[focus_];
@@ -426,6 +465,11 @@ void PlanBoardView::setFocusTarget(int index) {
   if (hasFocus()) {
     QAccessibleEvent ev(this, QAccessible::DescriptionChanged);
     QAccessible::updateAccessibility(&ev);
+  }
+  if (const Item& it = items_[targets_[index].item]; it.kind == ItemKind::card) {
+    int card = 0;
+    for (int i = 0; i < targets_[index].item; ++i) card += items_[i].kind == ItemKind::card ? 1 : 0;
+    announcePaintedItems(this, card);
   }
   viewport()->update();
 }

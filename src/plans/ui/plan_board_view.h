@@ -2,6 +2,7 @@
 
 #include "plans/plans_board.h"
 #include "plans/ui/plan_card_layout.h"
+#include "theme/painted_items_accessible.h"
 
 #include <QAbstractScrollArea>
 #include <QHash>
@@ -18,8 +19,10 @@ namespace hv {
 /// Each card's layout is cached per plan version and width, so a refresh that changes one
 /// plan lays out that card only. The card controls are hit-tested: hover, press, Tab and
 /// the arrows move a focus ring over them; Return and Space press the focused one. A card
-/// can be dragged onto the chat as a "PLAN" context reference.
-class PlanBoardView : public QAbstractScrollArea {
+/// can be dragged onto the chat as a "PLAN" context reference. Screen readers see each
+/// card as an item of the board, named by its number, title and status, with the card's
+/// controls as actions.
+class PlanBoardView : public QAbstractScrollArea, public PaintedItemsSource {
   Q_OBJECT
  public:
   static constexpr int kMargin = 12;
@@ -60,6 +63,10 @@ class PlanBoardView : public QAbstractScrollArea {
 
   /// Presses a control as a click would (for keyboard use and tests).
   void press(const QString& planId, CardControl control);
+
+  [[nodiscard]] int accessibleItemCount() const override;
+  [[nodiscard]] PaintedItem accessibleItem(int index) const override;
+  void doAccessibleItemAction(int index, const QString& action) override;
 
  signals:
   void openRequested(const QString& planId);
@@ -112,6 +119,8 @@ class PlanBoardView : public QAbstractScrollArea {
   [[nodiscard]] std::optional<Target> targetAt(const QPoint& viewportPoint) const;
   [[nodiscard]] QRect targetRect(const Target& t) const;
   [[nodiscard]] int itemOfCard(const QString& planId) const;
+  /// The item of the `index`-th card on the board; -1 when there is none.
+  [[nodiscard]] int itemOfAccessibleCard(int index) const;
   void activate(const Target& t);
   void setFocusTarget(int index);
   void ensureVisible(const QRect& contentRect);

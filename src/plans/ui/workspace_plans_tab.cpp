@@ -15,6 +15,7 @@
 #include "shared/ui/ws_ai_create_panel.h"
 #include "shared/ui/ws_filter_chip.h"
 #include "theme/app_theme.h"
+#include "theme/keyboard_access.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -115,7 +116,7 @@ void _ExecutionBanner::paintEvent(QPaintEvent*) {
   p.drawText(text.translated(0, line), Qt::AlignLeft | Qt::AlignVCenter,
              fm.elidedText(title_, Qt::ElideRight, text.width()));
   paintBoardMark(p, BoardMark::chevronRight, QRectF(width() - 28, height() / 2.0 - 8, 16, 16), warn);
-  if (hasFocus()) {
+  if (showsFocusIndicator(this)) {
     p.setPen(QPen(AppTheme::primary(dark), 2));
     p.setBrush(Qt::NoBrush);
     p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));

@@ -5,6 +5,7 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -32,6 +33,7 @@ SettingsPage::SettingsPage(SettingsPageOptions options, QWidget* parent)
   back_ = new QToolButton(bar);
   back_->setObjectName(QStringLiteral("SettingsBack"));
   back_->setToolTip(QStringLiteral("Back"));
+  back_->setAccessibleName(QStringLiteral("Back"));
   back_->setIconSize(QSize(kBackIconSize, kBackIconSize));
   back_->setCursor(Qt::PointingHandCursor);
   connect(back_, &QToolButton::clicked, this, &SettingsPage::goBack);
@@ -78,6 +80,15 @@ void SettingsPage::goBack() {
     return;
   }
   emit closed();
+}
+
+void SettingsPage::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    event->accept();
+    goBack();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void SettingsPage::restyle() {

@@ -22,7 +22,8 @@ struct SettingsPageOptions {
 };
 
 /// The full-page settings screen: a back arrow, the title "Settings" and the section it
-/// was opened on. Whoever shows it without a back callback takes it away on closed().
+/// was opened on. Escape does what the back arrow does. Whoever shows it without a back
+/// callback takes it away on closed().
 class SettingsPage : public QWidget {
   Q_OBJECT
  public:
@@ -41,6 +42,9 @@ class SettingsPage : public QWidget {
  signals:
   /// The back arrow closed the page (only without a back callback).
   void closed();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void restyle();

@@ -94,6 +94,7 @@ void MasonryView::invalidate() {
   columns_ = columnCount(width(), columnWidth_);
   updateGeometry();
   update();
+  announcePaintedItems(this);
 }
 
 const MasonryView::Layout& MasonryView::layoutFor(int width) const {
@@ -369,6 +370,35 @@ void MasonryView::announceCurrent() {
   if (current_ < 0 || current_ >= rowCount() || !delegate_) return;
   // Screen readers hear the current card through the list's description.
   setAccessibleDescription(delegate_->accessibleText(model_->index(current_, 0)));
+  announcePaintedItems(this, current_);
+}
+
+PaintedItem MasonryView::accessibleItem(int index) const {
+  PaintedItem item;
+  if (index < 0 || index >= rowCount() || !delegate_) return item;
+  const QModelIndex at = model_->index(index, 0);
+  item.name = delegate_->accessibleText(at);
+  item.rect = cardRect(index);
+  item.current = index == current_;
+  item.actions << tr("Open");
+  for (const MasonryControl& c : delegate_->controls(at, item.rect.size()))
+    if (!c.tooltip.isEmpty()) item.actions << c.tooltip;
+  return item;
+}
+
+void MasonryView::doAccessibleItemAction(int index, const QString& action) {
+  if (index < 0 || index >= rowCount() || !delegate_) return;
+  if (action == tr("Open")) {
+    emit activated(index);
+    return;
+  }
+  const QModelIndex at = model_->index(index, 0);
+  for (const MasonryControl& c : delegate_->controls(at, cardRect(index).size())) {
+    if (c.tooltip == action) {
+      emit controlTriggered(index, c.id);
+      return;
+    }
+  }
 }
 
 }  // namespace hv

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "theme/painted_items_accessible.h"
+
 #include <functional>
 #include <memory>
 
@@ -62,8 +64,10 @@ class MasonryDelegate {
 /// activates the card. From the keyboard the arrows move the current card (drawn with
 /// the focus ring), Return or Space activates it and keys bound with bindKey trigger a
 /// control. With a drag payload set, a card can be dragged out: it is drawn faded while
-/// the pointer carries its picture.
-class MasonryView : public QWidget {
+/// the pointer carries its picture. Screen readers see each card as an item of the list,
+/// read by the delegate's accessibleText, with "Open" and the card's controls (by their
+/// tooltips) as actions.
+class MasonryView : public QWidget, public PaintedItemsSource {
   Q_OBJECT
  public:
   static constexpr int kGap = 10;
@@ -104,6 +108,10 @@ class MasonryView : public QWidget {
   [[nodiscard]] int draggingRow() const { return dragging_; }
   /// How many cards the last paint drew (the rest were outside the exposed area).
   [[nodiscard]] int lastPaintedCards() const { return lastPainted_; }
+
+  [[nodiscard]] int accessibleItemCount() const override { return rowCount(); }
+  [[nodiscard]] PaintedItem accessibleItem(int index) const override;
+  void doAccessibleItemAction(int index, const QString& action) override;
 
   [[nodiscard]] bool hasHeightForWidth() const override { return true; }
   [[nodiscard]] int heightForWidth(int width) const override;

@@ -1,6 +1,7 @@
 #include "shared/ui/switch_button.h"
 
 #include "theme/app_theme.h"
+#include "theme/keyboard_access.h"
 
 #include <QPainter>
 
@@ -52,9 +53,9 @@ void SwitchButton::paintEvent(QPaintEvent*) {
   p.setBrush(on ? (onColor_.isValid() ? onColor_ : look.trackOn) : look.trackOff);
   p.drawRoundedRect(track.adjusted(0.75, 0.75, -0.75, -0.75), radius, radius);
 
-  if (hasFocus() || hovered_) {
+  if (showsFocusIndicator(this) || hovered_) {
     p.setPen(Qt::NoPen);
-    p.setBrush(hasFocus() ? theme.focusOverlay : theme.hoverOverlay);
+    p.setBrush(showsFocusIndicator(this) ? theme.focusOverlay : theme.hoverOverlay);
     const QPointF c(on ? track.right() - radius : track.left() + radius, track.center().y());
     p.drawEllipse(c, radius + 2, radius + 2);
   }

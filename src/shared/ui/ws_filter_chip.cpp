@@ -1,7 +1,9 @@
 #include "shared/ui/ws_filter_chip.h"
 
 #include "theme/app_theme.h"
+#include "theme/keyboard_access.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -30,6 +32,9 @@ WsFilterChipWidget::WsFilterChipWidget(WsFilterChipConfig config, QWidget* paren
     if (config_.onTap) config_.onTap();
   });
   setAccessibleDescription(config_.selected ? tr("Selected filter") : QString());
+  // An on/off chip: a toggle button to screen readers, on while it is the selected filter.
+  setProperty("hvAccessibleRole", static_cast<int>(QAccessible::Button));
+  setAccessibleChecked(this, config_.selected);
 }
 
 void WsFilterChipWidget::setConfig(WsFilterChipConfig config) {
@@ -40,6 +45,7 @@ void WsFilterChipWidget::setConfig(WsFilterChipConfig config) {
     updateGeometry();
   }
   setAccessibleDescription(config_.selected ? tr("Selected filter") : QString());
+  setAccessibleChecked(this, config_.selected);
   if (wasSelected != config_.selected) {
     fade_->stop();
     fade_->setStartValue(selectedness_);
@@ -108,7 +114,7 @@ void WsFilterChipWidget::paintEvent(QPaintEvent*) {
   painter.setPen(QPen(outline, look.borderWidth));
   painter.setBrush(fill);
   painter.drawRoundedRect(box, radius, radius);
-  if (hasFocus()) {
+  if (showsFocusIndicator(this)) {
     painter.setPen(QPen(theme.palette.primary, 2));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(box, radius, radius);

@@ -6,6 +6,7 @@
 #include "services/vision_chat_callback_server.h"
 #include "shared/ui/composer_icons.h"
 #include "theme/app_theme.h"
+#include "theme/keyboard_access.h"
 #include "window/ui/chat_history_surface.h"
 
 #include <QAccessible>
@@ -23,13 +24,14 @@ RailIcon::RailIcon(Glyph glyph, const QString& label, QWidget* parent) : QAbstra
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::StrongFocus);
   setProperty("hvAccessibleRole", int(QAccessible::PageTab));
+  setAccessibleSelected(this, false);
   setProperty("hvFocusRadius", 10);
 }
 
 void RailIcon::setSelected(bool selected) {
   if (selected_ == selected) return;
   selected_ = selected;
-  setProperty("hvAccessibleChecked", selected);
+  setAccessibleSelected(this, selected);
   update();
 }
 

@@ -332,6 +332,9 @@ bool ChatHistorySurface::eventFilter(QObject* watched, QEvent* event) {
         return true;
       }
     }
+  } else if (watched == list_ && event->type() == QEvent::FocusIn) {
+    // The keyboard arrives on a row, so Return, Delete and Space act at once.
+    if (!list_->currentIndex().isValid() && model_->rowCount() > 0) list_->setCurrentIndex(model_->index(0, 0));
   } else if (watched == list_ && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
     const QModelIndex current = list_->currentIndex();

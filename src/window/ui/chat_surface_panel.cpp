@@ -129,7 +129,7 @@ ChatSurfacePanel::ChatSurfacePanel(ChatPanelContainers containers, bool floating
                                 .userNames = c_.userNames,
                                 .projects = c_.project,
                                 .indexing = c_.indexing},
-                               floating, {.answerView = &responseAnswerView}, normal_);
+                               floating, {.answerView = &responseAnswerView, .openSettings = c_.openSettings}, normal_);
   column->addWidget(chatWidget_, 1);
   stack_->addWidget(normal_);
 

@@ -48,6 +48,9 @@ struct ChatPanelContainers {
   std::function<std::optional<ChatUserNames>()> userNames;
   /// The process's switchboard unless a test gives its own.
   FocusNav* focusNav = nullptr;
+  /// Opens the window's settings page at a section ("providers"); none: the chat's own
+  /// page over the whole window.
+  std::function<void(const QString& section)> openSettings;
 };
 
 /// The chat header's title and whether it offers the way back to the general agent.

@@ -187,7 +187,9 @@ void DesktopHomeLayout::buildBody() {
                                            .settings = nullptr,
                                            .userId = c_.userId,
                                            .userNames = c_.userNames,
-                                           .focusNav = nullptr};
+                                           .focusNav = nullptr,
+                                           // Under the title bar, as from the bar's own Settings.
+                                           .openSettings = [this](const QString& section) { openSettings(section); }};
   // The workspace's focus chat, pin, notices and navigation come from the window.
   WorkspacePanelHost workspaceHost;
   if (c_.notifications)

@@ -27,13 +27,16 @@ constexpr const char* kDesktopHomeSwitchingTag = "DesktopHomeLayout";
 
 /// The platform's picker as a non-blocking dialog: the chosen paths, none when cancelled.
 QCoro::Task<std::optional<QStringList>> pickPaths(QWidget* parent, QFileDialog::FileMode mode) {
+  // Not deleted on close: the wait for "finished" is a queued call to the dialog, which
+  // a deletion on close would cancel, so the choice would never arrive.
   QPointer<QFileDialog> dialog = new QFileDialog(parent);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setFileMode(mode);
   if (mode == QFileDialog::Directory) dialog->setOption(QFileDialog::ShowDirsOnly);
   dialog->open();
   const int result = co_await qCoro(dialog.data(), &QDialog::finished);
-  if (!dialog || result != QDialog::Accepted) co_return std::nullopt;
+  if (!dialog) co_return std::nullopt;
+  dialog->deleteLater();
+  if (result != QDialog::Accepted) co_return std::nullopt;
   co_return dialog->selectedFiles();
 }
 
@@ -186,8 +189,11 @@ QCoro::Task<void> DesktopHomeLayout::_openFile() {
   if (!pick) pick = &pickFileWithDialog;
   const std::optional<QString> path = co_await pick(this);
   if (!self || !path || path->isEmpty()) co_return;
-  // The folder that holds the file is linked; the file itself is not opened.
+  // The folder that holds the file is linked and opened as a project; the file then
+  // shows in the workspace's file view, as the menu item says.
   co_await _linkAndOpenRepos(QFileInfo(*path).absolutePath());
+  if (!self || !home_rules::openRealProject(projectCubit_->state())) co_return;
+  setOpenFilePath(*path);
 }
 
 QCoro::Task<void> DesktopHomeLayout::_linkAndOpenRepos(QString hostPath) {

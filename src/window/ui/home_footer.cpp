@@ -4,6 +4,7 @@
 #include "shared/ui/glyph_icons.h"
 #include "shared/ui/snack_bar_host.h"
 #include "theme/app_theme.h"
+#include "theme/keyboard_access.h"
 
 #include <QEasingCurve>
 #include <QHBoxLayout>
@@ -136,7 +137,7 @@ void IndexingIndicator::showSnack() {
 }
 
 void IndexingIndicator::paintEvent(QPaintEvent*) {
-  if (!hasFocus()) return;
+  if (!showsFocusIndicator(this)) return;
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(QPen(AppTheme::primary(AppTheme::isDark(this)), 1.2));

@@ -2,6 +2,7 @@
 
 #include "shared/ui/line_icon.h"
 #include "theme/app_theme.h"
+#include "theme/keyboard_access.h"
 
 #include <QDragEnterEvent>
 #include <QMimeData>
@@ -65,7 +66,7 @@ void RailButton::paintEvent(QPaintEvent*) {
     p.setBrush(AppTheme::cardHover(dark));
     p.drawRoundedRect(box, 8, 8);
   }
-  if (hasFocus()) {
+  if (showsFocusIndicator(this)) {
     p.setPen(QPen(AppTheme::primary(dark), 1.2));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(box, 8, 8);

@@ -11,6 +11,7 @@
 #include "shared/ui/line_icon.h"
 #include "shared/ui/ws_ai_create_panel.h"
 #include "theme/app_theme.h"
+#include "theme/keyboard_access.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -252,7 +253,7 @@ void ProjectSwitcher::paintEvent(QPaintEvent*) {
     p.setBrush(AppTheme::cardHover(dark));
     p.drawRoundedRect(box, 6, 6);
   }
-  if (hasFocus()) {
+  if (showsFocusIndicator(this)) {
     p.setPen(QPen(AppTheme::primary(dark), 1.2));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(box, 6, 6);
@@ -612,7 +613,9 @@ void SwitcherPanel::_newProject() {
   dialog->setObjectName(QStringLiteral("NewProjectDialog"));
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setWindowTitle(QStringLiteral("New Project"));
-  dialog->setMaximumSize(520, 460);
+  // Only the width is capped: the description field grows as the user types (up to ten
+  // lines), and the dialog grows with it so its Create button stays in view.
+  dialog->setMaximumWidth(520);
   auto* layout = new QVBoxLayout(dialog);
   layout->setContentsMargins(0, 0, 0, 0);
   QPointer<QDialog> guard(dialog);
@@ -631,7 +634,7 @@ void SwitcherPanel::_newProject() {
            }},
       dialog);
   layout->addWidget(panel);
-  dialog->resize(520, std::min(460, dialog->sizeHint().height()));
+  dialog->resize(520, dialog->sizeHint().height());
   dialog->open();
 }
 

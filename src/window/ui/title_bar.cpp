@@ -11,7 +11,9 @@
 #include "services/app_lifecycle_service.h"
 #include "shared/ui/glyph_icons.h"
 #include "shared/ui/line_icon.h"
+#include "shared/ui/window_frame.h"
 #include "theme/app_theme.h"
+#include "theme/keyboard_access.h"
 #include "theme/theme_cubit.h"
 #include "window/ui/lan_file_share_dialog.h"
 
@@ -46,7 +48,7 @@ const QString kBackIcon = QStringLiteral(R"(<path class="s" d="M20 12H4M10 6l-6 
 
 bool isDarkFor(const QWidget* w) { return AppTheme::themeFor(w).isDark; }
 
-/// Presses move the window through the window manager; a double click maximises or
+/// A drag moves the window through the window manager; a double click maximises or
 /// restores it.
 class DragArea : public QWidget {
  public:
@@ -58,17 +60,27 @@ class DragArea : public QWidget {
 
  protected:
   void mousePressEvent(QMouseEvent* event) override {
-    if (event->button() == Qt::LeftButton) {
-      if (QWindow* handle = window()->windowHandle()) handle->startSystemMove();
-    }
+    if (event->button() == Qt::LeftButton) drag_.press(window(), event->globalPosition());
     QWidget::mousePressEvent(event);
   }
+  void mouseMoveEvent(QMouseEvent* event) override {
+    if (event->buttons() & Qt::LeftButton) drag_.move(event->globalPosition());
+    QWidget::mouseMoveEvent(event);
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    drag_.release();
+    QWidget::mouseReleaseEvent(event);
+  }
   void mouseDoubleClickEvent(QMouseEvent* event) override {
-    if (event->button() == Qt::LeftButton) bar_->toggleMaximized();
+    if (event->button() == Qt::LeftButton) {
+      drag_.release();
+      bar_->toggleMaximized();
+    }
   }
 
  private:
   TitleBar* bar_;
+  WindowDragGesture drag_;
 };
 
 }  // namespace
@@ -96,7 +108,7 @@ void AppBarAction::paintEvent(QPaintEvent*) {
     p.setBrush(AppTheme::cardHover(dark));
     p.drawRoundedRect(box, 8, 8);
   }
-  if (hasFocus()) {
+  if (showsFocusIndicator(this)) {
     p.setPen(QPen(AppTheme::primary(dark), 1.2));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(box, 8, 8);
@@ -148,7 +160,7 @@ void WindowButton::paintEvent(QPaintEvent*) {
   // The window manager's close red, the same in both brightnesses.
   const QColor hoverColor = closeStyle_ ? QColor::fromRgba(0xFFC42B1C) : AppTheme::cardHover(dark);
   if (hover_ > 0) p.fillRect(rect(), withOpacity(hoverColor, hoverColor.alphaF() * hover_));
-  if (hasFocus()) {
+  if (showsFocusIndicator(this)) {
     p.setPen(QPen(AppTheme::primary(dark), 1.2));
     p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
   }
