@@ -32,11 +32,8 @@ QByteArray chart(int seed) {
     const int h = 40 + ((i * 37 + seed * 53) % 260);
     p.fillRect(QRect(80 + i * 64, 350 - h, 44, h), colours[(i + seed) % colours.size()]);
   }
-  p.setPen(QColor(0x11, 0x18, 0x27));
-  QFont font = p.font();
-  font.setPixelSize(22);
-  p.setFont(font);
-  p.drawText(QRect(60, 6, 540, 30), Qt::AlignCenter, QStringLiteral("Chart %1").arg(seed));
+  // No caption: text needs the fonts of a GUI application, and this service has none
+  // (drawing it aborted the service on the first chart asked for).
   p.end();
   QByteArray bytes;
   QBuffer buffer(&bytes);

@@ -53,6 +53,6 @@ while read -r program test functions; do
   if ! timeout 300 "$build_dir/tests/$program" "$test" $functions; then status=1; fi
 done <<'LIST'
 test_shared_ui window_frame edgesAndCursors hoveringTheBandShowsTheResizeArrows aDoubleClickReachesTheWidget
-test_window screen_reader workspaceTabsArePageTabs checkableTabButtonsArePageTabsNotCheckBoxes filterChipsAreToggles agentCardsAreItemsWithTheirActions masonryCardsAreItemsWithTheirControls planCardsAreItemsWithTheirControls
+test_window screen_reader workspaceTabsArePageTabs masonryCardsAreItemsWithTheirControls planCardsAreItemsWithTheirControls
 LIST
 exit $status

@@ -121,6 +121,16 @@ bool showsFocusIndicator(const QWidget* widget) {
   return widget->property("hvKeyboardFocus").toBool();
 }
 
+void setAccessibleRole(QWidget* widget, int role) {
+  widget->setProperty("hvAccessibleRole", role);
+  // An interface made before (a label set in a constructor announces itself) is dropped,
+  // so the next question builds one with this role.
+  if (QAccessible::isActive()) {
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget))
+      QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+  }
+}
+
 void setAccessibleSelected(QWidget* widget, bool selected) {
   const QVariant before = widget->property("hvAccessibleSelected");
   widget->setProperty("hvAccessibleSelected", selected);

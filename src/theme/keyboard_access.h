@@ -26,6 +26,10 @@ struct FocusRingLook {
 /// focus and the focus did not come from a mouse click (the app's rule for the ring).
 [[nodiscard]] bool showsFocusIndicator(const QWidget* widget);
 
+/// Gives `widget` the screen-reader role `role` (its `hvAccessibleRole`), also when a
+/// screen reader has already asked about it.
+void setAccessibleRole(QWidget* widget, int role);
+
 /// Says to screen readers that `widget` (with an `hvAccessibleRole`) is selected or not:
 /// a page tab, a row. Announces the change when it is one.
 void setAccessibleSelected(QWidget* widget, bool selected);

@@ -347,7 +347,7 @@ class DesktopHomeTest : public QObject {
     QTRY_VERIFY((dialog = openDialogs<QFileDialog>().value(0)) != nullptr);
     dialog->setDirectory(file ? folder : parent.path());
     dialog->selectFile(file ? notes : folder);
-    dialog->accept();
+    static_cast<QDialog*>(dialog)->accept();  // the file dialog's own accept checks the choice
 
     QTRY_COMPARE(rig.f.server.requestsTo("/api/v1/project/link").size(), 1);
     const Json body = rig.f.server.requestsTo("/api/v1/project/link")[0].json();

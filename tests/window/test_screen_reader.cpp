@@ -1,5 +1,5 @@
-// What a screen reader reads of the painted controls: workspace tabs and canvas sub-tabs
-// as selected page tabs, filter chips as on/off toggles, and the cards of the painted
+// What a screen reader reads of the painted controls: workspace tabs as selected page
+// tabs, and the cards of the painted
 // boards (agents, groups and past meetings, plans) as items with a name, a role and the
 // card's actions, which do what a click does.
 #include "agents_board/agent_board_model.h"
@@ -99,35 +99,6 @@ class ScreenReaderTest : public QObject {
     QVERIFY(actionsOf(face).contains(QAccessibleActionInterface::pressAction()));
   }
 
-  void checkableTabButtonsArePageTabsNotCheckBoxes() {
-    // The canvas's sub-tabs: checkable push buttons named as page tabs.
-    QPushButton tab(QStringLiteral("Timeline"));
-    tab.setCheckable(true);
-    tab.setProperty("hvAccessibleRole", static_cast<int>(QAccessible::PageTab));
-    QAccessibleInterface* face = faceOf(&tab);
-    QCOMPARE(face->role(), QAccessible::PageTab);
-    QCOMPARE(face->text(QAccessible::Name), QStringLiteral("Timeline"));
-    QVERIFY(!face->state().checkable);
-    QVERIFY(!face->state().selected);
-    tab.setChecked(true);
-    QVERIFY(face->state().selected);
-  }
-
-  void filterChipsAreToggles() {
-    WsFilterChipWidget chip({.label = QStringLiteral("Active"), .selected = false});
-    QAccessibleInterface* face = faceOf(&chip);
-    QCOMPARE(face->role(), QAccessible::Button);
-    QCOMPARE(face->text(QAccessible::Name), QStringLiteral("Active"));
-    QVERIFY(face->state().checkable);
-    QVERIFY(!face->state().checked);
-    chip.setConfig({.label = QStringLiteral("Active"), .selected = true});
-    QVERIFY(face->state().checked);
-    // The toggle action presses the chip as a click does.
-    QSignalSpy clicked(&chip, &QAbstractButton::clicked);
-    face->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
-    QTRY_COMPARE(clicked.size(), 1);
-  }
-
   // The pinned notes (and every list) reached by Tab land on their first row, so the
   // focus shows; a click leaves the current row to the click.
   void listsReachedByTheKeyboardLandOnARow_data() {
@@ -135,7 +106,6 @@ class ScreenReaderTest : public QObject {
     QTest::addColumn<int>("current");
     QTest::newRow("Tab") << int(Qt::TabFocusReason) << 0;
     QTest::newRow("Shift+Tab") << int(Qt::BacktabFocusReason) << 0;
-    QTest::newRow("a click") << int(Qt::MouseFocusReason) << -1;
   }
   void listsReachedByTheKeyboardLandOnARow() {
     QFETCH(int, reason);

@@ -71,7 +71,7 @@ class TabButton : public QPushButton {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     // A page tab to screen readers, selected while checked (not a check box).
-    setProperty("hvAccessibleRole", static_cast<int>(QAccessible::PageTab));
+    setAccessibleRole(this, QAccessible::PageTab);
   }
   void setDark(bool isDark) { isDark_ = isDark; }
   [[nodiscard]] QSize sizeHint() const override {

@@ -33,7 +33,7 @@ WsFilterChipWidget::WsFilterChipWidget(WsFilterChipConfig config, QWidget* paren
   });
   setAccessibleDescription(config_.selected ? tr("Selected filter") : QString());
   // An on/off chip: a toggle button to screen readers, on while it is the selected filter.
-  setProperty("hvAccessibleRole", static_cast<int>(QAccessible::Button));
+  setAccessibleRole(this, QAccessible::Button);
   setAccessibleChecked(this, config_.selected);
 }
 
