@@ -102,15 +102,19 @@ void TestNetworkImageLoader::init() {
   server_->canned("GET", "/huge.png", FakeResponse::text(200, png(100, 100), "image/png"));
   server_->canned("GET", "/garbage.png", FakeResponse::text(200, "not an image", "image/png"));
   // One byte every 100 ms: never silent long enough for a time-out between packets.
-  server_->route("GET", "/drip.png", [](const FakeRequest&) {
+  // The timer belongs to the server, not the writer it holds: a drip the client gave up on
+  // ends with the test instead of keeping itself and the writer alive.
+  FakeHttpServer* server = server_.get();
+  server_->route("GET", "/drip.png", [server](const FakeRequest&) {
     return FakeResponse::manual(
         200,
-        [](std::shared_ptr<StreamWriter> writer) {
-          auto* timer = new QTimer(writer.get());
+        [server](std::shared_ptr<StreamWriter> writer) {
+          auto* timer = new QTimer(server);
           QObject::connect(timer, &QTimer::timeout, writer.get(), [writer, timer, sent = 0]() mutable {
             writer->write("x");
             if (++sent == 100) {
               timer->stop();
+              timer->deleteLater();
               writer->finish();
             }
           });
