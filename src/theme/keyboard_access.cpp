@@ -10,6 +10,7 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QComboBox>
+#include <QDynamicPropertyChangeEvent>
 #include <QFocusEvent>
 #include <QFocusFrame>
 #include <QItemSelectionModel>
@@ -96,6 +97,16 @@ QAccessibleInterface* roleFactory(const QString&, QObject* object) {
   return new RoleAccessible(widget, static_cast<QAccessible::Role>(role.toInt()));
 }
 
+/// Qt keeps the first interface it makes for an object, and makes one as soon as a
+/// control announces a change: a constructor's setText() or setCheckable() does, even with
+/// no screen reader listening. Made before "hvAccessibleRole" was set, it is Qt's own (a
+/// checkable push button reads as a check box) and the role factory is never asked again.
+/// Dropping it lets the next question build one with the role.
+void dropMadeInterface(QWidget* widget) {
+  if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget))
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+}
+
 bool isKeyboardReason(Qt::FocusReason reason) {
   return reason != Qt::MouseFocusReason && reason != Qt::PopupFocusReason;
 }
@@ -122,13 +133,10 @@ bool showsFocusIndicator(const QWidget* widget) {
 }
 
 void setAccessibleRole(QWidget* widget, int role) {
+  // The app-wide filter drops an interface made before, whether or not a screen reader
+  // is listening (see dropMadeInterface).
   widget->setProperty("hvAccessibleRole", role);
-  // An interface made before (a label set in a constructor announces itself) is dropped,
-  // so the next question builds one with this role.
-  if (QAccessible::isActive()) {
-    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget))
-      QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
-  }
+  if (!instance()) dropMadeInterface(widget);
 }
 
 void setAccessibleSelected(QWidget* widget, bool selected) {
@@ -250,6 +258,11 @@ bool KeyboardAccess::eventFilter(QObject* watched, QEvent* event) {
       button->animateClick();
       return true;
     }
+    case QEvent::DynamicPropertyChange:
+      if (static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == "hvAccessibleRole") {
+        if (auto* widget = qobject_cast<QWidget*>(watched)) dropMadeInterface(widget);
+      }
+      break;
     case QEvent::Polish:
     case QEvent::ToolTipChange:
       if (auto* widget = qobject_cast<QWidget*>(watched)) nameFromToolTip(widget);

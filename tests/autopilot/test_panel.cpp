@@ -10,7 +10,9 @@
 #include "platform/clock.h"
 #include "shared/ui/progress_ring.h"
 #include "theme/app_theme.h"
+#include "theme/keyboard_access.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QPushButton>
 #include <QScrollBar>
@@ -102,6 +104,8 @@ class CanvasPanelTest : public QObject {
   [[nodiscard]] const AutopilotCanvasState& state() const { return panel_->cubit()->state(); }
 
  private slots:
+  // As the app has it: the keyboard's focus ring and the screen-reader roles.
+  void initTestCase() { KeyboardAccess::install(*qApp); }
   void init() {
     clock_ = std::make_unique<ManualClock>();
     snapshots_.clear();
@@ -404,6 +408,23 @@ class CanvasPanelTest : public QObject {
     // Every control Tab reaches has a name.
     for (QWidget* w : test::tabOrder(panel_.get()))
       QVERIFY2(!test::accessibleName(w).isEmpty(), qPrintable(test::describe(w)));
+  }
+
+  // The canvas's sub-tabs read as page tabs, the shown one selected, not as check boxes.
+  void subTabsArePageTabs() {
+    show();
+    panel_->selectTab(CanvasTab::board);
+    const QList<std::pair<CanvasTab, QString>> tabs{{CanvasTab::timeline, QStringLiteral("Timeline")},
+                                                    {CanvasTab::board, QStringLiteral("Milestone board")}};
+    for (const auto& [tab, name] : tabs) {
+      QAccessibleInterface* face = QAccessible::queryAccessibleInterface(panel_->tabButton(tab));
+      QVERIFY(face);
+      QCOMPARE(face->role(), QAccessible::PageTab);
+      QCOMPARE(face->text(QAccessible::Name), name);
+      QVERIFY(face->state().selectable);
+      QVERIFY(!face->state().checkable);
+      QCOMPARE(face->state().selected, tab == CanvasTab::board);
+    }
   }
 };
 

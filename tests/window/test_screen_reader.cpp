@@ -7,6 +7,7 @@
 #include "models/agent_info.h"
 #include "plans/plans_board.h"
 #include "plans/ui/plan_board_view.h"
+#include "shared/ui/chip.h"
 #include "shared/ui/masonry_view.h"
 #include "shared/ui/ws_filter_chip.h"
 #include "theme/keyboard_access.h"
@@ -97,6 +98,43 @@ class ScreenReaderTest : public QObject {
     tab.setSelected(true);
     QVERIFY(face->state().selected);
     QVERIFY(actionsOf(face).contains(QAccessibleActionInterface::pressAction()));
+  }
+
+  // On/off chips read as toggle buttons: a checkable button whose checked state follows
+  // the chip, with a toggle action; never a check box.
+  void onOffChipsAreToggles_data() {
+    QTest::addColumn<bool>("filter");
+    QTest::addColumn<bool>("on");
+    QTest::newRow("choice chip, off") << false << false;
+    QTest::newRow("choice chip, on") << false << true;
+    QTest::newRow("filter chip, off") << true << false;
+    QTest::newRow("filter chip, on") << true << true;
+  }
+  void onOffChipsAreToggles() {
+    QFETCH(bool, filter);
+    QFETCH(bool, on);
+    std::unique_ptr<QAbstractButton> chip;
+    if (filter) {
+      chip = std::make_unique<WsFilterChipWidget>(WsFilterChipConfig{.label = QStringLiteral("Draft"), .selected = on});
+    } else {
+      chip = std::make_unique<Chip>(QStringLiteral("Draft"));
+      chip->setChecked(on);
+    }
+    QAccessibleInterface* face = faceOf(chip.get());
+    QCOMPARE(face->role(), QAccessible::Button);
+    QCOMPARE(face->text(QAccessible::Name), QStringLiteral("Draft"));
+    QVERIFY(face->state().checkable);
+    QCOMPARE(bool(face->state().checked), on);
+    QVERIFY(!face->state().selectable);
+    QVERIFY2(actionsOf(face).contains(QAccessibleActionInterface::pressAction()),
+             qPrintable(actionsOf(face).join('|')));
+    // Flipped, it says so.
+    if (filter) {
+      static_cast<WsFilterChipWidget*>(chip.get())->setConfig({.label = QStringLiteral("Draft"), .selected = !on});
+    } else {
+      chip->setChecked(!on);
+    }
+    QCOMPARE(bool(face->state().checked), !on);
   }
 
   // The pinned notes (and every list) reached by Tab land on their first row, so the

@@ -1,7 +1,9 @@
 #include "shared/ui/chip.h"
 
 #include "theme/app_theme.h"
+#include "theme/keyboard_access.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -30,6 +32,8 @@ QIcon checkMark(const QColor& color, qreal dpr) {
 Chip::Chip(const QString& text, QWidget* parent) : QPushButton(text, parent) {
   setProperty("hvRole", QStringLiteral("chip"));
   setCheckable(true);
+  // An on/off toggle to screen readers (a checkable button), not a check box.
+  setAccessibleRole(this, QAccessible::Button);
   setCursor(Qt::PointingHandCursor);
   setIconSize(QSize(kChipIconSize, kChipIconSize));
   connect(this, &QPushButton::toggled, this, &Chip::refreshIcon);
