@@ -55,12 +55,14 @@ QPushButton* filledButton(const QString& text, const QColor& fill, const QColor&
   font.setWeight(QFont::Medium);
   button->setFont(font);
   button->setCursor(Qt::PointingHandCursor);
-  button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 7px;"
-                                       " padding: 0 14px; }"
-                                       "QPushButton:focus { outline: none; border: 2px solid %3; }"
-                                       "QPushButton:disabled { background: %4; color: %5; }")
-                            .arg(cssColor(fill), cssColor(foreground), cssColor(withOpacity(foreground, 0.8)),
-                                 cssColor(withOpacity(fill, 0.38)), cssColor(withOpacity(foreground, 0.6))));
+  button->setStyleSheet(
+      QStringLiteral("QPushButton { background: %1; color: %2; border: none; outline: none; border-radius: 7px;"
+                     " padding: 0 14px; }"
+                     "QPushButton:disabled { background: %3; color: %4; }")
+          .arg(cssColor(fill), cssColor(foreground), cssColor(withOpacity(fill, 0.38)),
+               cssColor(withOpacity(foreground, 0.6))));
+  // No border of its own on focus (a border would resize it, and show after clicks too):
+  // the app's focus ring marks it when the keyboard brings the focus.
   return button;
 }
 
@@ -416,6 +418,9 @@ class HvUiBuild {
       chip->setAccessibleName(option);
       chip->setObjectName(QStringLiteral("hvUiChip"));
       chip->setCheckable(true);
+      // Its fill shows the selection: no check mark widening it, so picking one moves
+      // neither the other chips nor the Confirm button.
+      chip->setShowsCheckMark(false);
       QFont font = chip->font();
       font.setPixelSize(12);
       chip->setFont(font);

@@ -278,6 +278,12 @@ void ProjectWorkspacePanel::onDetailLoaded(const ProjectDetailLoaded& loaded) {
     }
     selectedTab_.set(args_.floatingInputMode ? kChat : kNotes);
   }
+  // The home project has no plans, groups, autopilot or canvas. Such a tab may still be
+  // selected from before: a canvas asked for while its project failed to open, the home
+  // project then opened again by the error's Close. It would show an empty page.
+  const int selected = selectedTab_.value();
+  if (home && (selected == kPlans || selected == kGroups || selected == kAutopilot || selected == kCanvas))
+    selectedTab_.set(args_.floatingInputMode ? kChat : kNotes);
 
   if (loaded.autopilotStatus && loaded.autopilotStatus->isAwaitingApproval() && selectedTab_.value() != kAutopilot) {
     autopilotBadge_ = true;

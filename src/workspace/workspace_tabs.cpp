@@ -244,6 +244,9 @@ _TabSubHeader::_TabSubHeader(QWidget* parent)
   row->addWidget(title_);
   row->addStretch(1);
   add_->setCursor(Qt::PointingHandCursor);
+  // The small button: the app's normal one (11-pixel padding) is taller than the bar and
+  // came out cut off.
+  add_->setProperty("hvSize", QStringLiteral("small"));
   QFont af = add_->font();
   af.setPixelSize(12);
   af.setWeight(QFont::DemiBold);

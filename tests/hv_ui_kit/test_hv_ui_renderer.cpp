@@ -3,6 +3,7 @@
 #include "hv_ui_kit/hv_ui_renderer.h"
 #include "platform/clock.h"
 #include "shared/ui/network_image_loader.h"
+#include "theme/app_theme.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -85,6 +86,8 @@ class TestHvUiRenderer : public QObject {
   void longPressThenTapEndsSelection();
   void confirmButton_data();
   void confirmButton();
+  void confirmStaysPutWhenItsStateChanges_data();
+  void confirmStaysPutWhenItsStateChanges();
   void imageWithActionOpensNoViewer();
   void viewerFollowsThePageInView();
   void viewerWithOneImage();
@@ -240,6 +243,50 @@ void TestHvUiRenderer::confirmButton() {
     confirm->click();
     QCOMPARE(block.sentTexts(), QStringList{"I pick Blue"});
   }
+}
+
+// Picking a chip enables Confirm and clicking it focuses it: neither moves nor resizes it,
+// nor the chips (a chip shows its selection by its fill).
+void TestHvUiRenderer::confirmStaysPutWhenItsStateChanges_data() {
+  QTest::addColumn<bool>("dark");
+  QTest::newRow("light") << false;
+  QTest::newRow("dark") << true;
+}
+
+void TestHvUiRenderer::confirmStaysPutWhenItsStateChanges() {
+  QFETCH(bool, dark);
+  AppTheme::apply(AppTheme::build(dark));
+  Block block(Json{{"widget", "chip_group"},
+                   {"id", "pick"},
+                   {"options", {"Weekly", "Monthly", "Quarterly", "Yearly", "Never"}},
+                   {"multiSelect", false},
+                   {"onSubmit", "send_template:Every {pick}"}});
+  QVERIFY(QTest::qWaitForWindowExposed(block.renderer.get()));
+  auto* confirm = block.one<QPushButton>("hvUiConfirm");
+  QVERIFY(confirm);
+  const auto chips = block.all<QPushButton>("hvUiChip");
+  auto placeOf = [&](QWidget* w) { return QRect(w->mapTo(block.renderer.get(), QPoint(0, 0)), w->size()); };
+  auto settle = [] {
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+  };
+  settle();
+  const QRect before = placeOf(confirm);
+  QList<QRect> chipsBefore;
+  for (QPushButton* chip : chips) chipsBefore << placeOf(chip);
+  QTest::mouseClick(chips[2], Qt::LeftButton);
+  settle();
+  QVERIFY(chips[2]->isChecked());
+  QVERIFY(confirm->isEnabled());
+  QCOMPARE(placeOf(confirm), before);
+  for (int i = 0; i < chips.size(); ++i) QCOMPARE(placeOf(chips[i]), chipsBefore[i]);
+  // Clicked, it takes the focus (the send itself leaves the block as it is).
+  confirm->setFocus(Qt::MouseFocusReason);
+  settle();
+  QVERIFY(confirm->hasFocus());
+  QCOMPARE(placeOf(confirm), before);
+  QCOMPARE(confirm->sizeHint().width(), before.width());
+  AppTheme::apply(AppTheme::build(false));
 }
 
 void TestHvUiRenderer::imageWithActionOpensNoViewer() {

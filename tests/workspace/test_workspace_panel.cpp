@@ -1012,6 +1012,28 @@ class WorkspacePanelTest : public QObject {
                 std::get<ProjectDetailLoaded>(rig.projects->state()).project.projectId == "__default__");
   }
 
+  // The bell's "Open canvas" for a project that fails to open, then the error's Close: the
+  // home project comes back on a tab it has, not on an empty canvas page.
+  void closeAfterAFailedCanvasRequestShowsATab() {
+    WorkspacePanelRig rig;
+    rig.server.route("GET", "/api/v1/project/gone",
+                     [](const FakeRequest&) { return FakeResponse::json(404, Json{{"message", "Project not found"}}); });
+    rig.listed = {projectJson("__default__")};
+    ProjectWorkspacePanel panel(rig.host(), rig.args());
+    auto e = rig.projects->ensureDefaultProject();
+    QTRY_COMPARE(panel.view(), ProjectWorkspacePanel::View::Workspace);
+    auto t = rig.projects->selectProject("gone");
+    QTRY_COMPARE(panel.view(), ProjectWorkspacePanel::View::Error);
+    rig.canvasSignal.set(std::optional<QString>(QStringLiteral("gone")));
+    QTRY_COMPARE(panel.selectedTab(), workspace_tabs::kCanvas);
+    panel.closeButton()->click();
+    QTRY_COMPARE(panel.view(), ProjectWorkspacePanel::View::Workspace);
+    QCOMPARE(panel.shownProjectId(), QStringLiteral("__default__"));
+    QVERIFY(panel.selectedTab() != workspace_tabs::kCanvas);
+    QVERIFY(panel.stripTab(panel.selectedTab()) && panel.stripTab(panel.selectedTab())->isVisibleTo(&panel));
+    QVERIFY(panel.tabView(panel.selectedTab()));
+  }
+
   void renders_data() { addLightAndDarkRows(); }
   void renders() {
     QFETCH(bool, dark);

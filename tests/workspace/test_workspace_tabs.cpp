@@ -7,6 +7,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
 #include "test_main.h"
@@ -81,6 +82,41 @@ class WorkspaceTabsTest : public QObject {
     QVERIFY(dot->pulsing());
     dot->hide();
     QVERIFY(!dot->pulsing());
+  }
+
+  // The sub-header's "+ Group" (and the others) fits its 36-pixel bar whole, in both
+  // brightnesses: nothing of the button is cut off at any edge.
+  void addButtonFitsTheSubHeader_data() {
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("Group, light") << 5 << false << QStringLiteral("Group");
+    QTest::newRow("Agent, light") << 7 << false << QStringLiteral("Agent");
+    QTest::newRow("Agent, dark") << 7 << true << QStringLiteral("Agent");
+    QTest::newRow("Note, dark") << 3 << true << QStringLiteral("Note");
+  }
+  void addButtonFitsTheSubHeader() {
+    QFETCH(int, tab);
+    QFETCH(bool, dark);
+    QFETCH(QString, label);
+    AppTheme::apply(AppTheme::build(dark));
+    _TabSubHeader header;
+    header.resize(420, 36);
+    header.show(tab, dark, true);
+    QVERIFY(QTest::qWaitForWindowExposed(&header));
+    QPushButton* add = header.addButton();
+    QCOMPARE(add->text(), label);
+    QCOMPARE(header.height(), 36);
+    QVERIFY2(
+        header.rect().contains(add->geometry()),
+        qPrintable(QStringLiteral("%1,%2 %3x%4").arg(add->x()).arg(add->y()).arg(add->width()).arg(add->height())));
+    QVERIFY2(add->height() >= add->sizeHint().height(),
+             qPrintable(QStringLiteral("%1 < %2").arg(add->height()).arg(add->sizeHint().height())));
+    QVERIFY(add->width() >= add->sizeHint().width());
+    // Its text and plus icon fit inside it.
+    const int content = add->fontMetrics().horizontalAdvance(label) + add->iconSize().width();
+    QVERIFY2(add->width() > content, qPrintable(QStringLiteral("%1 <= %2").arg(add->width()).arg(content)));
+    AppTheme::apply(AppTheme::build(false));
   }
 
   // The error view shows the service's message as written.

@@ -46,8 +46,14 @@ void Chip::changeEvent(QEvent* event) {
   QPushButton::changeEvent(event);
 }
 
+void Chip::setShowsCheckMark(bool shows) {
+  if (showsCheckMark_ == shows) return;
+  showsCheckMark_ = shows;
+  refreshIcon();
+}
+
 void Chip::refreshIcon() {
-  if (!isChecked()) {
+  if (!isChecked() || !showsCheckMark_) {
     if (!icon().isNull()) setIcon(QIcon());
     return;
   }
