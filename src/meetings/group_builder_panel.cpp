@@ -13,6 +13,7 @@
 #include "shared/ui/snack_bar_host.h"
 #include "shared/ui/switch_button.h"
 #include "theme/app_theme.h"
+#include "theme/keyboard_access.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -304,7 +305,8 @@ void _AgentChip::paintEvent(QPaintEvent*) {
   QPainterPath path;
   path.addRoundedRect(r, r.height() / 2, r.height() / 2);
   p.fillPath(path, groupBuilderPanelAlpha(color_, underMouse() ? 0.22 : 0.13));
-  p.setPen(QPen(hasFocus() ? color_ : groupBuilderPanelAlpha(color_, 0.4), hasFocus() ? 2 : 1));
+  const bool ring = showsFocusIndicator(this);
+  p.setPen(QPen(ring ? color_ : groupBuilderPanelAlpha(color_, 0.4), ring ? 2 : 1));
   p.drawPath(path);
   // On the light palette the agent's colour is darkened so its label stays readable.
   const QColor ink = AppTheme::isDark(this) ? color_ : color_.darker(150);

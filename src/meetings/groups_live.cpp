@@ -3,6 +3,7 @@
 #include "meetings/groups_rules.h"
 #include "meetings/meeting_icons.h"
 #include "theme/app_theme.h"
+#include "theme/keyboard_access.h"
 
 #include <QEnterEvent>
 #include <QHBoxLayout>
@@ -116,7 +117,8 @@ void _LiveMeetingCard::paintEvent(QPaintEvent*) {
   QPainterPath path;
   path.addRoundedRect(r, 10, 10);
   p.fillPath(path, hover_ ? AppTheme::cardHover(dark) : AppTheme::cardBg(dark));
-  p.setPen(QPen(groupsLiveAlpha(color_, hasFocus() ? 0.9 : 0.3), hasFocus() ? 2 : 1));
+  const bool ring = showsFocusIndicator(this);
+  p.setPen(QPen(groupsLiveAlpha(color_, ring ? 0.9 : 0.3), ring ? 2 : 1));
   p.drawPath(path);
   p.setPen(Qt::NoPen);
   p.setBrush(color_);

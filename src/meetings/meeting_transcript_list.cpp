@@ -3,6 +3,7 @@
 #include "chat_window/chat_widget.h"
 #include "shared/ui/virtual_rows.h"
 #include "theme/app_theme.h"
+#include "theme/keyboard_access.h"
 
 #include <QApplication>
 #include <QEasingCurve>
@@ -252,7 +253,7 @@ void MeetingTranscriptList::keyPressEvent(QKeyEvent* event) {
 
 void MeetingTranscriptList::paintEvent(QPaintEvent*) {
   // The transcript has no current row, so the focused list rings itself.
-  if (!hasFocus()) return;
+  if (!showsFocusIndicator(this)) return;
   QPainter p(viewport());
   paintFocusRing(p, this, viewport()->rect());
 }

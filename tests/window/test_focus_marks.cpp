@@ -45,9 +45,8 @@ QWidget* focusMarksControl(const QString& kind, QWidget* host, Mark& mark) {
     return new _AgentChip(agent, host);
   }
   if (kind == QLatin1String("meeting transcript")) {
-    return new MeetingTranscriptList([](const MeetingItem&, const BoardMeeting&, QWidget* parent) {
-      return new QWidget(parent);
-    }, host);
+    return new MeetingTranscriptList(
+        [](const MeetingItem&, const BoardMeeting&, QWidget* parent) { return new QWidget(parent); }, host);
   }
   if (kind == QLatin1String("north star header")) {
     auto* header = new _NorthStarHeader(false, host);
@@ -61,7 +60,9 @@ QWidget* focusMarksControl(const QString& kind, QWidget* host, Mark& mark) {
     card->setOnClick([] {});
     return card;
   }
-  if (kind == QLatin1String("canvas tap area")) return new CanvasTapArea(false, [] {}, host);
+  if (kind == QLatin1String("canvas tap area"))
+    return new CanvasTapArea(
+        false, [] {}, host);
   if (kind == QLatin1String("canvas link")) return new CanvasLink(QStringLiteral("open"), false, host, [] {});
   if (kind == QLatin1String("diagram card"))
     return new DiagramCard(QStringLiteral("graph TD; A-->B"), QStringLiteral("Flow"), false, host);
@@ -85,9 +86,9 @@ class FocusMarksTest : public QObject {
 
   void onlyTheKeyboardMarksTheFocus_data() {
     QTest::addColumn<QString>("kind");
-    for (const char* kind : {"live meeting card", "agent chip", "meeting transcript", "north star header",
-                             "north star row", "canvas card", "canvas tap area", "canvas link", "diagram card",
-                             "unattended label"})
+    for (const char* kind :
+         {"live meeting card", "agent chip", "meeting transcript", "north star header", "north star row", "canvas card",
+          "canvas tap area", "canvas link", "diagram card", "unattended label"})
       QTest::newRow(kind) << QString::fromLatin1(kind);
   }
   void onlyTheKeyboardMarksTheFocus() {

@@ -304,8 +304,7 @@ void AutopilotCanvasPanel::rebuildLook() {
   pill_ = new QPushButton(contentArea_);
   pill_->setCursor(Qt::PointingHandCursor);
   pill_->setStyleSheet(QStringLiteral("QPushButton{color:white;background:%1;border:none;border-radius:14px;"
-                                      "padding:4px 14px;font-weight:500;}"
-                                      "QPushButton:focus{border:2px solid white;}")
+                                      "padding:4px 14px;font-weight:500;}")
                            .arg(AppTheme::canvasBlue(isDark_).name()));
   pill_->hide();
   connect(pill_, &QPushButton::clicked, this, &AutopilotCanvasPanel::backToLive);

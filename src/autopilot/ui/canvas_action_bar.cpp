@@ -59,18 +59,16 @@ QPushButton* gateButton(const GateButton& b, bool isDark, const QColor& tone, QW
     button->setProperty("hvButtonKind", QStringLiteral("primary"));
     // The dark palette's tones are light: dark text reads on them, white on the light ones.
     const QColor text = isDark ? AppTheme::bg(true) : QColor(Qt::white);
-    button->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%5;border:none;border-radius:6px;"
-                                         "padding:4px 14px;font-weight:500;}"
-                                         "QPushButton:disabled{background:%2;color:%3;}"
-                                         "QPushButton:focus{border:2px solid %4;}")
-                              .arg(tone.name(), AppTheme::cardHover(isDark).name(), AppTheme::faint(isDark).name(),
-                                   AppTheme::onBg(isDark).name(), text.name()));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:%4;border:none;border-radius:6px;"
+                       "padding:4px 14px;font-weight:500;}"
+                       "QPushButton:disabled{background:%2;color:%3;}")
+            .arg(tone.name(), AppTheme::cardHover(isDark).name(), AppTheme::faint(isDark).name(), text.name()));
   } else {
     button->setStyleSheet(
         QStringLiteral("QPushButton{background:transparent;color:%1;border:1px solid %2;"
                        "border-radius:6px;padding:4px 14px;}"
-                       "QPushButton:disabled{color:%3;}"
-                       "QPushButton:focus{border:2px solid %1;}")
+                       "QPushButton:disabled{color:%3;}")
             .arg(tone.name(), withOpacity(tone, 0.5).name(QColor::HexArgb), AppTheme::faint(isDark).name()));
   }
   return button;
@@ -393,8 +391,7 @@ void UnattendedToggle::setRun(const RunState& run) {
   const QColor color = on ? AppTheme::canvasBlue(isDark_) : AppTheme::muted(isDark_);
   label_->setText(unattendedLabel(run));
   label_->setIcon(QIcon(gateIcon(on ? GateIcon::robotFilled : GateIcon::robot, 16, color)));
-  label_->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:none;padding:2px 4px;font-weight:%2;}"
-                                       "QPushButton:focus{border:1px dotted %1;}")
+  label_->setStyleSheet(QStringLiteral("QPushButton{color:%1;border:none;padding:2px 4px;font-weight:%2;}")
                             .arg(color.name(), on ? QStringLiteral("500") : QStringLiteral("400")));
   label_->setAccessibleName(label_->text() + tr(", decisions"));
   const QString tip = unattendedTooltip(on);

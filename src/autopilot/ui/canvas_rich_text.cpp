@@ -3,6 +3,7 @@
 #include "autopilot/ui/canvas_icons.h"
 #include "shared/markdown/shared_markdown_view.h"
 #include "theme/app_theme.h"
+#include "theme/keyboard_access.h"
 
 #include <QAccessible>
 #include <QKeyEvent>
@@ -38,7 +39,7 @@ void DiagramCard::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF r = QRectF(rect()).adjusted(0.5, 4.5, -0.5, -4.5);
-  p.setPen(QPen(hasFocus() ? AppTheme::canvasBlue(isDark_) : AppTheme::border(isDark_), 1));
+  p.setPen(QPen(showsFocusIndicator(this) ? AppTheme::canvasBlue(isDark_) : AppTheme::border(isDark_), 1));
   p.setBrush(Qt::NoBrush);
   p.drawRoundedRect(r, 8, 8);
   const int cy = height() / 2;

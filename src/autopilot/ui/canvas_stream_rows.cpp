@@ -5,6 +5,7 @@
 #include "shared/ui/flow_layout.h"
 #include "shared/ui/progress_ring.h"
 #include "theme/app_theme.h"
+#include "theme/keyboard_access.h"
 
 #include <QAccessible>
 #include <QHBoxLayout>
@@ -66,7 +67,7 @@ class CardSegment : public QWidget {
       p.setPen(QPen(AppTheme::border(isDark_), 1));
       p.drawLine(QPointF(kStreamRowsSide + 1, height() - 0.5), QPointF(width() - kStreamRowsSide - 1, height() - 0.5));
     }
-    if (hasFocus()) {
+    if (showsFocusIndicator(this)) {
       p.setPen(QPen(AppTheme::canvasBlue(isDark_), 1.5));
       p.setBrush(Qt::NoBrush);
       p.drawRoundedRect(QRectF(kStreamRowsSide + 3, (top_ ? 3 : 1), width() - 2 * kStreamRowsSide - 6,

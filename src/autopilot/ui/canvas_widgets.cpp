@@ -1,6 +1,7 @@
 #include "autopilot/ui/canvas_widgets.h"
 
 #include "theme/app_theme.h"
+#include "theme/keyboard_access.h"
 
 #include <QAccessible>
 #include <QKeyEvent>
@@ -98,7 +99,7 @@ void CanvasLink::paintEvent(QPaintEvent*) {
   QPainter p(this);
   QFont f = font();
   f.setWeight(QFont::Medium);
-  f.setUnderline(hasFocus() || underMouse());
+  f.setUnderline(showsFocusIndicator(this) || underMouse());
   p.setFont(f);
   p.setPen(color_);
   p.drawText(rect(), Qt::AlignCenter, text());
@@ -141,7 +142,7 @@ void CanvasCard::setOnClick(std::function<void()> onClick) {
 void CanvasCard::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(hasFocus() ? AppTheme::canvasBlue(isDark_) : AppTheme::border(isDark_), 1));
+  p.setPen(QPen(showsFocusIndicator(this) ? AppTheme::canvasBlue(isDark_) : AppTheme::border(isDark_), 1));
   p.setBrush(AppTheme::cardBg(isDark_));
   p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
 }
@@ -214,7 +215,7 @@ void CanvasTapArea::focusOutEvent(QFocusEvent* event) {
 }
 
 void CanvasTapArea::paintEvent(QPaintEvent*) {
-  if (!hasFocus()) return;
+  if (!showsFocusIndicator(this)) return;
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(QPen(AppTheme::canvasBlue(isDark_), 1.5));

@@ -7,6 +7,7 @@
 #include "shared/ui/flow_layout.h"
 #include "shared/ui/progress_ring.h"
 #include "theme/app_theme.h"
+#include "theme/keyboard_access.h"
 
 #include <QAccessible>
 #include <QFocusEvent>
@@ -103,7 +104,7 @@ class LaneSegment : public QWidget {
     p.drawRoundedRect(QRectF(kDiscussionLaneSide + 0.5, topY, width() - 2 * kDiscussionLaneSide - 1.0, bottomY - topY),
                       kDiscussionLaneRadius, kDiscussionLaneRadius);
     if (!top_) p.drawLine(QPointF(kDiscussionLaneSide + 1, 0.5), QPointF(width() - kDiscussionLaneSide - 1, 0.5));
-    if (hasFocus()) {
+    if (showsFocusIndicator(this)) {
       p.setPen(QPen(AppTheme::canvasBlue(isDark_), 1.5));
       p.setBrush(Qt::NoBrush);
       p.drawRoundedRect(QRectF(kDiscussionLaneSide + 3, top_ ? 3 : 2, width() - 2 * kDiscussionLaneSide - 6,

@@ -3,6 +3,7 @@
 #include "autopilot/ui/autopilot_panel.h"
 #include "projects/ui/workspace_view_icons.h"
 #include "theme/app_theme.h"
+#include "theme/keyboard_access.h"
 #include "vision/ui/vision_views.h"
 #include "vision/vision_cubit.h"
 
@@ -139,7 +140,7 @@ void _NorthStarHeader::paintEvent(QPaintEvent*) {
   p.drawPixmap(QRect(width() - 30, mid - 9, 18, 18),
                viewIconPixmap(expanded_ ? ViewIcon::ExpandLess : ViewIcon::ExpandMore, 18, AppTheme::iconMuted(isDark_),
                               devicePixelRatioF()));
-  if (hasFocus()) {
+  if (showsFocusIndicator(this)) {
     p.setPen(QPen(primary, 2));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 6, 6);
@@ -210,7 +211,7 @@ void _NorthStarRow::paintEvent(QPaintEvent*) {
              QFontMetrics(f).elidedText(shownText().simplified(), Qt::ElideRight, std::max(0, right - x)));
   p.drawPixmap(QRect(width() - 26, mid - 8, 16, 16),
                viewIconPixmap(ViewIcon::ChevronRight, 16, AppTheme::iconMuted(isDark_), devicePixelRatioF()));
-  if (hasFocus()) {
+  if (showsFocusIndicator(this)) {
     p.setPen(QPen(primary, 2));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 6, 6);
