@@ -242,7 +242,9 @@ _CodeBlockBody::_CodeBlockBody(const QString& code, const QString& language, boo
   label_->setContentsMargins(14, 8, 14, 8);
   label_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   label_->setFocusPolicy(Qt::StrongFocus);
-  label_->setAccessibleName(tr("Code"));
+  // Screen readers read the code itself, as written; what it is goes in the description.
+  label_->setAccessibleName(code_);
+  label_->setAccessibleDescription(language_.isEmpty() ? tr("Code") : tr("Code, %1").arg(language_));
   label_->setAutoFillBackground(false);
   // The frame paints the code background under the whole block.
   label_->setStyleSheet(QStringLiteral("QLabel { background: transparent; }"));

@@ -20,6 +20,7 @@
 #include "theme/app_fonts.h"
 #include "theme/app_theme.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
@@ -401,6 +402,42 @@ class TestMarkdownBody : public QObject {
     QVERIFY(light.isNull());
     QVERIFY(body.markdownView());
     QCOMPARE(headerTexts(&body), QStringList{"js"});
+  }
+
+  // Screen readers read the text of each piece: a paragraph with its formula as typed (not
+  // the picture's replacement character), a table row by row, a code block's code.
+  void screenReadersReadTheText() {
+    _MarkdownBody body(QStringLiteral("Euler: $e^{i\\pi} + 1 = 0$ holds.\n\n"
+                                      "| Setting | Value |\n|:--|--:|\n| retries | 3 |\n| timeout | 10 s |\n\n"
+                                      "```python\nprint(1)\n```\n"),
+                       false, std::nullopt, options());
+    body.resize(600, 600);
+    body.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&body));
+    // The formula is a picture in the text once the typesetter answers.
+    QTRY_VERIFY_WITH_TIMEOUT(!shownHtml(&body).contains(QStringLiteral("e^{i")), 15000);
+    auto read = [](QWidget* w, QAccessible::Text t) { return QAccessible::queryAccessibleInterface(w)->text(t); };
+    QLabel* paragraph = nullptr;
+    QLabel* table = nullptr;
+    QLabel* code = nullptr;
+    for (QLabel* l : body.findChildren<QLabel*>()) {
+      if (l->text().contains(QStringLiteral("<table")))
+        table = l;
+      else if (l->text().contains(QStringLiteral("Euler")))
+        paragraph = l;
+      else if (l->text().contains(QStringLiteral("print")))
+        code = l;
+    }
+    QVERIFY(paragraph && table && code);
+    QVERIFY(paragraph->text().contains(QStringLiteral("<img")));
+    const QString said = read(paragraph, QAccessible::Name);
+    QVERIFY2(said.startsWith(QStringLiteral("Euler: ")) && said.contains(QStringLiteral("e^{i\\pi} + 1 = 0")) &&
+                 said.endsWith(QStringLiteral(" holds.")) && !said.contains(QChar(0xFFFC)),
+             qPrintable(said));
+    QCOMPARE(read(table, QAccessible::Name), QStringLiteral("Table, 3 rows"));
+    QCOMPARE(read(table, QAccessible::Description), QStringLiteral("Setting, Value\nretries, 3\ntimeout, 10 s"));
+    QCOMPARE(read(code, QAccessible::Name), QStringLiteral("print(1)"));
+    QCOMPARE(read(code, QAccessible::Description), QStringLiteral("Code, python"));
   }
 
   void everyConstruct_data() { addLightAndDarkRows(); }

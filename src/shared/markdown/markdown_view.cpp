@@ -78,21 +78,28 @@ class TextLabel : public QLabel {
 /// passed on as written too, the link-tap callback decides what it means.
 QString hrefAttr(const QString& href) { return esc(href); }
 
+/// Writes inlines as rich text, and beside it what a screen reader reads of them: the
+/// words, code as written, an image's description and a formula's TeX source (a picture
+/// in the text would read as an object replacement character).
 struct InlineWriter {
   const MarkdownOptions& options;
   std::vector<QWidget*>* blocks;
   QString out;
+  QString spoken;
 
-  void built(const std::optional<BuiltElement>& b, const QString& fallback) {
+  void built(const std::optional<BuiltElement>& b, const QString& fallback, const QString& said) {
     if (!b) {
       out += fallback;
+      spoken += said;
     } else if (b->block) {
       if (blocks) {
         blocks->push_back(b->block);
         out += kBlockMarker;
+        spoken += kBlockMarker;
       }
     } else {
       out += b->html;
+      spoken += said;
     }
   }
 
@@ -105,12 +112,15 @@ struct InlineWriter {
       case Kind::Text:
       case Kind::Html:
         out += esc(n.text);
+        spoken += n.text;
         break;
       case Kind::SoftBreak:
         out += u' ';
+        spoken += u' ';
         break;
       case Kind::HardBreak:
         out += QStringLiteral("<br/>");
+        spoken += u'\n';
         break;
       case Kind::Emphasis:
         out += QStringLiteral("<span style=\"font-style: italic; %1\">").arg(spanStyle(options.style.emphasis));
@@ -132,7 +142,7 @@ struct InlineWriter {
             QStringLiteral("<span style=\"%1\">%2</span>")
                 .arg(spanStyle(options.style.inlineCode), esc(n.text).replace(u' ', QStringLiteral("&nbsp;")));
         const auto b = options.builders.value(QStringLiteral("code"));
-        built(b ? b(n) : std::nullopt, plain);
+        built(b ? b(n) : std::nullopt, plain, n.text);
         break;
       }
       case Kind::Link:
@@ -142,20 +152,30 @@ struct InlineWriter {
         out += QStringLiteral("</a>");
         break;
       case Kind::Image:
-        built(options.imageBuilder ? options.imageBuilder(n) : std::nullopt, esc(n.plainText()));
+        built(options.imageBuilder ? options.imageBuilder(n) : std::nullopt, esc(n.plainText()), n.plainText());
         break;
       case Kind::Element: {
         const auto b = options.builders.value(n.tag);
-        built(b ? b(n) : std::nullopt, esc(n.text));
+        // A formula reads as its source as typed ("$x^2$"), kept in "src" when there is one.
+        built(b ? b(n) : std::nullopt, esc(n.text), n.attrs.value(QStringLiteral("src"), n.text));
         break;
       }
       default:
         // A block inside inlines cannot come from the parser; show its text.
         out += esc(n.plainText());
+        spoken += n.plainText();
         break;
     }
   }
 };
+
+/// What a screen reader reads of a text: its words with runs of blanks as one space.
+QString spokenText(const QString& text) {
+  QStringList lines = text.split(u'\n');
+  for (QString& line : lines) line = line.simplified();
+  lines.removeAll(QString());
+  return lines.join(u'\n');
+}
 
 QWidget* column(QWidget* parent, int spacing, QVBoxLayout** layoutOut, QMargins margins = {}) {
   auto* w = new QWidget(parent);
@@ -171,16 +191,23 @@ QWidget* column(QWidget* parent, int spacing, QVBoxLayout** layoutOut, QMargins 
 QWidget* textBlock(const std::vector<Node>& inlines, const TextStyle& style, double lineHeight,
                    const MarkdownOptions& options, QWidget* parent) {
   std::vector<QWidget*> blocks;
-  const QString html = inlineHtml(inlines, options, &blocks);
+  InlineWriter writer{options, &blocks, {}, {}};
+  writer.write(inlines);
+  const QString& html = writer.out;
   const QString open =
       QStringLiteral("<div style=\"%1 line-height: %2%;\">").arg(spanStyle(style)).arg(lineHeight * 100, 0, 'f', 0);
-  if (blocks.empty()) return makeTextLabel(open + html + QStringLiteral("</div>"), options, parent);
+  auto label = [&](const QString& part, const QString& said, QWidget* in) {
+    QLabel* made = makeTextLabel(open + part + QStringLiteral("</div>"), options, in);
+    made->setAccessibleName(spokenText(said));
+    return made;
+  };
+  if (blocks.empty()) return label(html, writer.spoken, parent);
   QVBoxLayout* l = nullptr;
   QWidget* col = column(parent, options.style.blockSpacing / 2, &l);
   const QStringList parts = html.split(kBlockMarker);
+  const QStringList said = writer.spoken.split(kBlockMarker);
   for (qsizetype i = 0; i < parts.size(); ++i) {
-    if (!parts[i].trimmed().isEmpty())
-      l->addWidget(makeTextLabel(open + parts[i] + QStringLiteral("</div>"), options, col));
+    if (!parts[i].trimmed().isEmpty()) l->addWidget(label(parts[i], said.value(i), col));
     if (i < qsizetype(blocks.size())) {
       blocks[size_t(i)]->setParent(col);
       l->addWidget(blocks[size_t(i)]);
@@ -213,9 +240,11 @@ QWidget* table(const Node& node, const MarkdownOptions& options, QWidget* parent
                      "<table cellspacing=\"0\" cellpadding=\"0\" border=\"1\" style=\"border-collapse: collapse; "
                      "border-style: solid; border-color: %1;\">")
                      .arg(rgba(st.tableBorder));
+  QStringList rows;
   for (const Node& section : node.children) {
     for (const Node& row : section.children) {
       html += QStringLiteral("<tr>");
+      QStringList cells;
       for (const Node& cell : row.children) {
         const TextStyle& s = cell.header ? st.tableHead : st.tableBody;
         html +=
@@ -223,15 +252,23 @@ QWidget* table(const Node& node, const MarkdownOptions& options, QWidget* parent
                 .arg(st.cellPaddingV)
                 .arg(st.cellPaddingH)
                 .arg(rgba(st.tableBorder), spanStyle(s), cell.header ? QStringLiteral("left") : alignCss(cell.align));
-        html += inlineHtml(cell.children, options);
+        InlineWriter writer{options, nullptr, {}, {}};
+        writer.write(cell.children);
+        html += writer.out;
         html += QStringLiteral("</td>");
+        cells << spokenText(writer.spoken).replace(u'\n', u' ');
       }
       html += QStringLiteral("</tr>");
+      rows << cells.join(QStringLiteral(", "));
     }
   }
   html += QStringLiteral("</table>");
   QLabel* label = makeTextLabel(html, options, parent);
   label->setWordWrap(false);
+  // Read row by row, a line each, the header row first; not as one run of cells.
+  label->setAccessibleName(rows.size() == 1 ? QObject::tr("Table, 1 row")
+                                            : QObject::tr("Table, %1 rows").arg(rows.size()));
+  label->setAccessibleDescription(rows.join(u'\n'));
   return label;
 }
 
@@ -278,7 +315,7 @@ QWidget* list(const Node& node, const MarkdownOptions& options, QWidget* parent)
 }  // namespace
 
 QString inlineHtml(const std::vector<Node>& inlines, const MarkdownOptions& options, std::vector<QWidget*>* blocks) {
-  InlineWriter w{options, blocks, {}};
+  InlineWriter w{options, blocks, {}, {}};
   w.write(inlines);
   return w.out;
 }
