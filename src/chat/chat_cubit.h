@@ -92,7 +92,9 @@ class ChatCubit : public Cubit<SimpleChatState> {
   [[nodiscard]] static bool _isProjectWriteStatus(const QString& status);
   [[nodiscard]] static QString searchPlaceholder(const WebSearchResult& result);
   [[nodiscard]] static QString searchRecordJson(const WebSearchResult& result);
-  QCoro::Task<void> _reloadSessionMessages(QString sessionId);
+  /// `searchPrefix`: the web-search records the answer just streamed carried in front of its
+  /// text, kept on the reloaded answer when the stored one comes without them.
+  QCoro::Task<void> _reloadSessionMessages(QString sessionId, QString searchPrefix = {});
 
   // ---- MCP registration ----
   QCoro::Task<void> _registerMcp(QString sessionId);

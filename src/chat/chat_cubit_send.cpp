@@ -511,18 +511,18 @@ void ChatCubit::onDone(const std::shared_ptr<Send>& send, const AgentResponse& r
   if (send->aborted) {
     hvLog("ChatCubit") << "Stream aborted — scheduling reload to clean up partial content";
     auto timer = std::make_shared<TimerHandle>();
-    *timer = c_.clock->singleShot(kAbortReloadDelayMs, this, [this, sessionId, epoch] {
+    *timer = c_.clock->singleShot(kAbortReloadDelayMs, this, [this, sessionId, epoch, search = send->searchPrefix] {
       if (recordEpoch_ != epoch) return;  // another chat is shown by now
-      QCoro::connect(_reloadSessionMessages(sessionId), this, [] {});
+      QCoro::connect(_reloadSessionMessages(sessionId, search), this, [] {});
     });
     pendingTimers_.push_back(timer);
   } else {
     hvLog("ChatCubit") << "Firing background reload from server for proper formatting";
-    QCoro::connect(_reloadSessionMessages(sessionId), this, [] {});
+    QCoro::connect(_reloadSessionMessages(sessionId, send->searchPrefix), this, [] {});
   }
 }
 
-QCoro::Task<void> ChatCubit::_reloadSessionMessages(QString sessionId) {
+QCoro::Task<void> ChatCubit::_reloadSessionMessages(QString sessionId, QString searchPrefix) {
   QPointer<ChatCubit> self(this);
   const quint64 epoch = recordEpoch_;
   // A later send still streaming owns the end of the transcript: a reload now would
@@ -537,7 +537,16 @@ QCoro::Task<void> ChatCubit::_reloadSessionMessages(QString sessionId) {
     if (!self) co_return;
     const Json reply = co_await ViRoZedi::getSessionMessages(sessionId);
     if (!self) co_return;
-    const QList<Message> messages = sortedMessages(reply);
+    QList<Message> messages = sortedMessages(reply);
+    // The service stores an answer's text without the web search it ran: reloaded as it
+    // is, the answer would lose its sources card. The last answer keeps the records it
+    // streamed in front of its text.
+    if (!searchPrefix.isEmpty() && !messages.isEmpty()) {
+      Message& last = messages.last();
+      if (last.senderId != currentUserId() && last.messageType != QLatin1String("error") &&
+          !last.content.contains(kSeparator.trimmed()))
+        last.content = searchPrefix + kSeparator + last.content;
+    }
     if (recordEpoch_ != epoch || laterSendRunning()) {
       hvLog("ChatCubit") << "_reloadSessionMessages: repo replaced during fetch — aborting stale emit for session "
                          << sessionId;

@@ -361,6 +361,42 @@ class ChatSendTest : public QObject {
     QVERIFY(!f.chat->getStateRepo().displayIndicator);
   }
 
+  // The stored answer comes back without the web search it ran: the reload keeps the
+  // search records in front of its text, so the sources card stays.
+  void reloadKeepsTheAnswersSearch_data() {
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+    const QString done = QStringLiteral("[DONE]{\"sessionId\":\"s1\"}");
+    QTest::newRow("stored without its search")
+        << QStringList{kSearchLine, "Answer", done} << "Answer [1]" << kSearchRecord + kSep + "Answer [1]";
+    QTest::newRow("stored with its search") << QStringList{kSearchLine, "Answer", done}
+                                            << kSearchRecord + kSep + "Answer" << kSearchRecord + kSep + "Answer";
+    QTest::newRow("no search") << QStringList{"Answer", done} << "Answer"
+                               << "Answer";
+  }
+  void reloadKeepsTheAnswersSearch() {
+    QFETCH(QStringList, lines);
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    ChatFixture f;
+    f.server.canned(
+        "GET", "/api/v1/chat/session/{id}/messages",
+        FakeResponse::json(
+            200, Json{{"content",
+                       Json::array({Json{{"id", "q"}, {"senderId", "u1"}, {"content", "find it"}, {"timestamp", 1000}},
+                                    Json{{"id", "a"},
+                                         {"senderId", "search-agent"},
+                                         {"content", stored.toStdString()},
+                                         {"timestamp", 2000}}})}}));
+    f.answerWith(lines);
+    await(f.chat->sendMessageToCloud("find it"));
+    QTRY_COMPARE(f.chat->getStateRepo().messages->keys(), QStringList({"q", "a"}));
+    const auto& messages = f.chat->getStateRepo().messages->values();
+    QCOMPARE(messages.front().content, QStringLiteral("find it"));
+    QCOMPARE(messages.back().content, shown);
+  }
+
   void overlappingLoadsKeepTheLastOne() {
     ChatFixture f;
     std::shared_ptr<DeferredReply> slowA;
