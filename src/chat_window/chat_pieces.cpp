@@ -139,7 +139,7 @@ void StreamingStatusChip::paintEvent(QPaintEvent*) {
 
 // ---- PinButton ----
 
-PinButton::PinButton(QWidget* parent) : QToolButton(parent) {
+PinButton::PinButton(Clock& clock, QWidget* parent) : QToolButton(parent), clock_(clock) {
   setAutoRaise(true);
   setCursor(Qt::PointingHandCursor);
   setFixedSize(14 + 8, 14 + 4);
@@ -147,12 +147,25 @@ PinButton::PinButton(QWidget* parent) : QToolButton(parent) {
 }
 
 void PinButton::setLook(bool saving, bool saved) {
+  if (saving && !saving_) {
+    // About 30 frames a second while a save is in flight, none otherwise.
+    spinSince_ = clock_.nowMs();
+    spin_ = clock_.every(33, this, [this] { update(); });
+  } else if (!saving) {
+    spin_.cancel();
+  }
   saving_ = saving;
   saved_ = saved;
   setToolTip(saved ? tr("Note saved") : tr("Save as note"));
   setAccessibleName(toolTip());
   setAccessibleDescription(saving ? tr("Saving…") : QString());
   update();
+}
+
+double PinButton::spinAngle() const {
+  if (!saving_) return 0;
+  const qint64 into = (clock_.nowMs() - spinSince_) % kSpinPeriodMs;
+  return 360.0 * double(into < 0 ? into + kSpinPeriodMs : into) / kSpinPeriodMs;
 }
 
 void PinButton::paintEvent(QPaintEvent*) {
@@ -167,7 +180,9 @@ void PinButton::paintEvent(QPaintEvent*) {
   }
   if (saving_) {
     p.setPen(QPen(chatPiecesWithAlpha(AppTheme::muted(dark), 0.7), 1.5));
-    p.drawArc(QRectF(box).adjusted(1, 1, -1, -1), 90 * 16, -270 * 16);
+    // Three quarters of a ring, turning clockwise.
+    const int start = qRound((90 - spinAngle()) * 16);
+    p.drawArc(QRectF(box).adjusted(1, 1, -1, -1), start, -270 * 16);
   } else if (saved_) {
     p.drawPixmap(box, lineIconPixmap(kPinFilled, 14, dark ? QColor(0xD4, 0x92, 0x4A) : QColor(0xB5, 0x70, 0x2A)));
   } else {
@@ -241,7 +256,7 @@ ErrorBubble::ErrorBubble(const QString& text, QWidget* parent) : QFrame(parent),
   auto* column = new QVBoxLayout;
   column->setSpacing(10);
   label_->setWordWrap(true);
-  label_->setTextFormat(Qt::PlainText);
+  label_->setTextFormat(Qt::RichText);  // escaped whole (setText), for the line height
   label_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   label_->setAccessibleName(tr("Error"));
   column->addWidget(label_);
@@ -261,13 +276,20 @@ ErrorBubble::ErrorBubble(const QString& text, QWidget* parent) : QFrame(parent),
 }
 
 void ErrorBubble::setText(const QString& text) {
-  label_->setText(text);
+  text_ = text;
+  // Escaped whole, so nothing in the service's text reads as markup; rich text only for
+  // the line height of 1.5.
+  QString escaped = text.toHtmlEscaped();
+  escaped.replace(QLatin1Char('\n'), QLatin1String("<br>"));
+  label_->setText(QStringLiteral("<p style=\"line-height:150%; margin:0\">") + escaped + QStringLiteral("</p>"));
+  label_->setAccessibleDescription(text);
+  const ColorScheme& scheme = AppTheme::themeFor(this).colorScheme;
   QPalette pal = label_->palette();
-  pal.setColor(QPalette::WindowText, AppTheme::onBg(AppTheme::isDark(this)));
+  pal.setColor(QPalette::WindowText, scheme.onErrorContainer.isValid() ? scheme.onErrorContainer : scheme.onError);
   label_->setPalette(pal);
 }
 
-QString ErrorBubble::text() const { return label_->text(); }
+QString ErrorBubble::text() const { return text_; }
 
 int ErrorBubble::heightForWidth(int width) const { return layoutHeightForWidth(layout(), width); }
 
@@ -292,7 +314,8 @@ UserMessageBubble::UserMessageBubble(const QString& content, const QStringList& 
   text_->setTextFormat(Qt::PlainText);
   text_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   text_->setFont(AppTheme::ui(QColor(), 14.5).font(font()));
-  text_->setAccessibleName(tr("Your message"));
+  // Read as its text; what it is goes in the description.
+  text_->setAccessibleDescription(tr("Your message"));
   text_->setFocusPolicy(Qt::ClickFocus);
   new FlowLayout(chips_, 6, 6);
   copy_->setIcon(composerIcon(ComposerIcon::Copy, 14, AppTheme::muted(dark)));
@@ -315,6 +338,7 @@ UserMessageBubble::UserMessageBubble(const QString& content, const QStringList& 
 void UserMessageBubble::setContent(const QString& content, const QStringList& attachmentLabels) {
   content_ = content;
   text_->setText(content);
+  text_->setAccessibleName(content);
   textHeights_.clear();
   QLayout* flow = chips_->layout();
   while (QLayoutItem* item = flow->takeAt(0)) {

@@ -83,22 +83,31 @@ class StreamingStatusChip : public QWidget {
   Pulse pulse_;
 };
 
-/// "Save as note" under a finished answer: idle, saving (a small ring) or saved (a filled
-/// amber pin). It stays clickable in every state.
+/// "Save as note" under a finished answer: idle, saving (a small turning ring) or saved (a
+/// filled amber pin). It stays clickable in every state.
 class PinButton : public QToolButton {
   Q_OBJECT
  public:
-  explicit PinButton(QWidget* parent = nullptr);
+  /// `clock` turns the ring while saving.
+  explicit PinButton(Clock& clock, QWidget* parent = nullptr);
   void setLook(bool saving, bool saved);
   [[nodiscard]] bool saving() const { return saving_; }
   [[nodiscard]] bool saved() const { return saved_; }
+  /// How far the saving ring has turned, in degrees from 0 to 360; 0 while not saving.
+  [[nodiscard]] double spinAngle() const;
+
+  /// One turn of the saving ring.
+  static constexpr int kSpinPeriodMs = 1000;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  Clock& clock_;
   bool saving_ = false;
   bool saved_ = false;
+  qint64 spinSince_ = 0;
+  TimerHandle spin_;
 };
 
 /// The frame of an agent's answer: not floating, a rounded card at most 90 % of the list's
@@ -131,6 +140,8 @@ class ErrorBubble : public QFrame {
   ErrorBubble(const QString& text, QWidget* parent = nullptr);
   void setText(const QString& text);
   [[nodiscard]] QString text() const;
+  /// The label of the text.
+  [[nodiscard]] QLabel* textLabel() const { return label_; }
   /// None unless the text is the missing-provider message.
   [[nodiscard]] QPushButton* addProviderButton() const { return addProvider_; }
   [[nodiscard]] bool hasHeightForWidth() const override { return true; }
@@ -147,6 +158,7 @@ class ErrorBubble : public QFrame {
 
  private:
   QLabel* label_;
+  QString text_;
   QPushButton* addProvider_ = nullptr;
 };
 

@@ -128,7 +128,7 @@ void MessageRow::updateAgent() {
     pinRow_ = new QWidget(card_);
     auto* row = new QHBoxLayout(pinRow_);
     row->setContentsMargins(0, 3, 0, 0);
-    pin_ = new PinButton(pinRow_);
+    pin_ = new PinButton(*context_.clock, pinRow_);
     row->addWidget(pin_);
     row->addStretch(1);
     card_->bodySlot()->addWidget(pinRow_);

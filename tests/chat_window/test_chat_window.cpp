@@ -23,6 +23,7 @@
 #include "theme/app_fonts.h"
 #include "theme/app_theme.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -173,6 +174,59 @@ class ChatWindowTest : public QObject {
 
  private slots:
   void initTestCase() { AppFonts::load(); }
+
+  // The error bubble's text: in the on-error-container colour at line height 1.5, shown as
+  // written (markup included), in both brightnesses.
+  void errorBubbleText_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+  }
+  void errorBubbleText() {
+    QFETCH(bool, dark);
+    AppTheme::apply(AppTheme::build(dark));
+    const QString text = QStringLiteral("⚠️ Server <b>error</b>.\nTry again & wait.");
+    ErrorBubble bubble(text);
+    QCOMPARE(bubble.text(), text);
+    QLabel* label = bubble.textLabel();
+    QCOMPARE(label->palette().color(QPalette::WindowText), AppTheme::current().colorScheme.onErrorContainer);
+    QTextDocument shown;
+    shown.setHtml(label->text());
+    QCOMPARE(shown.toPlainText(), QStringLiteral("⚠️ Server <b>error</b>.\nTry again & wait."));
+    QCOMPARE(shown.firstBlock().blockFormat().lineHeight(), 150.0);
+    QCOMPARE(shown.firstBlock().blockFormat().lineHeightType(), int(QTextBlockFormat::ProportionalHeight));
+    AppTheme::apply(AppTheme::build(false));
+  }
+
+  // While a note is being saved the pin's ring turns with the clock; saved, it stops.
+  void savingPinTurns() {
+    ManualClock clock;
+    PinButton pin(clock);
+    pin.resize(pin.sizeHint());
+    QCOMPARE(pin.spinAngle(), 0.0);
+    pin.setLook(true, false);
+    const QImage first = pin.grab().toImage();
+    clock.advance(PinButton::kSpinPeriodMs / 4);
+    QCOMPARE(pin.spinAngle(), 90.0);
+    QVERIFY(pin.grab().toImage() != first);
+    clock.advance(PinButton::kSpinPeriodMs / 2);
+    QCOMPARE(pin.spinAngle(), 270.0);
+    pin.setLook(false, true);
+    QCOMPARE(pin.spinAngle(), 0.0);
+    const QImage saved = pin.grab().toImage();
+    clock.advance(PinButton::kSpinPeriodMs / 4);
+    QVERIFY(pin.grab().toImage() == saved);
+  }
+
+  // A user message reads as what the user wrote, said to be their message.
+  void userMessageReadsAsItsText() {
+    UserMessageBubble bubble(QStringLiteral("Plan the <b>launch</b>"), {});
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(bubble.textLabel());
+    QCOMPARE(face->text(QAccessible::Name), QStringLiteral("Plan the <b>launch</b>"));
+    QCOMPARE(face->text(QAccessible::Description), QStringLiteral("Your message"));
+    bubble.setContent(QStringLiteral("And the pricing"), {});
+    QCOMPARE(face->text(QAccessible::Name), QStringLiteral("And the pricing"));
+  }
 
   void anEmptyChatGreetsByFirstName() {
     Window w;
