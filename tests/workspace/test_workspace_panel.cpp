@@ -1016,8 +1016,9 @@ class WorkspacePanelTest : public QObject {
   // home project comes back on a tab it has, not on an empty canvas page.
   void closeAfterAFailedCanvasRequestShowsATab() {
     WorkspacePanelRig rig;
-    rig.server.route("GET", "/api/v1/project/gone",
-                     [](const FakeRequest&) { return FakeResponse::json(404, Json{{"message", "Project not found"}}); });
+    rig.server.route("GET", "/api/v1/project/gone", [](const FakeRequest&) {
+      return FakeResponse::json(404, Json{{"message", "Project not found"}});
+    });
     rig.listed = {projectJson("__default__")};
     ProjectWorkspacePanel panel(rig.host(), rig.args());
     auto e = rig.projects->ensureDefaultProject();
