@@ -80,6 +80,9 @@ class MarkdownView : public QWidget {
     Node node;
     qsizetype start = -1;
     QPointer<QWidget> widget;
+    /// Pictures up to and including this block: images, and elements by tag.
+    int imagesThrough = 0;
+    QHash<QString, int> elementsThrough;
   };
 
   MarkdownOptions options_;
@@ -96,6 +99,11 @@ class MarkdownView : public QWidget {
 /// a "\u0001" marker in the HTML where each one goes.
 [[nodiscard]] QString inlineHtml(const std::vector<Node>& inlines, const MarkdownOptions& options,
                                  std::vector<QWidget*>* blocks = nullptr);
+
+/// Text too large to format, shown plain a part at a time: the first part, and a "Show more"
+/// button that lays the next one out (see kPlainTextPart).
+[[nodiscard]] QWidget* makePlainTextBlock(const QString& text, const MarkdownOptions& options, QWidget* parent,
+                                          const TextStyle* style = nullptr);
 
 /// A read-only, selectable rich-text label for one run of text.
 [[nodiscard]] QLabel* makeTextLabel(const QString& html, const MarkdownOptions& options, QWidget* parent);
