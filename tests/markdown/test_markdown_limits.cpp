@@ -47,7 +47,9 @@ QString hostile(const char* name, qsizetype n) {
 /// The text the view shows, its labels' text in order (rich text stripped).
 QString shownText(const QWidget* root) {
   QString out;
-  for (const QLabel* label : root->findChildren<QLabel*>()) {
+  QList<QLabel*> labels = root->findChildren<QLabel*>();
+  if (auto* self = qobject_cast<const QLabel*>(root)) labels.prepend(const_cast<QLabel*>(self));
+  for (const QLabel* label : labels) {
     QTextDocument doc;
     doc.setHtml(label->text());
     out += doc.toPlainText() + u'\n';
@@ -77,6 +79,7 @@ class TestMarkdownLimits : public QObject {
   void oversizedBlocksArePlainText();
   void showMoreLaysOutOnePartAtATime();
   void picturesPastTheBoundShowTheirSource();
+  void aLongTextBuildsItsStartFirst();
 };
 
 void TestMarkdownLimits::nestingIsShownFlatPastTheBound_data() {
@@ -211,6 +214,33 @@ void TestMarkdownLimits::picturesPastTheBoundShowTheirSource() {
   // The count goes on across streamed updates: a formula in a later block is past it too.
   view.setMarkdown(text + QStringLiteral("$late$"));
   QVERIFY(view.blocks().back().plainText().contains(QStringLiteral("$late$")));
+}
+
+void TestMarkdownLimits::aLongTextBuildsItsStartFirst() {
+  QString text;
+  for (int i = 0; i < 300; ++i) text += QStringLiteral("paragraph %1\n\n").arg(i);
+  MarkdownView view({});
+  QList<QWidget*> announced;
+  connect(&view, &MarkdownView::blocksBuilt, this, [&announced](const QList<QWidget*>& w) { announced += w; });
+  view.setMarkdown(text);
+  // The start at once, the rest in turns.
+  QVERIFY(!view.isComplete());
+  const int atOnce = int(announced.size());
+  QVERIFY(atOnce > 0 && atOnce < 100);
+  QCOMPARE(shownText(&view).count(QStringLiteral("paragraph")), atOnce);
+
+  // A streamed update meanwhile: the order holds and nothing is built twice.
+  text += QStringLiteral("the end");
+  view.setMarkdown(text);
+  QTRY_VERIFY(view.isComplete());
+  QCOMPARE(int(announced.size()), 301);
+  const QList<QWidget*> widgets = view.blockWidgets();
+  QCOMPARE(widgets.size(), 301);
+  for (int i = 0; i < widgets.size(); ++i) {
+    QCOMPARE(widgets[i], announced[i]);
+    QVERIFY(
+        shownText(widgets[i]).contains(i < 300 ? QStringLiteral("paragraph %1").arg(i) : QStringLiteral("the end")));
+  }
 }
 
 HV_TEST_MAIN(TestMarkdownLimits)

@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cstring>
@@ -19,6 +20,13 @@ namespace hv::md {
 namespace {
 
 constexpr QChar kBlockMarker(0x0001);
+
+/// Blocks built at once when the text changes; the rest are built in turns of
+/// kBlocksPerTurn, in order, between other events. An answer of thousands of blocks shows
+/// its start at once instead of holding the UI thread for seconds, and a streamed update,
+/// which changes the last blocks only, builds them at once.
+constexpr size_t kEagerBlocks = 40;
+constexpr size_t kBlocksPerTurn = 20;
 
 QString rgba(const QColor& c) {
   return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF(), 0, 'f', 3);
@@ -471,7 +479,8 @@ MarkdownView::MarkdownView(MarkdownOptions options, QWidget* parent) : QWidget(p
   layout_->setSpacing(options_.style.blockSpacing);
 }
 
-QList<QWidget*> MarkdownView::blockWidgets() const {
+QList<QWidget*> MarkdownView::blockWidgets() {
+  buildAll();
   QList<QWidget*> out;
   for (const Block& b : blocks_) out.append(b.widget.data());
   return out;
@@ -549,7 +558,8 @@ bool holdsElement(const Node& n, const QString& tag, const std::function<bool(co
 
 void MarkdownView::rebuildBlocksWithElement(const QString& tag, const std::function<bool(const Node&)>& which) {
   QList<QWidget*> built;
-  for (size_t i = 0; i < blocks_.size(); ++i) {
+  // Blocks not built yet are built from their nodes when their turn comes.
+  for (size_t i = 0; i < built_; ++i) {
     Block& b = blocks_[i];
     if (!holdsElement(b.node, tag, which)) continue;
     QWidget* fresh = renderBlock(b.node, options_, this);
@@ -629,12 +639,15 @@ void MarkdownView::setMarkdown(const QString& text, bool lastFenceOpen) {
   for (size_t i = from; i < blocks_.size(); ++i) {
     if (blocks_[i].widget) delete blocks_[i].widget.data();
   }
-  QList<QWidget*> built;
-  for (size_t i = from; i < next.size(); ++i) {
-    if (!next[i].widget) {
-      next[i].widget = renderBlock(next[i].node, options_, this);
-      built << next[i].widget;
-    }
+  // Widgets are kept for a leading run of blocks only (the rest wait to be built in order):
+  // a kept widget after a block that has none is built again when its turn comes.
+  size_t firstMissing = 0;
+  while (firstMissing < next.size() && next[firstMissing].widget) ++firstMissing;
+  for (size_t i = firstMissing; i < next.size(); ++i) {
+    if (next[i].widget) delete next[i].widget.data();
+    next[i].widget = nullptr;
+  }
+  for (size_t i = from; i < firstMissing; ++i) {
     if (layout_->indexOf(next[i].widget) != int(i)) {
       layout_->removeWidget(next[i].widget);
       layout_->insertWidget(int(i), next[i].widget);
@@ -642,10 +655,36 @@ void MarkdownView::setMarkdown(const QString& text, bool lastFenceOpen) {
     next[i].widget->show();
   }
   blocks_ = std::move(next);
+  built_ = firstMissing;
   text_ = text;
   utf8_ = std::move(utf8);
+  buildMore(kEagerBlocks);
+}
+
+void MarkdownView::buildMore(size_t count) {
+  QList<QWidget*> built;
+  for (; built_ < blocks_.size() && size_t(built.size()) < count; ++built_) {
+    Block& b = blocks_[built_];
+    b.widget = renderBlock(b.node, options_, this);
+    layout_->insertWidget(int(built_), b.widget);
+    b.widget->show();
+    built << b.widget.data();
+  }
   updateGeometry();
+  if (built_ < blocks_.size()) {
+    if (!buildTimer_) {
+      buildTimer_ = new QTimer(this);
+      buildTimer_->setSingleShot(true);
+      buildTimer_->setInterval(0);
+      connect(buildTimer_, &QTimer::timeout, this, [this] { buildMore(kBlocksPerTurn); });
+    }
+    buildTimer_->start();
+  } else if (buildTimer_) {
+    buildTimer_->stop();
+  }
   if (!built.isEmpty()) emit blocksBuilt(built);
 }
+
+void MarkdownView::buildAll() { buildMore(blocks_.size()); }
 
 }  // namespace hv::md

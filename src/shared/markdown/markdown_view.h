@@ -14,6 +14,7 @@
 
 class QVBoxLayout;
 class QLabel;
+class QTimer;
 
 namespace hv::md {
 
@@ -53,8 +54,13 @@ class MarkdownView : public QWidget {
   void setMarkdown(const QString& text, bool lastFenceOpen = false);
   [[nodiscard]] const QString& markdown() const { return text_; }
 
-  /// The widget of each top-level block, in order (for tests and grabs).
-  [[nodiscard]] QList<QWidget*> blockWidgets() const;
+  /// The widget of each top-level block, in order (for tests and grabs); builds the ones
+  /// still waiting first.
+  [[nodiscard]] QList<QWidget*> blockWidgets();
+  /// Whether every block has its widget (a long text builds the later ones in turns).
+  [[nodiscard]] bool isComplete() const { return built_ == blocks_.size(); }
+  /// Builds every block still waiting now.
+  void buildAll();
   /// The top-level blocks as parsed.
   [[nodiscard]] std::vector<Node> blocks() const;
   /// How many top-level blocks the last update parsed (the rest were kept).
@@ -85,8 +91,13 @@ class MarkdownView : public QWidget {
     QHash<QString, int> elementsThrough;
   };
 
+  /// Builds up to `count` more blocks in order; schedules a turn for the rest.
+  void buildMore(size_t count);
+
   MarkdownOptions options_;
   QVBoxLayout* layout_ = nullptr;
+  QTimer* buildTimer_ = nullptr;
+  size_t built_ = 0;  ///< blocks_[0, built_) have their widgets
   QString text_;
   QByteArray utf8_;
   std::vector<Block> blocks_;
