@@ -287,7 +287,7 @@ QWidget* table(const Node& node, const MarkdownOptions& options, QWidget* parent
                      "<table cellspacing=\"0\" cellpadding=\"0\" border=\"1\" style=\"border-collapse: collapse; "
                      "border-style: solid; border-color: %1;\">")
                      .arg(rgba(st.tableBorder));
-  QStringList rows;
+  QStringList spokenRows;
   for (const Node& section : node.children) {
     for (const Node& row : section.children) {
       html += QStringLiteral("<tr>");
@@ -306,16 +306,16 @@ QWidget* table(const Node& node, const MarkdownOptions& options, QWidget* parent
         cells << spokenText(writer.spoken).replace(u'\n', u' ');
       }
       html += QStringLiteral("</tr>");
-      rows << cells.join(QStringLiteral(", "));
+      spokenRows << cells.join(QStringLiteral(", "));
     }
   }
   html += QStringLiteral("</table>");
   QLabel* label = makeTextLabel(html, options, parent);
   label->setWordWrap(false);
   // Read row by row, a line each, the header row first; not as one run of cells.
-  label->setAccessibleName(rows.size() == 1 ? QObject::tr("Table, 1 row")
-                                            : QObject::tr("Table, %1 rows").arg(rows.size()));
-  label->setAccessibleDescription(rows.join(u'\n'));
+  label->setAccessibleName(spokenRows.size() == 1 ? QObject::tr("Table, 1 row")
+                                                  : QObject::tr("Table, %1 rows").arg(spokenRows.size()));
+  label->setAccessibleDescription(spokenRows.join(u'\n'));
   return label;
 }
 
