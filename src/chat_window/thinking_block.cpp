@@ -44,6 +44,10 @@ class ReasoningPanel : public QWidget {
     setSizePolicy(policy);
   }
   QLabel* label = nullptr;
+  /// The scroll area over the label, placed by hand: a layout inside the panel would answer
+  /// for it to the block's layout (a scroll area has no height for a width), and the open
+  /// panel came out 0 px high.
+  QWidget* content = nullptr;
   /// Scrolls past 280 px.
   [[nodiscard]] bool hasHeightForWidth() const override { return true; }
   [[nodiscard]] int heightForWidth(int width) const override {
@@ -52,6 +56,10 @@ class ReasoningPanel : public QWidget {
   [[nodiscard]] QSize sizeHint() const override { return {200, heightForWidth(std::max(200, width()))}; }
 
  protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    if (content) content->setGeometry(rect().adjusted(2, 0, 0, 0));
+  }
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -168,8 +176,6 @@ ThinkingBlock::ThinkingBlock(const QString& text, bool live, bool separated, Row
   header_->setText(tr("Reasoned"));
   column->addWidget(header_, 0, Qt::AlignLeft);
   column->addSpacing(4);
-  auto* inner = new QVBoxLayout(panel_);
-  inner->setContentsMargins(2, 0, 0, 0);
   scroll_->setWidgetResizable(true);
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -185,7 +191,7 @@ ThinkingBlock::ThinkingBlock(const QString& text, bool live, bool separated, Row
   text_->setAutoFillBackground(false);
   scroll_->setWidget(text_);
   static_cast<ReasoningPanel*>(panel_)->label = text_;
-  inner->addWidget(scroll_);
+  static_cast<ReasoningPanel*>(panel_)->content = scroll_;
   column->addWidget(panel_);
   if (!separated) column->addSpacing(6);
   connect(header_, &QToolButton::clicked, this, &ThinkingBlock::toggle);

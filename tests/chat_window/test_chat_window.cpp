@@ -374,6 +374,34 @@ class ChatWindowTest : public QObject {
     QVERIFY(live->expanded());
   }
 
+  // A finished answer's "Reasoned" opens to its text: the row grows and the text shows,
+  // with the plain view and with the full renderer.
+  void openedReasoningShowsItsText_data() {
+    QTest::addColumn<bool>("full");
+    QTest::newRow("plain view") << false;
+    QTest::newRow("full renderer") << true;
+  }
+  void openedReasoningShowsItsText() {
+    QFETCH(bool, full);
+    Window w(false, {520, 640}, full ? AnswerViewFactory(&responseAnswerView) : AnswerViewFactory());
+    w.show({message("q", "u1", "Why is the import slow?"),
+            message("a", "agent",
+                    "<think>The reader parses every line twice: once to count, once to read.</think>\n\n"
+                    "The import reads the file twice.")});
+    QVERIFY(w.settle([&] { return w.list()->rowWidget(QStringLiteral("a")) != nullptr; }));
+    auto* block = qobject_cast<ThinkingBlock*>(w.list()->messageRow(QStringLiteral("a"))->segments()->segmentWidget(0));
+    QVERIFY(block);
+    QVERIFY(!block->expanded());
+    const int before = w.list()->rowWidget(QStringLiteral("a"))->height();
+    block->header()->click();
+    QVERIFY(block->expanded());
+    QLabel* text = block->textLabel();
+    QVERIFY(w.settle([&] {
+      return text->isVisible() && text->visibleRegion().boundingRect().height() > 20 &&
+             w.list()->rowWidget(QStringLiteral("a"))->height() > before + 20;
+    }));
+  }
+
   // The header reads icon, "Reasoned", chevron, left to right; the reasoning shows as
   // written (markup included) at line height 1.6.
   void reasoningHeaderAndText() {
