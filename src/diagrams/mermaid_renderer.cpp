@@ -167,6 +167,7 @@ void MermaidRenderer::render() {
         picture_ = QImage::fromData(outcome.png, "PNG");
         zoom_->setImage(picture_);
         showPhase(Phase::Showing);
+        resetZoom();
         if (options_.onRendered) options_.onRendered();
         return;
       case Outcome::Unavailable:
@@ -232,7 +233,15 @@ void MermaidRenderer::zoomBy(double factor) {
   zoom_->zoomAbout(factor, origin);
 }
 
-void MermaidRenderer::resetZoom() { zoom_->resetZoom(); }
+void MermaidRenderer::resetZoom() {
+  zoom_->resetZoom();
+  // Only a view on screen has the size it is seen at.
+  if (picture_.isNull() || !zoom_->isVisible() || zoom_->width() <= 0 || zoom_->height() <= 0) return;
+  // "Contain" alone shrinks a wide diagram until its text is unreadable.
+  const QSizeF drawn = QSizeF(picture_.size()) / kPictureDensity;
+  const double fit = std::min(zoom_->width() / drawn.width(), zoom_->height() / drawn.height());
+  if (fit < kMinimumScale) zoom_->zoomAbout(kMinimumScale / fit, QPointF(0, 0));
+}
 
 void MermaidRenderer::applyColours() {
   const bool dark = options_.isDark;

@@ -79,7 +79,15 @@ class MermaidRenderer : public QWidget {
 
   /// Scales the picture by `factor` about its top-left corner.
   void zoomBy(double factor);
+  /// Back to the picture fitted in the view, though never below kMinimumScale of its
+  /// drawn size: a wide diagram then shows from its top-left corner and pans.
   void resetZoom();
+
+  /// The smallest share of its drawn size a picture is first shown at: fitted smaller,
+  /// its text could not be read.
+  static constexpr double kMinimumScale = 0.75;
+  /// The headless browser draws at twice the CSS size.
+  static constexpr double kPictureDensity = 2.0;
 
   [[nodiscard]] QSize sizeHint() const override;
 

@@ -185,6 +185,37 @@ class TestMermaidRenderer : public QObject {
     QCOMPARE(view.zoomView()->scale(), 1.0);
   }
 
+  // A picture that "contain" would shrink below three quarters of its drawn size (the
+  // browser draws at twice the CSS size) is shown at three quarters and pans; one that
+  // fits stays fitted. Reset comes back to the same.
+  void aWideDiagramIsNotShownTiny_data() {
+    QTest::addColumn<QSize>("png");
+    QTest::addColumn<double>("scale");
+    QTest::newRow("wide: 1200 px drawn in 400") << QSize(2400, 200) << 0.75 / (400.0 / 1200.0);
+    QTest::newRow("tall: 600 px drawn in 240") << QSize(200, 1200) << 0.75 / (240.0 / 600.0);
+    QTest::newRow("fits") << QSize(600, 300) << 1.0;
+    QTest::newRow("shrunk a little, still readable") << QSize(1000, 200) << 1.0;
+  }
+  void aWideDiagramIsNotShownTiny() {
+    QFETCH(QSize, png);
+    QFETCH(double, scale);
+    Source source;
+    int rendered = 0;
+    auto o = options(source);
+    o.onRendered = [&] { ++rendered; };
+    MermaidRenderer view(o);
+    view.resize(400, 240);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    source.calls[0].result.resolve(pngOf(Qt::blue, png));
+    QTRY_COMPARE(rendered, 1);
+    QCOMPARE(view.zoomView()->size(), QSize(400, 240));
+    QVERIFY2(qAbs(view.zoomView()->scale() - scale) < 1e-9, qPrintable(QString::number(view.zoomView()->scale())));
+    view.zoomBy(1.25);
+    view.resetZoom();
+    QVERIFY(qAbs(view.zoomView()->scale() - scale) < 1e-9);
+  }
+
   void theKeyboardReachesThePictureAndEveryZoomButton() {
     KeyboardAccess::install(*qApp);
     AppTheme::apply(AppTheme::light());

@@ -124,6 +124,33 @@ class TestMermaidRenderService : public QObject {
     QCOMPARE(fake.calls[1].config, QStringLiteral("{\"htmlLabels\":false,\"flowchart\":{\"htmlLabels\":false}}"));
   }
 
+  // Text inside the light shapes stays dark; text standing on the canvas (a message's
+  // label, a loop's condition) is light on a dark canvas, so it can be seen there.
+  void textOnTheCanvasFollowsItsBrightness_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("colour");
+    QTest::newRow("dark: message label") << true << "signalTextColor"
+                                         << "#e5e7eb";
+    QTest::newRow("dark: loop condition") << true << "loopTextColor"
+                                          << "#e5e7eb";
+    QTest::newRow("dark: actor's name, in its box") << true << "actorTextColor"
+                                                    << "#111827";
+    QTest::newRow("dark: edge label, on its island") << true << "labelTextColor"
+                                                     << "#111827";
+    QTest::newRow("light: message label") << false << "signalTextColor"
+                                          << "#111827";
+    QTest::newRow("light: loop condition") << false << "loopTextColor"
+                                           << "#111827";
+  }
+  void textOnTheCanvasFollowsItsBrightness() {
+    QFETCH(bool, dark);
+    QFETCH(QString, key);
+    QFETCH(QString, colour);
+    const QString vars = MermaidTheme::themeVarsJson(dark);
+    QVERIFY2(vars.contains(QStringLiteral("\"%1\":\"%2\"").arg(key, colour)), qPrintable(vars));
+  }
+
   void aStalledRenderTimesOutAt30sWithoutDelayingTheNext() {
     FakeMermaidBackend fake;
     ManualClock clock;

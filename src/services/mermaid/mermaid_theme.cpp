@@ -51,6 +51,7 @@ QString themeVarsJson(bool isDark) {
   const QString ink = QStringLiteral("#111827");
   const QString island = QStringLiteral("#e8edf4");
   const QString slate = QStringLiteral("#94a3b8");
+  const QString canvasText = titleColor(isDark);
   std::vector<std::pair<QString, QString>> text{
       {QStringLiteral("background"), QStringLiteral("transparent")},
       {QStringLiteral("primaryColor"), QStringLiteral("#eef2ff")},
@@ -71,11 +72,14 @@ QString themeVarsJson(bool isDark) {
       {QStringLiteral("actorTextColor"), ink},
       {QStringLiteral("actorLineColor"), slate},
       {QStringLiteral("signalColor"), lineColor(isDark)},
-      {QStringLiteral("signalTextColor"), ink},
+      // A message's label and a loop's condition stand on the canvas itself, not in a
+      // light shape: on a dark canvas they take the titles' light colour (in the dark
+      // ink they could not be seen).
+      {QStringLiteral("signalTextColor"), canvasText},
       {QStringLiteral("labelBoxBkgColor"), island},
       {QStringLiteral("labelBoxBorderColor"), slate},
       {QStringLiteral("labelTextColor"), ink},
-      {QStringLiteral("loopTextColor"), ink},
+      {QStringLiteral("loopTextColor"), canvasText},
       {QStringLiteral("noteBkgColor"), QStringLiteral("#fff7cc")},
       {QStringLiteral("noteTextColor"), ink},
       {QStringLiteral("noteBorderColor"), QStringLiteral("#e0c341")},

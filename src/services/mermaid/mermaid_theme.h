@@ -8,8 +8,8 @@
 namespace hv {
 
 /// The colours every diagram of the program is drawn with. Shapes and their text keep
-/// light colours on either surface; only connecting lines, message arrows and titles
-/// change for a dark canvas.
+/// light colours on either surface; connecting lines, message arrows, titles and the text
+/// that stands on the canvas itself (message labels, loop conditions) change for a dark one.
 namespace MermaidTheme {
 
 /// CSS custom properties for the host page, in order ("--hv-text", ..., "--hvc5-stroke").
