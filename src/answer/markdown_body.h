@@ -79,6 +79,8 @@ class _MarkdownBody : public QWidget {
   /// end, and their blocks keep showing the plain code and the TeX source. Blocks built
   /// later (another brightness) ask again.
   void stopScripts();
+  /// The requester the blocks' highlighting and typesetting are made under (for checks).
+  [[nodiscard]] std::shared_ptr<ScriptRequester> scriptRequester() const { return scripts_; }
 
  signals:
   /// A link was routed: shown as a glossary definition, handed to the opener, or dropped.
