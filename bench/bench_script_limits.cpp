@@ -9,6 +9,8 @@
 #include "shared/markdown/script_worker.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -111,8 +113,12 @@ void BM_OneLineBehindSlowCall(benchmark::State& state) {
   // A call that never ends ahead of a one-line highlight: with one engine the highlight
   // waits for the time limit, with two it takes the free engine.
   const int threads = int(state.range(0));
-  hv::ScriptWorker worker(
-      hv::ScriptWorker::Options{.bundles = {QStringLiteral(":/web/highlight.js")}, .threads = threads});
+  QTemporaryDir dir;
+  QFile spin(dir.filePath(QStringLiteral("spin.js")));
+  if (spin.open(QIODevice::WriteOnly)) spin.write("function hvSpin() { for (;;) {} }\n");
+  spin.close();
+  hv::ScriptWorker worker(hv::ScriptWorker::Options{.bundles = {QStringLiteral(":/web/highlight.js"), spin.fileName()},
+                                                    .threads = threads});
   QList<QFuture<hv::ScriptAnswer>> warm;
   for (int i = 0; i < threads; ++i)
     warm << worker.call(QStringLiteral("hvHighlight"), {QStringLiteral("warm %1").arg(i), QStringLiteral("c")});
@@ -120,8 +126,8 @@ void BM_OneLineBehindSlowCall(benchmark::State& state) {
   state.counters["rss_mib"] = hv::bench::residentMiB();
   for (auto _ : state) {
     hv::Highlighter highlighter(worker);
-    // The global eval of the engine, on a loop only the time limit ends.
-    auto slow = worker.call(QStringLiteral("eval"), {QStringLiteral("for (;;) {}")});
+    // A loop only the time limit ends.
+    auto slow = worker.call(QStringLiteral("hvSpin"), {});
     while (worker.runningCalls() == 0) QThread::yieldCurrentThread();
     QElapsedTimer t;
     t.start();

@@ -35,11 +35,11 @@ struct Highlighted {
 /// names map to; an unknown id answers !ok.
 class Highlighter {
  public:
-  /// Code longer than this is shown plain without asking the worker. Highlighting costs
-  /// about a millisecond per 1,000 characters with a known language, and ten or more times
-  /// that when the language is detected (every grammar is tried); 200,000 characters (some
-  /// 5,000 lines) stay well inside the worker's time limit, and a longer text is a log or
-  /// a dump that is read, not studied for its colours.
+  /// Code longer than this is shown plain without asking the worker. 200,000 characters
+  /// (some 5,000 lines, a large source file in the code view) highlight in one to three
+  /// seconds with a known language, near the worker's time limit on a busy machine (which
+  /// then shows them plain); a longer text is a log or a dump that is read, not studied for
+  /// its colours.
   static constexpr qsizetype kMaxChars = 200'000;
 
   static Highlighter& instance();

@@ -73,8 +73,9 @@ class ScriptWorker : public QObject {
     int threads = 2;
     /// A call still running after this many milliseconds is interrupted and answers a
     /// failure (the block shows its source). Ordinary code blocks and formulas take a few
-    /// milliseconds, the largest ones below the size caps well under a second.
-    int timeLimitMs = 3000;
+    /// milliseconds; a 40 x 40 array took over 3 s on a machine busy with builds, and the
+    /// limit should end only what no reader waits for.
+    int timeLimitMs = 5000;
   };
 
   /// The process-wide worker with the app's bundles (the highlighter, the TeX typesetter).
