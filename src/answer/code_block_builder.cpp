@@ -222,8 +222,8 @@ void _CopyIconButton::keyPressEvent(QKeyEvent* event) {
 // ---- _CodeBlockBody ---------------------------------------------------------------------
 
 _CodeBlockBody::_CodeBlockBody(const QString& code, const QString& language, bool isDark, QWidget* parent,
-                               bool highlight)
-    : QWidget(parent), code_(code), language_(language), isDark_(isDark) {
+                               bool highlight, const ScriptRequester* scripts)
+    : QWidget(parent), code_(code), language_(language), isDark_(isDark), requester_(scripts) {
   code_.replace(u'\t', QStringLiteral("        "));
   // One trailing line break ends the fence; it is not an empty last line.
   if (code_.endsWith(u'\n')) code_.chop(1);
@@ -268,7 +268,7 @@ _CodeBlockBody::_CodeBlockBody(const QString& code, const QString& language, boo
   }
   paintCode(nullptr);
   QPointer<_CodeBlockBody> self(this);
-  highlighter.highlight(code_, lang).then(this, [self](const Highlighted& h) {
+  highlighter.highlight(code_, lang, &requester_).then(this, [self](const Highlighted& h) {
     if (!self || !h.ok) return;
     self->paintCode(&h);
     emit self->highlightedChanged();
@@ -390,7 +390,7 @@ std::optional<md::BuiltElement> _CodeBlockBuilder::build(const md::Node& element
   hl->addWidget(new _CopyIconButton(content, dark, header, options_.clock));
   frame->header_ = header;
   l->addWidget(header);
-  l->addWidget(new _CodeBlockBody(content, lang, dark, frame, !element.open));
+  l->addWidget(new _CodeBlockBody(content, lang, dark, frame, !element.open, options_.scripts.get()));
   outer->setAccessibleName(lang.isEmpty() ? QObject::tr("Code block") : QObject::tr("Code block, %1").arg(lang));
   return md::BuiltElement{.block = outer};
 }

@@ -62,9 +62,10 @@ class _CopyIconButton : public QAbstractButton {
 class _CodeBlockBody : public QWidget {
   Q_OBJECT
  public:
-  /// Without `highlight` the code stays plain (a fence still streaming).
+  /// Without `highlight` the code stays plain (a fence still streaming). `scripts` (the
+  /// answer's requester, may be null) cancels the highlighting with the answer.
   _CodeBlockBody(const QString& code, const QString& language, bool isDark, QWidget* parent = nullptr,
-                 bool highlight = true);
+                 bool highlight = true, const ScriptRequester* scripts = nullptr);
 
   [[nodiscard]] bool isHighlighted() const { return highlighted_; }
   [[nodiscard]] QLabel* label() const { return label_; }
@@ -90,6 +91,8 @@ class _CodeBlockBody : public QWidget {
   bool highlighted_ = false;
   QScrollArea* scroll_;
   QLabel* label_;
+  /// The block's highlighting: cancelled when the block goes.
+  ScriptRequester requester_;
 };
 
 /// Builds the code elements of answer markdown (inline code spans and fenced blocks): a
@@ -102,6 +105,9 @@ class _CodeBlockBuilder {
     bool isDark = false;
     Clock* clock = nullptr;         ///< the copy buttons'; null: the system clock
     MermaidPngSource mermaid = {};  ///< null: the headless backend
+    /// The answer's script requester, parent of each block's highlighting (Stop or the
+    /// answer going cancels them); null: only the blocks themselves cancel.
+    std::shared_ptr<ScriptRequester> scripts = {};
   };
 
   explicit _CodeBlockBuilder(Options options) : options_(std::move(options)) {}

@@ -40,7 +40,12 @@ _MarkdownBody::_MarkdownBody(const QString& text, bool isDark, std::optional<Ans
   rebuild();
 }
 
-_MarkdownBody::~_MarkdownBody() = default;
+_MarkdownBody::~_MarkdownBody() { scripts_->cancel(); }
+
+void _MarkdownBody::stopScripts() {
+  scripts_->cancel();
+  scripts_ = std::make_shared<ScriptRequester>();
+}
 
 int _MarkdownBody::port() const { return options_.sandboxPort.value_or(DockerSandboxManager::instance().port()); }
 
@@ -86,11 +91,15 @@ md::MarkdownOptions _MarkdownBody::markdownOptions() {
   mo.syntaxes.push_back(MathInlineSyntax());
   if (glossary_) mo.syntaxes.push_back(_GlossaryInlineSyntax(*glossary_));
   QPointer<_MarkdownBody> self(this);
-  mo.builders.insert(QStringLiteral("hvmath"), MathElementBuilder(mo.style.paragraph, [self](const QString& tex) {
-                       if (self) self->scheduleMathRebuild(tex);
-                     }));
+  mo.builders.insert(QStringLiteral("hvmath"), MathElementBuilder(
+                                                   mo.style.paragraph,
+                                                   [self](const QString& tex) {
+                                                     if (self) self->scheduleMathRebuild(tex);
+                                                   },
+                                                   scripts_));
   const md::ElementBuilder code =
-      _CodeBlockBuilder({.isDark = isDark_, .clock = options_.clock, .mermaid = options_.mermaid}).builder();
+      _CodeBlockBuilder({.isDark = isDark_, .clock = options_.clock, .mermaid = options_.mermaid, .scripts = scripts_})
+          .builder();
   mo.builders.insert(QStringLiteral("code"), code);
   mo.builders.insert(QStringLiteral("pre"), code);
   const int sandboxPort = port();

@@ -3,6 +3,7 @@
 #include "answer/answer_links.h"
 #include "diagrams/mermaid_renderer.h"
 #include "shared/markdown/markdown_view.h"
+#include "shared/markdown/script_worker.h"
 #include "transcript/answer_text.h"
 #include "transcript/answer_text_stream.h"
 
@@ -74,6 +75,13 @@ class _MarkdownBody : public QWidget {
   /// What a tap on a link of this body does (also reached from the rendered text).
   void handleLink(const QString& href);
 
+  /// Stop on the answer: the highlighting and typesetting still queued or running for it
+  /// end, and their blocks keep showing the plain code and the TeX source. Blocks built
+  /// later (another brightness) ask again.
+  void stopScripts();
+  /// The requester the blocks' highlighting and typesetting are made under (for checks).
+  [[nodiscard]] std::shared_ptr<ScriptRequester> scriptRequester() const { return scripts_; }
+
  signals:
   /// A link was routed: shown as a glossary definition, handed to the opener, or dropped.
   void linkHandled(const hv::AnswerLinkAction& action);
@@ -103,6 +111,9 @@ class _MarkdownBody : public QWidget {
   QPointer<md::MarkdownView> view_;
   QPointer<_ImageGallery> gallery_;
   QPointer<QWidget> cardsBox_;
+  /// Parent of every block's highlighting and typesetting; cancelled on stopScripts() and
+  /// when the body goes.
+  std::shared_ptr<ScriptRequester> scripts_ = std::make_shared<ScriptRequester>();
   bool mathRebuildPending_ = false;
   /// Formulas typeset since the last rebuild.
   QSet<QString> arrivedMath_;

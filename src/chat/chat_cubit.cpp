@@ -244,6 +244,7 @@ void ChatCubit::newChat() {
 
 QCoro::Task<void> ChatCubit::stopCurrentStream() {
   QPointer<ChatCubit> self(this);
+  stopped.notify();
   QStringList streamIds;
   for (const auto& send : sends_) {
     if (send->streamId) {

@@ -3,6 +3,7 @@
 #include "api/api_exception.h"
 #include "chat/chat_repository.h"
 #include "core/cubit.h"
+#include "core/notifier.h"
 #include "core/observable.h"
 #include "models/note_record.h"
 #include "services/client_context.h"
@@ -82,6 +83,9 @@ class ChatCubit : public Cubit<SimpleChatState> {
   Observable<std::optional<QString>> composerPrefill;
   /// Whether the compact transcript shows the messages before the last user message.
   Observable<bool> showPreviousMessages{false};
+  /// Stop was asked for (stopCurrentStream): the answers being written end the work they
+  /// started on their text too (highlighting, typesetting).
+  Notifier stopped;
 
   // ---- sending ----
   /// Sends `text`; completes when the answer ended (or failed) and was published. Never fails.

@@ -1,5 +1,6 @@
 #include "chat_window/chat_lists.h"
 
+#include "answer/markdown_body.h"
 #include "chat/chat_cubit.h"
 #include "chat_window/chat_pieces.h"
 #include "chat_window/chat_segments.h"
@@ -109,7 +110,16 @@ ChatLists::ChatLists(ChatCubit& chat, QString currentUserId, bool floating, Chat
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
     if (focusChainDirty_ && now && now->window() == window()) orderFocusChain();
   });
+  connect(&chat_.stopped, &Notifier::notified, this, &ChatLists::stopAnswerScripts);
   wakeFollow();
+}
+
+void ChatLists::stopAnswerScripts() {
+  for (MessageRow* row : findChildren<MessageRow*>()) {
+    const AgentBubbleKind kind = row->look().kind;
+    if (kind != AgentBubbleKind::Streaming && kind != AgentBubbleKind::WaitingEmpty) continue;
+    for (_MarkdownBody* body : row->findChildren<_MarkdownBody*>()) body->stopScripts();
+  }
 }
 
 void ChatLists::wakeFollow() {

@@ -61,6 +61,9 @@ class ChatLists : public QAbstractScrollArea {
   void setRepository(const ChatRepository& repo);
   /// Forgets everything of the chat shown so far (a new chat starts empty).
   void reset();
+  /// Stop: the answers still being written end their highlighting and typesetting (their
+  /// code stays plain, their formulas show as typed).
+  void stopAnswerScripts();
   /// Floating: the chat's show-previous notifier; otherwise the list's own flag.
   void setShowPrevious(bool show);
   [[nodiscard]] bool showPrevious() const;

@@ -6,6 +6,7 @@
 #include "../chat/chat_test_fixture.h"
 #include "agents/agents_cubit.h"
 #include "answer/llm_response_widget.h"
+#include "answer/markdown_body.h"
 #include "chat/ui/chat_input_field.h"
 #include "chat/ui/composer_text_box.h"
 #include "chat_window/chat_lists.h"
@@ -280,6 +281,31 @@ class ChatWindowTest : public QObject {
       QCOMPARE(row->segments()->segmentCount(), segments);
       QVERIFY(!row->pinButton());
     }
+  }
+
+  // Stop ends the highlighting and typesetting of the answer being written, and only of
+  // it: a finished answer keeps its work.
+  void stopEndsTheScriptWorkOfTheAnswerBeingWritten_data() {
+    QTest::addColumn<bool>("writing");
+    QTest::newRow("being written") << true;
+    QTest::newRow("finished") << false;
+  }
+  void stopEndsTheScriptWorkOfTheAnswerBeingWritten() {
+    QFETCH(bool, writing);
+    Window w(false, {520, 640}, &responseAnswerView);
+    w.show({message("q", "u1", "Question"),
+            message("a", "agent", QStringLiteral("Here:\n\n```cpp\nint x = 1;\n```\n\nand $x^2$."))},
+           writing, writing ? QStringLiteral("📝 Writing") : QString());
+    MessageRow* row = w.list()->messageRow(QStringLiteral("a"));
+    QVERIFY(row);
+    QCOMPARE(row->look().kind, writing ? AgentBubbleKind::Streaming : AgentBubbleKind::Finished);
+    auto* body = row->findChild<_MarkdownBody*>();
+    QVERIFY(body);
+    const auto requester = body->scriptRequester();
+    (void)w.f.chat->stopCurrentStream();
+    QCOMPARE(requester->isCancelled(), writing);
+    // Blocks built later for a stopped answer (another brightness) ask again.
+    QVERIFY(!body->scriptRequester()->isCancelled());
   }
 
   void theDotsStepOnTheClock() {

@@ -1,8 +1,11 @@
 // Feeds arbitrary text to the markdown engine: md4c's GitHub dialect, then the custom
 // inline syntaxes, one running before the parse (with its placeholders) and one after.
 // Besides the sanitizers' findings it checks that every block's start lies inside the
-// source.
+// source, and that no input takes far longer than its size explains (a quadratic rescan
+// freezes the window on a hostile answer as surely as a crash ends it).
 #include "shared/markdown/md_parser.h"
+
+#include "fuzz_support.h"
 
 #include <QRegularExpression>
 
@@ -31,6 +34,9 @@ std::vector<InlineSyntax> syntaxes() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::vector<InlineSyntax> kSyntaxes = syntaxes();
+  // A second for the base: a tiny input was seen taking over 300 ms of CPU once in tens of
+  // thousands (the sanitizers' own housekeeping); a runaway pass still trips it.
+  const hv::fuzz::SlowInputWatchdog watchdog(size, 1000);
   const QString source = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
   const qsizetype utf8Size = source.toUtf8().size();
   for (const hv::md::TopBlock& block : hv::md::parseBlocks(source, kSyntaxes)) {

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QtGlobal>
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace hv::fuzz {
 
@@ -19,17 +19,18 @@ inline void require(bool ok) {
 /// Stops the run when one input takes far longer than its size explains: a reader whose
 /// cost grows faster than its input (a quadratic rescan, a backtracking pattern) would
 /// hold the window still on a hostile stream. The budget is generous (sanitizers slow
-/// everything) and grows with the input, so only a runaway trips it.
+/// everything) and grows with the input, so only a runaway trips it. It counts the CPU
+/// time of the calling thread, not the wall clock: on a machine shared with other builds
+/// a tiny input was stopped for the time it waited for a core.
 class SlowInputWatchdog {
  public:
-  explicit SlowInputWatchdog(std::size_t inputBytes)
-      : budgetMs_(250 + static_cast<qint64>(inputBytes / 64)) {  // 250 ms and 16 ms per KiB
-    timer_.start();
-  }
+  /// `baseMs` and 16 ms per KiB of input.
+  explicit SlowInputWatchdog(std::size_t inputBytes, qint64 baseMs = 250)
+      : budgetMs_(baseMs + static_cast<qint64>(inputBytes / 64)), startMs_(threadCpuMs()) {}
   SlowInputWatchdog(const SlowInputWatchdog&) = delete;
   SlowInputWatchdog& operator=(const SlowInputWatchdog&) = delete;
   ~SlowInputWatchdog() {
-    const qint64 spent = timer_.elapsed();
+    const qint64 spent = threadCpuMs() - startMs_;
     if (spent <= budgetMs_) return;
     std::fprintf(stderr, "slow input: %lld ms, budget %lld ms\n", static_cast<long long>(spent),
                  static_cast<long long>(budgetMs_));
@@ -37,8 +38,14 @@ class SlowInputWatchdog {
   }
 
  private:
-  QElapsedTimer timer_;
+  static qint64 threadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<qint64>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
+  }
+
   qint64 budgetMs_;
+  qint64 startMs_;
 };
 
 }  // namespace hv::fuzz

@@ -79,7 +79,7 @@ class TestHighlighter : public QObject {
         "function hvCalls() { return String(calls); }\n");
     file.close();
     for (const bool math : {false, true}) {
-      ScriptWorker worker({bundle});
+      ScriptWorker worker(ScriptWorker::Options{.bundles = {bundle}, .threads = 1});
       Highlighter highlighter(worker);
       MathTypesetter typesetter(worker);
       QList<QFuture<Highlighted>> highlighted;

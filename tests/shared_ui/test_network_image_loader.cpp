@@ -226,6 +226,9 @@ void TestNetworkImageLoader::svgFromOutside_data() {
   }
   QTest::newRow("uses that multiply") << bomb + "</svg>" << false;
   QTest::newRow("a use that reaches itself") << head + R"(<g id="a"><use href="#a"/></g></svg>)" << false;
+  // Counted without recursion: as deep as the shape cap allows.
+  QTest::newRow("groups nested 19,000 deep")
+      << head + QByteArray("<g>").repeated(19'000) + "<rect/>" + QByteArray("</g>").repeated(19'000) + "</svg>" << true;
 }
 
 void TestNetworkImageLoader::svgFromOutside() {

@@ -5,7 +5,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMutexLocker>
 
 namespace hv {
 
@@ -42,16 +41,17 @@ Highlighter& Highlighter::instance() {
 }
 
 // About 16 MB of code texts (cost is counted in 64-character units).
-Highlighter::Highlighter(ScriptWorker& worker) : worker_(worker), cache_(256 * 1024) {}
+Highlighter::Highlighter(ScriptWorker& worker)
+    : results_(worker, 256 * 1024, [](const ScriptAnswer& answer) {
+        Highlighted h = answer.error.isEmpty() ? fromJson(answer.text) : Highlighted{.error = answer.error};
+        h.thread = answer.thread;
+        return h;
+      }) {}
 
 std::optional<Highlighted> Highlighter::cached(const QString& code, const QString& language) const {
-  QMutexLocker lock(&mutex_);
-  if (const Highlighted* h = cache_.object(cacheKey(code, language))) {
-    Highlighted out = *h;
-    out.fromCache = true;
-    return out;
-  }
-  return std::nullopt;
+  auto hit = results_.cached(cacheKey(code, language));
+  if (hit) hit->fromCache = true;
+  return hit;
 }
 
 Highlighted Highlighter::fromJson(const QString& json) {
@@ -81,39 +81,22 @@ Highlighted Highlighter::fromJson(const QString& json) {
   return out;
 }
 
-QFuture<Highlighted> Highlighter::highlight(const QString& code, const QString& language) {
-  if (auto hit = cached(code, language)) return QtFuture::makeReadyFuture(*hit);
-  const QString key = cacheKey(code, language);
-  auto promise = std::make_shared<QPromise<Highlighted>>();
-  promise->start();
-  QFuture<Highlighted> future = promise->future();
-  {
-    QMutexLocker lock(&mutex_);
-    auto it = pending_.find(key);
-    if (it != pending_.end()) {
-      it->push_back(std::move(promise));
-      return future;
-    }
-    pending_.insert(key, {std::move(promise)});
+QFuture<Highlighted> Highlighter::highlight(const QString& code, const QString& language,
+                                            const ScriptRequester* requester) {
+  if (code.size() > kMaxChars) {
+    return QtFuture::makeReadyFuture(Highlighted{
+        .language = language,
+        .error = QStringLiteral("%1 characters, more than the %2 highlighted").arg(code.size()).arg(kMaxChars)});
   }
-  // A future takes one continuation: the waiters get promises of their own.
-  (void)worker_.call(QStringLiteral("hvHighlight"), {code, language})
-      .then([this, key, code, language](const ScriptAnswer& answer) {
-        Highlighted h = answer.error.isEmpty() ? fromJson(answer.text) : Highlighted{.error = answer.error};
-        h.thread = answer.thread;
+  if (auto hit = cached(code, language)) return QtFuture::makeReadyFuture(*hit);
+  return results_
+      .request(
+          cacheKey(code, language), costOf(code),
+          ScriptCall{.function = QStringLiteral("hvHighlight"), .arguments = {code, language}, .requester = requester})
+      .then([language](Highlighted h) {
         if (!h.ok) hvLog("Highlighter") << "plain code (" << language << "): " << h.error;
-        std::vector<std::shared_ptr<QPromise<Highlighted>>> waiters;
-        {
-          QMutexLocker lock(&mutex_);
-          cache_.insert(key, new Highlighted(h), costOf(code));
-          waiters = pending_.take(key);
-        }
-        for (const auto& w : waiters) {
-          w->addResult(h);
-          w->finish();
-        }
+        return h;
       });
-  return future;
 }
 
 }  // namespace hv

@@ -1,15 +1,11 @@
 #pragma once
 
+#include "shared/markdown/script_results.h"
 #include "shared/markdown/script_worker.h"
 
-#include <QCache>
 #include <QFuture>
-#include <QHash>
-#include <QMutex>
-#include <QPromise>
 #include <QString>
 
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -39,24 +35,29 @@ struct Highlighted {
 /// names map to; an unknown id answers !ok.
 class Highlighter {
  public:
+  /// Code longer than this is shown plain without asking the worker. 200,000 characters
+  /// (some 5,000 lines, a large source file in the code view) highlight in one to three
+  /// seconds with a known language, near the worker's time limit on a busy machine (which
+  /// then shows them plain); a longer text is a log or a dump that is read, not studied for
+  /// its colours.
+  static constexpr qsizetype kMaxChars = 200'000;
+
   static Highlighter& instance();
   explicit Highlighter(ScriptWorker& worker);
 
   /// The cached answer, or none; never waits.
   [[nodiscard]] std::optional<Highlighted> cached(const QString& code, const QString& language) const;
-  /// The answer: ready at once from the cache, otherwise finished on the worker's thread.
-  [[nodiscard]] QFuture<Highlighted> highlight(const QString& code, const QString& language);
+  /// The answer: ready at once from the cache (or for code over kMaxChars), otherwise
+  /// finished on the worker's thread. `requester` (a code block) cancels the call when it
+  /// goes, and a newer text of it replaces its call still queued.
+  [[nodiscard]] QFuture<Highlighted> highlight(const QString& code, const QString& language,
+                                               const ScriptRequester* requester = nullptr);
 
   /// Reads the worker's JSON answer ({"language", "tree"} or {"error"}).
   [[nodiscard]] static Highlighted fromJson(const QString& json);
 
  private:
-  ScriptWorker& worker_;
-  mutable QMutex mutex_;
-  QCache<QString, Highlighted> cache_;
-  /// Callers waiting for a text already on its way to the worker, by cache key: a text
-  /// asked for again before it is done is not queued a second time.
-  QHash<QString, std::vector<std::shared_ptr<QPromise<Highlighted>>>> pending_;
+  ScriptResults<Highlighted> results_;
 };
 
 }  // namespace hv

@@ -88,7 +88,7 @@ void LineNumberedCodeView::render() {
   }
   showLines(_splitToLines(code_, nullptr, theme, isDark_), false);
   QPointer<LineNumberedCodeView> self(this);
-  highlighter.highlight(code_, lang).then(this, [self, generation](const Highlighted& h) {
+  highlighter.highlight(code_, lang, &requester_).then(this, [self, generation](const Highlighted& h) {
     if (!self || self->generation_ != generation || !h.ok) return;
     self->showLines(_splitToLines(self->code_, &h, themeOf(self->isDark_), self->isDark_), true);
     emit self->highlightedChanged();

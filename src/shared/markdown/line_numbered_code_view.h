@@ -48,6 +48,9 @@ class LineNumberedCodeView : public QTextEdit {
   bool isDark_ = false;
   bool hasInputs_ = false;
   quint64 generation_ = 0;
+  /// The view's highlighting: new code replaces the call still queued for the old; the
+  /// call is cancelled when the view goes.
+  ScriptRequester requester_;
   std::vector<CodeLine> lines_;
   bool highlighted_ = false;
   QWidget* gutter_ = nullptr;

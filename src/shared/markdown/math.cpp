@@ -49,60 +49,48 @@ MathTypesetter& MathTypesetter::instance() {
   return *typesetter;
 }
 
-MathTypesetter::MathTypesetter(ScriptWorker& worker) : worker_(worker), cache_(4000) {}
-
 namespace {
 QString keyOf(const QString& tex, bool display) { return (display ? u'D' : u'I') + tex; }
+
+TypesetMath readTypeset(const ScriptAnswer& answer) {
+  TypesetMath out;
+  if (!answer.error.isEmpty()) {
+    out.error = answer.error;
+  } else {
+    const QJsonObject o = QJsonDocument::fromJson(answer.text.toUtf8()).object();
+    if (o.contains(QStringLiteral("svg")))
+      out.svg = o.value(QStringLiteral("svg")).toString().toUtf8();
+    else
+      out.error = o.value(QStringLiteral("error")).toString(QStringLiteral("unreadable answer"));
+  }
+  return out;
+}
 }  // namespace
 
+MathTypesetter::MathTypesetter(ScriptWorker& worker) : results_(worker, 4000, readTypeset) {}
+
 std::optional<TypesetMath> MathTypesetter::cached(const QString& tex, bool display) const {
-  QMutexLocker lock(&mutex_);
-  if (const TypesetMath* m = cache_.object(keyOf(tex, display))) return *m;
-  return std::nullopt;
+  return results_.cached(keyOf(tex, display));
 }
 
-QFuture<TypesetMath> MathTypesetter::typeset(const QString& tex, bool display) {
-  if (auto hit = cached(tex, display)) return QtFuture::makeReadyFuture(*hit);
-  const QString key = keyOf(tex, display);
-  auto promise = std::make_shared<QPromise<TypesetMath>>();
-  promise->start();
-  QFuture<TypesetMath> future = promise->future();
-  {
-    QMutexLocker lock(&mutex_);
-    auto it = pending_.find(key);
-    if (it != pending_.end()) {
-      it->push_back(std::move(promise));
-      return future;
-    }
-    pending_.insert(key, {std::move(promise)});
+QFuture<TypesetMath> MathTypesetter::typeset(const QString& tex, bool display, const ScriptRequester* requester,
+                                             bool replacesQueued) {
+  if (tex.size() > kMaxChars) {
+    return QtFuture::makeReadyFuture(
+        TypesetMath{.error = QStringLiteral("%1 characters, more than the %2 typeset").arg(tex.size()).arg(kMaxChars)});
   }
   // A streamed paragraph asks for its formulas again on every chunk: only the first ask
   // reaches the worker, the others wait for its answer.
-  (void)worker_.call(QStringLiteral("hvTex"), {tex, display ? QStringLiteral("true") : QStringLiteral("false")})
-      .then([this, key](const ScriptAnswer& answer) {
-        TypesetMath out;
-        if (!answer.error.isEmpty()) {
-          out.error = answer.error;
-        } else {
-          const QJsonObject o = QJsonDocument::fromJson(answer.text.toUtf8()).object();
-          if (o.contains(QStringLiteral("svg")))
-            out.svg = o.value(QStringLiteral("svg")).toString().toUtf8();
-          else
-            out.error = o.value(QStringLiteral("error")).toString(QStringLiteral("unreadable answer"));
-        }
+  return results_
+      .request(keyOf(tex, display), 1,
+               ScriptCall{.function = QStringLiteral("hvTex"),
+                          .arguments = {tex, display ? QStringLiteral("true") : QStringLiteral("false")},
+                          .requester = requester,
+                          .replacesQueued = replacesQueued})
+      .then([](TypesetMath out) {
         if (!out.ok()) hvLog("Math") << "formula shown as source: " << out.error;
-        std::vector<std::shared_ptr<QPromise<TypesetMath>>> waiters;
-        {
-          QMutexLocker lock(&mutex_);
-          cache_.insert(key, new TypesetMath(out));
-          waiters = pending_.take(key);
-        }
-        for (const auto& w : waiters) {
-          w->addResult(out);
-          w->finish();
-        }
+        return out;
       });
-  return future;
 }
 
 std::optional<QImage> mathImage(const TypesetMath& math, const QString& key, const QColor& color, double fontPx,
@@ -124,6 +112,14 @@ std::optional<QImage> mathImage(const TypesetMath& math, const QString& key, con
   }
   const double exPx = fontPx * 0.5;
   const QSizeF size = (wEx > 0 && hEx > 0) ? QSizeF(wEx * exPx, hEx * exPx) : QSizeF(renderer.defaultSize());
+  // The size comes from the TeX: checked before a single pixel is allocated.
+  const double deviceW = size.width() * dpr;
+  const double deviceH = size.height() * dpr;
+  if (!(deviceW <= kMaxMathSidePx && deviceH <= kMaxMathSidePx && deviceW * deviceH <= double(kMaxMathPixels))) {
+    hvLog("Math") << "formula shown as source: its picture would be " << qint64(deviceW) << " x " << qint64(deviceH)
+                  << " pixels";
+    return std::nullopt;
+  }
   QImage image((size * dpr).toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   image.setDevicePixelRatio(dpr);
@@ -157,7 +153,8 @@ QString dataUrl(const QImage& image, const QString& key) {
 /// A display formula: its picture (or its source) in a row that scrolls sideways.
 class DisplayMath : public QScrollArea {
  public:
-  DisplayMath(const QString& tex, const QString& source, const TextStyle& style) {
+  DisplayMath(const QString& tex, const QString& source, const TextStyle& style, const ScriptRequester* parent)
+      : requester_(parent) {
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(false);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -190,7 +187,7 @@ class DisplayMath : public QScrollArea {
     }
     show(std::nullopt);
     QPointer<DisplayMath> self(this);
-    typesetter.typeset(rendered, true).then(this, [self, show](const TypesetMath& m) {
+    typesetter.typeset(rendered, true, &requester_).then(this, [self, show](const TypesetMath& m) {
       if (self) show(m);
     });
   }
@@ -209,16 +206,19 @@ class DisplayMath : public QScrollArea {
   }
 
   QLabel* label_ = nullptr;
+  /// The block's call: cancelled when the block goes (or with the answer's requester).
+  ScriptRequester requester_;
 };
 
 }  // namespace
 
-md::ElementBuilder MathElementBuilder(TextStyle style, std::function<void(const QString& tex)> onReady) {
-  return [style, onReady](const md::Node& node) -> std::optional<md::BuiltElement> {
+md::ElementBuilder MathElementBuilder(TextStyle style, std::function<void(const QString& tex)> onReady,
+                                      std::shared_ptr<ScriptRequester> requester) {
+  return [style, onReady, requester](const md::Node& node) -> std::optional<md::BuiltElement> {
     const QString tex = node.text;
     const bool display = node.attrs.value(QStringLiteral("display")) == u"true";
     const QString source = node.attrs.value(QStringLiteral("src"), tex);
-    if (display) return md::BuiltElement{.block = new DisplayMath(tex, source, style)};
+    if (display) return md::BuiltElement{.block = new DisplayMath(tex, source, style, requester.get())};
     const QString rendered = texForRender(tex);
     auto& typesetter = MathTypesetter::instance();
     if (auto hit = typesetter.cached(rendered, false)) {
@@ -239,11 +239,14 @@ md::ElementBuilder MathElementBuilder(TextStyle style, std::function<void(const 
       return md::BuiltElement{.html = source.toHtmlEscaped()};
     }
     // Shown as typed until the typesetter answers; then the view rebuilds this block.
-    typesetter.typeset(rendered, false).then([onReady, tex](const TypesetMath& m) {
-      if (m.ok() && onReady)
-        QMetaObject::invokeMethod(
-            qApp, [onReady, tex] { onReady(tex); }, Qt::QueuedConnection);
-    });
+    // The answer's inline formulas share its requester, each its own call (a paragraph may
+    // hold several): they go with the answer, or on Stop.
+    typesetter.typeset(rendered, false, requester.get(), /*replacesQueued=*/false)
+        .then([onReady, tex](const TypesetMath& m) {
+          if (m.ok() && onReady)
+            QMetaObject::invokeMethod(
+                qApp, [onReady, tex] { onReady(tex); }, Qt::QueuedConnection);
+        });
     return md::BuiltElement{.html = source.toHtmlEscaped()};
   };
 }

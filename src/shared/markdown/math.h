@@ -2,19 +2,15 @@
 
 #include "shared/markdown/inline_syntax.h"
 #include "shared/markdown/markdown_view.h"
+#include "shared/markdown/script_results.h"
 #include "shared/markdown/script_worker.h"
 
 #include <QByteArray>
-#include <QCache>
 #include <QColor>
 #include <QFuture>
-#include <QHash>
-#include <QMutex>
-#include <QPromise>
 
 #include <functional>
-#include <memory>
-#include <vector>
+#include <optional>
 
 namespace hv {
 
@@ -39,22 +35,38 @@ struct TypesetMath {
 /// TeX to SVG through MathJax in the script worker, cached by (formula, display).
 class MathTypesetter {
  public:
+  /// A formula longer than this is shown as its source without asking the worker. The
+  /// longest formulas people write (a large matrix, a page of aligned equations) stay
+  /// under a few thousand characters; typesetting grows faster than the text (a 200 x 200
+  /// array never finished), and the time limit would end a longer one anyway.
+  static constexpr qsizetype kMaxChars = 10'000;
+
   static MathTypesetter& instance();
   explicit MathTypesetter(ScriptWorker& worker);
 
   [[nodiscard]] std::optional<TypesetMath> cached(const QString& tex, bool display) const;
-  [[nodiscard]] QFuture<TypesetMath> typeset(const QString& tex, bool display);
+  /// The typeset formula: ready at once from the cache (or for TeX over kMaxChars),
+  /// otherwise finished on the worker's thread. `requester` cancels the call when it goes;
+  /// `replacesQueued`: the requester keeps one call queued (a display formula's block), not
+  /// one per formula (an answer's inline formulas).
+  [[nodiscard]] QFuture<TypesetMath> typeset(const QString& tex, bool display,
+                                             const ScriptRequester* requester = nullptr, bool replacesQueued = true);
 
  private:
-  ScriptWorker& worker_;
-  mutable QMutex mutex_;
-  QCache<QString, TypesetMath> cache_;
-  /// Callers waiting for a formula already on its way to the worker (see Highlighter).
-  QHash<QString, std::vector<std::shared_ptr<QPromise<TypesetMath>>>> pending_;
+  ScriptResults<TypesetMath> results_;
 };
 
+/// Formula pictures larger than this on either side, in device pixels, are not drawn:
+/// the source shows instead. MathJax sizes a picture from the TeX alone, and
+/// `\rule{600em}{600em}` asks for a picture of gigabytes; a long display formula still
+/// fits (it scrolls sideways).
+inline constexpr int kMaxMathSidePx = 16'384;
+/// And at most this many device pixels in all (64 MB at four bytes a pixel).
+inline constexpr qint64 kMaxMathPixels = 16'000'000;
+
 /// A formula drawn for a colour and a font size: the picture, cached by (formula,
-/// display, colour, size), or none when the typesetter rejected it.
+/// display, colour, size), or none when the typesetter rejected it or the picture would
+/// be larger than kMaxMathSidePx or kMaxMathPixels.
 [[nodiscard]] std::optional<QImage> mathImage(const TypesetMath& math, const QString& key, const QColor& color,
                                               double fontPx, qreal devicePixelRatio = 2.0);
 
@@ -63,6 +75,9 @@ class MathTypesetter {
 /// rejects the formula) the source shows with its delimiters. `onReady` is called with the
 /// formula (the element's text) when one that was not ready arrives, so that the view can
 /// rebuild the blocks holding it.
-[[nodiscard]] md::ElementBuilder MathElementBuilder(TextStyle style, std::function<void(const QString& tex)> onReady);
+/// `requester` (the answer's, may be null) is the parent of every formula's call: cancelling it
+/// (Stop, or the answer going) ends the calls still queued or running.
+[[nodiscard]] md::ElementBuilder MathElementBuilder(TextStyle style, std::function<void(const QString& tex)> onReady,
+                                                    std::shared_ptr<ScriptRequester> requester = nullptr);
 
 }  // namespace hv

@@ -1,6 +1,7 @@
 #include "shared/ui/network_image_loader.h"
 
 #include "core/log.h"
+#include "shared/ui/svg_refusal.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -11,7 +12,6 @@
 #include <QStandardPaths>
 #include <QThreadPool>
 #include <QTimer>
-#include <QXmlStreamReader>
 
 #include <functional>
 
@@ -61,57 +61,7 @@ Decoded decodeImage(const QByteArray& body, const NetworkImageLoader::Limits& li
 }  // namespace
 
 QString NetworkImageLoader::svgRefusal(const QByteArray& body, qint64 maxShapes) {
-  // Every element counts one shape; a <use> counts the shapes of what it names, which may
-  // itself use others: ten levels of ten uses each are ten billion shapes to draw.
-  struct Node {
-    qint64 own = 1;
-    QStringList uses;
-    QList<int> children;
-  };
-  QList<Node> nodes;
-  QHash<QString, int> byId;
-  QList<int> open;
-  QXmlStreamReader xml(body);
-  while (!xml.atEnd()) {
-    const QXmlStreamReader::TokenType token = xml.readNext();
-    if (token == QXmlStreamReader::StartElement) {
-      const int index = int(nodes.size());
-      nodes.append(Node{});
-      if (!open.isEmpty()) nodes[open.last()].children.append(index);
-      open.append(index);
-      for (const QXmlStreamAttribute& attribute : xml.attributes()) {
-        const QStringView name = attribute.name();
-        const QString value = attribute.value().trimmed().toString();
-        if (name == u"id") byId.insert(value, index);
-        if (name != u"href") continue;  // href and xlink:href alike
-        if (value.startsWith(u'#')) {
-          if (xml.name() == u"use") nodes[index].uses.append(value.mid(1));
-        } else if (!value.startsWith(QLatin1String("data:"), Qt::CaseInsensitive)) {
-          return QStringLiteral("an SVG that refers to something outside itself");
-        }
-      }
-      if (nodes.size() > maxShapes) return QStringLiteral("an SVG of more than %1 shapes").arg(maxShapes);
-    } else if (token == QXmlStreamReader::EndElement && !open.isEmpty()) {
-      open.removeLast();
-    }
-  }
-  if (xml.hasError() && nodes.isEmpty()) return {};  // not SVG after all: the reader decides
-  QHash<int, qint64> cost;
-  QSet<int> visiting;
-  std::function<qint64(int)> shapes = [&](int index) -> qint64 {
-    if (auto it = cost.constFind(index); it != cost.cend()) return *it;
-    if (visiting.contains(index)) return maxShapes + 1;  // a use that reaches itself
-    visiting.insert(index);
-    qint64 total = nodes[index].own;
-    for (int child : nodes[index].children) total = std::min(maxShapes + 1, total + shapes(child));
-    for (const QString& id : nodes[index].uses)
-      if (auto it = byId.constFind(id); it != byId.cend()) total = std::min(maxShapes + 1, total + shapes(*it));
-    visiting.remove(index);
-    cost.insert(index, total);
-    return total;
-  };
-  if (!nodes.isEmpty() && shapes(0) > maxShapes) return QStringLiteral("an SVG of more than %1 shapes").arg(maxShapes);
-  return {};
+  return hv::svgRefusal(body, maxShapes);
 }
 
 NetworkImageLoader::NetworkImageLoader(const QString& diskCacheDir, Limits limits, QObject* parent)

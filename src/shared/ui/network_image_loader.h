@@ -79,9 +79,8 @@ class NetworkImageLoader : public QObject {
   /// The address as log lines show it: no user name, password, query or fragment.
   [[nodiscard]] static QString loggable(const QUrl& url);
 
-  /// Why an SVG from outside is not drawn, or empty when it may be: it names something
-  /// outside itself (a local file or a web address in an href), or its <use> elements
-  /// would multiply into more than `maxShapes` shapes. Not SVG: empty.
+  /// Why an SVG from outside is not drawn, or empty when it may be (see svgRefusal in
+  /// shared/ui/svg_refusal.h, which the fuzz run feeds on its own).
   [[nodiscard]] static QString svgRefusal(const QByteArray& body, qint64 maxShapes);
 
  private:
