@@ -147,7 +147,7 @@ class CanvasPanelTest : public QObject {
     QCOMPARE(panel_->streamRows().size(), 61);
     const auto live = panel_->stream()->liveKeys();
     QVERIFY2(live.size() < 40, qPrintable(QString::number(live.size())));
-    QVERIFY(live.contains(panel_->streamRows().first().key));
+    QVERIFY(live.contains(panel_->streamRows().first()->key));
   }
 
   void aNewStepMakesOneWidget() {
@@ -293,14 +293,14 @@ class CanvasPanelTest : public QObject {
 
   void cardToggleByKeyboard() {
     show();
-    const QString headKey = panel_->streamRows().first().key;
-    QVERIFY(panel_->streamRows().first().expanded);
+    const QString headKey = panel_->streamRows().first()->key;
+    QVERIFY(panel_->streamRows().first()->expanded);
     auto* head = panel_->stream()->rowWidget(headKey);
     QVERIFY(head);
     head->setFocus();
     QTest::keyClick(head, Qt::Key_Space);
     QCOMPARE(panel_->streamRows().size(), 1);
-    QVERIFY(!panel_->streamRows().first().expanded);
+    QVERIFY(!panel_->streamRows().first()->expanded);
     // New steps keep the card folded.
     panel_->cubit()->_fold(stepEvent(QStringLiteral("n1")));
     QCoreApplication::processEvents();
