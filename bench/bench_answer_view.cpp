@@ -3,8 +3,10 @@
 // code in six languages, inline and display TeX), with caches cold for each answer.
 //
 // BM_AnswerView/<KB>: counters
-//   first_paint_ms  the widget built from the whole text and the visible 760x900 px painted
-//   layout_ms       then every block laid out at 760 px (the full height measured and set)
+//   first_paint_ms  the widget built from the whole text (its first blocks; the rest are
+//                   built in turns) and the visible 760x900 px painted
+//   layout_ms       then every block built and laid out at 760 px (the full height measured
+//                   and set)
 //   landed_ms       from the start until every code block is coloured and every formula
 //                   typeset (polled every 20 ms)
 //   event_max_ms    the longest the UI thread went without turning its event loop while
@@ -18,6 +20,7 @@
 
 #include "answer/code_block_builder.h"
 #include "answer/llm_response_widget.h"
+#include "shared/markdown/markdown_view.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -77,6 +80,8 @@ void BM_AnswerView(benchmark::State& state) {
     const double firstPaint = double(t.nsecsElapsed()) / 1e6;
     QElapsedTimer l;
     l.start();
+    // The blocks past the first screenful are built in turns; the full layout has them all.
+    for (auto* markdown : view->findChildren<hv::md::MarkdownView*>()) markdown->buildAll();
     view->resize(760, view->heightForWidth(760));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const double layout = double(l.nsecsElapsed()) / 1e6;

@@ -24,10 +24,15 @@
 //   "/demo-sandbox"  a sandbox file named in the text
 //   "/demo-think"    reasoning between think tags, then the answer
 //   "/demo-fast"     a long answer streamed fast (about 5,000 words a second)
+//   "/demo-hostile <class>"  a hostile answer (deep nesting, a 10 MB line, 100,000 table
+//                  rows, floods of formulas or images, ...; see tests/support/hostile_answers.h)
+//                  at the size that once crashed or blocked the app, in 64 KB pieces;
+//                  without a known class, the list of classes
 
 #include "dev_chat_store.h"
 #include "dev_service.h"
 #include "dev_ui_kit_demo.h"
+#include "hostile_answers.h"
 
 #include <QDateTime>
 #include <QTimer>
@@ -252,6 +257,22 @@ std::optional<test::FakeResponse> pieceDemo(const QString& message, const QStrin
     return scriptedAnswer(sessionId, message,
                           QStringLiteral("<think>") + reasoning + QStringLiteral("</think>\n\n") + answer, body,
                           pieces);
+  }
+  if (has("/demo-hostile")) {
+    const qsizetype at = message.indexOf(QLatin1String("/demo-hostile"));
+    const QString name = message.mid(at + 13).trimmed().section(QLatin1Char(' '), 0, 0);
+    const test::HostileAnswerClass* c = test::hostileAnswerClass(name);
+    QString text;
+    if (!c) {
+      text = QStringLiteral("Say `/demo-hostile <class>` with one of:\n\n");
+      for (const test::HostileAnswerClass& k : test::hostileAnswerClasses())
+        text += QStringLiteral("- `%1`\n").arg(QLatin1String(k.name));
+    } else {
+      text = c->make(c->size);
+    }
+    std::vector<test::StreamChunk> pieces;
+    for (qsizetype i = 0; i < text.size(); i += 65536) pieces.push_back({encodeLine(text.mid(i, 65536)), 5});
+    return scriptedAnswer(sessionId, message, text, body, pieces);
   }
   if (has("/demo-fast")) {
     // About 5,000 words a second: lines of 25 words every 5 ms.

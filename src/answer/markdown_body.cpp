@@ -9,6 +9,7 @@
 #include "core/log.h"
 #include "services/docker_sandbox_manager.h"
 #include "shared/markdown/math.h"
+#include "shared/markdown/md_limits.h"
 
 #include <QTimer>
 #include <QVBoxLayout>
@@ -158,6 +159,16 @@ void _MarkdownBody::relayout() {
 }
 
 void _MarkdownBody::apply(PreparedAnswer prepared, bool force) {
+  if (prepared.gallery.size() > size_t(md::kMaxImages)) {
+    // Past the engine's bound on pictures the gallery's images are listed as links below
+    // the text: 2,000 of them as pictures took seconds and a widget each.
+    for (size_t i = size_t(md::kMaxImages); i < prepared.gallery.size(); ++i) {
+      QString url = prepared.gallery[i].url;
+      url.replace(u'<', QLatin1String("%3C")).replace(u'>', QLatin1String("%3E"));
+      prepared.markdown += QStringLiteral("\n\n[%1](<%2>)").arg(tr("Image %1").arg(i + 1), url);
+    }
+    prepared.gallery.resize(size_t(md::kMaxImages));
+  }
   const bool galleryChanged = force || prepared.gallery != prepared_.gallery;
   const bool cardsChanged = force || prepared.fileCards != prepared_.fileCards;
   prepared_ = std::move(prepared);

@@ -10,4 +10,10 @@ namespace hv {
 /// shows as "reportexe.pdf"); shown without them, it reads in the order it is stored.
 [[nodiscard]] QString withoutBidiControls(QString text);
 
+/// `text` with every unpaired surrogate replaced by U+FFFD; the same string, not copied,
+/// when there is none. A regular expression checks its whole subject for such code units on
+/// every match unless told it is valid, which made each pass with many matches quadratic;
+/// text made valid once can be matched without the check.
+[[nodiscard]] QString withValidUtf16(QString text);
+
 }  // namespace hv

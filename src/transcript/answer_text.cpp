@@ -1,6 +1,7 @@
 #include "transcript/answer_text.h"
 
 #include "config/env.h"
+#include "core/plain_text.h"
 #include "services/mcp_server_service.h"
 #include "services/sandbox_file_ticket.h"
 
@@ -89,10 +90,27 @@ QString _stripLeakedPipeTokens(const QString& text) {
   return QString(text).remove(_leakedPipeToken);
 }
 
-QString _removeProposeUiCalls(const QString& text) {
-  static const RE re(QStringLiteral("propose[-_]ui\\s*\\(.*?inline\\s*=\\s*(?:true|false)\\s*\\)"),
-                     RE::DotMatchesEverythingOption);
-  return QString(text).remove(re);
+QString _removeProposeUiCalls(const QString& given) {
+  // Each call, from "propose_ui(" to the first "inline=true)" or "inline=false)" after it. When
+  // no end follows a start, none follows a later one either: the search stops there (one
+  // pattern spanning both searched to the end of the text for every unclosed call).
+  static const RE open(QStringLiteral("propose[-_]ui\\s*\\("));
+  static const RE close(QStringLiteral("inline\\s*=\\s*(?:true|false)\\s*\\)"));
+  const QString text = withValidUtf16(given);
+  constexpr auto checked = RE::DontCheckSubjectStringMatchOption;
+  QString out;
+  qsizetype last = 0;
+  for (;;) {
+    const auto o = open.match(text, last, RE::NormalMatch, checked);
+    if (!o.hasMatch()) break;
+    const auto c = close.match(text, o.capturedEnd(), RE::NormalMatch, checked);
+    if (!c.hasMatch()) break;
+    out += QStringView(text).mid(last, o.capturedStart() - last);
+    last = c.capturedEnd();
+  }
+  if (last == 0) return given;
+  out += QStringView(text).mid(last);
+  return out;
 }
 
 QString _replaceListingTags(const QString& text) {
@@ -106,7 +124,9 @@ QString _replaceListingTags(const QString& text) {
 }
 
 QString _convertImageNotes(const QString& text) {
-  static const RE re(QStringLiteral("\\[(?:Image|image|IMAGE):\\s*([^\\]]+)\\]"));
+  // The description stops at the next bracket of either kind: with only "]" ending it, each
+  // unclosed note was read to the end of the text, and many of them took minutes.
+  static const RE re(QStringLiteral("\\[(?:Image|image|IMAGE):\\s*([^\\[\\]]+)\\]"));
   return replaceAll(text, re, [](const QRegularExpressionMatch& m) {
     QString p = m.captured(1).trimmed();
     if (!p.startsWith(QLatin1String("file://"))) p.prepend(QLatin1String("file://"));
@@ -115,7 +135,7 @@ QString _convertImageNotes(const QString& text) {
 }
 
 QString _convertHtmlImages(const QString& text) {
-  static const RE tag(QStringLiteral("<img\\b([^>]*)>"), CI);
+  static const RE tag(QStringLiteral("<img\\b([^<>]*)>"), CI);
   static const RE src(QStringLiteral("src=[\"']([^\"']+)[\"']"), CI);
   static const RE alt(QStringLiteral("alt=[\"']([^\"']*)[\"']"), CI);
   return replaceAll(text, tag, [](const QRegularExpressionMatch& m) {
@@ -136,7 +156,7 @@ QString _extOfUrl(const QString& url) {
 }
 
 QString _convertExternalImageLinks(const QString& text) {
-  static const RE link(QStringLiteral("(?<!!)\\[([^\\]]*)\\]\\((https?://[^\\s)\\n]+)\\)"));
+  static const RE link(QStringLiteral("(?<!!)\\[([^\\[\\]]*)\\]\\((https?://[^\\s)\\n]+)\\)"));
   QString out = replaceAll(text, link, [](const QRegularExpressionMatch& m) {
     const QString url = m.captured(2);
     if (!hasSandboxSegment(url) && isWebImageExt(_extOfUrl(url)))
@@ -211,7 +231,7 @@ SandboxArtifactPasses sandboxArtifactPasses(const QString& text, int port, const
   const auto hostAllowed = [&](const QString& u) { return isSandboxHost(hostOf(u), links.backendHost); };
 
   // A: sandbox images.
-  static const RE passA(QStringLiteral("!\\[([^\\]]*)\\]\\((/(?:files|halvenor-files)/[^\\s)>\\]\\n]+)\\)"), CI);
+  static const RE passA(QStringLiteral("!\\[([^\\[\\]]*)\\]\\((/(?:files|halvenor-files)/[^\\s)>\\]\\n]+)\\)"), CI);
   QString t = replaceAll(text, passA, [&](const QRegularExpressionMatch& m) {
     return QStringLiteral("![%1](%2)").arg(m.captured(1), url(_clean(m.captured(2))));
   });
@@ -236,7 +256,9 @@ SandboxArtifactPasses sandboxArtifactPasses(const QString& text, int port, const
   // C: links to a sandbox path on a sandbox host. Links to "/files/" on other hosts are web
   // pages and stay as written.
   static const RE passC(
-      QStringLiteral("\\[([^\\]]+)\\]\\((https?://[A-Za-z0-9._:\\-]+/(?:files|halvenor-files)/([^)]+))\\)"), CI);
+      QStringLiteral(
+          "\\[([^\\[\\]]+)\\]\\((https?://[A-Za-z0-9._:\\-]+/(?:files|halvenor-files)/([^)\\n]{1,2048}))\\)"),
+      CI);
   {
     const QString before = t;
     t = replaceAll(before, passC, [&](const QRegularExpressionMatch& m) {
@@ -246,7 +268,7 @@ SandboxArtifactPasses sandboxArtifactPasses(const QString& text, int port, const
   }
 
   // D: links to a sandbox path.
-  static const RE passD(QStringLiteral("\\[([^\\]]+)\\]\\((/(?:files|halvenor-files)/([^)]+))\\)"), CI);
+  static const RE passD(QStringLiteral("\\[([^\\[\\]]+)\\]\\((/(?:files|halvenor-files)/([^)\\n]{1,2048}))\\)"), CI);
   {
     const QString before = t;
     t = replaceAll(before, passD, [&](const QRegularExpressionMatch& m) {
@@ -258,8 +280,8 @@ SandboxArtifactPasses sandboxArtifactPasses(const QString& text, int port, const
 
   // c: image markdown at a sandbox host's "/files/": images stay (and are collected, without a
   // card); anything else becomes the bare URL for pass b.
-  static const RE passLowC(QStringLiteral("!\\[[^\\]]*\\]\\((https?://[A-Za-z0-9._:\\-]+/files/([^\\s)>\\]\\n]+))\\)"),
-                           CI);
+  static const RE passLowC(
+      QStringLiteral("!\\[[^\\[\\]]*\\]\\((https?://[A-Za-z0-9._:\\-]+/files/([^\\s)>\\]\\n]+))\\)"), CI);
   t = replaceAll(t, passLowC, [&](const QRegularExpressionMatch& m) {
     if (!hostAllowed(m.captured(1))) return m.captured(0);
     const QString n = decoded(lastSegment(_clean(m.captured(2))));
@@ -361,7 +383,7 @@ QString _injectCitationLinks(const QString& text, const QMap<int, QString>& sour
 }
 
 std::pair<QString, std::vector<_ImageRef>> _extractStandaloneImages(const QString& text) {
-  static const RE re(QStringLiteral("^[ \\t]*!\\[([^\\]]*)\\]\\(([^\\)\\n]+)\\)[ \\t]*$"), RE::MultilineOption);
+  static const RE re(QStringLiteral("^[ \\t]*!\\[([^\\[\\]]*)\\]\\(([^\\)\\n]+)\\)[ \\t]*$"), RE::MultilineOption);
   std::vector<QRegularExpressionMatch> matches;
   for (auto it = re.globalMatch(text); it.hasNext();) matches.push_back(it.next());
   if (matches.size() < 2) return {text, {}};

@@ -42,7 +42,7 @@ class CutScanner {
 };
 
 const QRegularExpression& standaloneImage() {
-  static const QRegularExpression re(QStringLiteral("^[ \\t]*!\\[([^\\]]*)\\]\\(([^\\)\\n]+)\\)[ \\t]*$"),
+  static const QRegularExpression re(QStringLiteral("^[ \\t]*!\\[([^\\[\\]]*)\\]\\(([^\\)\\n]+)\\)[ \\t]*$"),
                                      QRegularExpression::MultilineOption);
   return re;
 }

@@ -16,6 +16,7 @@
 #include "keyboard_audit.h"
 #include "platform/clock.h"
 #include "shared/markdown/highlighter.h"
+#include "shared/markdown/md_limits.h"
 #include "shared/ui/network_image_loader.h"
 #include "theme/app_fonts.h"
 #include "theme/app_theme.h"
@@ -354,6 +355,10 @@ class TestMarkdownBody : public QObject {
     QTest::newRow("text and two images") << "Look:\n\n" + a + b << true << 2 << 0;
     QTest::newRow("a sandbox file") << "Saved to /files/out/report.csv for you." << true << 0 << 1;
     QTest::newRow("plain text") << "Just text." << true << 0 << 0;
+    // Past the bound on pictures the rest are links in the text.
+    QString many;
+    for (int i = 0; i < md::kMaxImages + 3; ++i) many += img.arg(i).arg(server_.baseUrl());
+    QTest::newRow("more images than are shown") << many << true << md::kMaxImages << 0;
   }
   void layoutOfImagesAndFiles() {
     QFETCH(QString, markdown);
@@ -365,6 +370,12 @@ class TestMarkdownBody : public QObject {
     QCOMPARE(body.gallery() ? int(body.gallery()->tiles().size()) : 0, tiles);
     QCOMPARE(int(body.fileCards().size()), cards);
     if (!hasView) QVERIFY(body.findChildren<md::MarkdownView*>().isEmpty());
+    if (tiles == md::kMaxImages) {
+      const std::vector<md::Node> blocks = body.markdownView()->blocks();
+      QCOMPARE(int(blocks.size()), 3);
+      QCOMPARE(blocks.back().children.front().kind, md::Kind::Link);
+      QCOMPARE(blocks.back().plainText(), QStringLiteral("Image %1").arg(md::kMaxImages + 3));
+    }
   }
 
   void appendingKeepsUnchangedBlocksAndASelection() {

@@ -60,6 +60,14 @@ class TestAnswerText : public QObject {
     QTest::newRow("propose-ui with false") << "ui"
                                            << "propose-ui ( inline = false )!"
                                            << "!";
+    QTest::newRow("propose_ui: two calls, then one never closed")
+        << "ui"
+        << "a propose_ui(x, inline=true) b propose_ui(y,\ninline = false) c propose_ui(z"
+        << "a  b  c propose_ui(z";
+    QTest::newRow("propose_ui: a call inside another ends at the first end")
+        << "ui"
+        << "propose_ui(a propose_ui(b inline=true) inline=true)"
+        << " inline=true)";
     QTest::newRow("listing tags") << "tags"
                                   << "[DIR] src\n[FILE] a\n[SYMLINK] l [LINK] k [EXEC] run"
                                   << "\U0001F4C1 src\n\U0001F4C4 a\n\U0001F517 l \U0001F517 k \u2699\uFE0F run";
@@ -69,6 +77,9 @@ class TestAnswerText : public QObject {
     QTest::newRow("image note keeps one scheme") << "note"
                                                  << "[image:file:///x.png]"
                                                  << "![Image](file:///x.png)";
+    QTest::newRow("unclosed image notes before a closed one") << "note"
+                                                              << "[Image: a [Image: b [Image: /c.png]"
+                                                              << "[Image: a [Image: b ![Image](file:///c.png)";
     QTest::newRow("image note other case is text") << "note"
                                                    << "[iMage: x]"
                                                    << "[iMage: x]";
@@ -109,6 +120,8 @@ class TestAnswerText : public QObject {
                                       << "![c](https://x.org/c.gif)";
     QTest::newRow("sandbox link stays") << "[f](https://h/files/a.png)"
                                         << "[f](https://h/files/a.png)";
+    QTest::newRow("an unclosed bracket before an image link") << "[a [pic](https://x.org/a.png)"
+                                                              << "[a ![pic](https://x.org/a.png)";
     QTest::newRow("svg is not a web image") << "[s](https://x.org/a.svg)"
                                             << "[s](https://x.org/a.svg)";
   }

@@ -1,41 +1,61 @@
 #include "shared/markdown/inline_syntax.h"
 
+#include "core/plain_text.h"
+
+#include <QHash>
+
 #include <algorithm>
 
 namespace hv::md {
 
 namespace {
 
+/// Texts here are made valid UTF-16 once (withValidUtf16), so a match need not check the
+/// whole subject again: with the check, every match cost the length of the text.
+constexpr auto kChecked = QRegularExpression::DontCheckSubjectStringMatchOption;
+
+QRegularExpressionMatch matchAt(const QRegularExpression& re, const QString& validText, qsizetype from) {
+  return re.match(validText, from, QRegularExpression::NormalMatch, kChecked);
+}
+
 bool opaque(Kind k) {
   return k == Kind::Code || k == Kind::CodeBlock || k == Kind::Html || k == Kind::HtmlBlock || k == Kind::Element;
 }
 
 /// The nodes that replace one text node after every syntax had its say.
-std::vector<Node> expandText(const QString& text, const std::vector<InlineSyntax>& syntaxes) {
+std::vector<Node> expandText(const QString& given, const std::vector<InlineSyntax>& syntaxes) {
+  const QString text = withValidUtf16(given);
   std::vector<Node> out;
   // Where each syntax's search resumes; a declined match moves only that syntax on.
   std::vector<qsizetype> from(syntaxes.size(), 0);
+  // Each syntax's next match, kept while it lies ahead of what is emitted: searching again
+  // for every other syntax's match made a text with many matches of one syntax quadratic.
+  std::vector<std::optional<QRegularExpressionMatch>> ahead(syntaxes.size());
   qsizetype done = 0;  // text before this offset is emitted
   for (;;) {
     qsizetype bestPos = -1;
     size_t best = 0;
-    QRegularExpressionMatch bestMatch;
     for (size_t i = 0; i < syntaxes.size(); ++i) {
       if (syntaxes[i].beforeParse) continue;
       if (from[i] < done) from[i] = done;
       if (from[i] > text.size()) continue;
-      auto m = syntaxes[i].pattern.match(text, from[i]);
-      if (!m.hasMatch()) {
-        from[i] = text.size() + 1;
-        continue;
+      if (!ahead[i] || ahead[i]->capturedStart() < from[i]) {
+        auto m = matchAt(syntaxes[i].pattern, text, from[i]);
+        if (!m.hasMatch()) {
+          from[i] = text.size() + 1;
+          ahead[i].reset();
+          continue;
+        }
+        ahead[i] = std::move(m);
       }
-      if (bestPos < 0 || m.capturedStart() < bestPos) {
-        bestPos = m.capturedStart();
+      if (bestPos < 0 || ahead[i]->capturedStart() < bestPos) {
+        bestPos = ahead[i]->capturedStart();
         best = i;
-        bestMatch = m;
       }
     }
     if (bestPos < 0) break;
+    const QRegularExpressionMatch bestMatch = *ahead[best];
+    ahead[best].reset();
     auto replacement = bestMatch.capturedLength() > 0 ? syntaxes[best].handler(bestMatch) : std::nullopt;
     if (!replacement) {
       from[best] = bestPos + 1;
@@ -56,54 +76,57 @@ namespace {
 
 /// Marks fenced code blocks and inline code spans, where no syntax runs.
 std::vector<bool> codeMask(const QString& s) {
+  // `s` is valid UTF-16 (see protectBeforeParse).
   std::vector<bool> mask(size_t(s.size()), false);
   static const QRegularExpression fence(QStringLiteral("^ {0,3}(`{3,}|~{3,})[^\\n]*$"),
                                         QRegularExpression::MultilineOption);
   qsizetype pos = 0;
   for (;;) {
-    const auto open = fence.match(s, pos);
+    const auto open = matchAt(fence, s, pos);
     if (!open.hasMatch()) break;
     const QString marker = open.captured(1);
     const QRegularExpression close(
         QStringLiteral("^ {0,3}%1%2*[ \\t]*$")
             .arg(QRegularExpression::escape(marker), QRegularExpression::escape(marker.left(1))),
         QRegularExpression::MultilineOption);
-    const auto end = close.match(s, open.capturedEnd());
+    const auto end = matchAt(close, s, open.capturedEnd());
     const qsizetype stop = end.hasMatch() ? end.capturedEnd() : s.size();
     for (qsizetype i = open.capturedStart(); i < stop; ++i) mask[size_t(i)] = true;
     pos = stop;
     if (pos >= s.size()) break;
   }
+  // Inline code: a run of n backticks up to the next run of exactly n. The runs are listed
+  // once, with where the next run of each length is, so a run that never closes costs
+  // nothing more (a search to the end for each made 1,500 such runs take seconds).
+  struct Run {
+    qsizetype start;
+    qsizetype length;
+  };
+  std::vector<Run> runs;
   for (qsizetype i = 0; i < s.size();) {
     if (mask[size_t(i)] || s[i] != u'`') {
       ++i;
       continue;
     }
-    qsizetype run = i;
-    while (run < s.size() && s[run] == u'`') ++run;
-    const qsizetype n = run - i;
-    // The closing run of exactly n backticks.
-    qsizetype j = run;
-    qsizetype closeAt = -1;
-    while (j < s.size()) {
-      if (s[j] != u'`') {
-        ++j;
-        continue;
-      }
-      qsizetype k = j;
-      while (k < s.size() && s[k] == u'`') ++k;
-      if (k - j == n) {
-        closeAt = k;
-        break;
-      }
-      j = k;
-    }
-    if (closeAt < 0) {
-      i = run;
-      continue;
-    }
-    for (qsizetype k = i; k < closeAt; ++k) mask[size_t(k)] = true;
-    i = closeAt;
+    qsizetype end = i;
+    while (end < s.size() && s[end] == u'`') ++end;
+    runs.push_back({i, end - i});
+    i = end;
+  }
+  std::vector<qsizetype> nextSame(runs.size(), -1);
+  QHash<qsizetype, qsizetype> laterByLength;
+  for (qsizetype r = qsizetype(runs.size()); r-- > 0;) {
+    nextSame[size_t(r)] = laterByLength.value(runs[size_t(r)].length, -1);
+    laterByLength.insert(runs[size_t(r)].length, r);
+  }
+  qsizetype coveredTo = 0;
+  for (size_t r = 0; r < runs.size(); ++r) {
+    if (runs[r].start < coveredTo) continue;  // inside a span already
+    const qsizetype close = nextSame[r];
+    if (close < 0) continue;
+    const qsizetype closeEnd = runs[size_t(close)].start + runs[size_t(close)].length;
+    for (qsizetype k = runs[r].start; k < closeEnd; ++k) mask[size_t(k)] = true;
+    coveredTo = closeEnd;
   }
   return mask;
 }
@@ -111,15 +134,17 @@ std::vector<bool> codeMask(const QString& s) {
 }  // namespace
 
 qsizetype ProtectedSource::originalOffset(qsizetype protectedOffset) const {
-  qsizetype delta = 0;
-  for (const auto& [at, shift] : shifts) {
-    if (at >= protectedOffset) break;
-    delta += shift;
-  }
-  return protectedOffset + delta;
+  // The shifts are in text order: the ones before the offset by binary search, their sum
+  // from the running totals (asked once per block, this was the blocks times the shifts).
+  const auto past =
+      std::lower_bound(shifts.begin(), shifts.end(), protectedOffset,
+                       [](const std::pair<qsizetype, qsizetype>& s, qsizetype at) { return s.first < at; });
+  const size_t n = size_t(past - shifts.begin());
+  return n == 0 ? protectedOffset : protectedOffset + shiftTotals[n - 1];
 }
 
-ProtectedSource protectBeforeParse(const QString& source, const std::vector<InlineSyntax>& syntaxes) {
+ProtectedSource protectBeforeParse(const QString& given, const std::vector<InlineSyntax>& syntaxes) {
+  const QString source = withValidUtf16(given);
   ProtectedSource out;
   std::vector<const InlineSyntax*> raw;
   for (const InlineSyntax& s : syntaxes)
@@ -139,7 +164,7 @@ ProtectedSource protectBeforeParse(const QString& source, const std::vector<Inli
     for (size_t i = 0; i < raw.size(); ++i) {
       if (from[i] < done) from[i] = done;
       while (from[i] <= source.size()) {
-        auto m = raw[i]->pattern.match(source, from[i]);
+        auto m = matchAt(raw[i]->pattern, source, from[i]);
         if (!m.hasMatch()) {
           from[i] = source.size() + 1;
           break;
@@ -170,6 +195,7 @@ ProtectedSource protectBeforeParse(const QString& source, const std::vector<Inli
     protectedBytes += placeholderBytes;
     out.text += placeholder;
     out.shifts.emplace_back(protectedBytes, bestMatch.captured(0).toUtf8().size() - placeholderBytes);
+    out.shiftTotals.push_back((out.shiftTotals.empty() ? 0 : out.shiftTotals.back()) + out.shifts.back().second);
     out.replacements.push_back(std::move(*nodes));
     done = bestMatch.capturedEnd();
   }

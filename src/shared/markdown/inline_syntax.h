@@ -30,6 +30,8 @@ struct ProtectedSource {
   std::vector<std::vector<Node>> replacements;
   /// (byte offset in the protected UTF-8 text, bytes saved or added before the next one)
   std::vector<std::pair<qsizetype, qsizetype>> shifts;
+  /// The shifts' running totals: the bytes saved or added up to and including each.
+  std::vector<qsizetype> shiftTotals;
   /// A byte offset of the protected text as an offset of the original.
   [[nodiscard]] qsizetype originalOffset(qsizetype protectedOffset) const;
 };

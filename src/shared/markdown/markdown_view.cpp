@@ -1,11 +1,14 @@
 #include "shared/markdown/markdown_view.h"
 
 #include "shared/markdown/decorated_box.h"
+#include "shared/markdown/md_limits.h"
 #include "shared/markdown/md_parser.h"
 
 #include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cstring>
@@ -17,6 +20,13 @@ namespace hv::md {
 namespace {
 
 constexpr QChar kBlockMarker(0x0001);
+
+/// Blocks built at once when the text changes; the rest are built in turns of
+/// kBlocksPerTurn, in order, between other events. An answer of thousands of blocks shows
+/// its start at once instead of holding the UI thread for seconds, and a streamed update,
+/// which changes the last blocks only, builds them at once.
+constexpr size_t kEagerBlocks = 40;
+constexpr size_t kBlocksPerTurn = 20;
 
 QString rgba(const QColor& c) {
   return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF(), 0, 'f', 3);
@@ -168,8 +178,22 @@ QWidget* column(QWidget* parent, int spacing, QVBoxLayout** layoutOut, QMargins 
 
 /// A paragraph-like block: its inlines as one label, or split around the block widgets that
 /// builders answered.
+qsizetype plainSize(const std::vector<Node>& nodes) {
+  qsizetype n = 0;
+  for (const Node& c : nodes) n += c.text.size() + plainSize(c.children);
+  return n;
+}
+
+QString plainOf(const std::vector<Node>& nodes) {
+  QString out;
+  for (const Node& c : nodes)
+    out += c.kind == Kind::SoftBreak || c.kind == Kind::HardBreak ? QStringLiteral("\n") : c.plainText();
+  return out;
+}
+
 QWidget* textBlock(const std::vector<Node>& inlines, const TextStyle& style, double lineHeight,
                    const MarkdownOptions& options, QWidget* parent) {
+  if (plainSize(inlines) > kMaxBlockChars) return makePlainTextBlock(plainOf(inlines), options, parent);
   std::vector<QWidget*> blocks;
   const QString html = inlineHtml(inlines, options, &blocks);
   const QString open =
@@ -207,8 +231,31 @@ QString alignCss(Align a) {
   }
 }
 
+/// The table as text: a line per row, its cells separated by tabs.
+QString tableText(const Node& node) {
+  QString out;
+  for (const Node& section : node.children) {
+    for (const Node& row : section.children) {
+      for (size_t i = 0; i < row.children.size(); ++i) {
+        if (i > 0) out += u'\t';
+        out += row.children[i].plainText();
+      }
+      out += u'\n';
+    }
+  }
+  return out;
+}
+
 QWidget* table(const Node& node, const MarkdownOptions& options, QWidget* parent) {
   const auto& st = options.style;
+  size_t rows = 0;
+  size_t columns = 0;
+  for (const Node& section : node.children) {
+    rows += section.children.size();
+    for (const Node& row : section.children) columns = std::max(columns, row.children.size());
+  }
+  if (rows > size_t(kMaxTableRows) || columns > size_t(kMaxTableColumns) || plainSize(node.children) > kMaxBlockChars)
+    return makePlainTextBlock(tableText(node), options, parent);
   QString html = QStringLiteral(
                      "<table cellspacing=\"0\" cellpadding=\"0\" border=\"1\" style=\"border-collapse: collapse; "
                      "border-style: solid; border-color: %1;\">")
@@ -310,10 +357,62 @@ QLabel* makeTextLabel(const QString& html, const MarkdownOptions& options, QWidg
   return label;
 }
 
+QWidget* makePlainTextBlock(const QString& text, const MarkdownOptions& options, QWidget* parent,
+                            const TextStyle* style) {
+  auto* box = new QWidget(parent);
+  auto* l = new QVBoxLayout(box);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(options.style.blockSpacing);
+  auto* more = new QPushButton(box);
+  more->setFlat(true);
+  more->setCursor(Qt::PointingHandCursor);
+  more->setStyleSheet(QStringLiteral("QPushButton { border: none; text-align: left; padding: 2px 0; color: %1; }")
+                          .arg(rgba(options.style.link)));
+  const QString open = QStringLiteral("<div style=\"%1 white-space: pre-wrap;\">")
+                           .arg(spanStyle(style ? *style : options.style.paragraph));
+  auto shown = std::make_shared<qsizetype>(0);
+  const auto showPart = [box, l, more, text, open, shown, options] {
+    qsizetype end = std::min(text.size(), *shown + kPlainTextPart);
+    // End a part at a line or word break where there is one near.
+    if (end < text.size()) {
+      const qsizetype br = text.lastIndexOf(u'\n', end);
+      const qsizetype sp = text.lastIndexOf(u' ', end);
+      const qsizetype at = std::max(br, sp);
+      if (at > *shown + kPlainTextPart / 2) end = at + 1;
+    }
+    QString part = text.mid(*shown, end - *shown);
+    // A run without spaces would widen the column to its length: give it places to wrap.
+    qsizetype run = 0;
+    QString broken;
+    broken.reserve(part.size() + part.size() / 80);
+    for (const QChar c : part) {
+      run = c.isSpace() ? 0 : run + 1;
+      broken += c;
+      if (run >= 80) {
+        broken += QChar(0x200B);
+        run = 0;
+      }
+    }
+    l->insertWidget(l->count() - 1,
+                    makeTextLabel(open + broken.toHtmlEscaped() + QStringLiteral("</div>"), options, box));
+    *shown = end;
+    const qsizetype left = text.size() - end;
+    more->setVisible(left > 0);
+    more->setText(QObject::tr("Show more (%n characters left)", nullptr, int(std::min<qsizetype>(left, INT_MAX))));
+    more->setAccessibleName(more->text());
+  };
+  l->addWidget(more);
+  QObject::connect(more, &QPushButton::clicked, box, showPart);
+  showPart();
+  box->setProperty("hvPlainText", true);
+  return box;
+}
+
 QWidget* MarkdownView::renderBlock(const Node& node, const MarkdownOptions& options, QWidget* parent) {
   const auto& st = options.style;
   switch (node.kind) {
     case Kind::Paragraph:
+      if (node.tag == QLatin1String("plain")) return makePlainTextBlock(node.text, options, parent);
       return textBlock(node.children, st.paragraph, st.paragraphLineHeight, options, parent);
     case Kind::Heading: {
       const int i = std::clamp(node.level, 1, 6) - 1;
@@ -339,6 +438,7 @@ QWidget* MarkdownView::renderBlock(const Node& node, const MarkdownOptions& opti
       return list(node, options, parent);
     case Kind::CodeBlock:
     case Kind::HtmlBlock: {
+      if (node.text.size() > kMaxCodeChars) return makePlainTextBlock(node.text, options, parent, &st.codeBlock);
       if (node.kind == Kind::CodeBlock) {
         if (const auto b = options.builders.value(QStringLiteral("pre"))) {
           if (auto built = b(node); built && built->block) {
@@ -379,7 +479,8 @@ MarkdownView::MarkdownView(MarkdownOptions options, QWidget* parent) : QWidget(p
   layout_->setSpacing(options_.style.blockSpacing);
 }
 
-QList<QWidget*> MarkdownView::blockWidgets() const {
+QList<QWidget*> MarkdownView::blockWidgets() {
+  buildAll();
   QList<QWidget*> out;
   for (const Block& b : blocks_) out.append(b.widget.data());
   return out;
@@ -430,6 +531,23 @@ bool fenceOpen(const char* source, qsizetype size) {
   return true;
 }
 
+/// Pictures past the bounds shown as their source: images as links, elements as the text
+/// they were made from. `images` and `elements` count those of the blocks before.
+void capPictures(Node& node, int& images, QHash<QString, int>& elements) {
+  for (Node& c : node.children) {
+    if (c.kind == Kind::Image) {
+      if (++images <= kMaxImages) continue;
+      c.kind = Kind::Link;
+      if (c.children.empty()) c.children.push_back(Node{.kind = Kind::Text, .text = c.href});
+    } else if (c.kind == Kind::Element) {
+      if (++elements[c.tag] <= kMaxElementsPerTag) continue;
+      c = Node{.kind = Kind::Text, .text = c.attrs.value(QStringLiteral("src"), c.text)};
+    } else {
+      capPictures(c, images, elements);
+    }
+  }
+}
+
 bool holdsElement(const Node& n, const QString& tag, const std::function<bool(const Node&)>& which) {
   if (n.kind == Kind::Element && n.tag == tag && (!which || which(n))) return true;
   for (const Node& c : n.children)
@@ -440,7 +558,8 @@ bool holdsElement(const Node& n, const QString& tag, const std::function<bool(co
 
 void MarkdownView::rebuildBlocksWithElement(const QString& tag, const std::function<bool(const Node&)>& which) {
   QList<QWidget*> built;
-  for (size_t i = 0; i < blocks_.size(); ++i) {
+  // Blocks not built yet are built from their nodes when their turn comes.
+  for (size_t i = 0; i < built_; ++i) {
     Block& b = blocks_[i];
     if (!holdsElement(b.node, tag, which)) continue;
     QWidget* fresh = renderBlock(b.node, options_, this);
@@ -474,8 +593,26 @@ void MarkdownView::setMarkdown(const QString& text, bool lastFenceOpen) {
     }
     break;
   }
-  std::vector<TopBlock> parsed =
-      parseBlocks(QString::fromUtf8(utf8.constData() + offset, utf8.size() - offset), options_.syntaxes);
+  std::vector<TopBlock> parsed;
+  if (from < blocks_.size() && blocks_[from].node.tag == QLatin1String("plain")) {
+    // Past the block bound: the rest stays plain text, without parsing it again.
+    parsed.push_back({Node{.kind = Kind::Paragraph, .tag = QStringLiteral("plain")}, 0});
+  } else {
+    parsed = parseBlocks(QString::fromUtf8(utf8.constData() + offset, utf8.size() - offset), options_.syntaxes);
+  }
+  // Past the block bound the rest of the text is one block of plain text.
+  if (from + parsed.size() > size_t(kMaxBlocks)) {
+    size_t cut = size_t(kMaxBlocks) > from ? size_t(kMaxBlocks) - from : 0;
+    while (cut < parsed.size() && parsed[cut].start < 0) ++cut;
+    if (cut < parsed.size()) {
+      const qsizetype at = parsed[cut].start;
+      parsed.resize(cut);
+      parsed.push_back({Node{.kind = Kind::Paragraph, .tag = QStringLiteral("plain")}, at});
+    }
+  }
+  if (!parsed.empty() && parsed.back().node.tag == QLatin1String("plain"))
+    parsed.back().node.text =
+        QString::fromUtf8(utf8.constData() + offset + parsed.back().start, utf8.size() - offset - parsed.back().start);
   lastParsed_ = int(parsed.size());
   // A fence still streaming shows its code plain: highlighting and diagrams wait for the
   // closing fence instead of starting over on every chunk.
@@ -487,8 +624,11 @@ void MarkdownView::setMarkdown(const QString& text, bool lastFenceOpen) {
   std::vector<Block> next;
   next.reserve(from + parsed.size());
   for (size_t i = 0; i < from; ++i) next.push_back(std::move(blocks_[i]));
+  int images = from > 0 ? next[from - 1].imagesThrough : 0;
+  QHash<QString, int> elements = from > 0 ? next[from - 1].elementsThrough : QHash<QString, int>();
   for (size_t j = 0; j < parsed.size(); ++j) {
-    Block b{std::move(parsed[j].node), parsed[j].start < 0 ? -1 : parsed[j].start + offset, nullptr};
+    capPictures(parsed[j].node, images, elements);
+    Block b{std::move(parsed[j].node), parsed[j].start < 0 ? -1 : parsed[j].start + offset, nullptr, images, elements};
     const size_t oldIndex = from + j;
     if (oldIndex < blocks_.size() && blocks_[oldIndex].node == b.node && blocks_[oldIndex].widget) {
       b.widget = blocks_[oldIndex].widget;
@@ -499,12 +639,15 @@ void MarkdownView::setMarkdown(const QString& text, bool lastFenceOpen) {
   for (size_t i = from; i < blocks_.size(); ++i) {
     if (blocks_[i].widget) delete blocks_[i].widget.data();
   }
-  QList<QWidget*> built;
-  for (size_t i = from; i < next.size(); ++i) {
-    if (!next[i].widget) {
-      next[i].widget = renderBlock(next[i].node, options_, this);
-      built << next[i].widget;
-    }
+  // Widgets are kept for a leading run of blocks only (the rest wait to be built in order):
+  // a kept widget after a block that has none is built again when its turn comes.
+  size_t firstMissing = 0;
+  while (firstMissing < next.size() && next[firstMissing].widget) ++firstMissing;
+  for (size_t i = firstMissing; i < next.size(); ++i) {
+    if (next[i].widget) delete next[i].widget.data();
+    next[i].widget = nullptr;
+  }
+  for (size_t i = from; i < firstMissing; ++i) {
     if (layout_->indexOf(next[i].widget) != int(i)) {
       layout_->removeWidget(next[i].widget);
       layout_->insertWidget(int(i), next[i].widget);
@@ -512,10 +655,36 @@ void MarkdownView::setMarkdown(const QString& text, bool lastFenceOpen) {
     next[i].widget->show();
   }
   blocks_ = std::move(next);
+  built_ = firstMissing;
   text_ = text;
   utf8_ = std::move(utf8);
+  buildMore(kEagerBlocks);
+}
+
+void MarkdownView::buildMore(size_t count) {
+  QList<QWidget*> built;
+  for (; built_ < blocks_.size() && size_t(built.size()) < count; ++built_) {
+    Block& b = blocks_[built_];
+    b.widget = renderBlock(b.node, options_, this);
+    layout_->insertWidget(int(built_), b.widget);
+    b.widget->show();
+    built << b.widget.data();
+  }
   updateGeometry();
+  if (built_ < blocks_.size()) {
+    if (!buildTimer_) {
+      buildTimer_ = new QTimer(this);
+      buildTimer_->setSingleShot(true);
+      buildTimer_->setInterval(0);
+      connect(buildTimer_, &QTimer::timeout, this, [this] { buildMore(kBlocksPerTurn); });
+    }
+    buildTimer_->start();
+  } else if (buildTimer_) {
+    buildTimer_->stop();
+  }
   if (!built.isEmpty()) emit blocksBuilt(built);
 }
+
+void MarkdownView::buildAll() { buildMore(blocks_.size()); }
 
 }  // namespace hv::md

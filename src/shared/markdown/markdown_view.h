@@ -14,6 +14,7 @@
 
 class QVBoxLayout;
 class QLabel;
+class QTimer;
 
 namespace hv::md {
 
@@ -53,8 +54,13 @@ class MarkdownView : public QWidget {
   void setMarkdown(const QString& text, bool lastFenceOpen = false);
   [[nodiscard]] const QString& markdown() const { return text_; }
 
-  /// The widget of each top-level block, in order (for tests and grabs).
-  [[nodiscard]] QList<QWidget*> blockWidgets() const;
+  /// The widget of each top-level block, in order (for tests and grabs); builds the ones
+  /// still waiting first.
+  [[nodiscard]] QList<QWidget*> blockWidgets();
+  /// Whether every block has its widget (a long text builds the later ones in turns).
+  [[nodiscard]] bool isComplete() const { return built_ == blocks_.size(); }
+  /// Builds every block still waiting now.
+  void buildAll();
   /// The top-level blocks as parsed.
   [[nodiscard]] std::vector<Node> blocks() const;
   /// How many top-level blocks the last update parsed (the rest were kept).
@@ -80,10 +86,18 @@ class MarkdownView : public QWidget {
     Node node;
     qsizetype start = -1;
     QPointer<QWidget> widget;
+    /// Pictures up to and including this block: images, and elements by tag.
+    int imagesThrough = 0;
+    QHash<QString, int> elementsThrough;
   };
+
+  /// Builds up to `count` more blocks in order; schedules a turn for the rest.
+  void buildMore(size_t count);
 
   MarkdownOptions options_;
   QVBoxLayout* layout_ = nullptr;
+  QTimer* buildTimer_ = nullptr;
+  size_t built_ = 0;  ///< blocks_[0, built_) have their widgets
   QString text_;
   QByteArray utf8_;
   std::vector<Block> blocks_;
@@ -96,6 +110,11 @@ class MarkdownView : public QWidget {
 /// a "\u0001" marker in the HTML where each one goes.
 [[nodiscard]] QString inlineHtml(const std::vector<Node>& inlines, const MarkdownOptions& options,
                                  std::vector<QWidget*>* blocks = nullptr);
+
+/// Text too large to format, shown plain a part at a time: the first part, and a "Show more"
+/// button that lays the next one out (see kPlainTextPart).
+[[nodiscard]] QWidget* makePlainTextBlock(const QString& text, const MarkdownOptions& options, QWidget* parent,
+                                          const TextStyle* style = nullptr);
 
 /// A read-only, selectable rich-text label for one run of text.
 [[nodiscard]] QLabel* makeTextLabel(const QString& html, const MarkdownOptions& options, QWidget* parent);

@@ -48,7 +48,7 @@ struct Node {
   QString info;                   ///< CodeBlock: the fence's language
   QString href;                   ///< Link, Image
   QString title;                  ///< Link, Image
-  QString tag;                    ///< Element
+  QString tag;                    ///< Element; Paragraph: "plain" when `text` is shown as plain text instead
   QHash<QString, QString> attrs;  ///< Element
   int level = 0;                  ///< Heading level; OrderedList start; ListItem task state (0 none, 1 open, 2 done)
   bool header = false;            ///< TableCell in the head

@@ -1,5 +1,7 @@
 #include "shared/markdown/md_parser.h"
 
+#include "shared/markdown/md_limits.h"
+
 #include <algorithm>
 
 #include <md4c.h>
@@ -76,10 +78,29 @@ void wrapLooseInlines(Node& item) {
   item.children = std::move(out);
 }
 
+bool isBlockContainer(Kind k) {
+  return k == Kind::Quote || k == Kind::BulletList || k == Kind::OrderedList || k == Kind::ListItem;
+}
+
+bool isList(Kind k) { return k == Kind::BulletList || k == Kind::OrderedList; }
+
+bool isSpan(Kind k) {
+  return k == Kind::Emphasis || k == Kind::Strong || k == Kind::Strike || k == Kind::Link || k == Kind::Image;
+}
+
+/// How deep a node on the builder's stack sits in the tree that is kept, and whether the
+/// node itself is dropped (its children join its parent when it ends).
+struct Frame {
+  int blockDepth = 0;
+  int spanDepth = 0;
+  bool flat = false;
+};
+
 struct Builder {
   const char* begin = nullptr;
   const char* end = nullptr;
   std::vector<Node> stack;
+  std::vector<Frame> frames{Frame{}};
   std::vector<TopBlock> blocks;
   qsizetype firstText = -1;
   bool fenced = false;
@@ -88,7 +109,26 @@ struct Builder {
 
   Node& top() { return stack.back(); }
 
-  void push(Node n) { stack.push_back(std::move(n)); }
+  void push(Node n) {
+    // Past the nesting bounds a container is dropped: its content joins the deepest one kept.
+    // A list needs a level for its items, and items of a dropped list are dropped with it.
+    const Frame& parent = frames.back();
+    Frame f = parent;
+    f.flat = false;
+    if (isBlockContainer(n.kind)) {
+      const int depth = parent.blockDepth + 1;
+      f.flat = depth > kMaxBlockNesting || (isList(n.kind) && depth >= kMaxBlockNesting) ||
+               (n.kind == Kind::ListItem && parent.flat && isList(stack.back().kind));
+      if (!f.flat) f.blockDepth = depth;
+    } else if (isSpan(n.kind)) {
+      f.flat = parent.spanDepth + 1 > kMaxSpanNesting;
+      if (!f.flat) f.spanDepth = parent.spanDepth + 1;
+    } else if (n.isBlock()) {
+      f.spanDepth = 0;
+    }
+    frames.push_back(f);
+    stack.push_back(std::move(n));
+  }
 
   void pop() {
     // md4c can report one more leave than enter on some malformed spans (seen with
@@ -96,7 +136,19 @@ struct Builder {
     if (stack.size() <= 1) return;
     Node n = std::move(stack.back());
     stack.pop_back();
+    const bool flat = frames.back().flat;
+    frames.pop_back();
     if (n.kind == Kind::ListItem) wrapLooseInlines(n);
+    if (flat) {
+      std::vector<Node>& into = top().children;
+      for (Node& child : n.children) {
+        if (child.kind == Kind::Text && !into.empty() && into.back().kind == Kind::Text)
+          into.back().text += child.text;
+        else
+          into.push_back(std::move(child));
+      }
+      return;
+    }
     if (n.kind == Kind::CodeBlock) {
       n.text += QString(pendingIndent, u' ');
       pendingIndent = 0;

@@ -1,0 +1,247 @@
+// The engine's bounds on hostile text: nesting shown flat past a depth, blocks past a count
+// and oversized blocks shown as plain text a part at a time, pictures past a count shown as
+// their source; each class of hostile answer at a size that once crashed or blocked the app.
+#include "shared/markdown/markdown_view.h"
+#include "shared/markdown/md_limits.h"
+#include "shared/markdown/md_parser.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "hostile_answers.h"
+#include "test_main.h"
+
+using namespace hv;
+using namespace hv::md;
+
+namespace {
+
+struct Depths {
+  int blocks = 0;
+  int spans = 0;
+};
+
+/// The deepest nesting of block containers and of spans below `n`.
+Depths depthsBelow(const Node& n) {
+  Depths most;
+  for (const Node& c : n.children) {
+    Depths d = depthsBelow(c);
+    if (c.kind == Kind::Quote || c.kind == Kind::BulletList || c.kind == Kind::OrderedList || c.kind == Kind::ListItem)
+      ++d.blocks;
+    if (c.kind == Kind::Emphasis || c.kind == Kind::Strong || c.kind == Kind::Strike || c.kind == Kind::Link ||
+        c.kind == Kind::Image)
+      ++d.spans;
+    most.blocks = std::max(most.blocks, d.blocks);
+    most.spans = std::max(most.spans, d.spans);
+  }
+  return most;
+}
+
+QString hostile(const char* name, qsizetype n) {
+  const test::HostileAnswerClass* c = test::hostileAnswerClass(QString::fromLatin1(name));
+  return c ? c->make(n) : QString();
+}
+
+/// The text the view shows, its labels' text in order (rich text stripped).
+QString shownText(const QWidget* root) {
+  QString out;
+  QList<QLabel*> labels = root->findChildren<QLabel*>();
+  if (auto* self = qobject_cast<const QLabel*>(root)) labels.prepend(const_cast<QLabel*>(self));
+  for (const QLabel* label : labels) {
+    QTextDocument doc;
+    doc.setHtml(label->text());
+    out += doc.toPlainText() + u'\n';
+  }
+  return out;
+}
+
+/// An element syntax like the answer's formulas: "$…$" becomes an element of tag "pic".
+InlineSyntax pictureSyntax() {
+  return {QRegularExpression(QStringLiteral("\\$([^$]+)\\$")), [](const QRegularExpressionMatch& m) {
+            Node n{.kind = Kind::Element, .text = m.captured(1), .tag = QStringLiteral("pic")};
+            n.attrs.insert(QStringLiteral("src"), m.captured(0));
+            return std::optional<std::vector<Node>>(std::vector<Node>{n});
+          }};
+}
+
+}  // namespace
+
+class TestMarkdownLimits : public QObject {
+  Q_OBJECT
+ private slots:
+  void nestingIsShownFlatPastTheBound_data();
+  void nestingIsShownFlatPastTheBound();
+  void blocksPastTheBoundArePlainText();
+  void streamingPastTheBoundDoesNotParseAgain();
+  void oversizedBlocksArePlainText_data();
+  void oversizedBlocksArePlainText();
+  void showMoreLaysOutOnePartAtATime();
+  void picturesPastTheBoundShowTheirSource();
+  void aLongTextBuildsItsStartFirst();
+};
+
+void TestMarkdownLimits::nestingIsShownFlatPastTheBound_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("deepest");
+  QTest::addColumn<QString>("shown");  // what the view shows of it
+  // The sizes that overflowed the stack.
+  QTest::newRow("100,000 nested list items") << hostile("nested-lists", 100000) << "deep"
+                                             << "deep";
+  QTest::newRow("100,000 nested quotes") << hostile("nested-quotes", 100000) << "deep"
+                                         << "deep";
+  // 600,000 characters in one paragraph: shown as plain text from its start.
+  QTest::newRow("50,000 nested emphasis runs") << hostile("emphasis-runs", 50000) << " c d"
+                                               << "a b a b";
+  QTest::newRow("nested quote lines") << hostile("nested-quote-lines", 300) << "level 300"
+                                      << "level 300";
+  QTest::newRow("ordered lists in quotes")
+      << QString(test::repeated(QStringLiteral("> 1. "), 400) + QStringLiteral("deep")) << "deep"
+      << "deep";
+}
+
+void TestMarkdownLimits::nestingIsShownFlatPastTheBound() {
+  QFETCH(QString, text);
+  QFETCH(QString, deepest);
+  QFETCH(QString, shown);
+  const Node doc = parse(text);
+  const Depths d = depthsBelow(doc);
+  QVERIFY2(d.blocks <= kMaxBlockNesting, qPrintable(QString::number(d.blocks)));
+  QVERIFY2(d.spans <= kMaxSpanNesting, qPrintable(QString::number(d.spans)));
+  // Nothing is lost: the innermost text is still there.
+  QVERIFY(doc.plainText().contains(deepest));
+
+  // And the view renders it.
+  MarkdownView view({});
+  view.setMarkdown(text);
+  QVERIFY(shownText(&view).remove(QChar(0x200B)).contains(shown));
+}
+
+void TestMarkdownLimits::blocksPastTheBoundArePlainText() {
+  const QString text = hostile("paragraphs", kMaxBlocks + 500) + QStringLiteral("**last**");
+  MarkdownView view({});
+  view.setMarkdown(text);
+  const QList<QWidget*> widgets = view.blockWidgets();
+  QCOMPARE(widgets.size(), kMaxBlocks + 1);
+  QVERIFY(widgets.back()->property("hvPlainText").toBool());
+  // The rest is there as written, markup and all.
+  QVERIFY(shownText(widgets.back()).contains(QStringLiteral("**last**")));
+  QCOMPARE(view.blocks().back().tag, QStringLiteral("plain"));
+}
+
+void TestMarkdownLimits::streamingPastTheBoundDoesNotParseAgain() {
+  QString text = hostile("paragraphs", kMaxBlocks + 10);
+  MarkdownView view({});
+  view.setMarkdown(text);
+  QWidget* first = view.blockWidgets().front();
+  text += QStringLiteral("more\n\n# heading\n\n");
+  view.setMarkdown(text);
+  QCOMPARE(view.lastParsedBlocks(), 1);
+  QCOMPARE(view.blockWidgets().size(), kMaxBlocks + 1);
+  QCOMPARE(view.blockWidgets().front(), first);
+  QVERIFY(shownText(view.blockWidgets().back()).contains(QStringLiteral("# heading")));
+}
+
+void TestMarkdownLimits::oversizedBlocksArePlainText_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("a 1 MB line") << hostile("long-line", 1'000'000) << "word word";
+  QTest::newRow("a table of 2,000 rows") << hostile("table-rows", 2000) << "cell\tmore";
+  QTest::newRow("a table of 100 columns") << hostile("table-columns", 100) << "h\th\th";
+  QTest::newRow("a 300 KB code block") << hostile("open-fence", 300000) << "x = x + 1\nx = x + 1";
+  QTest::newRow("200,000 NUL characters") << hostile("nul-characters", 200000) << QString(QChar(0xFFFD)).repeated(3);
+}
+
+void TestMarkdownLimits::oversizedBlocksArePlainText() {
+  QFETCH(QString, text);
+  QFETCH(QString, shown);
+  MarkdownView view({});
+  view.setMarkdown(text);
+  const QList<QWidget*> widgets = view.blockWidgets();
+  QCOMPARE(widgets.size(), 1);
+  QVERIFY2(widgets.front()->property("hvPlainText").toBool(),
+           qPrintable(kindName(view.blocks().front().kind) + QString::number(view.blocks().front().children.size())));
+  const QString s = shownText(widgets.front()).remove(QChar(0x200B));
+  QVERIFY2(s.contains(shown), qPrintable(s.left(200)));
+  // One part laid out, the rest behind the button.
+  QVERIFY(s.size() <= kPlainTextPart + 10);
+}
+
+void TestMarkdownLimits::showMoreLaysOutOnePartAtATime() {
+  const QString text = hostile("long-line", qsizetype(kPlainTextPart) * 5 / 2);
+  MarkdownView view({});
+  view.setMarkdown(text + QStringLiteral(" END"));
+  QWidget* block = view.blockWidgets().front();
+  auto* more = block->findChild<QPushButton*>();
+  QVERIFY(more);
+  QVERIFY(!more->isHidden());
+  QCOMPARE(block->findChildren<QLabel*>().size(), 1);
+  QVERIFY(more->accessibleName().startsWith(QStringLiteral("Show more")));
+  more->click();
+  QCOMPARE(block->findChildren<QLabel*>().size(), 2);
+  QVERIFY(!shownText(block).contains(QStringLiteral("END")));
+  more->click();
+  QVERIFY(more->isHidden());
+  QVERIFY(shownText(block).remove(QChar(0x200B)).contains(QStringLiteral("word  END")));
+}
+
+void TestMarkdownLimits::picturesPastTheBoundShowTheirSource() {
+  QString text;
+  for (int i = 0; i < kMaxImages + 3; ++i) text += QStringLiteral("![a%1](http://127.0.0.1:9/%1.png) ").arg(i);
+  text += QStringLiteral("\n\n");
+  for (int i = 0; i < kMaxElementsPerTag + 2; ++i) text += QStringLiteral("$x%1$ ").arg(i);
+  MarkdownOptions options;
+  options.syntaxes.push_back(pictureSyntax());
+  MarkdownView view(options);
+  view.setMarkdown(text);
+  const std::vector<Node> blocks = view.blocks();
+  QCOMPARE(blocks.size(), size_t(2));
+  int images = 0;
+  int links = 0;
+  for (const Node& n : blocks[0].children) {
+    images += n.kind == Kind::Image;
+    links += n.kind == Kind::Link;
+  }
+  QCOMPARE(images, kMaxImages);
+  QCOMPARE(links, 3);
+  QCOMPARE(blocks[0].children.back().href, QStringLiteral("http://127.0.0.1:9/%1.png").arg(kMaxImages + 2));
+  int elements = 0;
+  for (const Node& n : blocks[1].children) elements += n.kind == Kind::Element;
+  QCOMPARE(elements, kMaxElementsPerTag);
+  QVERIFY(blocks[1].plainText().contains(QStringLiteral("$x%1$").arg(kMaxElementsPerTag + 1)));
+
+  // The count goes on across streamed updates: a formula in a later block is past it too.
+  view.setMarkdown(text + QStringLiteral("$late$"));
+  QVERIFY(view.blocks().back().plainText().contains(QStringLiteral("$late$")));
+}
+
+void TestMarkdownLimits::aLongTextBuildsItsStartFirst() {
+  QString text;
+  for (int i = 0; i < 300; ++i) text += QStringLiteral("paragraph %1\n\n").arg(i);
+  MarkdownView view({});
+  QList<QWidget*> announced;
+  connect(&view, &MarkdownView::blocksBuilt, this, [&announced](const QList<QWidget*>& w) { announced += w; });
+  view.setMarkdown(text);
+  // The start at once, the rest in turns.
+  QVERIFY(!view.isComplete());
+  const int atOnce = int(announced.size());
+  QVERIFY(atOnce > 0 && atOnce < 100);
+  QCOMPARE(shownText(&view).count(QStringLiteral("paragraph")), atOnce);
+
+  // A streamed update meanwhile: the order holds and nothing is built twice.
+  text += QStringLiteral("the end");
+  view.setMarkdown(text);
+  QTRY_VERIFY(view.isComplete());
+  QCOMPARE(int(announced.size()), 301);
+  const QList<QWidget*> widgets = view.blockWidgets();
+  QCOMPARE(widgets.size(), 301);
+  for (int i = 0; i < widgets.size(); ++i) {
+    QCOMPARE(widgets[i], announced[i]);
+    QVERIFY(
+        shownText(widgets[i]).contains(i < 300 ? QStringLiteral("paragraph %1").arg(i) : QStringLiteral("the end")));
+  }
+}
+
+HV_TEST_MAIN(TestMarkdownLimits)
+#include "test_markdown_limits.moc"
