@@ -80,6 +80,14 @@ SharedStreamRow IterationTimeline::headRow(const AutopilotCanvasState& state, qs
   const auto& g = groups_[index];
   const bool latest = index == groups_.size() - 1;
   const bool expanded = isExpanded(g.key, latest);
+  auto& card = cards_[index];
+  // An older card's head changes only with its steps and its open state; the newest one
+  // reads the run as well, so it is made each time (and kept when it came out the same).
+  if (!latest && card.head && card.headSteps == g.tally.steps && card.headExpanded == expanded && !card.headLatest)
+    return *card.head;
+  card.headSteps = g.tally.steps;
+  card.headExpanded = expanded;
+  card.headLatest = latest;
   StreamRow head;
   head.kind = StreamRow::Kind::iterationHead;
   head.key = QStringLiteral("head:") + cardKeyOf(g.key, groupedEarlier_.iterations + index);
@@ -94,10 +102,9 @@ SharedStreamRow IterationTimeline::headRow(const AutopilotCanvasState& state, qs
   // The head's latest flag travels in `liveRow` so that a tap flips the right default.
   head.liveRow = latest;
   // A head that shows what it showed is the row made then.
-  auto& memo = cards_[index].head;
-  if (memo && **memo == head) return *memo;
-  memo = SharedStreamRow(std::move(head));
-  return *memo;
+  if (card.head && **card.head == head) return *card.head;
+  card.head = SharedStreamRow(std::move(head));
+  return *card.head;
 }
 
 void IterationTimeline::appendStepRows(const AutopilotCanvasState& state, qsizetype index, StreamRows& out) const {

@@ -144,6 +144,10 @@ class IterationTimeline {
   /// first when it has one), and the plans they were made with.
   struct CardMemo {
     std::optional<SharedStreamRow> head;
+    /// What the head was made for.
+    qsizetype headSteps = -1;
+    bool headExpanded = false;
+    bool headLatest = false;
     StreamRows steps;
     QList<Json> plans;
   };
