@@ -16,8 +16,8 @@
 // of the shown panel (every fifth turn long enough to fold), delivered one at a time or in
 // batches of 50 turns: the longest stall per batch, the 99th percentile (over the run and
 // over its last tenth, where the transcript is longest), and how many rows hold widgets
-// at the end (only those on or near the screen). The cost of an event should not grow
-// with the transcript.
+// at the end (only those on or near the screen), with the same figures in the UI thread's
+// CPU time ("cpu_"). The cost of an event should not grow with the transcript.
 #include "autopilot/autopilot_canvas_api.h"
 #include "autopilot/autopilot_canvas_cubit.h"
 #include "autopilot/ui/autopilot_canvas_panel.h"
@@ -220,6 +220,8 @@ void BM_FoldMeetingShown(benchmark::State& state) {
   const std::vector<hv::CanvasEvent> events = meetingTurns(turns);
   std::vector<double> stalls;
   std::vector<double> lastStalls;
+  std::vector<double> cpuStalls;
+  std::vector<double> cpuLastStalls;
   qsizetype live = 0;
   for (auto _ : state) {
     hv::ManualClock clock;
@@ -247,27 +249,32 @@ void BM_FoldMeetingShown(benchmark::State& state) {
     QElapsedTimer timer;
     for (int i = 0; i < turns; i += batch) {
       timer.start();
+      const double cpuStart = threadCpuMs();
       for (int j = i; j < std::min(turns, i + batch); ++j) panel.cubit()->_fold(events[static_cast<std::size_t>(j)]);
       QCoreApplication::processEvents();
       QCoreApplication::processEvents();
       stalls.push_back(double(timer.nsecsElapsed()) / 1e6);
+      cpuStalls.push_back(threadCpuMs() - cpuStart);
       // The last tenth of the run: what an event costs once the transcript is long.
-      if (i >= turns - turns / 10) lastStalls.push_back(stalls.back());
+      if (i >= turns - turns / 10) {
+        lastStalls.push_back(stalls.back());
+        cpuLastStalls.push_back(cpuStalls.back());
+      }
     }
     live = panel.stream()->liveKeys().size();
     benchmark::DoNotOptimize(panel.streamRows().size());
   }
-  std::sort(stalls.begin(), stalls.end());
-  const auto at = [&](double q) {
-    return stalls.empty() ? 0.0 : stalls[std::min(stalls.size() - 1, std::size_t(q * double(stalls.size())))];
+  const auto p99 = [](std::vector<double>& v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[std::min(v.size() - 1, std::size_t(0.99 * double(v.size())))];
   };
+  state.counters["p99_ms"] = p99(stalls);
   state.counters["max_stall_ms"] = stalls.empty() ? 0.0 : stalls.back();
-  state.counters["p99_ms"] = at(0.99);
-  state.counters["median_ms"] = at(0.5);
-  std::sort(lastStalls.begin(), lastStalls.end());
-  state.counters["p99_last_tenth_ms"] =
-      lastStalls.empty() ? 0.0
-                         : lastStalls[std::min(lastStalls.size() - 1, std::size_t(0.99 * double(lastStalls.size())))];
+  state.counters["median_ms"] = stalls.empty() ? 0.0 : stalls[stalls.size() / 2];
+  state.counters["p99_last_tenth_ms"] = p99(lastStalls);
+  state.counters["cpu_p99_ms"] = p99(cpuStalls);
+  state.counters["cpu_median_ms"] = cpuStalls.empty() ? 0.0 : cpuStalls[cpuStalls.size() / 2];
+  state.counters["cpu_p99_last_tenth_ms"] = p99(cpuLastStalls);
   state.counters["rows_with_widgets"] = double(live);
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * turns);
 }

@@ -25,6 +25,7 @@ namespace hv {
 namespace {
 
 constexpr const char* kAutopilotCanvasApiTag = "AutopilotCanvasApi";
+constexpr qint64 kStreamReadBufferBytes = 1024 * 1024;
 
 using ViRoZedi::pathSegment;
 
@@ -180,6 +181,11 @@ bool CanvasEventStream::readArrived() {
     any = true;
     emitAll(parser_.feed(reply_->read(kSliceBytes)));
     if (!self || closed_) return false;
+    if (parser_.skippedEvents() > skippedLogged_) {
+      skippedLogged_ = parser_.skippedEvents();
+      hvLog(kAutopilotCanvasApiTag) << "skipped an event stream event over " << CanvasStreamParser::kMaxEventChars
+                                    << " characters (" << skippedLogged_ << " so far)";
+    }
     if (parser_.error()) {
       const QString why = *parser_.error();
       close();
@@ -265,6 +271,10 @@ QCoro::Task<std::unique_ptr<CanvasEventStream>> openStream(QString projectId, st
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
   Http::applyHeaders(request, headers);
   QPointer<QNetworkReply> reply = nam->get(request);
+  // The network thread stops reading from the socket while this much is waiting here: a
+  // body sent faster than it is read is not piled up in memory, and the thread is idle
+  // (and quick to stop) when the stream is closed.
+  reply->setReadBufferSize(kStreamReadBufferBytes);
   // The head decides: wait for it, or for the end of a reply that never got one (a
   // refused connection ends without a head).
   co_await HeadOrEnd{reply.data()};

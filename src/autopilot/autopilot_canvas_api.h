@@ -58,6 +58,7 @@ class CanvasEventStream : public QObject {
   bool closed_ = false;
   bool continuation_ = false;
   bool finishWaiting_ = false;
+  qsizetype skippedLogged_ = 0;
 };
 
 /// The backend client of the autopilot canvas: a project's run snapshot, its live event

@@ -95,11 +95,53 @@ AutopilotCanvasState AutopilotCanvasState::copyWith(AutopilotCanvasChanges c) co
   if (c.plans) s.plans = std::move(*c.plans);
   if (c.artifacts) s.artifacts = std::move(*c.artifacts);
   if (c.steps) s.steps = std::move(*c.steps);
+  if (c.earlierSteps) s.earlierSteps = std::move(*c.earlierSteps);
   if (c.meeting) s.meeting = std::move(c.meeting);
   if (c.clearMeeting) s.meeting.reset();
   if (c.following) s.following = *c.following;
   if (c.queuedWhilePinned) s.queuedWhilePinned = *c.queuedWhilePinned;
   return s;
+}
+
+void letGoOfEarlierSteps(SharedList<RunStep>& steps, EarlierSteps& earlier, qsizetype keep) {
+  const qsizetype drop = steps.size() - std::max<qsizetype>(keep, 0);
+  if (drop <= 0) return;
+  // The iteration being walked: the one continued from an earlier fold, if any.
+  bool open = earlier.continued;
+  std::optional<int> number = earlier.continuedNumber;
+  StepTally tally = earlier.continuedTally;
+  const auto closeIteration = [&] {
+    if (!open) return;
+    ++earlier.iterations;
+    earlier.steps += tally.steps;
+    open = false;
+    number.reset();
+    tally = {};
+  };
+  for (qsizetype i = 0; i < drop; ++i) {
+    const RunStep& step = steps[i];
+    if (const auto mark = step.opensIteration()) {
+      closeIteration();
+      open = true;
+      number = *mark;
+      continue;
+    }
+    if (!open) {
+      // Steps before the first mark make an iteration without a number.
+      open = true;
+      number.reset();
+    }
+    tally.add(step);
+  }
+  // The first kept step either opens an iteration of its own or goes on with this one.
+  if (steps[drop].opensIteration()) closeIteration();
+  earlier.continued = open;
+  earlier.continuedNumber = open ? number : std::nullopt;
+  earlier.continuedTally = open ? tally : StepTally{};
+  earlier.letGo += drop;
+  SharedList<RunStep> kept;
+  for (qsizetype i = drop; i < steps.size(); ++i) kept.push_back(steps[i]);
+  steps = std::move(kept);
 }
 
 namespace {
@@ -188,7 +230,12 @@ AutopilotCanvasState AutopilotCanvasCubit::withSnapshot(const Json& snap) const 
   std::stable_sort(steps.begin(), steps.end(), [](const RunStep& a, const RunStep& b) {
     return a.createdAt.value_or(0) < b.createdAt.value_or(0);
   });
-  c.steps = SharedList<RunStep>::fromList(steps);
+  SharedList<RunStep> held = SharedList<RunStep>::fromList(steps);
+  // A snapshot is the run's log anew: what was folded before goes with the old log.
+  EarlierSteps earlier;
+  if (held.size() > kMaxHeldSteps) letGoOfEarlierSteps(held, earlier, kHeldStepsAfterFold);
+  c.steps = std::move(held);
+  c.earlierSteps = std::move(earlier);
 
   if (const auto meeting = snap.find("meeting"); meeting == snap.end() || meeting->is_null()) {
     c.clearMeeting = true;
@@ -492,6 +539,14 @@ bool AutopilotCanvasCubit::foldInto(const CanvasEvent& event, AutopilotCanvasCha
     if (!step.logId.isEmpty() && holdsStep(step.logId)) return false;
     const QString logId = step.logId;
     c.steps = state().steps.appended(std::move(step));
+    if (c.steps->size() > kMaxHeldSteps) {
+      // Folded as they arrive: a long run keeps its counts, not every step. A step let go
+      // is no longer matched against replays (only the steps held are).
+      EarlierSteps earlier = state().earlierSteps;
+      letGoOfEarlierSteps(*c.steps, earlier, kHeldStepsAfterFold);
+      c.earlierSteps = std::move(earlier);
+      return true;
+    }
     indexedSteps_ = *c.steps;
     if (!logId.isEmpty()) stepIds_.insert(logId);
     return true;

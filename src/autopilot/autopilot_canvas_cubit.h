@@ -23,6 +23,30 @@ namespace hv {
 
 class CanvasEventStream;
 
+/// What the canvas still knows of the steps it let go from the front of a long log.
+struct EarlierSteps {
+  /// Entries let go in all, iteration marks included.
+  qsizetype letGo = 0;
+  /// Steps let go whose iterations were let go whole (iteration marks not counted).
+  qsizetype steps = 0;
+  /// How many iterations were let go whole.
+  qsizetype iterations = 0;
+  /// The oldest held steps continue an iteration whose mark, and maybe some of whose
+  /// steps, were let go: its number as its mark reads (see `RunStep::opensIteration`;
+  /// none before the first mark) and the tally of its steps let go.
+  bool continued = false;
+  std::optional<int> continuedNumber;
+  StepTally continuedTally;
+
+  [[nodiscard]] bool isEmpty() const { return letGo == 0; }
+  bool operator==(const EarlierSteps&) const = default;
+};
+
+/// Lets go of the oldest entries of `steps` so that `keep` remain, folding them into
+/// `earlier`: the whole iterations among them into its counts, the iteration the oldest
+/// kept step belongs to into its continued tally.
+void letGoOfEarlierSteps(SharedList<RunStep>& steps, EarlierSteps& earlier, qsizetype keep);
+
 /// Fields of a new canvas state: a field left empty keeps its value. `error` and
 /// `meeting` cannot be emptied by leaving them out; `clearError` and `clearMeeting` do that.
 struct AutopilotCanvasChanges {
@@ -41,6 +65,7 @@ struct AutopilotCanvasChanges {
   std::optional<QList<Json>> plans;
   std::optional<SharedList<Json, true>> artifacts;
   std::optional<SharedList<RunStep>> steps;
+  std::optional<EarlierSteps> earlierSteps;
   std::optional<CanvasMeeting> meeting;
   std::optional<bool> following;
   std::optional<int> queuedWhilePinned;
@@ -74,8 +99,10 @@ struct AutopilotCanvasState {
   QList<Json> plans;
   /// Artifacts announced by events, newest first.
   SharedList<Json, true> artifacts;
-  /// The run's log, oldest first.
+  /// The run's log, oldest first: its newest steps, at most kMaxHeldSteps of them.
   SharedList<RunStep> steps;
+  /// What is known of the steps before those.
+  EarlierSteps earlierSteps;
   /// The board meeting being followed.
   std::optional<CanvasMeeting> meeting;
   /// The view follows the live end of the stream (false once pinned).
@@ -168,6 +195,12 @@ class AutopilotCanvasCubit : public Cubit<AutopilotCanvasState> {
   /// A connection counts as healthy, and the back-off starts over, once it stayed open
   /// this long: a server that accepts and drops at once is not hammered.
   static constexpr qint64 kHealthyAfterMs = 30'000;
+  /// The most steps the state holds one by one. Past it the oldest are folded into
+  /// `earlierSteps` until kHeldStepsAfterFold remain: a run of any length keeps its
+  /// counts in bounded memory, and a fold (which regroups the timeline) comes once in
+  /// so many steps rather than with every one.
+  static constexpr qsizetype kMaxHeldSteps = 1'000;
+  static constexpr qsizetype kHeldStepsAfterFold = 750;
   /// With nothing at all read for this long (not even a keep-alive) the connection is
   /// taken as dead and replaced, resuming after the last event held.
   static constexpr qint64 kIdleTimeoutMs = 60'000;

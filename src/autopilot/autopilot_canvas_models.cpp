@@ -141,6 +141,29 @@ std::optional<int> RunStep::opensIteration() const {
   return ok ? n : -1;
 }
 
+StepKind stepKind(const RunStep& step) {
+  const QString& t = step.logType;
+  if (t.startsWith(QLatin1String("PLAN_"))) return StepKind::plan;
+  if (t.startsWith(QLatin1String("STRATEGY_"))) return StepKind::board;
+  if (t == QLatin1String("CEO_LOOP_COMPLETED")) return StepKind::loop;
+  if (t.startsWith(QLatin1String("CEO_"))) return StepKind::decision;
+  if (t == QLatin1String("UNATTENDED_DECISION") || t == QLatin1String("DECISION_MADE")) return StepKind::decision;
+  return StepKind::task;
+}
+
+void StepTally::add(const RunStep& step) {
+  if (steps == 0) startedAt = step.createdAt;
+  endedAt = step.createdAt;
+  ++steps;
+  if (step.logType == QLatin1String("PLAN_COMPLETED")) ++done;
+  const bool failedStep = step.state == CanvasStepState::failed;
+  if (failedStep) ++failed;
+  QString headline = stepHeadline(step.content);
+  const StepKind kind = stepKind(step);
+  if (kind == StepKind::plan || kind == StepKind::decision || failedStep) keyHeadline = headline;
+  newestHeadline = std::move(headline);
+}
+
 std::uint64_t stableHash(const QString& text) {
   std::uint64_t h = 14695981039346656037ull;
   for (const char c : text.toUtf8()) {

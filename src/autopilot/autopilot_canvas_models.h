@@ -95,6 +95,33 @@ struct RunStep {
   bool operator==(const RunStep&) const = default;
 };
 
+/// The kind of a step, by its log type.
+enum class StepKind { decision, plan, board, task, loop };
+[[nodiscard]] StepKind stepKind(const RunStep& step);
+
+/// What an iteration card reads of its steps, gathered one step at a time: a card reads
+/// the same from this as from its steps, so it stays right when a long log no longer
+/// holds them all and costs nothing to bring up to date when a step arrives.
+struct StepTally {
+  qsizetype steps = 0;
+  /// Steps of log type "PLAN_COMPLETED".
+  qsizetype done = 0;
+  qsizetype failed = 0;
+  /// The time of the first step and of the last one (none when that step has none).
+  std::optional<std::int64_t> startedAt;
+  std::optional<std::int64_t> endedAt;
+  /// The headline of the newest plan or decision step or failed step, if any.
+  std::optional<QString> keyHeadline;
+  /// The headline of the newest step.
+  QString newestHeadline;
+
+  void add(const RunStep& step);
+  /// The headline that stands for the steps: the newest key one, else the newest; empty
+  /// without steps.
+  [[nodiscard]] QString summary() const { return keyHeadline.value_or(newestHeadline); }
+  bool operator==(const StepTally&) const = default;
+};
+
 /// One turn of an advisory-board meeting.
 struct BoardTurn {
   std::optional<QString> meetingId;

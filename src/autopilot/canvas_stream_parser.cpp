@@ -74,29 +74,66 @@ void CanvasStreamParser::feedSlice(QByteArrayView bytes, QList<CanvasEvent>& out
   if (error_ || finished_ || bytes.isEmpty()) return;
   QByteArray joined = undecoded_;
   joined.append(bytes.data(), bytes.size());
+  qsizetype from = 0;
+  if (skippingLine_) {
+    // Passing over an overlong line: its bytes are checked, never decoded or held.
+    const qsizetype nl = joined.indexOf('\n');
+    const QByteArrayView passed = nl < 0 ? QByteArrayView(joined) : QByteArrayView(joined).first(nl);
+    qsizetype valid = 0;
+    const Utf8 scan = scanUtf8(passed, valid);
+    if (scan == Utf8::invalid || (scan == Utf8::incomplete && nl >= 0)) {
+      fail(QStringLiteral("malformed UTF-8 in the event stream"));
+      return;
+    }
+    if (nl < 0) {
+      undecoded_ = joined.mid(valid);
+      return;
+    }
+    skippingLine_ = false;
+    from = nl + 1;
+  }
+  const QByteArrayView rest = QByteArrayView(joined).sliced(from);
   qsizetype valid = 0;
-  const Utf8 scan = scanUtf8(joined, valid);
-  const QString text = QString::fromUtf8(joined.constData(), valid);
-  undecoded_ = scan == Utf8::incomplete ? joined.mid(valid) : QByteArray();
+  const Utf8 scan = scanUtf8(rest, valid);
+  const QString text = QString::fromUtf8(rest.data(), valid);
+  undecoded_ = scan == Utf8::incomplete ? rest.sliced(valid).toByteArray() : QByteArray();
 
   // Whole lines of the decoded text, in order; the rest waits for its line break.
   qsizetype start = 0;
   for (;;) {
     const qsizetype nl = text.indexOf(QLatin1Char('\n'), start);
     if (nl < 0) break;
-    if (carried_.isEmpty()) {
-      line(QStringView(text).mid(start, nl - start), out);
+    const QStringView piece = QStringView(text).mid(start, nl - start);
+    if (carried_.size() + piece.size() > maxEventChars_) {
+      dropLine(carried_, piece);
+      carried_.clear();
+    } else if (carried_.isEmpty()) {
+      line(piece, out);
     } else {
-      carried_.append(QStringView(text).mid(start, nl - start));
+      carried_.append(piece);
       const QString whole = std::exchange(carried_, QString());
       line(whole, out);
     }
     if (error_) return;
     start = nl + 1;
   }
-  carried_.append(QStringView(text).mid(start));
-  if (carried_.size() > kMaxPendingBytes) fail(QStringLiteral("event stream line too long"));
+  const QStringView tail = QStringView(text).mid(start);
+  if (carried_.size() + tail.size() > maxEventChars_) {
+    // No line break in sight: what is held goes, and the rest of the line is passed over.
+    dropLine(carried_, tail);
+    carried_.clear();
+    skippingLine_ = true;
+    // Bytes of a character cut by the slice are scanned with the next slice.
+  } else {
+    carried_.append(tail);
+  }
   if (!error_ && scan == Utf8::invalid) fail(QStringLiteral("malformed UTF-8 in the event stream"));
+}
+
+void CanvasStreamParser::dropLine(QStringView held, QStringView more) {
+  QString start = held.left(5).toString();
+  start.append(more.left(5 - start.size()));
+  if (start == QLatin1String("data:")) skippingEvent_ = true;
 }
 
 QList<CanvasEvent> CanvasStreamParser::finish() {
@@ -122,13 +159,25 @@ void CanvasStreamParser::line(QStringView text, QList<CanvasEvent>& out) {
   } else if (text.startsWith(QLatin1String("data:"))) {
     QStringView rest = afterField(text, 5);
     while (!rest.isEmpty() && rest.front().isSpace()) rest = rest.mid(1);
+    if (skippingEvent_) return;
+    if (data_.size() + rest.size() > maxEventChars_) {
+      skippingEvent_ = true;
+      data_.clear();
+      return;
+    }
     data_.append(rest);
-    if (data_.size() > kMaxPendingBytes) fail(QStringLiteral("event stream data too large"));
   }
   // Anything else, "retry:" included, is not read.
 }
 
 void CanvasStreamParser::dispatch(QList<CanvasEvent>& out) {
+  if (std::exchange(skippingEvent_, false)) {
+    ++skipped_;
+    id_.reset();
+    name_.reset();
+    data_.clear();
+    return;
+  }
   if (!name_ && data_.isEmpty()) return;  // a lone id waits for its event
   CanvasEvent e;
   e.id = id_;

@@ -4,6 +4,8 @@
 // snapshot that lowers the event id replaying an artifact.
 #include "autopilot/autopilot_canvas_api.h"
 #include "autopilot/autopilot_canvas_cubit.h"
+#include "autopilot/ui/canvas_rules.h"
+#include "autopilot/ui/iteration_timeline.h"
 #include "platform/clock.h"
 
 #include <QTest>
@@ -83,6 +85,39 @@ struct Harness {
   }
   void fold(const QString& line) { cubit->_fold(eventOf(line)); }
 };
+
+/// Step `i` of a long run: a mark every `period` steps from `firstMark` on (none when
+/// `period` is 0 and `firstMark` negative), else a task, a completed plan, a decision or a
+/// failed step, each with its own time and headline.
+Json longRunStep(int i, int firstMark, int period) {
+  Json step = Json::object();
+  step["logId"] = "s" + std::to_string(i);
+  step["createdAt"] = 1'700'000'000'000LL + 20'000LL * i;
+  const bool isMark =
+      firstMark >= 0 && i >= firstMark && (period == 0 ? i == firstMark : (i - firstMark) % period == 0);
+  if (isMark) {
+    step["logType"] = "CEO_LOOP_STARTED";
+    step["content"] = "CEO loop iteration " + std::to_string(1 + (i - firstMark) / std::max(period, 1)) + " started";
+    return step;
+  }
+  switch (i % 7) {
+    case 2:
+      step["logType"] = "PLAN_COMPLETED";
+      break;
+    case 4:
+      step["logType"] = "CEO_REVIEW";
+      break;
+    case 5:
+      step["logType"] = "TASK";
+      step["state"] = "failed";
+      step["error"] = "boom";
+      break;
+    default:
+      step["logType"] = "TASK";
+  }
+  step["content"] = "Step " + std::to_string(i) + "\nits detail";
+  return step;
+}
 
 const char* kMeetingA = R"(meeting||{"meetingId":"A","status":"running","topic":"pricing"})";
 
@@ -292,6 +327,93 @@ class CanvasFoldingTest : public QObject {
     QCOMPARE(h.cubit->state().artifacts.size(), 1);
     QCOMPARE(h.cubit->state().meeting->transcript.size(), 1);
     QCOMPARE(h.cubit->state().lastEventId, 3);
+  }
+
+  // A run far longer than the steps the state holds: the state stays bounded, and the
+  // timeline made from it shows every card it shows as the whole log would (counts,
+  // summary, span), the steps let go from a card it shows as "N earlier steps" in that
+  // card, and the iterations let go whole as one line under the cards.
+  void aLongRunKeepsItsCountsInBoundedState_data() {
+    QTest::addColumn<int>("steps");
+    QTest::addColumn<int>("firstMark");
+    QTest::addColumn<int>("period");
+    QTest::newRow("an iteration every 97 steps") << 3'037 << 0 << 97;
+    QTest::newRow("steps before the first mark") << 2'400 << 1'900 << 60;
+    QTest::newRow("one long iteration") << 2'600 << 5 << 0;
+    QTest::newRow("no marks") << 2'222 << -1 << 0;
+    QTest::newRow("a fold that ends on a mark") << 1'001 << 1 << 250;
+  }
+  void aLongRunKeepsItsCountsInBoundedState() {
+    QFETCH(int, steps);
+    QFETCH(int, firstMark);
+    QFETCH(int, period);
+    Harness h;
+    h.fold(R"(phase||{"status":"completed","stage":"build"})");
+    QList<RunStep> all;
+    for (int i = 0; i < steps; ++i) {
+      CanvasEvent e;
+      e.event = QStringLiteral("step");
+      e.data = longRunStep(i, firstMark, period);
+      all.push_back(RunStep::fromJson(e.data));
+      h.cubit->_fold(e);
+      QVERIFY(h.cubit->state().steps.size() <= AutopilotCanvasCubit::kMaxHeldSteps);
+    }
+    const AutopilotCanvasState& folded = h.cubit->state();
+    QCOMPARE(folded.steps.size() + folded.earlierSteps.letGo, qsizetype(steps));
+    QCOMPARE(folded.steps.last().logId, all.last().logId);
+
+    // The same run holding every step.
+    AutopilotCanvasState whole = folded;
+    whole.steps = SharedList<RunStep>::fromList(all);
+    whole.earlierSteps = {};
+    IterationTimeline timeline;
+    const StreamRows shown = timeline.rows(folded);
+    const StreamRows reference = IterationTimeline().rows(whole);
+    QHash<QString, SharedStreamRow> byKey;
+    for (const auto& row : reference) byKey.insert(row->key, row);
+
+    qsizetype cardsShown = 0;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+      const StreamRow& row = *shown[i];
+      if (row.kind == StreamRow::Kind::iterationHead || row.kind == StreamRow::Kind::step) {
+        QVERIFY2(byKey.contains(row.key), qPrintable(row.key));
+        QVERIFY2(**byKey.constFind(row.key) == row, qPrintable(row.key));
+        if (row.kind == StreamRow::Kind::iterationHead) ++cardsShown;
+      }
+    }
+    // A card whose oldest steps were let go says how many, in the card: the steps the
+    // whole log shows in it and this one does not.
+    const QList<CanvasIteration> iterations = groupIterations(whole.steps);
+    const qsizetype cardsGone = iterations.size() - cardsShown;
+    const auto stepRowsOf = [](const StreamRows& rows, const QString& key) {
+      return std::count_if(rows.begin(), rows.end(), [&](const SharedStreamRow& r) {
+        return r->kind == StreamRow::Kind::step && r->key.startsWith(key);
+      });
+    };
+    for (const auto& row : shown) {
+      if (row->kind != StreamRow::Kind::earlierSteps || row->iterationKey.isEmpty()) continue;
+      const QString card = row->key.mid(QStringLiteral("earlier:").size());
+      const qsizetype letGo = stepRowsOf(reference, QStringLiteral("step:") + card + ':') -
+                              stepRowsOf(shown, QStringLiteral("step:") + card + ':');
+      QVERIFY(letGo > 0);
+      QCOMPARE(row->text, earlierStepsText(letGo));
+    }
+    if (QTest::currentDataTag() == QByteArray("one long iteration")) {
+      QVERIFY(std::any_of(shown.begin(), shown.end(), [](const SharedStreamRow& r) {
+        return r->kind == StreamRow::Kind::earlierSteps && !r->iterationKey.isEmpty();
+      }));
+    }
+    // The iterations let go whole: one line under the cards, with their steps.
+    qsizetype goneSteps = 0;
+    for (qsizetype k = 0; k < cardsGone; ++k) goneSteps += iterations[k].steps.size();
+    QCOMPARE(folded.earlierSteps.iterations, cardsGone);
+    QCOMPARE(folded.earlierSteps.steps, goneSteps);
+    if (cardsGone > 0) {
+      QCOMPARE(shown.last()->kind, StreamRow::Kind::earlierSteps);
+      QVERIFY2(shown.last()->text.startsWith(earlierStepsText(goneSteps)), qPrintable(shown.last()->text));
+    } else {
+      QCOMPARE(shown.last()->kind == StreamRow::Kind::earlierSteps, false);
+    }
   }
 
   void snapshotIsReadAsAWhole_data() {

@@ -17,8 +17,9 @@ struct Outcome {
   std::optional<QString> error;
 };
 
-Outcome canvasStreamRun(const QByteArray& body, qsizetype cut, bool cleanEnd) {
-  CanvasStreamParser p;
+Outcome canvasStreamRun(const QByteArray& body, qsizetype cut, bool cleanEnd,
+                        qsizetype cap = CanvasStreamParser::kMaxEventChars, qsizetype* skipped = nullptr) {
+  CanvasStreamParser p(cap);
   Outcome o;
   if (cut <= 0 || cut >= body.size()) {
     o.events += p.feed(body);
@@ -28,6 +29,7 @@ Outcome canvasStreamRun(const QByteArray& body, qsizetype cut, bool cleanEnd) {
   }
   if (cleanEnd) o.events += p.finish();
   o.error = p.error();
+  if (skipped) *skipped = p.skippedEvents();
   return o;
 }
 
@@ -102,6 +104,58 @@ class CanvasStreamTest : public QObject {
                qPrintable(QStringLiteral("cut at %1: %2").arg(cut).arg(canvasStreamDescribe(o.events))));
       QVERIFY2(o.error.value_or(QString()) == error, qPrintable(QStringLiteral("cut at %1").arg(cut)));
     }
+  }
+
+  // With a cap of 16 characters on a line and on an event's data: an event over it is
+  // skipped and counted, the events around it read as ever, wherever the body is cut.
+  void anEventOverTheCapIsSkipped_data() {
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("events");
+    QTest::addColumn<int>("skipped");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("one long data line")
+        << QByteArray("id: 1\nevent: a\ndata: {\"k\":\"0123456789abcdef\"}\n\nid: 2\nevent: b\n\n") << "2/b/{}" << 1
+        << "";
+    QTest::newRow("data lines over the cap together")
+        << QByteArray("event: a\ndata: {\"k\":\ndata: \"0123456789\"}\n\nevent: b\ndata: {}\n\n") << "-/b/{}" << 1
+        << "";
+    QTest::newRow("a line at the cap") << QByteArray("event: a\ndata: {\"k\":\"01\"}\n\n") << R"(-/a/{"k":"01"})" << 0
+                                       << "";
+    QTest::newRow("an overlong comment skips nothing")
+        << QByteArray(": keep-alive keep-alive keep-alive\nevent: a\n\n") << "-/a/{}" << 0 << "";
+    QTest::newRow("a long line never ended")
+        << QByteArray("event: a\n\nevent: b\ndata: ") + QByteArray(200, 'x') << "-/a/{}" << 1 << "";
+    QTest::newRow("malformed UTF-8 in a skipped line")
+        << QByteArray("event: a\n\ndata: 0123456789abcdef\xff\n\nevent: b\n\n") << "-/a/{}" << 0
+        << "malformed UTF-8 in the event stream";
+  }
+  void anEventOverTheCapIsSkipped() {
+    QFETCH(QByteArray, body);
+    QFETCH(QString, events);
+    QFETCH(int, skipped);
+    QFETCH(QString, error);
+    for (qsizetype cut = 0; cut < body.size(); ++cut) {
+      qsizetype count = 0;
+      const Outcome o = canvasStreamRun(body, cut, true, 16, &count);
+      const QString where = QStringLiteral("cut at %1: %2").arg(cut).arg(canvasStreamDescribe(o.events));
+      QVERIFY2(canvasStreamDescribe(o.events) == events, qPrintable(where));
+      QVERIFY2(o.error.value_or(QString()) == error, qPrintable(where));
+      if (error.isEmpty()) QVERIFY2(count == skipped, qPrintable(where));
+    }
+  }
+
+  // A body far over the cap without a line break is passed over without being held.
+  void aHugeLineIsNotHeld() {
+    CanvasStreamParser p;
+    QList<CanvasEvent> events = p.feed("event: a\n\nevent: b\ndata: ");
+    const QByteArray mib(1024 * 1024, 'x');
+    for (int i = 0; i < 8; ++i) events += p.feed(mib);
+    QVERIFY(p.inLine());
+    events += p.feed("\n\nevent: c\n\n");
+    QCOMPARE(canvasStreamDescribe(events), QStringLiteral("-/a/{} | -/c/{}"));
+    QCOMPARE(p.skippedEvents(), 1);
+    QVERIFY(!p.error());
+    QVERIFY(!p.inLine());
   }
 
   void byteByByte() {

@@ -373,12 +373,12 @@ class GateRulesTest : public QObject {
     for (auto c : laneControls(m)) labels << laneControlLabel(c);
     QTEST(labels.join(QLatin1Char('|')), "controls");
     QTEST(laneEmptyNote(m), "empty");
-    QList<StreamRow> rows;
+    StreamRows rows;
     appendLaneRows(rows, m, LaneView{});
     QCOMPARE(rows.size(), 1);
-    QCOMPARE(rows[0].laneHead->live, status == QLatin1String("running"));
-    QTEST(*rows[0].laneHead->emptyNote, "empty");
-    QCOMPARE(rows[0].laneHead->counts, status == QLatin1String("running") ? "" : "0 turns · 0 artifacts");
+    QCOMPARE(rows[0]->laneHead->live, status == QLatin1String("running"));
+    QTEST(*rows[0]->laneHead->emptyNote, "empty");
+    QCOMPARE(rows[0]->laneHead->counts, status == QLatin1String("running") ? "" : "0 turns · 0 artifacts");
   }
 
   void laneTurns_data() {
@@ -395,22 +395,22 @@ class GateRulesTest : public QObject {
     m.status = QStringLiteral("completed");
     m.transcript = SharedList<BoardTurn>({turn(QStringLiteral("old"), QStringLiteral("CTO"), 2), turn(content)});
     LaneView view;
-    QList<StreamRow> rows;
+    StreamRows rows;
     appendLaneRows(rows, m, view);
     QCOMPARE(rows.size(), 3);
     // Newest first; the oldest ends the lane.
-    QCOMPARE(rows[1].laneTurn->content, content);
-    QCOMPARE(rows[1].laneTurn->isLong, isLong);
-    QCOMPARE(rows[1].laneTurn->meta, QString());
-    QCOMPARE(rows[2].laneTurn->meta, "CTO · round 2");
-    QVERIFY(rows[2].laneTurn->endsLane);
-    QVERIFY(!rows[0].laneHead->endsLane);
-    QCOMPARE(rows[0].laneHead->counts, "2 turns · 0 artifacts");
+    QCOMPARE(rows[1]->laneTurn->content, content);
+    QCOMPARE(rows[1]->laneTurn->isLong, isLong);
+    QCOMPARE(rows[1]->laneTurn->meta, QString());
+    QCOMPARE(rows[2]->laneTurn->meta, "CTO · round 2");
+    QVERIFY(rows[2]->laneTurn->endsLane);
+    QVERIFY(!rows[0]->laneHead->endsLane);
+    QCOMPARE(rows[0]->laneHead->counts, "2 turns · 0 artifacts");
     // Unfolding is by dedupe key and only means something for a long turn.
-    view.expanded.insert(rows[1].laneTurn->dedupeKey);
+    view.expanded.insert(rows[1]->laneTurn->dedupeKey);
     rows.clear();
     appendLaneRows(rows, m, view);
-    QCOMPARE(rows[1].laneTurn->expanded, isLong);
+    QCOMPARE(rows[1]->laneTurn->expanded, isLong);
     // The budget cut of a folded turn.
     if (isLong && !content.contains(QLatin1String("```"))) {
       const auto blocks = splitCanvasBlocks(content, kLaneTurnBudget);
@@ -422,8 +422,8 @@ class GateRulesTest : public QObject {
     rows.clear();
     appendLaneRows(rows, m, view);
     QCOMPARE(rows.size(), 1);
-    QVERIFY(rows[0].laneHead->endsLane);
-    QVERIFY(!rows[0].laneHead->emptyNote);
+    QVERIFY(rows[0]->laneHead->endsLane);
+    QVERIFY(!rows[0]->laneHead->emptyNote);
   }
 
   void keptLaneRowsMatchFreshOnes() {
@@ -435,26 +435,27 @@ class GateRulesTest : public QObject {
     m.status = QStringLiteral("running");
     LaneView view;
     const auto check = [&](const char* step) {
-      QList<StreamRow> kept;
+      StreamRows kept;
       timeline.appendLaneRowsKept(kept, m, view);
-      QList<StreamRow> fresh;
+      StreamRows fresh;
       appendLaneRows(fresh, m, view);
       QVERIFY2(kept == fresh, step);
     };
     check("empty");
     m.transcript = m.transcript.appended(turn(QStringLiteral("first"), QStringLiteral("CTO"), 1));
     check("one turn");
-    QList<StreamRow> before;
+    StreamRows before;
     timeline.appendLaneRowsKept(before, m, view);
     m.transcript = m.transcript.appended(turn(QString(500, QLatin1Char('b'))));
     check("a long turn");
-    QList<StreamRow> after;
+    StreamRows after;
     timeline.appendLaneRowsKept(after, m, view);
-    QCOMPARE(after.last().key.constData(), before.last().key.constData());  // not made again
+    QCOMPARE(after.last()->key.constData(), before.last()->key.constData());  // not made again
+    QVERIFY(after.last().isSameAs(before.last()));
     // The same agent, round and time as "first": one key for two turns.
     m.transcript = m.transcript.appended(turn(QStringLiteral("fifth"), QStringLiteral("CTO"), 1));
     check("a repeated key renumbers the older row");
-    view.expanded.insert(after[1].laneTurn->dedupeKey);
+    view.expanded.insert(after[1]->laneTurn->dedupeKey);
     check("unfolded");
     m.transcript = m.transcript.appended(turn(QStringLiteral("later")));
     check("a turn after unfolding");

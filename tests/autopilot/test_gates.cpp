@@ -485,8 +485,8 @@ class CanvasGatesTest : public QObject {
     show();
     QTRY_VERIFY(laneHead());
     QVERIFY(state().following);
-    const QString longKey = panel_->streamRows()[3].key;  // head, then turns newest first
-    QVERIFY(panel_->streamRows()[3].laneTurn->isLong);
+    const QString longKey = panel_->streamRows()[3]->key;  // head, then turns newest first
+    QVERIFY(panel_->streamRows()[3]->laneTurn->isLong);
     if (interaction == QLatin1String("header")) {
       QWidget* header = nullptr;
       for (auto* w : laneHead()->findChildren<QWidget*>())
@@ -501,7 +501,7 @@ class CanvasGatesTest : public QObject {
       QWidget* tile = nullptr;
       QTRY_VERIFY((tile = panel_->stream()->rowWidget(longKey)));
       QTest::mouseClick(tile, Qt::LeftButton);
-      QTRY_VERIFY(panel_->streamRows()[3].laneTurn->expanded);
+      QTRY_VERIFY(panel_->streamRows()[3]->laneTurn->expanded);
       QCOMPARE(panel_->lane()->view().expanded.size(), 1);
     }
     QVERIFY(!state().following);
@@ -517,10 +517,10 @@ class CanvasGatesTest : public QObject {
     // The meeting ends: the lane moves below the timeline and opens again.
     snapshot_["meeting"] = meeting("completed", 3);
     [[maybe_unused]] auto t = panel_->cubit()->_resync();
-    QTRY_COMPARE(panel_->streamRows().first().kind, StreamRow::Kind::laneEnded);
+    QTRY_COMPARE(panel_->streamRows().first()->kind, StreamRow::Kind::laneEnded);
     QVERIFY(!panel_->lane()->view().collapsed);
     QCOMPARE(panel_->streamRows().size(), 4);
-    QCOMPARE(panel_->streamRows().first().laneHead->counts, QStringLiteral("3 turns · 0 artifacts"));
+    QCOMPARE(panel_->streamRows().first()->laneHead->counts, QStringLiteral("3 turns · 0 artifacts"));
   }
 };
 

@@ -6,6 +6,7 @@
 #include "autopilot/ui/autopilot_canvas_panel.h"
 #include "autopilot/ui/canvas_inset.h"
 #include "autopilot/ui/canvas_stream_view.h"
+#include "gallery.h"
 #include "keyboard_audit.h"
 #include "platform/clock.h"
 #include "shared/ui/progress_ring.h"
@@ -151,7 +152,25 @@ class CanvasPanelTest : public QObject {
     QCOMPARE(panel_->streamRows().size(), 61);
     const auto live = panel_->stream()->liveKeys();
     QVERIFY2(live.size() < 40, qPrintable(QString::number(live.size())));
-    QVERIFY(live.contains(panel_->streamRows().first().key));
+    QVERIFY(live.contains(panel_->streamRows().first()->key));
+  }
+
+  // A log longer than the state holds: the card counts every step, and says in itself how
+  // many of its oldest steps it no longer lists.
+  void aLongLogShowsItsEarlierSteps() {
+    snapshots_.insert(QStringLiteral("p1"), snapshotWith(1'400, "completed"));
+    show();
+    QVERIFY(panel_->cubit()->state().steps.size() <= AutopilotCanvasCubit::kMaxHeldSteps);
+    const StreamRows& rows = panel_->streamRows();
+    QCOMPARE(rows[0]->kind, StreamRow::Kind::iterationHead);
+    QCOMPARE(rows[0]->chip.text, QStringLiteral("1400 events"));
+    QCOMPARE(rows[1]->kind, StreamRow::Kind::earlierSteps);
+    QCOMPARE(rows[1]->text, QStringLiteral("650 earlier steps"));
+    QWidget* earlier = panel_->stream()->rowWidget(rows[1]->key);
+    QVERIFY(earlier);
+    QCOMPARE(earlier->accessibleName(), QStringLiteral("650 earlier steps"));
+    QCOMPARE(rows.size(), 1 + 1 + AutopilotCanvasCubit::kHeldStepsAfterFold);
+    QVERIFY(test::saveRender(panel_.get(), "screenshots/canvas", "earlier_steps_light"));
   }
 
   void aNewStepMakesOneWidget() {
@@ -297,14 +316,14 @@ class CanvasPanelTest : public QObject {
 
   void cardToggleByKeyboard() {
     show();
-    const QString headKey = panel_->streamRows().first().key;
-    QVERIFY(panel_->streamRows().first().expanded);
+    const QString headKey = panel_->streamRows().first()->key;
+    QVERIFY(panel_->streamRows().first()->expanded);
     auto* head = panel_->stream()->rowWidget(headKey);
     QVERIFY(head);
     head->setFocus();
     QTest::keyClick(head, Qt::Key_Space);
     QCOMPARE(panel_->streamRows().size(), 1);
-    QVERIFY(!panel_->streamRows().first().expanded);
+    QVERIFY(!panel_->streamRows().first()->expanded);
     // New steps keep the card folded.
     panel_->cubit()->_fold(stepEvent(QStringLiteral("n1")));
     QCoreApplication::processEvents();

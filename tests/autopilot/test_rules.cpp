@@ -50,9 +50,10 @@ RunState rulesRun(const QString& status) {
   return r;
 }
 
-QStringList rowKinds(const QList<StreamRow>& rows) {
+QStringList rowKinds(const StreamRows& rows) {
   QStringList out;
-  for (const auto& r : rows) {
+  for (const auto& shared : rows) {
+    const StreamRow& r = *shared;
     switch (r.kind) {
       case StreamRow::Kind::errorBanner:
         out << "error";
@@ -80,6 +81,9 @@ QStringList rowKinds(const QList<StreamRow>& rows) {
         break;
       case StreamRow::Kind::workingHint:
         out << "working";
+        break;
+      case StreamRow::Kind::earlierSteps:
+        out << "earlier:" + r.text;
         break;
     }
   }
@@ -246,9 +250,11 @@ class CanvasRulesTest : public QObject {
     s.run = rulesRun(QStringLiteral("running"));
     IterationTimeline kept;
     QList<std::pair<QString, bool>> taps;
+    QStringList stepTaps;
     const auto check = [&](const char* when) {
       IterationTimeline fresh;
       for (const auto& [key, latest] : taps) fresh.toggleIteration(key, latest);
+      for (const auto& id : stepTaps) fresh.toggleStep(id);
       QVERIFY2(kept.rows(s) == fresh.rows(s), when);
       QVERIFY2(streamRows(s, kept) == streamRows(s, fresh), when);
     };
@@ -273,10 +279,46 @@ class CanvasRulesTest : public QObject {
     check("a step failed in place");
     s.steps = s.steps.appended(step(QStringLiteral("late"), "TASK"));
     check("a step after the change");
+    RunStep planned = step(QStringLiteral("planned"), "PLAN_STARTED");
+    planned.planId = QStringLiteral("pl1");
+    s.steps = s.steps.appended(planned);
+    check("a step of a plan not listed yet");
+    s.plans = {json::parse(R"({"projectPlanId":"pl1","status":"running"})")};
+    check("the plans read again");
+    kept.toggleStep(QStringLiteral("planned"));
+    stepTaps << QStringLiteral("planned");
+    check("a step opened");
     s.run = rulesRun(QStringLiteral("completed"));
     check("the run ended");
     s.steps = log({step("z", "TASK")});
     check("another run");
+  }
+
+  // A step that arrives makes its own row and the row of the step before it (which no
+  // longer ends the card); every other row is the very row of the update before, so an
+  // event costs the same however long the run.
+  void aNewStepLeavesTheOtherRowsAsTheyWere() {
+    AutopilotCanvasState s;
+    s.loading = false;
+    s.run = rulesRun(QStringLiteral("running"));
+    QList<RunStep> steps{step("a", "TASK"), mark("m1", "iteration 1"), step("b", "TASK"), mark("m2", "iteration 2")};
+    for (int i = 0; i < 200; ++i) steps.push_back(step(QStringLiteral("s%1").arg(i), "TASK", "worked", 1000 * i));
+    s.steps = log(steps);
+    IterationTimeline timeline;
+    timeline.toggleIteration(QStringLiteral("it-1"), false);  // an older card open too
+    const StreamRows before = timeline.rows(s);
+    s.steps = s.steps.appended(step("new", "TASK", "worked", 999'999));
+    const StreamRows after = timeline.rows(s);
+    QCOMPARE(after.size(), before.size() + 1);
+    QStringList madeAgain;
+    for (const auto& row : after) {
+      const bool kept =
+          std::any_of(before.begin(), before.end(), [&](const SharedStreamRow& r) { return r.isSameAs(row); });
+      if (!kept)
+        madeAgain << (row->kind == StreamRow::Kind::step ? row->step.logId : QStringLiteral("head:") + row->title);
+    }
+    // The latest card's head reads the run and its count, so it is made each time.
+    QCOMPARE(madeAgain, (QStringList{"head:Iteration 2", "s199", "new"}));
   }
 
   void chips_data() {
@@ -366,9 +408,9 @@ class CanvasRulesTest : public QObject {
     timeline.toggleStep("f2");
     const auto rows = timeline.rows(s);
     QCOMPARE(rows.size(), 3);
-    QVERIFY(rows[2].stepExpanded);
-    QVERIFY(rows[2].endsCard);
-    QVERIFY(!rows[1].stepExpanded);
+    QVERIFY(rows[2]->stepExpanded);
+    QVERIFY(rows[2]->endsCard);
+    QVERIFY(!rows[1]->stepExpanded);
   }
 
   void planChips_data() {
@@ -504,7 +546,7 @@ class CanvasRulesTest : public QObject {
     }
     const auto rows = streamRows(s, IterationTimeline());
     QCOMPARE(rowKinds(rows), kinds);
-    if (!hint.isEmpty()) QCOMPARE(rows.last().text, hint);
+    if (!hint.isEmpty()) QCOMPARE(rows.last()->text, hint);
   }
 
   void defineCards_data() {

@@ -2,6 +2,7 @@
 // two polls, project switches, meeting notices, navigation, the pinned folder, the file
 // tab, the intro and the state views. The chat, the notification centre and the focus
 // switchboard are the small fakes the window would bind.
+#include "api/vi_ro_zedi.h"
 #include "fake_backend.h"
 #include "gallery.h"
 #include "keyboard_audit.h"
@@ -22,6 +23,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
+#include <QNetworkReply>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -206,8 +208,17 @@ struct WorkspacePanelRig {
     QTRY_VERIFY(spy.count() >= 1);
   }
 
-  /// Lets replies in flight land.
-  static void settle() { QTest::qWait(60); }
+  /// Waits until the client has nothing in flight: every request started so far (a poll
+  /// a clock step fired included) has been answered and handled, so a request that
+  /// should not have been made shows in the server's counts by now. Twice, for work that
+  /// handling an answer queues for the next turn of the event loop.
+  static void settle() {
+    const auto idle = [] { return ViRoZedi::http().findChildren<QNetworkReply*>().isEmpty(); };
+    for (int round = 0; round < 2; ++round) {
+      QCoreApplication::processEvents();
+      QTRY_VERIFY(idle());
+    }
+  }
 };
 
 Json activePlan() { return Json::array({Json{{"projectPlanId", "pl1"}, {"title", "Ship"}, {"status", "active"}}}); }

@@ -250,7 +250,7 @@ void AutopilotCanvasPanel::rebuildLook() {
   stream_->setAccessibleName(tr("Run stream"));
   stream_->setFactory([this](int index, QWidget* parent) { return makeRow(index, parent); });
   stream_->setUpdater([this](int index, QWidget* widget) {
-    return index >= 0 && index < rows_.size() && updateStreamRowWidget(widget, rows_[index]);
+    return index >= 0 && index < rows_.size() && updateStreamRowWidget(widget, *rows_[index]);
   });
   connect(stream_, &CanvasStreamView::scrolled, this, &AutopilotCanvasPanel::onScroll);
   streamBox->addWidget(stream_);
@@ -607,27 +607,24 @@ void AutopilotCanvasPanel::renderContent(const AutopilotCanvasState& s) {
 
 void AutopilotCanvasPanel::renderStream(const AutopilotCanvasState& s) {
   // A row keeps its version (and so its widget and measured height) while it shows the
-  // same; rows are compared in place, never copied, as a long run has many. The rows are
-  // made into the list of the update before last, which keeps its room.
+  // same. Rows are shared between updates: one that did not change is the row of the last
+  // update, told apart without reading it.
   lane_->sync(s);
-  QList<StreamRow> next = std::move(spareRows_);
-  hv::streamRows(s, timeline_, next, &lane_->view());
+  StreamRows next = hv::streamRows(s, timeline_, &lane_->view());
   QHash<QString, qsizetype> oldIndex;
   oldIndex.reserve(rows_.size());
-  for (qsizetype i = 0; i < rows_.size(); ++i) oldIndex.insert(rows_[i].key, i);
+  for (qsizetype i = 0; i < rows_.size(); ++i) oldIndex.insert(rows_[i]->key, i);
   QList<VirtualRow> virtualRows;
   virtualRows.reserve(next.size());
   QList<quint64> versions;
   versions.reserve(next.size());
   for (const auto& row : next) {
-    const auto old = oldIndex.constFind(row.key);
+    const auto old = oldIndex.constFind(row->key);
     const bool same = old != oldIndex.cend() && rows_[*old] == row;
     const quint64 version = same ? rowVersionList_[*old] : nextVersion_++;
     versions.push_back(version);
-    virtualRows.push_back({row.key, version});
+    virtualRows.push_back({row->key, version});
   }
-  spareRows_ = std::move(rows_);
-  spareRows_.clear();
   rows_ = std::move(next);
   rowVersionList_ = std::move(versions);
   stream_->setRows(std::move(virtualRows));
@@ -668,7 +665,7 @@ QWidget* AutopilotCanvasPanel::makeRow(int index, QWidget* parent) {
     return lane_->makeRowWidget(
         row, isDark_, [this](const QString& src, const QString& title) { openDiagram(src, title); }, p);
   };
-  return makeStreamRowWidget(rows_[index], isDark_, actions, parent);
+  return makeStreamRowWidget(*rows_[index], isDark_, actions, parent);
 }
 
 void AutopilotCanvasPanel::renderFocus(const AutopilotCanvasState& s) {

@@ -86,7 +86,7 @@ class AutopilotCanvasPanel : public QWidget {
   /// The tab button of a tab (Run time's is hidden for non-administrators).
   [[nodiscard]] QPushButton* tabButton(CanvasTab tab) const;
   /// The rows the stream shows now.
-  [[nodiscard]] const QList<StreamRow>& streamRows() const { return rows_; }
+  [[nodiscard]] const StreamRows& streamRows() const { return rows_; }
   [[nodiscard]] IterationTimeline& timeline() { return timeline_; }
   /// What the header and the page show now, for tests and screen readers.
   [[nodiscard]] QString headerText() const;
@@ -162,9 +162,7 @@ class AutopilotCanvasPanel : public QWidget {
   std::optional<InsetContent> inset_;
   std::optional<CanvasStage> focus_;
   IterationTimeline timeline_;
-  QList<StreamRow> rows_;
-  /// The rows' list before last, emptied: the next update fills it.
-  QList<StreamRow> spareRows_;
+  StreamRows rows_;
   /// The version of each row of rows_, by index.
   QList<quint64> rowVersionList_;
   quint64 nextVersion_ = 1;

@@ -159,44 +159,34 @@ QList<CanvasIteration> groupIterations(const SharedList<RunStep>& steps) {
   return out;
 }
 
-StepKind stepKind(const RunStep& step) {
-  const QString& t = step.logType;
-  if (t.startsWith(QLatin1String("PLAN_"))) return StepKind::plan;
-  if (t.startsWith(QLatin1String("STRATEGY_"))) return StepKind::board;
-  if (t == QLatin1String("CEO_LOOP_COMPLETED")) return StepKind::loop;
-  if (t.startsWith(QLatin1String("CEO_"))) return StepKind::decision;
-  if (t == QLatin1String("UNATTENDED_DECISION") || t == QLatin1String("DECISION_MADE")) return StepKind::decision;
-  return StepKind::task;
+StepTally tallyOf(const CanvasIteration& it) {
+  StepTally tally;
+  for (const auto& s : it.steps) tally.add(s);
+  return tally;
 }
 
 CanvasChip iterationChip(const CanvasIteration& it, bool latest, const RunState& run) {
-  int done = 0;
-  int failed = 0;
-  for (const auto& s : it.steps) {
-    if (s.logType == QLatin1String("PLAN_COMPLETED")) ++done;
-    if (s.state == CanvasStepState::failed) ++failed;
-  }
+  return iterationChip(tallyOf(it), latest, run);
+}
+
+CanvasChip iterationChip(const StepTally& tally, bool latest, const RunState& run) {
   if (latest && run.isActive()) return {QStringLiteral("executing"), CanvasTone::blue};
-  if (failed > 0) return {QStringLiteral("%1 done · %2 failed").arg(done).arg(failed), CanvasTone::red};
-  if (done > 0) return {QStringLiteral("%1 done").arg(done), CanvasTone::green};
+  if (tally.failed > 0)
+    return {QStringLiteral("%1 done · %2 failed").arg(tally.done).arg(tally.failed), CanvasTone::red};
+  if (tally.done > 0) return {QStringLiteral("%1 done").arg(tally.done), CanvasTone::green};
   if (latest && run.needsYou()) return {QStringLiteral("needs you"), CanvasTone::amber};
-  return {QStringLiteral("%1 events").arg(it.steps.size()), CanvasTone::muted};
+  return {QStringLiteral("%1 events").arg(tally.steps), CanvasTone::muted};
 }
 
-QString iterationTitle(const CanvasIteration& it) {
-  if (!it.number) return QStringLiteral("Earlier");
-  if (*it.number == -1) return QStringLiteral("Iteration");
-  return QStringLiteral("Iteration %1").arg(*it.number);
+QString iterationTitle(const CanvasIteration& it) { return iterationTitle(it.number); }
+
+QString iterationTitle(std::optional<int> number) {
+  if (!number) return QStringLiteral("Earlier");
+  if (*number == -1) return QStringLiteral("Iteration");
+  return QStringLiteral("Iteration %1").arg(*number);
 }
 
-QString iterationSummary(const CanvasIteration& it) {
-  for (auto s = it.steps.crbegin(); s != it.steps.crend(); ++s) {
-    const auto kind = stepKind(*s);
-    if (kind == StepKind::plan || kind == StepKind::decision || s->state == CanvasStepState::failed)
-      return stepHeadline(s->content);
-  }
-  return it.steps.isEmpty() ? QString() : stepHeadline(it.steps.last().content);
-}
+QString iterationSummary(const CanvasIteration& it) { return tallyOf(it).summary(); }
 
 QString canvasClock(std::optional<std::int64_t> epochMs) {
   if (!epochMs) return {};
@@ -207,11 +197,13 @@ QString canvasClock(std::optional<std::int64_t> epochMs) {
   return *cache.insert(*epochMs, stepClock(epochMs));
 }
 
-QString iterationSpan(const CanvasIteration& it) {
-  const auto start = it.startedAt();
+QString iterationSpan(const CanvasIteration& it) { return iterationSpan(tallyOf(it)); }
+
+QString iterationSpan(const StepTally& tally) {
+  const auto start = tally.startedAt;
   if (!start) return {};
   QString span = canvasClock(start);
-  const auto end = it.endedAt();
+  const auto end = tally.endedAt;
   if (end && *end > *start) {
     const auto minutes = std::llround(static_cast<double>(*end - *start) / 60000.0);
     if (minutes > 0) span += QStringLiteral(" · %1 min").arg(minutes);
@@ -348,7 +340,7 @@ QString boardTabLabel(const AutopilotCanvasState& state) {
 
 bool streamIsEmpty(const AutopilotCanvasState& state) {
   return !state.error && state.milestones.isEmpty() && !state.meeting && state.plans.isEmpty() &&
-         state.steps.isEmpty() && !state.run.iterationSummary;
+         state.steps.isEmpty() && state.earlierSteps.isEmpty() && !state.run.iterationSummary;
 }
 
 StageText stageText(CanvasStage stage) {

@@ -72,12 +72,10 @@ struct CanvasIteration {
   bool operator==(const CanvasIteration&) const = default;
 };
 
-/// The kind of a step, by its log type.
-enum class StepKind { decision, plan, board, task, loop };
-
 /// The iterations of a log, in log order; the iteration marks themselves are in none.
 [[nodiscard]] QList<CanvasIteration> groupIterations(const SharedList<RunStep>& steps);
-[[nodiscard]] StepKind stepKind(const RunStep& step);
+/// The tally of an iteration's steps.
+[[nodiscard]] StepTally tallyOf(const CanvasIteration& it);
 
 /// A small coloured label.
 struct CanvasChip {
@@ -88,8 +86,10 @@ struct CanvasChip {
 
 /// The status chip of an iteration card.
 [[nodiscard]] CanvasChip iterationChip(const CanvasIteration& it, bool latest, const RunState& run);
+[[nodiscard]] CanvasChip iterationChip(const StepTally& tally, bool latest, const RunState& run);
 /// "Earlier", "Iteration" or "Iteration <n>".
 [[nodiscard]] QString iterationTitle(const CanvasIteration& it);
+[[nodiscard]] QString iterationTitle(std::optional<int> number);
 /// The headline that stands for a collapsed iteration.
 [[nodiscard]] QString iterationSummary(const CanvasIteration& it);
 /// stepClock, remembered per time: the local-time conversion is costly and the same
@@ -97,6 +97,7 @@ struct CanvasChip {
 [[nodiscard]] QString canvasClock(std::optional<std::int64_t> epochMs);
 /// "HH:mm", or "HH:mm · <n> min" when it lasted a minute or more.
 [[nodiscard]] QString iterationSpan(const CanvasIteration& it);
+[[nodiscard]] QString iterationSpan(const StepTally& tally);
 
 /// The symbol in a step's dot.
 enum class StepSymbol { close, spinner, gavel, check, play, group, flag };

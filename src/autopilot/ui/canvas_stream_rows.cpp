@@ -375,6 +375,28 @@ class StepRow : public CardSegment, public UpdatableRow {
   std::function<void()> onToggle_;
 };
 
+/// The steps a long log let go: a muted line inside the card they belonged to, or below
+/// the cards for whole iterations let go.
+QWidget* earlierStepsRow(const StreamRow& row, bool isDark, QWidget* parent) {
+  QWidget* w = nullptr;
+  QMargins margins;
+  if (row.iterationKey.isEmpty()) {
+    w = new QWidget(parent);
+    margins = {kStreamRowsSide + 4, 4, kStreamRowsSide + 4, kCardGap};
+  } else {
+    w = new CardSegment(isDark, false, row.endsCard, row.cardLive, parent);
+    margins = CardSegment::contentMargins(false, row.endsCard);
+    margins.setLeft(margins.left() + 34);  // under the step text, past the rail
+  }
+  auto* line = new QHBoxLayout(w);
+  line->setContentsMargins(margins);
+  auto* text = streamRowsPlain(row.text, AppTheme::muted(isDark), w);
+  if (row.iterationKey.isEmpty()) text->setAlignment(Qt::AlignHCenter);
+  line->addWidget(text, 1);
+  w->setAccessibleName(row.text);
+  return w;
+}
+
 /// A plain bordered card of the stream with a title and a body.
 QWidget* streamCard(const QString& title, QWidget* body, bool isDark, QWidget* parent) {
   auto* outer = new QWidget(parent);
@@ -456,6 +478,8 @@ QWidget* makeStreamRowWidget(const StreamRow& row, bool isDark, const StreamRowA
     case StreamRow::Kind::idleHint:
     case StreamRow::Kind::workingHint:
       return hintRow(row, isDark, actions, parent);
+    case StreamRow::Kind::earlierSteps:
+      return earlierStepsRow(row, isDark, parent);
   }
   return new QWidget(parent);
 }

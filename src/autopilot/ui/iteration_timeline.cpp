@@ -20,114 +20,182 @@ bool IterationTimeline::stepExpandable(const RunStep& step) {
   return step.state == CanvasStepState::failed && step.error && !step.error->trimmed().isEmpty();
 }
 
-void IterationTimeline::regroup(const SharedList<RunStep>& steps) const {
+QString earlierStepsText(qsizetype steps) {
+  return steps == 1 ? QStringLiteral("1 earlier step") : QStringLiteral("%1 earlier steps").arg(steps);
+}
+
+void IterationTimeline::regroup(const AutopilotCanvasState& state) const {
   // The same grouping as groupIterations, kept as stretches of the log.
+  const SharedList<RunStep>& steps = state.steps;
   qsizetype from = groupedSteps_.size();
-  if (!steps.extends(groupedSteps_)) {
+  if (!steps.extends(groupedSteps_) || !(state.earlierSteps == groupedEarlier_)) {
     groups_.clear();
-    heads_.clear();
+    cards_.clear();
     from = 0;
+    const EarlierSteps& earlier = state.earlierSteps;
+    if (earlier.continued) {
+      const QString key = CanvasIteration{earlier.continuedNumber, {}}.key();
+      groups_.push_back({earlier.continuedNumber, key, 0, 0, earlier.continuedTally, earlier.continuedTally.steps});
+    }
   }
   for (qsizetype i = from; i < steps.size(); ++i) {
     if (const auto mark = steps[i].opensIteration()) {
-      groups_.push_back({*mark, CanvasIteration{*mark, {}}.key(), i + 1, i + 1});
+      groups_.push_back({*mark, CanvasIteration{*mark, {}}.key(), i + 1, i + 1, {}, 0});
       continue;
     }
-    if (groups_.isEmpty()) groups_.push_back({std::nullopt, CanvasIteration{}.key(), i, i});
+    if (groups_.isEmpty()) groups_.push_back({std::nullopt, CanvasIteration{}.key(), i, i, {}, 0});
     groups_.last().end = i + 1;
+    groups_.last().tally.add(steps[i]);
   }
   groupedSteps_ = steps;
+  groupedEarlier_ = state.earlierSteps;
+  cards_.resize(groups_.size());
 }
 
-QList<StreamRow> IterationTimeline::rows(const AutopilotCanvasState& state) const {
-  QList<StreamRow> out;
-  // Rows are large: size the list once instead of growing it.
+StreamRows IterationTimeline::rows(const AutopilotCanvasState& state) const {
+  StreamRows out;
   out.reserve(rowCount(state));
   appendRows(state, out);
   return out;
 }
 
 qsizetype IterationTimeline::rowCount(const AutopilotCanvasState& state) const {
-  regroup(state.steps);
+  regroup(state);
   const qsizetype n = groups_.size();
   qsizetype count = n;
   for (qsizetype i = 0; i < n; ++i)
-    if (isExpanded(groups_[i].key, i == n - 1)) count += groups_[i].end - groups_[i].begin;
+    if (isExpanded(groups_[i].key, i == n - 1))
+      count += groups_[i].end - groups_[i].begin + (groups_[i].earlier > 0 ? 1 : 0);
+  if (state.earlierSteps.steps > 0 || state.earlierSteps.iterations > 0) ++count;
   return count;
 }
 
-void IterationTimeline::appendRows(const AutopilotCanvasState& state, QList<StreamRow>& out) const {
-  regroup(state.steps);
-  const auto& steps = state.steps;
-  const qsizetype n = groups_.size();
-  heads_.resize(n);
-  for (qsizetype i = n - 1; i >= 0; --i) {
-    const auto& g = groups_[i];
-    const bool latest = i == n - 1;
-    const bool live = latest && state.run.isActive();
-    const QString& key = g.key;
-    const bool expanded = isExpanded(key, latest);
-    auto& memo = heads_[i];
-    // Keys carry the position among equal iteration keys: a log that names one
-    // iteration twice still gives distinct rows.
-    const QString cardKey = QStringLiteral("%1#%2").arg(key).arg(i);
-    if (latest || memo.begin != g.begin || memo.end != g.end || memo.expanded != expanded) {
-      // Only the iteration's own steps are copied, and only when its head is made anew.
-      const CanvasIteration it{g.number, QList<RunStep>(steps.begin() + g.begin, steps.begin() + g.end)};
-      StreamRow head;
-      head.kind = StreamRow::Kind::iterationHead;
-      head.key = QStringLiteral("head:") + cardKey;
-      head.iterationKey = key;
-      head.cardLive = live;
-      head.title = iterationTitle(it);
-      head.chip = iterationChip(it, latest, state.run);
-      head.expanded = expanded;
-      head.summary = expanded ? QString() : iterationSummary(it);
-      head.span = iterationSpan(it);
-      head.endsCard = !expanded || it.steps.isEmpty();
-      // The head's latest flag travels in `liveRow` so that a tap flips the right default.
-      head.liveRow = latest;
-      // The newest iteration's head reads the run as well: it is made each time.
-      memo = latest ? HeadMemo{} : HeadMemo{g.begin, g.end, expanded, head};
-      out.push_back(std::move(head));
-    } else {
-      out.push_back(memo.row);
-    }
-    if (!expanded) continue;
-    const qsizetype size = g.end - g.begin;
-    for (qsizetype s = 0; s < size; ++s) {
-      const auto& step = steps[g.begin + s];
+namespace {
+/// Keys carry the position among equal iteration keys: a log that names one iteration
+/// twice still gives distinct rows.
+QString cardKeyOf(const QString& key, qsizetype index) { return QStringLiteral("%1#%2").arg(key).arg(index); }
+}  // namespace
+
+SharedStreamRow IterationTimeline::headRow(const AutopilotCanvasState& state, qsizetype index) const {
+  const auto& g = groups_[index];
+  const bool latest = index == groups_.size() - 1;
+  const bool expanded = isExpanded(g.key, latest);
+  auto& card = cards_[index];
+  // An older card's head changes only with its steps and its open state; the newest one
+  // reads the run as well, so it is made each time (and kept when it came out the same).
+  if (!latest && card.head && card.headSteps == g.tally.steps && card.headExpanded == expanded && !card.headLatest)
+    return *card.head;
+  card.headSteps = g.tally.steps;
+  card.headExpanded = expanded;
+  card.headLatest = latest;
+  StreamRow head;
+  head.kind = StreamRow::Kind::iterationHead;
+  head.key = QStringLiteral("head:") + cardKeyOf(g.key, groupedEarlier_.iterations + index);
+  head.iterationKey = g.key;
+  head.cardLive = latest && state.run.isActive();
+  head.title = iterationTitle(g.number);
+  head.chip = iterationChip(g.tally, latest, state.run);
+  head.expanded = expanded;
+  head.summary = expanded ? QString() : g.tally.summary();
+  head.span = iterationSpan(g.tally);
+  head.endsCard = !expanded || g.tally.steps == 0;
+  // The head's latest flag travels in `liveRow` so that a tap flips the right default.
+  head.liveRow = latest;
+  // A head that shows what it showed is the row made then.
+  if (card.head && **card.head == head) return *card.head;
+  card.head = SharedStreamRow(std::move(head));
+  return *card.head;
+}
+
+void IterationTimeline::appendStepRows(const AutopilotCanvasState& state, qsizetype index, StreamRows& out) const {
+  const auto& g = groups_[index];
+  const bool live = index == groups_.size() - 1 && state.run.isActive();
+  // Keys count from the start of the run, so rows keep them when the oldest are let go.
+  const QString cardKey = cardKeyOf(g.key, groupedEarlier_.iterations + index);
+  auto& memo = cards_[index];
+  // A plan list replaced by a refresh may change any row's plan; the same list, none.
+  const bool samePlans = memo.plans.isSharedWith(state.plans) || memo.plans == state.plans;
+  if (!samePlans) memo.plans = state.plans;
+  const qsizetype lead = g.earlier > 0 ? 1 : 0;
+  const qsizetype size = g.end - g.begin;
+  const qsizetype rows = lead + size;
+  if (memo.steps.size() > rows) memo.steps.erase(memo.steps.begin() + rows, memo.steps.end());
+  for (qsizetype r = 0; r < rows; ++r) {
+    const bool ends = r == rows - 1;
+    const bool held = r < memo.steps.size();
+    if (r < lead) {
       StreamRow row;
-      row.kind = StreamRow::Kind::step;
-      row.key =
-          QStringLiteral("step:") + cardKey + QLatin1Char(':') + step.logId + QLatin1Char(':') + QString::number(s);
-      row.iterationKey = key;
+      row.kind = StreamRow::Kind::earlierSteps;
+      row.key = QStringLiteral("earlier:") + cardKey;
+      row.iterationKey = g.key;
       row.cardLive = live;
-      row.step = step;
-      row.plan = planOfStep(step, state.plans);
-      row.endsCard = s == size - 1;
-      row.liveRow = live && row.endsCard;
-      row.stepExpanded = expandedSteps_.contains(step.logId);
-      out.push_back(std::move(row));
+      row.endsCard = ends;
+      row.text = earlierStepsText(g.earlier);
+      if (!held) {
+        memo.steps.push_back(std::move(row));
+      } else if (!(*memo.steps[r] == row)) {
+        memo.steps[r] = std::move(row);
+      }
+      out.push_back(memo.steps[r]);
+      continue;
     }
+    const qsizetype s = r - lead;
+    const auto& step = state.steps[g.begin + s];
+    const bool stepExpanded = expandedSteps_.contains(step.logId);
+    if (held) {
+      // The row made for this step stays while what it shows does.
+      const StreamRow& was = *memo.steps[r];
+      if (was.cardLive == live && was.endsCard == ends && was.liveRow == (live && ends) &&
+          was.stepExpanded == stepExpanded && samePlans) {
+        out.push_back(memo.steps[r]);
+        continue;
+      }
+    }
+    StreamRow row;
+    row.kind = StreamRow::Kind::step;
+    row.key = QStringLiteral("step:") + cardKey + QLatin1Char(':') + step.logId + QLatin1Char(':') +
+              QString::number(groupedEarlier_.letGo + g.begin + s);
+    row.iterationKey = g.key;
+    row.cardLive = live;
+    row.step = step;
+    row.plan = planOfStep(step, state.plans);
+    row.endsCard = ends;
+    row.liveRow = live && ends;
+    row.stepExpanded = stepExpanded;
+    if (held) {
+      memo.steps[r] = std::move(row);
+    } else {
+      memo.steps.push_back(std::move(row));
+    }
+    out.push_back(memo.steps[r]);
   }
 }
 
-QList<StreamRow> streamRows(const AutopilotCanvasState& state, const IterationTimeline& timeline,
-                            const LaneView* lane) {
-  QList<StreamRow> out;
-  streamRows(state, timeline, out, lane);
-  return out;
+void IterationTimeline::appendRows(const AutopilotCanvasState& state, StreamRows& out) const {
+  regroup(state);
+  const qsizetype n = groups_.size();
+  for (qsizetype i = n - 1; i >= 0; --i) {
+    out.push_back(headRow(state, i));
+    if (isExpanded(groups_[i].key, i == n - 1)) appendStepRows(state, i, out);
+  }
+  const EarlierSteps& earlier = state.earlierSteps;
+  if (earlier.steps > 0 || earlier.iterations > 0) {
+    StreamRow row;
+    row.kind = StreamRow::Kind::earlierSteps;
+    row.key = QStringLiteral("earlier");
+    row.text = earlier.iterations == 1
+                   ? QStringLiteral("%1 in an earlier iteration").arg(earlierStepsText(earlier.steps))
+                   : QStringLiteral("%1 in %2 earlier iterations")
+                         .arg(earlierStepsText(earlier.steps))
+                         .arg(earlier.iterations);
+    out.push_back(std::move(row));
+  }
 }
 
-void streamRows(const AutopilotCanvasState& state, const IterationTimeline& timeline, QList<StreamRow>& out,
-                const LaneView* lane) {
+StreamRows streamRows(const AutopilotCanvasState& state, const IterationTimeline& timeline, const LaneView* lane) {
   const LaneView freshLane;
-  out.clear();
-  // Room to spare: a run adds rows one at a time, and a list sized to the row each time
-  // would move all of them on every event.
-  const qsizetype needed = timeline.rowCount(state) + 6;
-  if (out.capacity() < needed) out.reserve(needed + needed / 2);
+  StreamRows out;
+  out.reserve(timeline.rowCount(state) + 6 + (state.meeting ? state.meeting->transcript.size() + 1 : 0));
   if (state.error) {
     StreamRow r;
     r.kind = StreamRow::Kind::errorBanner;
@@ -171,6 +239,7 @@ void streamRows(const AutopilotCanvasState& state, const IterationTimeline& time
     }
     out.push_back(std::move(r));
   }
+  return out;
 }
 
 namespace {
@@ -214,7 +283,7 @@ StreamRow laneTurnRow(const BoardTurn& turn, QString dedupeKey, int repeat, qsiz
 
 }  // namespace
 
-void appendLaneRows(QList<StreamRow>& out, const CanvasMeeting& meeting, const LaneView& view) {
+void appendLaneRows(StreamRows& out, const CanvasMeeting& meeting, const LaneView& view) {
   out.push_back(laneHeadRow(meeting, view));
   if (view.collapsed) return;
   const auto& transcript = meeting.transcript;
@@ -228,8 +297,7 @@ void appendLaneRows(QList<StreamRow>& out, const CanvasMeeting& meeting, const L
   }
 }
 
-void IterationTimeline::appendLaneRowsKept(QList<StreamRow>& out, const CanvasMeeting& meeting,
-                                           const LaneView& view) const {
+void IterationTimeline::appendLaneRowsKept(StreamRows& out, const CanvasMeeting& meeting, const LaneView& view) const {
   out.push_back(laneHeadRow(meeting, view));
   if (view.collapsed) return;
   const auto& transcript = meeting.transcript;
@@ -258,11 +326,11 @@ void IterationTimeline::appendLaneRowsKept(QList<StreamRow>& out, const CanvasMe
     laneRows_.clear();
     laneDedupeKeys_.clear();
     laneRows_.reserve(n);
-    QList<StreamRow> newestFirst;
+    StreamRows newestFirst;
     appendLaneRows(newestFirst, meeting, view);
     for (qsizetype i = newestFirst.size() - 1; i >= 1; --i) {
-      laneDedupeKeys_.insert(newestFirst[i].laneTurn->dedupeKey);
-      laneRows_.push_back(std::move(newestFirst[i]));
+      laneDedupeKeys_.insert(newestFirst[i]->laneTurn->dedupeKey);
+      laneRows_.push_back(newestFirst[i]);
     }
   }
   laneTurns_ = transcript;

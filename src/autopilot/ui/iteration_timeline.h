@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace hv {
@@ -26,7 +27,9 @@ struct StreamRow {
     milestones,
     idleHint,
     workingHint,
-    laneTurn
+    laneTurn,
+    /// The steps a long log let go: inside the card they belonged to, or below the cards.
+    earlierSteps
   };
 
   Kind kind = Kind::errorBanner;
@@ -67,6 +70,32 @@ struct StreamRow {
   bool operator==(const StreamRow&) const = default;
 };
 
+/// A stream row as the row lists hold it: one immutable row shared by every list that
+/// shows it, so a row that did not change is the same object from one update to the next
+/// and a new list copies no row.
+class SharedStreamRow {
+ public:
+  // Implicit: a row made for a list goes into it as it is.
+  SharedStreamRow(StreamRow row) : row_(std::make_shared<const StreamRow>(std::move(row))) {}  // NOLINT
+
+  [[nodiscard]] const StreamRow& operator*() const { return *row_; }
+  [[nodiscard]] const StreamRow* operator->() const { return row_.get(); }
+  /// The very same row (then they are equal).
+  [[nodiscard]] bool isSameAs(const SharedStreamRow& other) const { return row_ == other.row_; }
+
+  friend bool operator==(const SharedStreamRow& a, const SharedStreamRow& b) {
+    return a.row_ == b.row_ || *a.row_ == *b.row_;
+  }
+
+ private:
+  std::shared_ptr<const StreamRow> row_;
+};
+
+using StreamRows = QList<SharedStreamRow>;
+
+/// "1 earlier step", "<n> earlier steps".
+[[nodiscard]] QString earlierStepsText(qsizetype steps);
+
 /// The iteration timeline of the canvas stream: the run's steps grouped into the
 /// autopilot's iterations, newest first, each a card that opens into a rail of its
 /// steps. It holds what the user opened or closed, keyed by iteration key and step log
@@ -75,9 +104,11 @@ struct StreamRow {
 class IterationTimeline {
  public:
   /// The head and step rows of every card.
-  [[nodiscard]] QList<StreamRow> rows(const AutopilotCanvasState& state) const;
-  /// The same rows, added to the end of `out`.
-  void appendRows(const AutopilotCanvasState& state, QList<StreamRow>& out) const;
+  [[nodiscard]] StreamRows rows(const AutopilotCanvasState& state) const;
+  /// The same rows, added to the end of `out`. Rows that show what they showed for the
+  /// last state are the rows made then; a step that arrives makes its own row and brings
+  /// the rows next to it up to date, whatever the length of the log.
+  void appendRows(const AutopilotCanvasState& state, StreamRows& out) const;
   /// How many rows `appendRows` adds for the state last given to it.
   [[nodiscard]] qsizetype rowCount(const AutopilotCanvasState& state) const;
 
@@ -95,32 +126,41 @@ class IterationTimeline {
   /// The lane's rows as appendLaneRows makes them, from the turn rows made for the
   /// earlier values of a growing transcript: a new turn makes its own row only, so an
   /// event costs the same at turn 10 and at turn 1,000.
-  void appendLaneRowsKept(QList<StreamRow>& out, const CanvasMeeting& meeting, const LaneView& view) const;
+  void appendLaneRowsKept(StreamRows& out, const CanvasMeeting& meeting, const LaneView& view) const;
 
  private:
-  /// The steps of one iteration: a stretch of the run's log, its mark left out.
+  /// The steps of one iteration: a stretch of the run's log, its mark left out, with the
+  /// tally of its steps (those let go from the front of a long log included).
   struct Group {
     std::optional<int> number;
     QString key;
     qsizetype begin = 0;
     qsizetype end = 0;
+    StepTally tally;
+    /// Its steps let go from the front of the log.
+    qsizetype earlier = 0;
   };
-  /// The head row last made for an iteration that is not the newest: it stays right while
-  /// the iteration's steps and its open state do.
-  struct HeadMemo {
-    qsizetype begin = -1;
-    qsizetype end = -1;
-    bool expanded = false;
-    StreamRow row;
+  /// The rows last made for a card: the head and one per step (its earlier-steps row
+  /// first when it has one), and the plans they were made with.
+  struct CardMemo {
+    std::optional<SharedStreamRow> head;
+    /// What the head was made for.
+    qsizetype headSteps = -1;
+    bool headExpanded = false;
+    bool headLatest = false;
+    StreamRows steps;
+    QList<Json> plans;
   };
-  /// Brings the grouping up to `steps`: a log that only grew is grouped from where the
-  /// last one ended, any other from the start.
-  void regroup(const SharedList<RunStep>& steps) const;
+  /// Brings the grouping up to `state`'s log: a log that only grew is grouped from where
+  /// the last one ended, any other from the start.
+  void regroup(const AutopilotCanvasState& state) const;
+  [[nodiscard]] SharedStreamRow headRow(const AutopilotCanvasState& state, qsizetype index) const;
+  void appendStepRows(const AutopilotCanvasState& state, qsizetype index, StreamRows& out) const;
 
   /// The turn rows last made, oldest first, for `laneTurns_` under `laneExpanded_`.
   mutable SharedList<BoardTurn> laneTurns_;
   mutable QSet<QString> laneExpanded_;
-  mutable QList<StreamRow> laneRows_;
+  mutable StreamRows laneRows_;
   mutable QSet<QString> laneDedupeKeys_;
 
   QHash<QString, bool> overrides_;
@@ -128,22 +168,19 @@ class IterationTimeline {
   // What a new step leaves as it was: each event of a long run would otherwise walk and
   // copy the whole log.
   mutable SharedList<RunStep> groupedSteps_;
+  mutable EarlierSteps groupedEarlier_;
   mutable QList<Group> groups_;
-  mutable QList<HeadMemo> heads_;
+  mutable QList<CardMemo> cards_;
 };
 
 /// The lane's rows for a meeting: its head, then (unless collapsed) one row per turn,
 /// newest first. Appended to `out`.
-void appendLaneRows(QList<StreamRow>& out, const CanvasMeeting& meeting, const LaneView& view);
+void appendLaneRows(StreamRows& out, const CanvasMeeting& meeting, const LaneView& view);
 
 /// Every row of the stream for a state, in order (error banner, live lane, timeline,
 /// summary, ended lane, milestones, hint). The lane's rows follow `lane` (a fresh lane
 /// when none).
-[[nodiscard]] QList<StreamRow> streamRows(const AutopilotCanvasState& state, const IterationTimeline& timeline,
-                                          const LaneView* lane = nullptr);
-/// The same rows into `out`, emptied first: a list kept from one update to the next keeps
-/// its room, so a long run's rows are not reallocated on every event.
-void streamRows(const AutopilotCanvasState& state, const IterationTimeline& timeline, QList<StreamRow>& out,
-                const LaneView* lane = nullptr);
+[[nodiscard]] StreamRows streamRows(const AutopilotCanvasState& state, const IterationTimeline& timeline,
+                                    const LaneView* lane = nullptr);
 
 }  // namespace hv
