@@ -13,7 +13,8 @@
 //   outcome      ok, crashed (signal) or timeout (60 s)
 //
 //   bench_hostile_answers [--case=<name>] [--scale=<fraction of the size>] [--grab=<dir>]
-// With --grab, each class's first 760x900 px are also saved as <dir>/<class>.png. With
+// HV_BENCH_WIDTH sets another width than 760 px. With --grab, each class's first 760x900 px are also saved as
+// <dir>/<class>.png. With
 // --streamed, the text arrives as the service streams it, in 64 KB pieces, each followed
 // by a frame; build_ms is then the longest of those steps.
 #include "../tests/support/hostile_answers.h"
@@ -53,8 +54,10 @@ int renderCase(const hv::test::HostileAnswerClass& c, double scale, const QStrin
   QApplication app(argc, argv);
   const QString text = c.make(std::max<qsizetype>(1, qsizetype(double(c.size) * scale)));
   QWidget host;
-  host.resize(760, 900);
-  QPixmap frame(760, 900);
+  const int width =
+      qEnvironmentVariableIntValue("HV_BENCH_WIDTH") > 0 ? qEnvironmentVariableIntValue("HV_BENCH_WIDTH") : 760;
+  host.resize(width, 900);
+  QPixmap frame(width, 900);
   double build = 0;
   auto* view = new hv::LLMResponseWidget(streamed ? QString() : text, std::nullopt, &host);
   host.show();
@@ -63,8 +66,8 @@ int renderCase(const hv::test::HostileAnswerClass& c, double scale, const QStrin
     QElapsedTimer step;
     step.start();
     if (streamed) view->setText(text.left(end));
-    view->resize(760, std::min(view->heightForWidth(760), 20000));
-    view->render(&frame, QPoint(), QRegion(0, 0, 760, 900));
+    view->resize(width, std::min(view->heightForWidth(width), 20000));
+    view->render(&frame, QPoint(), QRegion(0, 0, width, 900));
     build = std::max(build, double(step.nsecsElapsed()) / 1e6);
     if (end >= text.size()) break;
   }
@@ -76,7 +79,7 @@ int renderCase(const hv::test::HostileAnswerClass& c, double scale, const QStrin
   probe.stop();
   if (!grabDir.isEmpty()) {
     frame.fill(hv::AppTheme::bg(hv::AppTheme::current().isDark));
-    view->render(&frame, QPoint(), QRegion(0, 0, 760, 900), QWidget::DrawChildren);
+    view->render(&frame, QPoint(), QRegion(0, 0, width, 900), QWidget::DrawChildren);
     frame.save(grabDir + QLatin1Char('/') + QLatin1String(c.name) + QLatin1String(".png"));
   }
   std::printf("%-20s %10lld %10.1f %10lld %10.1f %8lld  ok\n", c.name, static_cast<long long>(text.size()), build,

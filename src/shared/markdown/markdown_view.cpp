@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -435,8 +436,8 @@ QWidget* makePlainTextBlock(const QString& text, const MarkdownOptions& options,
     *shown = end;
     const qsizetype left = text.size() - end;
     more->setVisible(left > 0);
-    more->setText(QObject::tr("Show more (%n characters left)", nullptr, int(std::min<qsizetype>(left, INT_MAX))));
-    more->setAccessibleName(more->text());
+    more->setText(QObject::tr("Show more (%1 left)").arg(QLocale().toString(left)));
+    more->setAccessibleName(QObject::tr("Show more, %1 characters left").arg(QLocale().toString(left)));
   };
   l->addWidget(more);
   QObject::connect(more, &QPushButton::clicked, box, showPart);

@@ -10,8 +10,10 @@ namespace hv::md {
 /// Block containers (quotes, lists, list items) kept nested. Every pass over the tree
 /// (comparing, rendering, reading it out, destroying it) recurses, and 100,000 levels
 /// overflowed the stack; a widget per level besides. No reader follows more than a few
-/// levels: deeper containers are dropped and their blocks join the deepest one kept.
-inline constexpr int kMaxBlockNesting = 16;
+/// levels, and in the chat panel's width eight levels of list indents already leave little
+/// room for the text: deeper containers are dropped and their blocks join the deepest one
+/// kept (four lists in lists, or quotes and lists mixed to eight levels).
+inline constexpr int kMaxBlockNesting = 8;
 
 /// Spans (emphasis, strong, strike-through, links, images) kept nested inside one block,
 /// for the same reason; deeper spans keep their text without their formatting.
