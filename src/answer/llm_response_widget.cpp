@@ -32,7 +32,10 @@ LLMResponseWidget::LLMResponseWidget(const QString& text, std::optional<AnswerGl
   layout_ = new QVBoxLayout(this);
   layout_->setContentsMargins(0, 0, 0, 0);
   layout_->setSpacing(0);
-  layout_->setAlignment(Qt::AlignTop);
+  // The column keeps to the top through a stretch after it (see relayout), not through the
+  // layout's alignment: an aligned layout is given the height of its size hint, which for
+  // wrapped text is measured at about 80 characters a line, so a long paragraph in a
+  // narrower panel was laid out in half its height and the rest of the answer cut off.
   selection_ = new md::BlockSelection(this);
   setText(text);
 }
@@ -208,6 +211,7 @@ void LLMResponseWidget::arrange() {
     layout_->addWidget(widget, 0, card ? Qt::AlignLeft : Qt::Alignment());
     widget->show();
   }
+  layout_->addStretch();
 }
 
 void LLMResponseWidget::sendFromUi(const QString& text) {

@@ -32,10 +32,10 @@ _MarkdownBody::_MarkdownBody(const QString& text, bool isDark, std::optional<Ans
   layout_ = new QVBoxLayout(this);
   layout_->setContentsMargins(0, 0, 0, 0);
   layout_->setSpacing(0);
-  // Top only: a layout aligned left as well is given the width of its size hint, while
-  // the body's height is asked for its whole width, so wrapped text was cut off at the
-  // bottom (and the text did not widen with the panel).
-  layout_->setAlignment(Qt::AlignTop);
+  // No alignment: an aligned layout is given the size of its size hint (a width, or a
+  // height measured at about 80 characters a line), while the body's height is asked for
+  // its whole width, so wrapped text was cut off at the bottom. A stretch after the column
+  // keeps it at the top (see relayout).
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
   rebuild();
 }
@@ -165,6 +165,7 @@ void _MarkdownBody::relayout() {
     layout_->addWidget(order[i]);
     order[i]->show();
   }
+  layout_->addStretch();
 }
 
 void _MarkdownBody::apply(PreparedAnswer prepared, bool force) {

@@ -90,6 +90,9 @@ class TestLlmResponseWidget : public QObject {
                                            "- a second point\n\n  with a paragraph of its own"))},
         {"code", answerWith(QStringLiteral("```python\nprint('a line of code')\n```"))},
         {"heading and rule", answerWith(QStringLiteral("## A heading long enough to wrap in a narrow panel\n\n---"))},
+        // Far longer than the 80 characters a line a label's size hint is measured at.
+        {"long paragraph",
+         answerWith(QStringLiteral("A sentence of a long paragraph that keeps going for a while. ").repeated(60))},
     };
     for (const auto& [name, text] : answers)
       for (const int from : {300, 600, 900})
