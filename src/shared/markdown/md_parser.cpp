@@ -94,6 +94,9 @@ struct Frame {
   int blockDepth = 0;
   int spanDepth = 0;
   bool flat = false;
+  /// A dropped span has no node: its text goes straight to the nearest node kept (moving
+  /// it up level by level would copy the text once per level).
+  bool noNode = false;
 };
 
 struct Builder {
@@ -122,17 +125,22 @@ struct Builder {
       if (!f.flat) f.blockDepth = depth;
     } else if (isSpan(n.kind)) {
       f.flat = parent.spanDepth + 1 > kMaxSpanNesting;
+      f.noNode = f.flat;
       if (!f.flat) f.spanDepth = parent.spanDepth + 1;
     } else if (n.isBlock()) {
       f.spanDepth = 0;
     }
     frames.push_back(f);
-    stack.push_back(std::move(n));
+    if (!f.noNode) stack.push_back(std::move(n));
   }
 
   void pop() {
     // md4c can report one more leave than enter on some malformed spans (seen with
     // strikethrough inside an image's text); the document root is never popped.
+    if (frames.size() > 1 && frames.back().noNode) {
+      frames.pop_back();
+      return;
+    }
     if (stack.size() <= 1) return;
     Node n = std::move(stack.back());
     stack.pop_back();
