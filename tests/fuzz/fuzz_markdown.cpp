@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const std::vector<InlineSyntax> kSyntaxes = syntaxes();
   // A second for the base: a tiny input was seen taking over 300 ms of CPU once in tens of
   // thousands (the sanitizers' own housekeeping); a runaway pass still trips it.
-  const hv::fuzz::SlowInputWatchdog watchdog(size, 1000);
+  const hv::fuzz::SlowInputWatchdog watchdog(size);
   const QString source = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
   const qsizetype utf8Size = source.toUtf8().size();
   for (const hv::md::TopBlock& block : hv::md::parseBlocks(source, kSyntaxes)) {

@@ -24,8 +24,10 @@ inline void require(bool ok) {
 /// a tiny input was stopped for the time it waited for a core.
 class SlowInputWatchdog {
  public:
-  /// `baseMs` and 16 ms per KiB of input.
-  explicit SlowInputWatchdog(std::size_t inputBytes, qint64 baseMs = 250)
+  /// `baseMs` and 16 ms per KiB of input. The base is a second: under the sanitizers a
+  /// tiny input now and then takes a few hundred milliseconds of the thread's time (the
+  /// allocator returning memory) and runs in a few when replayed.
+  explicit SlowInputWatchdog(std::size_t inputBytes, qint64 baseMs = 1000)
       : budgetMs_(baseMs + static_cast<qint64>(inputBytes / 64)), startMs_(threadCpuMs()) {}
   SlowInputWatchdog(const SlowInputWatchdog&) = delete;
   SlowInputWatchdog& operator=(const SlowInputWatchdog&) = delete;

@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   {
     // A second for the base: the check runs twice, and a tiny input was seen taking most of
     // 800 ms of CPU once in tens of thousands (the sanitizers' own housekeeping).
-    const hv::fuzz::SlowInputWatchdog watchdog(size, 1000);
+    const hv::fuzz::SlowInputWatchdog watchdog(size);
     // The image loader's cap, and a small one so that the counting of uses is reached.
     refusal = hv::svgRefusal(body, 20'000);
     (void)hv::svgRefusal(body, 16);
