@@ -78,6 +78,9 @@ Json parse(const QByteArray& bytes) {
 }
 
 std::optional<Json> tryParse(const QByteArray& bytes) {
+  // A NUL byte is never valid JSON (in a string it must be escaped), but the parser takes it
+  // for the end of the input and would accept "{...}\0anything" as the object before it.
+  if (bytes.contains('\0')) return std::nullopt;
   if (nestingDepth(bytes) > kMaxNestingDepth) return std::nullopt;
   Json value = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, /*allow_exceptions=*/false);
   if (value.is_discarded()) return std::nullopt;

@@ -134,6 +134,9 @@ class JsonReadersTest : public QObject {
 
   void malformedInput() {
     QVERIFY(!json::tryParse("{oops").has_value());
+    // The parser would stop at a NUL byte and take the object before it.
+    QVERIFY(!json::tryParse(QByteArray("{\"a\":1}\0<<", 10)).has_value());
+    QVERIFY(json::tryParse(QByteArray("{\"a\":\"\\u0000\"}")).has_value());
     QVERIFY_THROWS_EXCEPTION(JsonFormatError, json::parse("{oops"));
     QVERIFY_THROWS_EXCEPTION(JsonFormatError, json::parseObject("[1]"));
     QVERIFY_THROWS_EXCEPTION(JsonFormatError, (void)json::optText(Json::array(), "a"));
