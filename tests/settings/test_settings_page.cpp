@@ -161,7 +161,9 @@ class TestSettingsPage : public QObject {
   }
 
   void theKeyboardWalksTheNavigation() {
-    SettingsPage page;
+    MemoryPreferences prefs;
+    ThemeCubit theme(prefs, [] { return false; });
+    SettingsPage page({.theme = &theme});
     page.resize(900, 700);
     page.show();
     page.activateWindow();

@@ -295,6 +295,7 @@ void _AppearanceSection::render() {
   QWidget* refocus = nullptr;
   for (const Mode& m : modes) {
     auto* option = new _ThemeOption(m.label, m.icon, state.mode == m.mode);
+    option->setEnabled(theme_ != nullptr);
     connect(option, &QAbstractButton::clicked, this, [this, mode = m.mode] {
       if (theme_) theme_->setTheme(mode);
     });
@@ -309,6 +310,7 @@ void _AppearanceSection::render() {
   auto* flow = new FlowLayout(swatches, 10, 10);
   for (const HvSuperTheme& t : AppTheme::superThemes()) {
     auto* swatch = new _SuperThemeSwatch(t, state.variant == t.id, swatches);
+    swatch->setEnabled(theme_ != nullptr);
     connect(swatch, &QAbstractButton::clicked, this, [this, id = t.id] {
       if (theme_) theme_->setVariant(id);
     });
