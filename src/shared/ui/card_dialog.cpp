@@ -1,6 +1,7 @@
 #include "shared/ui/card_dialog.h"
 
 #include "platform/window_translucency.h"
+#include "shared/ui/in_window_dialog.h"
 #include "theme/app_theme.h"
 
 #include <QFrame>
@@ -58,13 +59,7 @@ CardDialog::CardDialog(QWidget* parent)
   body_->addSpacing(6);
   body_->addLayout(actions_);
 
-  if (seeThrough_) {
-    auto* shadow = new QGraphicsDropShadowEffect(card_);
-    shadow->setBlurRadius(32);
-    shadow->setOffset(0, 8);
-    card_->setGraphicsEffect(shadow);
-  }
-  restyleShadow();
+  if (seeThrough_) addShadow();
   connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &CardDialog::restyleShadow);
 }
 
@@ -101,12 +96,33 @@ QPushButton* CardDialog::addAction(const QString& label, ActionKind kind) {
   return button;
 }
 
+void CardDialog::setVisible(bool visible) {
+  if (visible && showInsideWindow(this)) {
+    // Inside a window the see-through margin always shows what lies behind it.
+    if (!seeThrough_) {
+      seeThrough_ = true;
+      clearMask();
+      layout()->setContentsMargins(kShadowMargin, kShadowMargin, kShadowMargin, kShadowMargin);
+      addShadow();
+    }
+  }
+  QDialog::setVisible(visible);
+}
+
 void CardDialog::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
   if (seeThrough_) return;
   QPainterPath shape;
   shape.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
   setMask(QRegion(shape.toFillPolygon().toPolygon()));
+}
+
+void CardDialog::addShadow() {
+  auto* shadow = new QGraphicsDropShadowEffect(card_);
+  shadow->setBlurRadius(32);
+  shadow->setOffset(0, 8);
+  card_->setGraphicsEffect(shadow);
+  restyleShadow();
 }
 
 void CardDialog::restyleShadow() {
