@@ -3,6 +3,7 @@
 #include "platform/window_translucency.h"
 #include "shared/ui/in_window_dialog.h"
 #include "theme/app_theme.h"
+#include "theme/reading_order.h"
 
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
@@ -107,6 +108,10 @@ void CardDialog::setVisible(bool visible) {
     }
   }
   QDialog::setVisible(visible);
+}
+
+bool CardDialog::focusNextPrevChild(bool next) {
+  return focusInReadingOrder(this, next) || QDialog::focusNextPrevChild(next);
 }
 
 void CardDialog::resizeEvent(QResizeEvent* event) {

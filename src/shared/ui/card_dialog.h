@@ -37,6 +37,9 @@ class CardDialog : public QDialog {
   void setVisible(bool visible) override;
 
  protected:
+  /// Tab follows the card's reading order (the content's controls, then the actions) and
+  /// wraps within the card.
+  bool focusNextPrevChild(bool next) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:

@@ -1,6 +1,7 @@
 #include "shared/ui/in_window_dialog.h"
 
 #include "theme/app_theme.h"
+#include "theme/reading_order.h"
 
 #include <QAction>
 #include <QApplication>
@@ -114,10 +115,8 @@ class DialogVeil : public QWidget {
   }
 
   [[nodiscard]] QWidget* firstFocusable() const {
-    for (QWidget* w = dialog_->nextInFocusChain(); w && w != dialog_; w = w->nextInFocusChain()) {
-      if (!dialog_->isAncestorOf(w)) continue;
-      if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(dialog_) && w->isEnabled()) return w;
-    }
+    const QList<QWidget*> order = readingOrder(dialog_);
+    if (!order.isEmpty()) return order.first();
     return dialog_->focusPolicy() != Qt::NoFocus ? dialog_.data() : nullptr;
   }
 
