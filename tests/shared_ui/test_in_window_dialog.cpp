@@ -4,6 +4,7 @@
 #include "shared/ui/card_dialog.h"
 #include "shared/ui/in_window_dialog.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -22,6 +23,8 @@ namespace {
 struct DialogHostRig {
   QWidget window{nullptr, Qt::Window | Qt::FramelessWindowHint};
   QWidget* panel = new QWidget(&window);
+  // First in the window's Tab order: where focus would fall, were it not given back.
+  QPushButton* first = new QPushButton(QStringLiteral("First"), panel);
   QPushButton* below = new QPushButton(QStringLiteral("Below"), panel);
   int shortcutFired = 0;
 
@@ -29,6 +32,7 @@ struct DialogHostRig {
     auto* layout = new QVBoxLayout(&window);
     layout->addWidget(panel);
     new QVBoxLayout(panel);
+    panel->layout()->addWidget(first);
     panel->layout()->addWidget(below);
     auto* shortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+K")), &window);
     QObject::connect(shortcut, &QShortcut::activated, &window, [this] { ++shortcutFired; });
@@ -80,6 +84,11 @@ class InWindowDialogTest : public QObject {
     QTRY_VERIFY(dialog->isVisible());
     QCOMPARE(dialog->isWindow(), !inside);
     QCOMPARE(dialog->window() == &rig.window, inside);
+    // A screen reader hears the dialog's title either way.
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(dialog.data());
+    QVERIFY(spoken);
+    QCOMPARE(spoken->role(), QAccessible::Dialog);
+    QCOMPARE(spoken->text(QAccessible::Name), QStringLiteral("Rename"));
     dialog->reject();
     QVERIFY(!dialog->isVisible());
     delete dialog.data();

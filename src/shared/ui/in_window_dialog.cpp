@@ -34,6 +34,7 @@ class DialogVeil : public QWidget {
     dialog->installEventFilter(this);
     // The veil lives as long as its dialog.
     connect(dialog, &QObject::destroyed, this, &QObject::deleteLater);
+    nameAfterTitle();
   }
 
   [[nodiscard]] QDialog* dialog() const { return dialog_; }
@@ -57,6 +58,9 @@ class DialogVeil : public QWidget {
         case QEvent::Resize:
         case QEvent::Move:
           place();
+          break;
+        case QEvent::WindowTitleChange:
+          nameAfterTitle();
           break;
         default:
           break;
@@ -106,12 +110,23 @@ class DialogVeil : public QWidget {
 
   void close() {
     qApp->removeEventFilter(this);
-    hide();
+    // Before the veil goes: hiding it with the focus inside would hand the focus to the
+    // window's next control, the first one in the window's own order.
     QWidget* current = QApplication::focusWidget();
-    if (restoreFocus_ && (!current || current == dialog_ || dialog_->isAncestorOf(current))) {
+    if (restoreFocus_ && (!current || current == this || isAncestorOf(current))) {
       restoreFocus_->setFocus(Qt::OtherFocusReason);
     }
+    hide();
     restoreFocus_.clear();
+  }
+
+  // A screen reader names a window by its title, a child widget only by its accessible
+  // name: the dialog keeps the title it had as a window, unless it was named otherwise.
+  void nameAfterTitle() {
+    if (dialog_->accessibleName() == namedAs_) {
+      namedAs_ = dialog_->windowTitle();
+      dialog_->setAccessibleName(namedAs_);
+    }
   }
 
   [[nodiscard]] QWidget* firstFocusable() const {
@@ -191,6 +206,7 @@ class DialogVeil : public QWidget {
   QPointer<QDialog> dialog_;
   InWindowPlacement placement_;
   QPointer<QWidget> restoreFocus_;
+  QString namedAs_;
 };
 
 }  // namespace
