@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs a few window tests on Wayland, in a headless weston of their own: the frameless
-# window's resize band and title-bar double click, and what screen readers are told. The
-# rest of the suite runs offscreen (scripts/run-tests.sh); these check that the window
-# code holds on the other display protocol too. Headless weston has no keyboard, so tests
-# that need an active window stay offscreen.
+# window's resize band and title-bar double click, dialogs opened inside their window and
+# centred there, and what screen readers are told. The rest of the suite runs offscreen
+# (scripts/run-tests.sh); these check that the window code holds on the other display
+# protocol too. Headless weston has no keyboard, so tests that need an active window stay
+# offscreen.
 #   scripts/run-wayland-tests.sh [build-dir]
 set -euo pipefail
 build_dir=${1:-build}
@@ -53,6 +54,8 @@ while read -r program test functions; do
   if ! timeout 300 "$build_dir/tests/$program" "$test" $functions; then status=1; fi
 done <<'LIST'
 test_shared_ui window_frame edgesAndCursors hoveringTheBandShowsTheResizeArrows aDoubleClickReachesTheWidget
+test_shared_ui in_window_dialog theDisplayDecides theCardIsCentredOverItsWindow
+test_answer sheets_in_window
 test_window screen_reader workspaceTabsArePageTabs masonryCardsAreItemsWithTheirControls planCardsAreItemsWithTheirControls
 LIST
 exit $status

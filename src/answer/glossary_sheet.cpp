@@ -1,6 +1,7 @@
 #include "answer/glossary_sheet.h"
 
 #include "answer/answer_icons.h"
+#include "shared/ui/in_window_dialog.h"
 #include "theme/app_theme.h"
 
 #include <QGuiApplication>
@@ -107,6 +108,11 @@ void _GlossarySheet::mouseMoveEvent(QMouseEvent* event) {
     return;
   }
   QDialog::mouseMoveEvent(event);
+}
+
+void _GlossarySheet::setVisible(bool visible) {
+  if (visible) showInsideWindow(this, InWindowPlacement::Bottom);
+  QDialog::setVisible(visible);
 }
 
 _GlossarySheet* _showGlossaryDefinition(QWidget* context, const QString& term, const QString& definition,

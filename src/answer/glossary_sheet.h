@@ -22,6 +22,10 @@ class _GlossarySheet : public QDialog {
   /// Places the sheet along the bottom of its parent's window.
   void placeOver(QWidget* window);
 
+  /// Where the display places windows itself (Wayland) the sheet is shown inside its
+  /// parent's window, along its bottom edge.
+  void setVisible(bool visible) override;
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;

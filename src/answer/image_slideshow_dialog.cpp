@@ -3,6 +3,7 @@
 #include "answer/answer_icons.h"
 #include "answer/sandbox_file_card.h"
 #include "shared/ui/glyph_icons.h"
+#include "shared/ui/in_window_dialog.h"
 #include "shared/ui/network_image_loader.h"
 #include "shared/ui/progress_ring.h"
 #include "shared/ui/zoom_view.h"
@@ -269,6 +270,11 @@ void _ImageSlideshowDialog::mousePressEvent(QMouseEvent* event) {
     return;
   }
   QDialog::mousePressEvent(event);
+}
+
+void _ImageSlideshowDialog::setVisible(bool visible) {
+  if (visible) showInsideWindow(this, InWindowPlacement::Fill);
+  QDialog::setVisible(visible);
 }
 
 _ImageSlideshowDialog* _openSlideshow(const std::vector<_ImageRef>& images, int index, QWidget* anchor,

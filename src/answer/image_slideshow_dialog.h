@@ -41,6 +41,10 @@ class _ImageSlideshowDialog : public QDialog {
   /// Moves to `index` with the slide animation.
   void goTo(int index);
 
+  /// Where the display places windows itself (Wayland) the slideshow is shown inside its
+  /// parent's window, covering it.
+  void setVisible(bool visible) override;
+
  signals:
   void currentIndexChanged(int index);
 

@@ -20,9 +20,12 @@ QToolButton* titleButton(const QString& glyph, const QString& tip, QWidget* pare
   auto* b = new QToolButton(parent);
   b->setText(glyph);
   b->setToolTip(tip);
+  // Read out by what it does, not by its glyph ("en dash"), and reached by Tab like the
+  // home's own window buttons.
+  b->setAccessibleName(tip);
   b->setAutoRaise(true);
   b->setFixedSize(34, 28);
-  b->setFocusPolicy(Qt::NoFocus);
+  b->setFocusPolicy(Qt::TabFocus);
   return b;
 }
 }  // namespace

@@ -178,11 +178,13 @@ QList<MasonryControl> GroupCardDelegate::controls(const QModelIndex&, const QSiz
 QString GroupCardDelegate::accessibleText(const QModelIndex& index) const {
   const AgentGroup* g = model_->groupAt(index.row());
   if (!g) return {};
-  return QStringLiteral("%1, %2 members, %3 rounds%4. Enter starts a meeting, F2 edits, Delete deletes")
-      .arg(g->name)
-      .arg(g->memberAgentNames.size())
-      .arg(g->discussionRounds)
-      .arg(g->autoTrigger ? QStringLiteral(", auto") : QString());
+  const auto counted = [](qsizetype n, const QString& one, const QString& many) {
+    return QString::number(n) + QLatin1Char(' ') + (n == 1 ? one : many);
+  };
+  return QStringLiteral("%1, %2, %3%4. Enter starts a meeting, F2 edits, Delete deletes")
+      .arg(g->name, counted(g->memberAgentNames.size(), QStringLiteral("member"), QStringLiteral("members")),
+           counted(g->discussionRounds, QStringLiteral("round"), QStringLiteral("rounds")),
+           g->autoTrigger ? QStringLiteral(", auto") : QString());
 }
 
 void GroupCardDelegate::paintCard(QPainter& p, const QRect& rect, const QModelIndex& index,

@@ -50,6 +50,8 @@ bool focusInReadingOrder(QWidget* window, bool next) {
   const QList<QWidget*> order = readingOrder(window);
   if (order.isEmpty()) return false;
   QWidget* focused = QApplication::focusWidget();
+  // A window that is not the active one (a dialog opening) moves on from its own focus.
+  if (!focused || (focused != window && !window->isAncestorOf(focused))) focused = window->focusWidget();
   // The focused control, or the control whose focus proxy it is.
   int at = -1;
   for (QWidget* w = focused; w && at < 0 && w != window; w = w->parentWidget()) at = order.indexOf(w);

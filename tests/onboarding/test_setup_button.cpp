@@ -13,9 +13,11 @@
 #include "theme/app_fonts.h"
 #include "theme/app_theme.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -180,6 +182,28 @@ class SetupButtonTest : public QObject {
       QCoreApplication::processEvents();
       QVERIFY(sheet->grab().save(screenshotDir() + "/setup_sheet-" + (dark ? "dark" : "light") + ".png"));
     }
+  }
+
+  // Tab in the open sheet goes from control to control in reading order (the rows'
+  // buttons, then Close) and wraps; rows that fit are no stop of their own.
+  void tabFollowsTheRowsThenClose() {
+    engine_->checks = {EngineState::engineMissing};
+    auto b = button();
+    b->show();
+    b->click();
+    SetupSheet* sheet = b->sheet();
+    QVERIFY(sheet && sheet->isVisible());
+    QStringList stops;
+    for (int i = 0; i < 6; ++i) {
+      QTest::keyClick(sheet->focusWidget() ? sheet->focusWidget() : sheet, Qt::Key_Tab);
+      QWidget* focused = sheet->focusWidget();
+      QVERIFY(focused && sheet->isAncestorOf(focused));
+      auto* button = qobject_cast<QPushButton*>(focused);
+      stops << (button ? button->text() : QString::fromLatin1(focused->metaObject()->className()));
+    }
+    const qsizetype close = stops.indexOf(QStringLiteral("Close"));
+    QVERIFY2(close >= 0 && close + 3 < stops.size(), qPrintable(stops.join(" | ")));
+    QCOMPARE(stops.mid(close, 4), QStringList({"Close", "Set up", "Set up", "Close"}));
   }
 
   void successClosesTheSheetAndChecksAgain() {

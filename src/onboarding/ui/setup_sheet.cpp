@@ -47,7 +47,8 @@ SetupSheet::SetupSheet(QList<SetupItem> items, QWidget* parent) : CardDialog(par
   auto* content = new QWidget(scroll);
   content->setFixedWidth(kContentWidth);
   auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(0, 0, 0, 0);
+  // Room on the right for the focus ring of the rows' buttons, which the viewport clips.
+  column->setContentsMargins(0, 0, 4, 0);
   column->setSpacing(14);
   column->addWidget(textLabel(QStringLiteral("Halvenor works without these. Add them when you want what they do."),
                               "bodySmall", content, "muted"));
@@ -98,6 +99,9 @@ void SetupSheet::renderRows() {
     const int height =
         content->hasHeightForWidth() ? content->heightForWidth(kContentWidth) : content->sizeHint().height();
     scroll->setFixedHeight(std::min(kMaxContentHeight, height));
+    // A Tab stop only when there is something to scroll: otherwise the keyboard stops on
+    // a frame around the rows that does nothing.
+    scroll->setFocusPolicy(height > kMaxContentHeight ? Qt::StrongFocus : Qt::NoFocus);
   }
   if (isVisible()) adjustSize();
 }

@@ -1,7 +1,9 @@
 #include "shared/ui/card_dialog.h"
 
 #include "platform/window_translucency.h"
+#include "shared/ui/in_window_dialog.h"
 #include "theme/app_theme.h"
+#include "theme/reading_order.h"
 
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
@@ -58,13 +60,7 @@ CardDialog::CardDialog(QWidget* parent)
   body_->addSpacing(6);
   body_->addLayout(actions_);
 
-  if (seeThrough_) {
-    auto* shadow = new QGraphicsDropShadowEffect(card_);
-    shadow->setBlurRadius(32);
-    shadow->setOffset(0, 8);
-    card_->setGraphicsEffect(shadow);
-  }
-  restyleShadow();
+  if (seeThrough_) addShadow();
   connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &CardDialog::restyleShadow);
 }
 
@@ -101,12 +97,37 @@ QPushButton* CardDialog::addAction(const QString& label, ActionKind kind) {
   return button;
 }
 
+void CardDialog::setVisible(bool visible) {
+  if (visible && showInsideWindow(this)) {
+    // Inside a window the see-through margin always shows what lies behind it.
+    if (!seeThrough_) {
+      seeThrough_ = true;
+      clearMask();
+      layout()->setContentsMargins(kShadowMargin, kShadowMargin, kShadowMargin, kShadowMargin);
+      addShadow();
+    }
+  }
+  QDialog::setVisible(visible);
+}
+
+bool CardDialog::focusNextPrevChild(bool next) {
+  return focusInReadingOrder(this, next) || QDialog::focusNextPrevChild(next);
+}
+
 void CardDialog::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
   if (seeThrough_) return;
   QPainterPath shape;
   shape.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
   setMask(QRegion(shape.toFillPolygon().toPolygon()));
+}
+
+void CardDialog::addShadow() {
+  auto* shadow = new QGraphicsDropShadowEffect(card_);
+  shadow->setBlurRadius(32);
+  shadow->setOffset(0, 8);
+  card_->setGraphicsEffect(shadow);
+  restyleShadow();
 }
 
 void CardDialog::restyleShadow() {

@@ -11,7 +11,9 @@ class QVBoxLayout;
 namespace hv {
 
 /// A modal dialog in the theme's look: a rounded card with an outline and a shadow, a
-/// serif title, a text or any content widget, and its actions on the right.
+/// serif title, a text or any content widget, and its actions on the right. Where the
+/// display places windows itself (Wayland) it is shown inside its parent's window, centred
+/// over a dimmed veil (see showInsideWindow).
 class CardDialog : public QDialog {
   Q_OBJECT
  public:
@@ -31,10 +33,17 @@ class CardDialog : public QDialog {
   /// Adds an action button at the right end; connect its clicked() to accept(), reject() or more.
   QPushButton* addAction(const QString& label, ActionKind kind);
 
+ public:
+  void setVisible(bool visible) override;
+
  protected:
+  /// Tab follows the card's reading order (the content's controls, then the actions) and
+  /// wraps within the card.
+  bool focusNextPrevChild(bool next) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void addShadow();
   void restyleShadow();
 
   bool seeThrough_ = true;
