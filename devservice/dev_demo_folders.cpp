@@ -1,13 +1,12 @@
-// The demo projects' folders on this machine. The linked one lives in the service's own
-// data folder; the other two in the sandbox mirror, which is where the app looks for
-// paths under "/halvenor-files".
+// The demo projects' folders on this machine. The linked one lives in a folder of its own
+// in the home folder; the other two in the sandbox mirror, which is where the app looks
+// for paths under "/halvenor-files".
 
 #include "dev_demo_folders.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <cstdio>
 #include <initializer_list>
@@ -44,9 +43,9 @@ QString home() {
 
 DemoFolders make() {
   DemoFolders folders;
-  const QString data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
-  folders.linkedShop = (data.isEmpty() ? QDir::tempPath() + QStringLiteral("/halvenor-devservice") : data) +
-                       QStringLiteral("/demo-folders/web-shop");
+  // The app shows a folder the service names only where a project may live: inside the
+  // home folder and outside its dot-folders ("~/.local/share" is one).
+  folders.linkedShop = home() + QStringLiteral("/halvenor-devservice/web-shop");
   write(folders.linkedShop,
         FileList{{"README.md", "# Web shop\n\nA small shop for handmade ceramics.\n"},
                  {".gitignore", "node_modules/\ndist/\n.env\n"},

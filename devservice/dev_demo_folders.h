@@ -5,7 +5,8 @@
 namespace hv::dev {
 
 /// The folders of the demo projects on this machine, made when missing (nothing that is
-/// there already is overwritten): a folder the web shop is linked to, and two folders in
+/// there already is overwritten): a folder the web shop is linked to
+/// ("$HOME/halvenor-devservice/web-shop"), and two folders in
 /// the sandbox mirror "$HOME/halvenor-files" (one named by a host path under
 /// "/halvenor-files", one by a sandbox path alone). Each has nested folders, dot files and
 /// a link leading out of it, so the files rail has something real to browse.

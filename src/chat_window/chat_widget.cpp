@@ -68,11 +68,15 @@ ChatIntro::ChatIntro(const QString& name, QWidget* parent) : QWidget(parent), ti
   auto* sub = new QLabel(tr("How can I help you today?"), this);
   sub->setAlignment(Qt::AlignCenter);
   sub->setWordWrap(true);
-  QPalette pal = sub->palette();
-  QColor c = AppTheme::onBg(AppTheme::isDark(this));
-  c.setAlphaF(0.55f);
-  pal.setColor(QPalette::WindowText, c);
-  sub->setPalette(pal);
+  auto paintSub = [sub] {
+    QPalette pal = sub->palette();
+    QColor c = AppTheme::onBg(AppTheme::isDark(sub));
+    c.setAlphaF(0.55f);
+    pal.setColor(QPalette::WindowText, c);
+    sub->setPalette(pal);
+  };
+  paintSub();
+  connect(AppTheme::notifier(), &ThemeNotifier::changed, sub, paintSub);
   column->addWidget(sub);
   column->addStretch(1);
   setAccessibleDescription(title_->text() + QLatin1Char(' ') + sub->text());

@@ -34,6 +34,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace hv {
 
@@ -69,6 +70,13 @@ QCoro::Task<std::optional<BoardMeeting>> fetchMeeting(std::function<QCoro::Task<
   co_return out;
 }
 
+/// Runs `paint` now and after every light/dark switch, for as long as `widget` lives: what
+/// it sets (pictures, style sheets) is made for one look.
+void groupsPanelThemed(QWidget* widget, std::function<void()> paint) {
+  paint();
+  QObject::connect(AppTheme::notifier(), &ThemeNotifier::changed, widget, std::move(paint));
+}
+
 QLabel* heading(const QString& text, QWidget* parent) {
   auto* l = new QLabel(text, parent);
   QFont f = l->font();
@@ -80,7 +88,7 @@ QLabel* heading(const QString& text, QWidget* parent) {
 QToolButton* smallIconButton(MeetingIcon icon, const QString& tooltip, QWidget* parent) {
   auto* b = new QToolButton(parent);
   b->setAutoRaise(true);
-  b->setIcon(meetingIcon(icon, 16, AppTheme::muted(AppTheme::isDark(parent))));
+  groupsPanelThemed(b, [b, icon] { b->setIcon(meetingIcon(icon, 16, AppTheme::muted(AppTheme::isDark(b)))); });
   b->setIconSize(QSize(16, 16));
   b->setToolTip(tooltip);
   b->setAccessibleName(tooltip);
@@ -91,7 +99,8 @@ QLabel* mutedLabel(const QString& text, QWidget* parent) {
   auto* l = new QLabel(text, parent);
   l->setAlignment(Qt::AlignCenter);
   l->setWordWrap(true);
-  l->setStyleSheet(QStringLiteral("color:%1").arg(AppTheme::muted(AppTheme::isDark(parent)).name()));
+  groupsPanelThemed(
+      l, [l] { l->setStyleSheet(QStringLiteral("color:%1").arg(AppTheme::muted(AppTheme::isDark(l)).name())); });
   return l;
 }
 
@@ -206,13 +215,17 @@ void ProjectGroupsPanel::buildMain() {
   col->addWidget(groupsSpinner_, 0, Qt::AlignHCenter);
   groupsEmpty_ = new QFrame(mainPage_);
   groupsEmpty_->setObjectName(QStringLiteral("GroupsEmpty"));
-  groupsEmpty_->setStyleSheet(QStringLiteral("#GroupsEmpty{border:1px solid %1;border-radius:12px;}")
-                                  .arg(AppTheme::border(AppTheme::isDark(this)).name()));
+  groupsPanelThemed(groupsEmpty_, [this] {
+    groupsEmpty_->setStyleSheet(QStringLiteral("#GroupsEmpty{border:1px solid %1;border-radius:12px;}")
+                                    .arg(AppTheme::border(AppTheme::isDark(this)).name()));
+  });
   {
     auto* ec = new QVBoxLayout(groupsEmpty_);
     ec->setContentsMargins(16, 20, 16, 20);
     auto* icon = new QLabel(groupsEmpty_);
-    icon->setPixmap(meetingPixmap(MeetingIcon::Groups, 32, AppTheme::iconMuted(AppTheme::isDark(this))));
+    groupsPanelThemed(icon, [icon] {
+      icon->setPixmap(meetingPixmap(MeetingIcon::Groups, 32, AppTheme::iconMuted(AppTheme::isDark(icon))));
+    });
     ec->addWidget(icon, 0, Qt::AlignHCenter);
     auto* title = heading(tr("No groups yet"), groupsEmpty_);
     title->setAlignment(Qt::AlignCenter);
@@ -279,7 +292,8 @@ void ProjectGroupsPanel::buildMain() {
     auto* ec = new QVBoxLayout(pastError_);
     ec->setSpacing(6);
     auto* icon = new QLabel(pastError_);
-    icon->setPixmap(meetingPixmap(MeetingIcon::Warning, 28, AppTheme::warningOf(this)));
+    groupsPanelThemed(icon,
+                      [icon] { icon->setPixmap(meetingPixmap(MeetingIcon::Warning, 28, AppTheme::warningOf(icon))); });
     ec->addWidget(icon, 0, Qt::AlignHCenter);
     auto* title = heading(tr("Could not load meetings"), pastError_);
     title->setAlignment(Qt::AlignCenter);
@@ -287,8 +301,10 @@ void ProjectGroupsPanel::buildMain() {
     pastErrorText_ = mutedLabel(QString(), pastError_);
     pastErrorText_->setMaximumHeight(QFontMetrics(pastErrorText_->font()).lineSpacing() * 3 + 2);
     ec->addWidget(pastErrorText_);
-    auto* retry = new QPushButton(meetingIcon(MeetingIcon::Refresh, 16, AppTheme::primary(AppTheme::isDark(this))),
-                                  tr("Retry"), pastError_);
+    auto* retry = new QPushButton(tr("Retry"), pastError_);
+    groupsPanelThemed(retry, [retry] {
+      retry->setIcon(meetingIcon(MeetingIcon::Refresh, 16, AppTheme::primary(AppTheme::isDark(retry))));
+    });
     retry_ = retry;
     ec->addWidget(retry, 0, Qt::AlignHCenter);
     connect(retry, &QPushButton::clicked, this, &ProjectGroupsPanel::_loadMeetings);
@@ -298,7 +314,9 @@ void ProjectGroupsPanel::buildMain() {
   {
     auto* ec = new QVBoxLayout(pastEmpty_);
     auto* icon = new QLabel(pastEmpty_);
-    icon->setPixmap(meetingPixmap(MeetingIcon::Forum, 28, AppTheme::iconMuted(AppTheme::isDark(this))));
+    groupsPanelThemed(icon, [icon] {
+      icon->setPixmap(meetingPixmap(MeetingIcon::Forum, 28, AppTheme::iconMuted(AppTheme::isDark(icon))));
+    });
     ec->addWidget(icon, 0, Qt::AlignHCenter);
     ec->addWidget(mutedLabel(tr("No meetings yet"), pastEmpty_));
   }
@@ -327,6 +345,13 @@ void ProjectGroupsPanel::buildMain() {
   connect(AppTheme::notifier(), &ThemeNotifier::changed, this, [this] {
     groupGrid_->setDark(AppTheme::isDark(this));
     meetingGrid_->setDark(AppTheme::isDark(this));
+    // The live cards take their colours when made: made again for the other look.
+    if (live_) {
+      live_->hide();
+      live_->deleteLater();
+      live_ = nullptr;
+    }
+    renderLive();
   });
 }
 

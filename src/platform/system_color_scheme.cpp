@@ -58,8 +58,13 @@ SystemColorScheme& SystemColorScheme::instance() {
 SystemColorScheme::SystemColorScheme(const QDBusConnection& bus, bool fallbackIsDark, QObject* parent)
     : QObject(parent), bus_(bus), fallbackIsDark_(fallbackIsDark) {
   if (bus_.isConnected()) {
-    bus_.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
-                 SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+    // QtDBus finds the slot's parameter types by name, and a type is known by name only
+    // once registered: without this the connection fails (silently) unless something
+    // else in the process happened to register it first.
+    qRegisterMetaType<QDBusVariant>();
+    if (!bus_.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
+                      SLOT(onSettingChanged(QString, QString, QDBusVariant))))
+      hvLog("SystemColorScheme") << "cannot follow the desktop's colour-scheme changes";
   }
 }
 

@@ -6,6 +6,7 @@
 #include "async_test.h"
 #include "dev_service_process.h"
 #include "fake_backend.h"
+#include "projects/host_folder_policy.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -112,6 +113,8 @@ class DevProjectsTest : public QObject {
     QVERIFY(QFileInfo::exists(linked.filePath(QStringLiteral("src/pages/index.astro"))));
     QVERIFY(QFileInfo::exists(linked.filePath(QStringLiteral(".gitignore"))));
     QVERIFY(QFileInfo(linked.filePath(QStringLiteral("outside-docs"))).isSymLink());
+    // The app browses a folder the service names only where a project may live.
+    QVERIFY2(host_folders::allowed(linked.path(), host_folders::Use::Browse), qPrintable(linked.path()));
     // A host path inside the sandbox mirror, made in "$HOME/halvenor-files".
     const Project notes = await(ProjectsApi::getProject(QStringLiteral("demo-field-notes")));
     QCOMPARE(notes.hostProjectPath, std::optional<QString>(QStringLiteral("/halvenor-files/demo/field-notes")));

@@ -14,10 +14,13 @@
 #include "projects/project_cubit.h"
 #include "shared/ui/masonry_view.h"
 #include "shared/ui/snack_bar_host.h"
+#include "theme/app_theme.h"
 
 #include <QAbstractItemModelTester>
+#include <QImage>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPointer>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -46,6 +49,17 @@ void clickControl(MasonryView* grid, int row, int control) {
   const QRect r = control == 0 ? grid->cardRect(row).adjusted(4, 30, -30, -30) : grid->controlRect(row, control);
   QVERIFY(!r.isEmpty());
   QTest::mouseClick(grid, Qt::LeftButton, {}, r.center());
+}
+
+/// Whether the glyph of `icon` is drawn in `color` (its most opaque pixel has it).
+bool groupsIconDrawnIn(const QIcon& icon, const QColor& color) {
+  const QImage image = icon.pixmap(16).toImage().convertToFormat(QImage::Format_ARGB32);
+  QColor strongest(Qt::transparent);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixelColor(x, y).alpha() > strongest.alpha()) strongest = image.pixelColor(x, y);
+  return strongest.alpha() > 0 && qAbs(strongest.red() - color.red()) <= 3 &&
+         qAbs(strongest.green() - color.green()) <= 3 && qAbs(strongest.blue() - color.blue()) <= 3;
 }
 
 }  // namespace
@@ -292,6 +306,49 @@ class GroupsPanelTest : public QObject {
     rig.records["a"] = meetingWith("a", "running");
     rig.panel->liveSection()->cards()[0]->click();
     QCOMPARE(rig.panel->openMeeting()->meetingId, QStringLiteral("a"));
+  }
+
+  // Made in one look, shown in the other: the live cards are made again, and the
+  // headings' buttons and the empty card take the new colours (they kept the old ones).
+  void aThemeSwitchReachesTheLiveCardsAndHeadings_data() {
+    QTest::addColumn<bool>("dark");  // the look after the switch
+    QTest::newRow("light to dark") << true;
+    QTest::newRow("dark to light") << false;
+  }
+  void aThemeSwitchReachesTheLiveCardsAndHeadings() {
+    QFETCH(bool, dark);
+    AppTheme::apply(dark ? AppTheme::light() : AppTheme::dark());
+    GroupsRig rig;
+    rig.list = {meetingWith("a", "running"), meetingWith("e", "complete")};
+    rig.build();
+    const QPointer<_LiveMeetingsSection> before = rig.panel->liveSection();
+    QVERIFY(before);
+    AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
+    QVERIFY(rig.panel->liveSection());
+    QVERIFY(rig.panel->liveSection() != before.data());
+    QCOMPARE(rig.panel->liveSection()->cards().size(), 1);
+    QCOMPARE(rig.panel->liveSection()->cards()[0]->titleText(), before->cards()[0]->titleText());
+    auto* empty = rig.panel->findChild<QFrame*>(QStringLiteral("GroupsEmpty"));
+    QVERIFY(empty);
+    QVERIFY2(empty->styleSheet().contains(AppTheme::border(dark).name()), qPrintable(empty->styleSheet()));
+    int refreshes = 0;
+    for (QToolButton* button : rig.panel->findChildren<QToolButton*>()) {
+      if (!button->toolTip().startsWith(QLatin1String("Refresh "))) continue;
+      ++refreshes;
+      QVERIFY2(groupsIconDrawnIn(button->icon(), AppTheme::muted(dark)), qPrintable(button->toolTip()));
+    }
+    QCOMPARE(refreshes, 3);  // groups, tags, meetings
+    // The tag chips: the tag's own colour in dark, a darker one in light.
+    QTRY_VERIFY(!rig.panel->findChildren<TagCloudPanel*>().isEmpty() &&
+                rig.panel->findChildren<TagCloudPanel*>().first()->shownTags() == QStringList{"pricing"});
+    const QColor own = AppTheme::agentColor(QStringLiteral("pricing"));
+    QToolButton* chip = nullptr;
+    for (QToolButton* button : rig.panel->findChildren<QToolButton*>())
+      if (button->text() == QLatin1String("pricing")) chip = button;
+    QVERIFY(chip);
+    QVERIFY2(chip->styleSheet().contains(QStringLiteral("color:") + (dark ? own : own.darker(150)).name()),
+             qPrintable(chip->styleSheet()));
+    AppTheme::apply(AppTheme::light());
   }
 
   void pastMeetingsStates() {

@@ -23,10 +23,13 @@
 #include "theme/keyboard_access.h"
 #include "window/ui/chat_agents_panel.h"
 #include "window/ui/chat_history_surface.h"
+#include "window/ui/chat_surface_panel.h"
 #include "window/ui/inline_agent_picker.h"
 
 #include <QCheckBox>
+#include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
@@ -151,6 +154,18 @@ void send(ChatInputField* composer, const QString& text) {
   composer->textBox()->setPlainText(text);
   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
   QApplication::sendEvent(composer->textBox(), &enter);
+}
+
+/// Whether the glyph in `picture` is drawn in `color`: its most opaque pixel has that
+/// colour (thin strokes have no fully opaque pixel).
+bool drawnIn(const QPixmap& picture, const QColor& color) {
+  const QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+  QColor strongest(Qt::transparent);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixelColor(x, y).alpha() > strongest.alpha()) strongest = image.pixelColor(x, y);
+  return strongest.alpha() > 0 && qAbs(strongest.red() - color.red()) <= 3 &&
+         qAbs(strongest.green() - color.green()) <= 3 && qAbs(strongest.blue() - color.blue()) <= 3;
 }
 
 AgentInfo agent(const QString& name, const QString& display, const QString& description) {
@@ -721,6 +736,62 @@ class ChatSidePanelTest : public QObject {
              qPrintable(names.join(" | ")));
     const QList<KeyboardFinding> findings = auditKeyboard(&panel);
     QVERIFY2(findings.isEmpty(), qPrintable(report(findings)));
+  }
+
+  // ---- Theme switches --------------------------------------------------------------------
+
+  // Built in one look, shown in the other after a switch: the header, its divider and
+  // glyphs, the rail, the greeting and the history's pictures take the new look (they
+  // once kept the colours they were built with).
+  void aThemeSwitchReachesEveryPart_data() {
+    QTest::addColumn<bool>("dark");  // the look after the switch
+    QTest::newRow("light to dark") << true;
+    QTest::newRow("dark to light") << false;
+  }
+  void aThemeSwitchReachesEveryPart() {
+    QFETCH(bool, dark);
+    AppTheme::apply(dark ? AppTheme::light() : AppTheme::dark());
+    Panel p;
+    p.serveAgents();
+    ChatAgentsPanel& panel = p.make();
+    panel.show();
+    panel.switchTo(1);  // the history surface is made when first shown
+    QTRY_COMPARE(panel.historySurface()->listView()->model()->rowCount(), 3);
+    panel.historySurface()->pressAndHold(QStringLiteral("s1"));  // its selection bar shows
+    panel.switchTo(0);
+    panel.chatSurface()->openPicker();
+    QTRY_VERIFY(panel.findChild<QFrame*>(QStringLiteral("pickerHeader")));
+
+    AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
+    QCoreApplication::processEvents();
+
+    auto* header = panel.findChild<QFrame*>(QStringLiteral("chatHeader"));
+    QVERIFY(header);
+    QCOMPARE(header->palette().color(QPalette::Window), AppTheme::panelBg(dark));
+    QCOMPARE(panel.findChild<QFrame*>(QStringLiteral("pickerHeader"))->palette().color(QPalette::Window),
+             AppTheme::panelBg(dark));
+    auto* rail = panel.findChild<QFrame*>(QStringLiteral("chatRail"));
+    QVERIFY(rail);
+    QVERIFY2(rail->styleSheet().contains(AppTheme::surface(dark).name(QColor::HexArgb)),
+             qPrintable(rail->styleSheet()));
+    ChatSurfacePanel* chat = panel.chatSurface();
+    const QColor primary = AppTheme::primary(dark);
+    QVERIFY(drawnIn(chat->backButton()->icon().pixmap(16), primary));
+    QVERIFY(drawnIn(chat->switchAgentButton()->icon().pixmap(16), primary));
+    QVERIFY(drawnIn(chat->newChatButton()->icon().pixmap(16), primary));
+    QLabel* greeting = nullptr;
+    for (QLabel* label : chat->findChildren<QLabel*>())
+      if (label->text() == QLatin1String("How can I help you today?")) greeting = label;
+    QVERIFY(greeting);
+    QCOMPARE(greeting->palette().color(QPalette::WindowText).rgb(), AppTheme::onBg(dark).rgb());
+    auto* bubble = panel.historySurface()->findChild<QLabel*>(QStringLiteral("historyEmptyIcon"));
+    QVERIFY(bubble);
+    QVERIFY(drawnIn(bubble->pixmap(), AppTheme::faint(dark)));
+    QPushButton* remove = nullptr;
+    for (QPushButton* button : panel.historySurface()->findChildren<QPushButton*>())
+      if (button->text().startsWith(QLatin1String("Delete ("))) remove = button;
+    QVERIFY(remove);
+    QVERIFY(drawnIn(remove->icon().pixmap(16), AppTheme::danger(dark)));
   }
 
   // ---- Renders -------------------------------------------------------------------------

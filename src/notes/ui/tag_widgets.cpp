@@ -132,6 +132,11 @@ TagCloudPanel::TagCloudPanel(TagsCubit* tags, QWidget* parent)
       auto t = tags_->load();
   });
   if (tags_) connect(tags_, &CubitBase::changed, this, &TagCloudPanel::render);
+  // The icon and the chips' colours are made for one look: made again for the other.
+  connect(AppTheme::notifier(), &ThemeNotifier::changed, this, [this] {
+    shown_.clear();
+    render();
+  });
   render();
 }
 

@@ -69,7 +69,6 @@ ChatAgentsPanel::ChatAgentsPanel(ChatPanelContainers containers, ChatHistoryCubi
       chatIcon_(new RailIcon(RailIcon::Glyph::Chat, tr("Chat"), this)),
       historyIcon_(new RailIcon(RailIcon::Glyph::History, tr("History"), this)) {
   setObjectName(QStringLiteral("ChatAgentsPanel"));
-  const bool dark = AppTheme::isDark(this);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
@@ -80,9 +79,14 @@ ChatAgentsPanel::ChatAgentsPanel(ChatPanelContainers containers, ChatHistoryCubi
   auto* rail = new QFrame(this);
   rail->setObjectName(QStringLiteral("chatRail"));
   rail->setFixedWidth(44);
-  rail->setStyleSheet(QStringLiteral("#chatRail { background: %1; border: none; border-left: 0.5px solid %2; }")
-                          .arg(AppTheme::surface(dark).name(QColor::HexArgb),
-                               AppTheme::themeFor(this).colorScheme.outline.name(QColor::HexArgb)));
+  auto paintRail = [rail] {
+    const ThemeData& theme = AppTheme::themeFor(rail);
+    rail->setStyleSheet(QStringLiteral("#chatRail { background: %1; border: none; border-left: 0.5px solid %2; }")
+                            .arg(AppTheme::surface(theme.isDark).name(QColor::HexArgb),
+                                 theme.colorScheme.outline.name(QColor::HexArgb)));
+  };
+  paintRail();
+  connect(AppTheme::notifier(), &ThemeNotifier::changed, rail, paintRail);
   auto* railColumn = new QVBoxLayout(rail);
   railColumn->setContentsMargins(0, 8, 0, 0);
   railColumn->setSpacing(0);

@@ -182,7 +182,11 @@ ChatHistorySurface::ChatHistorySurface(ChatHistoryCubit& history, ChatCubit& cha
   emptyLayout->addStretch();
   auto* bubble = new QLabel(empty);
   bubble->setObjectName(QStringLiteral("historyEmptyIcon"));
-  bubble->setPixmap(composerPixmap(ComposerIcon::ChatBubble, 40, AppTheme::faint(AppTheme::isDark(this))));
+  auto paintBubble = [bubble] {
+    bubble->setPixmap(composerPixmap(ComposerIcon::ChatBubble, 40, AppTheme::faint(AppTheme::isDark(bubble))));
+  };
+  paintBubble();
+  connect(AppTheme::notifier(), &ThemeNotifier::changed, bubble, paintBubble);
   emptyLayout->addWidget(bubble, 0, Qt::AlignCenter);
   auto* none = new QLabel(tr("No chats yet"), empty);
   none->setProperty("hvTone", QStringLiteral("muted"));
@@ -247,6 +251,8 @@ ChatHistorySurface::ChatHistorySurface(ChatHistoryCubit& history, ChatCubit& cha
     applySelection();
   });
   connect(&history_, &CubitBase::changed, this, &ChatHistorySurface::render);
+  // The selection bar's icons are pictures in the theme's colours.
+  connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &ChatHistorySurface::applySelection);
   render();
 }
 

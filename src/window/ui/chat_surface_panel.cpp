@@ -39,8 +39,9 @@ std::optional<Project> openProjectOf(const ProjectCubit* projects) {
 /// primary fill.
 QToolButton* headerAction(ComposerIcon icon, const QString& tip, QWidget* parent) {
   auto* button = new QToolButton(parent);
-  const bool dark = AppTheme::isDark(parent);
-  button->setIcon(composerIcon(icon, 16, AppTheme::primary(dark)));
+  auto paint = [button, icon] { button->setIcon(composerIcon(icon, 16, AppTheme::primary(AppTheme::isDark(button)))); };
+  paint();
+  QObject::connect(AppTheme::notifier(), &ThemeNotifier::changed, button, paint);
   button->setToolTip(tip);
   button->setAccessibleName(tip);
   button->setFixedSize(28, 28);
@@ -88,7 +89,6 @@ ChatSurfacePanel::ChatSurfacePanel(ChatPanelContainers containers, bool floating
       normal_(new QWidget(stack_)) {
   setObjectName(QStringLiteral("ChatSurfacePanel"));
   if (!c_.focusNav) c_.focusNav = &FocusNav::instance();
-  const bool dark = AppTheme::isDark(this);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(stack_);
@@ -103,14 +103,20 @@ ChatSurfacePanel::ChatSurfacePanel(ChatPanelContainers containers, bool floating
   row->setContentsMargins(8, 6, 8, 6);
   row->setSpacing(6);
   back_ = new QToolButton(header);
-  back_->setIcon(glyphIcon(GlyphIcon::ArrowBack, 16, AppTheme::primary(dark)));
   back_->setToolTip(tr("Back to Halvenor AI"));
   back_->setAccessibleName(back_->toolTip());
   back_->setAutoRaise(true);
   row->addWidget(back_);
   auto* robot = new QLabel(header);
-  robot->setPixmap(glyphPixmap(GlyphIcon::SmartToy, 16, AppTheme::primary(dark)));
   row->addWidget(robot);
+  // The header's glyphs are pictures in the primary colour: made again for the other look.
+  auto paintGlyphs = [this, robot] {
+    const QColor primary = AppTheme::primary(AppTheme::isDark(this));
+    back_->setIcon(glyphIcon(GlyphIcon::ArrowBack, 16, primary));
+    robot->setPixmap(glyphPixmap(GlyphIcon::SmartToy, 16, primary));
+  };
+  paintGlyphs();
+  connect(AppTheme::notifier(), &ThemeNotifier::changed, this, paintGlyphs);
   title_ = new ElidedTitle(header);
   title_->setProperty("hvText", QStringLiteral("titleSmall"));
   title_->setProperty("hvTone", QStringLiteral("primary"));

@@ -7,6 +7,7 @@
 #include "theme/keyboard_access.h"
 #include "window/ui/panel_header.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -143,7 +144,6 @@ InlineAgentPicker::InlineAgentPicker(AgentsCubit& agents, ChatCubit& chat, HomeC
       list_(new QListView(this)),
       none_(new QLabel(tr("No agents found"), this)) {
   setObjectName(QStringLiteral("InlineAgentPicker"));
-  const bool dark = AppTheme::isDark(this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -153,14 +153,12 @@ InlineAgentPicker::InlineAgentPicker(AgentsCubit& agents, ChatCubit& chat, HomeC
   auto* headerRow = new QHBoxLayout(header);
   headerRow->setContentsMargins(12, 8, 8, 8);
   auto* icon = new QLabel(header);
-  icon->setPixmap(composerPixmap(ComposerIcon::ManageAccounts, 16, AppTheme::primary(dark)));
   headerRow->addWidget(icon);
   auto* title = new QLabel(tr("Switch Agent"), header);
   title->setProperty("hvText", QStringLiteral("titleSmall"));
   title->setProperty("hvTone", QStringLiteral("primary"));
   headerRow->addWidget(title, 1);
   auto* close = new QToolButton(header);
-  close->setIcon(composerIcon(ComposerIcon::Close, 16, AppTheme::muted(dark)));
   close->setToolTip(tr("Close"));
   close->setAutoRaise(true);
   headerRow->addWidget(close);
@@ -169,7 +167,16 @@ InlineAgentPicker::InlineAgentPicker(AgentsCubit& agents, ChatCubit& chat, HomeC
 
   search_->setPlaceholderText(tr("Search agents…"));
   search_->setAccessibleName(tr("Search agents"));
-  search_->addAction(composerIcon(ComposerIcon::Search, 16, AppTheme::muted(dark)), QLineEdit::LeadingPosition);
+  QAction* lens = search_->addAction(QIcon(), QLineEdit::LeadingPosition);
+  // The glyphs are pictures in the theme's colours: made again for the other look.
+  auto paintGlyphs = [this, icon, close, lens] {
+    const bool dark = AppTheme::isDark(this);
+    icon->setPixmap(composerPixmap(ComposerIcon::ManageAccounts, 16, AppTheme::primary(dark)));
+    close->setIcon(composerIcon(ComposerIcon::Close, 16, AppTheme::muted(dark)));
+    lens->setIcon(composerIcon(ComposerIcon::Search, 16, AppTheme::muted(dark)));
+  };
+  paintGlyphs();
+  connect(AppTheme::notifier(), &ThemeNotifier::changed, this, paintGlyphs);
   search_->setClearButtonEnabled(true);
   auto* searchBox = new QVBoxLayout;
   searchBox->setContentsMargins(10, 8, 10, 6);

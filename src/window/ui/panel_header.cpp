@@ -4,26 +4,35 @@
 
 #include <QFrame>
 
+#include <functional>
+
 namespace hv {
 
 namespace {
 
-QFrame* filled(QWidget* parent, const QColor& color) {
+/// A frame filled with `color` of the theme shown now, again after every theme switch.
+QFrame* filled(QWidget* parent, std::function<QColor(bool dark)> color) {
   auto* frame = new QFrame(parent);
   frame->setAutoFillBackground(true);
-  QPalette palette = frame->palette();
-  palette.setColor(QPalette::Window, color);
-  frame->setPalette(palette);
+  auto paint = [frame, color = std::move(color)] {
+    QPalette palette = frame->palette();
+    palette.setColor(QPalette::Window, color(AppTheme::isDark(frame)));
+    frame->setPalette(palette);
+  };
+  paint();
+  QObject::connect(AppTheme::notifier(), &ThemeNotifier::changed, frame, paint);
   return frame;
 }
 
 }  // namespace
 
-QFrame* panelHeaderBar(QWidget* parent) { return filled(parent, AppTheme::panelBg(AppTheme::isDark(parent))); }
+QFrame* panelHeaderBar(QWidget* parent) {
+  return filled(parent, [](bool dark) { return AppTheme::panelBg(dark); });
+}
 
 QFrame* panelHeaderDivider(QWidget* parent) {
-  const bool dark = AppTheme::isDark(parent);
-  QFrame* line = filled(parent, dark ? withOpacity(Qt::white, 0.07) : withOpacity(Qt::black, 0.08));
+  QFrame* line =
+      filled(parent, [](bool dark) { return dark ? withOpacity(Qt::white, 0.07) : withOpacity(Qt::black, 0.08); });
   line->setFixedHeight(1);
   return line;
 }
