@@ -5,6 +5,7 @@
 #include "core/log.h"
 #include "shared/markdown/highlighted_lines.h"
 #include "theme/app_theme.h"
+#include "theme/keyboard_access.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -175,12 +176,12 @@ void _CopyIconButton::setCopied(bool on) {
 void _CopyIconButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  if (hovered_ || hasFocus()) {
+  if (hovered_ || showsFocusIndicator(this)) {
     p.setPen(Qt::NoPen);
     p.setBrush(withOpacity(AppTheme::onBg(isDark_), hovered_ ? 0.08 : 0.05));
     p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
   }
-  if (hasFocus()) {
+  if (showsFocusIndicator(this)) {
     p.setPen(QPen(AppTheme::primary(isDark_), 1.5));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);

@@ -4,6 +4,7 @@
 #include "answer/image_slideshow_dialog.h"
 #include "shared/ui/network_image_view.h"
 #include "theme/app_theme.h"
+#include "theme/keyboard_access.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -47,7 +48,7 @@ class ThumbnailOverlay : public QWidget {
     const QColor border = level > 0.5 ? AppTheme::primary(isDark_) : AppTheme::border(isDark_);
     painter.setPen(QPen(border, 0.5 + 1.0 * level));
     painter.drawPath(tile);
-    if (tile_->hasFocus()) {
+    if (showsFocusIndicator(tile_)) {
       painter.setPen(QPen(AppTheme::primary(isDark_), 2));
       painter.drawRoundedRect(frame.adjusted(-1, -1, 1, 1), kRadius + 1, kRadius + 1);
     }

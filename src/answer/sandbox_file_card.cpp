@@ -7,6 +7,7 @@
 #include "shared/ui/progress_ring.h"
 #include "shared/ui/snack_bar_host.h"
 #include "theme/app_theme.h"
+#include "theme/keyboard_access.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -222,7 +223,7 @@ void _SandboxFileCard::paintEvent(QPaintEvent*) {
   }
   painter.setPen(QPen(AppTheme::border(isDark_), 0.5));
   painter.drawPath(path);
-  if (hasFocus()) {
+  if (showsFocusIndicator(this)) {
     painter.setPen(QPen(AppTheme::primary(isDark_), 1.5));
     painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 10, 10);
   }

@@ -7,6 +7,7 @@
 #include "shared/ui/network_image_loader.h"
 #include "shared/ui/progress_ring.h"
 #include "theme/app_theme.h"
+#include "theme/keyboard_access.h"
 
 #include <QFileInfo>
 #include <QImageReader>
@@ -237,7 +238,7 @@ void _SandboxInlineImage::paintEvent(QPaintEvent*) {
   }
   painter.setPen(QPen(AppTheme::border(isDark_), 0.5));
   painter.drawPath(clip);
-  if (hasFocus()) {
+  if (showsFocusIndicator(this)) {
     painter.setPen(QPen(AppTheme::primary(isDark_), 1.5));
     painter.drawRoundedRect(frame.adjusted(-1, -1, 1, 1), 11, 11);
   }

@@ -6,6 +6,7 @@
 #include "core/plain_text.h"
 #include "platform/url_launcher.h"
 #include "theme/app_theme.h"
+#include "theme/keyboard_access.h"
 #include "transcript/answer_text.h"
 
 #include <QAccessible>
@@ -227,7 +228,7 @@ void _SourceTile::paintEvent(QPaintEvent*) {
     path.addRoundedRect(area, 6, 6);
     painter.fillPath(path, withOpacity(AppTheme::onBg(isDark_), 0.05));
   }
-  if (hasFocus()) {
+  if (showsFocusIndicator(this)) {
     painter.setPen(QPen(AppTheme::primary(isDark_), 1.5));
     painter.drawRoundedRect(area.adjusted(0.75, 0.75, -0.75, -0.75), 6, 6);
   }

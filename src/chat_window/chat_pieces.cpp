@@ -6,6 +6,7 @@
 #include "shared/ui/line_icon.h"
 #include "shared/ui/snack_bar_host.h"
 #include "theme/app_theme.h"
+#include "theme/keyboard_access.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -173,7 +174,7 @@ void PinButton::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   const bool dark = AppTheme::isDark(this);
   const QRect box(4, 2, 14, 14);
-  if (underMouse() || hasFocus()) {
+  if (underMouse() || showsFocusIndicator(this)) {
     QPainterPath hover;
     hover.addRoundedRect(QRectF(rect()), 4, 4);
     p.fillPath(hover, chatPiecesWithAlpha(AppTheme::onBg(dark), 0.06));

@@ -68,6 +68,9 @@ int nestingDepth(const QByteArray& bytes, int stopAbove) {
 }
 
 Json parse(const QByteArray& bytes) {
+  // A NUL byte is never valid JSON (in a string it must be escaped), but the parser takes it
+  // for the end of the input and would accept "{...}\0anything" as the object before it.
+  if (bytes.contains('\0')) throw JsonFormatError("invalid JSON: a NUL byte in the text");
   if (nestingDepth(bytes) > kMaxNestingDepth)
     throw JsonFormatError("invalid JSON: nested deeper than " + std::to_string(kMaxNestingDepth) + " levels");
   try {
@@ -78,8 +81,7 @@ Json parse(const QByteArray& bytes) {
 }
 
 std::optional<Json> tryParse(const QByteArray& bytes) {
-  // A NUL byte is never valid JSON (in a string it must be escaped), but the parser takes it
-  // for the end of the input and would accept "{...}\0anything" as the object before it.
+  // Refused as parse() refuses it.
   if (bytes.contains('\0')) return std::nullopt;
   if (nestingDepth(bytes) > kMaxNestingDepth) return std::nullopt;
   Json value = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, /*allow_exceptions=*/false);

@@ -5,6 +5,7 @@
 #include "shared/ui/progress_ring.h"
 #include "shared/ui/zoom_view.h"
 #include "theme/css_color.h"
+#include "theme/keyboard_access.h"
 
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
@@ -139,7 +140,7 @@ QSize ViewerButton::sizeHint() const {
 void ViewerButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(hasFocus() ? QPen(Qt::white, 1.5) : Qt::NoPen);
+  p.setPen(showsFocusIndicator(this) ? QPen(Qt::white, 1.5) : Qt::NoPen);
   p.setBrush(isDown() ? QColor(40, 40, 40, 200) : (underMouse() ? QColor(20, 20, 20, 170) : kPill));
   const QRectF box = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
   p.drawRoundedRect(box, std::min(20.0, box.height() / 2), std::min(20.0, box.height() / 2));

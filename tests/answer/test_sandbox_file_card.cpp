@@ -11,6 +11,7 @@
 #include "shared/ui/network_image_loader.h"
 #include "shared/ui/snack_bar_host.h"
 #include "theme/app_theme.h"
+#include "theme/keyboard_access.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,6 +71,7 @@ class TestSandboxFileCard : public QObject {
 
  private slots:
   void initTestCase() {
+    KeyboardAccess::install(*qApp);
     QVERIFY(server_.listen());
     server_.canned("GET", "/files/report.pdf", FakeResponse::text(200, "PDF v2", "application/pdf"));
     server_.canned("GET", "/files/gone.txt", FakeResponse::text(404, "no"));
@@ -435,6 +437,22 @@ class TestSandboxFileCard : public QObject {
     QCOMPARE(name->text(), QStringLiteral("invoicefdp.exe"));
     QCOMPARE(name->textFormat(), Qt::PlainText);
     QVERIFY(!card.accessibleName().contains(QChar(0x202E)));
+  }
+
+  // The card's ring shows where the keyboard put the focus, never after a click.
+  void theCardsRingFollowsTheKeyboardOnly() {
+    CardRig rig(server_.baseUrl() + "/files/report.pdf", "report.pdf");
+    rig.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+    rig.card->clearFocus();  // the window gave it the focus when it became active
+    QVERIFY(!rig.card->hasFocus());
+    const QImage resting = rig.card->grab().toImage();
+    rig.card->setFocus(Qt::MouseFocusReason);
+    QVERIFY(rig.card->hasFocus());
+    QCOMPARE(rig.card->grab().toImage(), resting);
+    rig.card->clearFocus();
+    rig.card->setFocus(Qt::TabFocusReason);
+    QVERIFY(rig.card->grab().toImage() != resting);
   }
 
   void inlineImageStates() {

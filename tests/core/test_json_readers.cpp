@@ -136,6 +136,8 @@ class JsonReadersTest : public QObject {
     QVERIFY(!json::tryParse("{oops").has_value());
     // The parser would stop at a NUL byte and take the object before it.
     QVERIFY(!json::tryParse(QByteArray("{\"a\":1}\0<<", 10)).has_value());
+    QVERIFY_THROWS_EXCEPTION(JsonFormatError, json::parse(QByteArray("{\"a\":1}\0<<", 10)));
+    QVERIFY_THROWS_EXCEPTION(JsonFormatError, json::parse(QByteArray("1\0:", 3)));
     QVERIFY(json::tryParse(QByteArray("{\"a\":\"\\u0000\"}")).has_value());
     QVERIFY_THROWS_EXCEPTION(JsonFormatError, json::parse("{oops"));
     QVERIFY_THROWS_EXCEPTION(JsonFormatError, json::parseObject("[1]"));
