@@ -46,20 +46,20 @@ const QString kAnswer = QStringLiteral(
 enum Unit { First, Second, One, Two, Quote, Code, Last };
 
 /// The document a unit of the selection draws, laid out at the unit's width.
-QTextDocument* documentOf(QWidget* unit) {
+QTextDocument* unitDocument(QWidget* unit) {
   if (auto* painted = qobject_cast<md::PaintedText*>(unit)) return painted->document();
   return unit->findChild<QTextDocument*>();
 }
 
 /// The rich text a unit shows.
-QString htmlOf(const QWidget* unit) {
+QString unitHtml(const QWidget* unit) {
   if (const auto* painted = qobject_cast<const md::PaintedText*>(unit)) return painted->text();
   if (const auto* label = qobject_cast<const QLabel*>(unit)) return label->text();
   return {};
 }
 
 /// Whether a unit shows part of a selection.
-bool hasSelected(const QWidget* unit) {
+bool unitHasSelection(const QWidget* unit) {
   if (const auto* painted = qobject_cast<const md::PaintedText*>(unit)) return painted->hasSelectedText();
   if (const auto* label = qobject_cast<const QLabel*>(unit)) return label->hasSelectedText();
   return false;
@@ -95,7 +95,7 @@ struct Window {
   /// The point (in the window) of a text position of a block; -1: the end of its text.
   [[nodiscard]] QPoint at(int index, int pos, int answer = 0) const {
     QWidget* label = unit(index, answer);
-    auto* doc = documentOf(label);
+    auto* doc = unitDocument(label);
     if (pos < 0) pos = doc->characterCount() - 1;
     const QTextBlock block = doc->findBlock(pos);
     const QTextLine line = block.layout()->lineForTextPosition(pos - block.position());
@@ -130,9 +130,9 @@ class TestAnswerSelection : public QObject {
     Window w({kAnswer});
     const QList<QWidget*> units = w.selection()->units();
     QCOMPARE(units.size(), 7);
-    QCOMPARE(htmlOf(units[One]).contains(QLatin1String("one")), true);
-    QCOMPARE(htmlOf(units[Code]).contains(QLatin1String("code")), true);
-    for (QWidget* label : units) QVERIFY2(documentOf(label), "a unit without its document");
+    QCOMPARE(unitHtml(units[One]).contains(QLatin1String("one")), true);
+    QCOMPARE(unitHtml(units[Code]).contains(QLatin1String("code")), true);
+    for (QWidget* label : units) QVERIFY2(unitDocument(label), "a unit without its document");
   }
 
   void dragsCopyInReadingOrder_data() {
@@ -161,7 +161,7 @@ class TestAnswerSelection : public QObject {
     QCOMPARE(w.selection()->selectedText(), copied);
     // Each block in the range shows its own part, the others none.
     for (int i = 0; i <= int(Last); ++i)
-      QCOMPARE(hasSelected(w.unit(i)), i >= std::min(fromUnit, toUnit) && i <= std::max(fromUnit, toUnit));
+      QCOMPARE(unitHasSelection(w.unit(i)), i >= std::min(fromUnit, toUnit) && i <= std::max(fromUnit, toUnit));
     QApplication::clipboard()->clear();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QApplication::clipboard()->text(), copied);
@@ -242,18 +242,18 @@ class TestAnswerSelection : public QObject {
     w.drag(w.at(0, 0, 1), w.at(1, 4, 1));
     QCOMPARE(w.selection(1)->selectedText(), QStringLiteral("Another answer.\n\nWith"));
     QVERIFY(!w.selection(0)->hasSelection());
-    QVERIFY(!hasSelected(w.unit(First)));
+    QVERIFY(!unitHasSelection(w.unit(First)));
     w.field->setFocus(Qt::MouseFocusReason);
     QCoreApplication::processEvents();
     QVERIFY(!w.selection(1)->hasSelection());
-    QVERIFY(!hasSelected(w.unit(0, 1)));
-    QVERIFY(!hasSelected(w.unit(1, 1)));
+    QVERIFY(!unitHasSelection(w.unit(0, 1)));
+    QVERIFY(!unitHasSelection(w.unit(1, 1)));
   }
 
   void aFormulaCopiesAsTyped() {
     Window w({QStringLiteral("It grows as $O(n)$ here.\n\nNext.")});
     // Shown as typed until the typesetter's picture arrives and the block is built again.
-    QTRY_VERIFY_WITH_TIMEOUT(w.unit(0) && htmlOf(w.unit(0)).contains(QLatin1String("<img")), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.unit(0) && unitHtml(w.unit(0)).contains(QLatin1String("<img")), 30000);
     QCoreApplication::processEvents();
     w.unit(0)->setFocus(Qt::TabFocusReason);
     QTest::keyClick(w.unit(0), Qt::Key_A, Qt::ControlModifier);

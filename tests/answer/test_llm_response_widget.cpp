@@ -39,26 +39,26 @@ QString textOf(const _MarkdownBody* body) { return body ? body->text() : QString
 /// their text needs at their width, or reaching out of a parent (up to `root`) that cuts
 /// them off at the top or the bottom.
 /// A run of text under a root: a painted text or a label, with what it shows.
-struct TextUnit {
+struct ShownText {
   QWidget* widget = nullptr;
   QString text;
   bool wrap = false;
 };
 
-QList<TextUnit> textUnits(QWidget* root) {
-  QList<TextUnit> out;
+QList<ShownText> shownTexts(QWidget* root) {
+  QList<ShownText> out;
   for (QWidget* w : root->findChildren<QWidget*>()) {
     if (auto* p = qobject_cast<md::PaintedText*>(w))
-      out << TextUnit{p, p->text(), p->wordWrap()};
+      out << ShownText{p, p->text(), p->wordWrap()};
     else if (auto* l = qobject_cast<QLabel*>(w))
-      out << TextUnit{l, l->text(), l->wordWrap()};
+      out << ShownText{l, l->text(), l->wordWrap()};
   }
   return out;
 }
 
 QStringList slicedLabels(QWidget* root) {
   QStringList out;
-  for (const TextUnit& unit : textUnits(root)) {
+  for (const ShownText& unit : shownTexts(root)) {
     QWidget* label = unit.widget;
     if (!label->isVisibleTo(root) || unit.text.isEmpty()) continue;
     const int needed = unit.wrap ? label->heightForWidth(label->width()) : label->sizeHint().height();
@@ -140,7 +140,7 @@ class TestLlmResponseWidget : public QObject {
     QVERIFY2(sliced.isEmpty(), qPrintable(sliced.join(QStringLiteral("; "))));
     // The closing sentence is there, and the labels span the width they were given.
     bool closing = false;
-    for (const TextUnit& unit : textUnits(view)) {
+    for (const ShownText& unit : shownTexts(view)) {
       QWidget* label = unit.widget;
       if (!label->isVisibleTo(view) || !unit.wrap) continue;
       if (unit.text.contains(QLatin1String("Reading it once halves the time."))) {

@@ -247,6 +247,41 @@ class TestPaintedText : public QObject {
     if (releaseOnLink) QCOMPARE(activated.first().first().toString(), QStringLiteral("https://example.org/x"));
   }
 
+  void tabStepsThroughTheLinksAndEnterFollowsOne_data() {
+    QTest::addColumn<int>("tabs");          // Tab presses after the text took the focus
+    QTest::addColumn<QString>("followed");  // what Return follows; "" when nothing
+    QTest::addColumn<bool>("focusInText");
+    QTest::newRow("the text itself") << 0 << "" << true;
+    QTest::newRow("the first link") << 1 << "https://example.org/a" << true;
+    QTest::newRow("the second link") << 2 << "https://example.org/b" << true;
+    QTest::newRow("past the links") << 3 << "" << false;
+  }
+  void tabStepsThroughTheLinksAndEnterFollowsOne() {
+    QFETCH(int, tabs);
+    QFETCH(QString, followed);
+    QFETCH(bool, focusInText);
+    QWidget top;
+    auto* column = new QVBoxLayout(&top);
+    auto* text =
+        new PaintedText(QStringLiteral("<div>See <a href=\"https://example.org/a\">one <b>bold</b> link</a> and "
+                                       "<a href=\"https://example.org/b\">another</a>.</div>"),
+                        &top);
+    auto* after = new PaintedText(QStringLiteral("<div>Next block</div>"), &top);
+    column->addWidget(text);
+    column->addWidget(after);
+    top.resize(400, 200);
+    top.show();
+    top.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&top));
+    text->setFocus(Qt::TabFocusReason);
+    QSignalSpy activated(text, &PaintedText::linkActivated);
+    for (int i = 0; i < tabs; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget() == text, focusInText);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(activated.count(), followed.isEmpty() ? 0 : 1);
+    if (!followed.isEmpty()) QCOMPARE(activated.first().first().toString(), followed);
+  }
+
   void aScreenReaderReadsTheText_data() {
     QTest::addColumn<QString>("accessibleName");
     QTest::addColumn<QString>("read");

@@ -223,6 +223,26 @@ QString PaintedText::textBetween(int from, int to) const {
   return out;
 }
 
+std::vector<PaintedText::Link> PaintedText::links() const {
+  std::vector<Link> out;
+  const QTextDocument* doc = document();
+  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+      const QTextFragment f = it.fragment();
+      const QTextCharFormat format = f.charFormat();
+      if (!format.isAnchor() || format.anchorHref().isEmpty()) continue;
+      const int from = f.position();
+      const int to = f.position() + f.length();
+      // One link split into fragments by its formats is one stop.
+      if (!out.empty() && out.back().to == from && out.back().href == format.anchorHref())
+        out.back().to = to;
+      else
+        out.push_back({from, to, format.anchorHref()});
+    }
+  }
+  return out;
+}
+
 QString PaintedText::selectedText() const { return textBetween(selFrom_, selTo_); }
 
 void PaintedText::paintEvent(QPaintEvent* event) {
@@ -244,6 +264,19 @@ void PaintedText::paintEvent(QPaintEvent* event) {
     sel.format.setBackground(palette().brush(group, QPalette::Highlight));
     sel.format.setForeground(palette().brush(group, QPalette::HighlightedText));
     ctx.selections << sel;
+  }
+  if (hasFocus() && focusedLink_ >= 0) {
+    const std::vector<Link> all = links();
+    if (size_t(focusedLink_) < all.size()) {
+      QAbstractTextDocumentLayout::Selection link;
+      link.cursor = QTextCursor(doc);
+      link.cursor.setPosition(all[size_t(focusedLink_)].from);
+      link.cursor.setPosition(all[size_t(focusedLink_)].to, QTextCursor::KeepAnchor);
+      QColor mark = palette().color(QPalette::Highlight);
+      mark.setAlphaF(0.3);
+      link.format.setBackground(mark);
+      ctx.selections << link;
+    }
   }
   painter.setClipRect(ctx.clip);
   doc->documentLayout()->draw(&painter, ctx);
@@ -308,6 +341,11 @@ void PaintedText::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void PaintedText::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && focusedLink_ >= 0) {
+    const std::vector<Link> all = links();
+    if (size_t(focusedLink_) < all.size()) emit linkActivated(all[size_t(focusedLink_)].href);
+    return;
+  }
   if (event->matches(QKeySequence::Copy)) {
     if (hasSelectedText()) QApplication::clipboard()->setText(selectedText());
     return;
@@ -335,8 +373,25 @@ void PaintedText::focusInEvent(QFocusEvent* event) {
   const Qt::FocusReason reason = event->reason();
   keyboardFocus_ =
       reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+  focusedLink_ = -1;
   update();
   QWidget::focusInEvent(event);
+}
+
+bool PaintedText::focusNextPrevChild(bool next) {
+  const int count = int(links().size());
+  if (next && focusedLink_ + 1 < count) {
+    ++focusedLink_;
+    update();
+    return true;
+  }
+  if (!next && focusedLink_ >= 0) {
+    --focusedLink_;
+    update();
+    return true;
+  }
+  focusedLink_ = -1;
+  return QWidget::focusNextPrevChild(next);
 }
 
 void PaintedText::focusOutEvent(QFocusEvent* event) {

@@ -70,6 +70,8 @@ class PaintedText : public QWidget {
   void changeEvent(QEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  /// Tab and Shift+Tab step through the links of the text before leaving it.
+  bool focusNextPrevChild(bool next) override;
 
  private:
   /// Lays the document out for `textWidth` (content width; negative: unwrapped) unless it
@@ -77,6 +79,13 @@ class PaintedText : public QWidget {
   void layoutFor(qreal textWidth) const;
   void ensureDocument() const;
   [[nodiscard]] QSizeF documentSize() const;
+  struct Link {
+    int from = 0;
+    int to = 0;
+    QString href;
+  };
+  /// The links of the text in order.
+  [[nodiscard]] std::vector<Link> links() const;
   void forgetHeights();
 
   QString html_;
@@ -89,6 +98,7 @@ class PaintedText : public QWidget {
   int selTo_ = 0;
   int dragAnchor_ = -1;
   bool keyboardFocus_ = false;  ///< the focus came by Tab: show the ring
+  int focusedLink_ = -1;        ///< the link Tab moved to; -1: the text as a whole
   QString pressedLink_;
 };
 
