@@ -1,5 +1,7 @@
 #include "app/my_app.h"
 
+#include "chat_window/chat_widget.h"
+
 #include "platform/preferences.h"
 
 #include "app/startup_trace.h"
@@ -107,6 +109,12 @@ QWidget* MyApp::signedInHome(AppContainers& containers, QWidget* parent) {
                         if (!auth) return {};
                         const auto user = auth->currentUser();
                         return user ? user->uid : QString();
+                      },
+                      .userNames = [auth]() -> std::optional<ChatUserNames> {
+                        if (!auth) return std::nullopt;
+                        const auto user = auth->currentUser();
+                        if (!user) return std::nullopt;
+                        return ChatUserNames{user->displayName.value_or(QString()), user->email.value_or(QString())};
                       }},
                      {.clock = containers.services().clock, .preferences = &PreferencesStore::instance()}, parent);
   connect(home, &HomeWidget::signOutRequested, auth, [auth] { signOut(auth); });

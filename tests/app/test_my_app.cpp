@@ -9,10 +9,12 @@
 #include "async_test.h"
 #include "auth/auth_cubit.h"
 #include "auth/auth_widget.h"
+#include "auth/desktop_session_store.h"
 #include "auth/ui/login_screen.h"
 #include "chat/canvas_cubit.h"
 #include "chat/chat_cubit.h"
 #include "chat_history/chat_history_cubit.h"
+#include "dialog_driver.h"
 #include "log_capture.h"
 #include "parent_moves.h"
 #include "projects/home_cubit.h"
@@ -71,6 +73,10 @@ void signOutFrom(HomeWidget* home) {
   home->layout()->openSettings(std::nullopt);
   QVERIFY(home->layout()->settingsPage()->signOutButton());
   home->layout()->settingsPage()->signOutButton()->click();
+  // It asks first.
+  ChoiceDialog* confirm = waitForChoice(QStringLiteral("Sign out?"));
+  QVERIFY(confirm);
+  QVERIFY(press(confirm, QStringLiteral("Sign out")));
 }
 
 /// Completes the browser sign-in that the login screen started.
@@ -214,6 +220,27 @@ class MyAppTest : public QObject {
     QCOMPARE(rig.callbackProviderInstalls, 1);
     QCOMPARE(rig.bridgeStatusConnects, 1);
     QCOMPARE(await(rig.apiProvider()), auth.currentUser()->idToken.value_or("-"));
+  }
+
+  // The home knows who is signed in: the settings' Account section names the user.
+  void theAccountSectionNamesTheSignedInUser() {
+    AppRig rig;
+    rig.storeSession();
+    rig.secure.values[DesktopSessionStore::kEmailKey] = QStringLiteral("ada@example.com");
+    int gateBuilds = 0;
+    MyApp app(
+        {.services = rig.services(),
+         .gates = [&](QWidget* parent, const MyApp::Builder& home) { return fakeGates(parent, home, &gateBuilds); },
+         .home = {}});
+    QTRY_VERIFY(app.showsHome());
+    QCOMPARE(app.containers().auth().currentUser()->email.value_or("-"), QStringLiteral("ada@example.com"));
+    HomeWidget* home = homeOf(app);
+
+    home->layout()->openSettings(std::nullopt);
+    QVERIFY(home->layout()->settingsPage()->signOutButton());
+    QStringList texts;
+    for (QLabel* l : home->layout()->settingsPage()->content()->findChildren<QLabel*>()) texts << l->text();
+    QVERIFY2(texts.contains("ada@example.com"), qPrintable(texts.join('|')));
   }
 
   void signOutShowsTheLoginScreenAndSignInANewGatedHome() {

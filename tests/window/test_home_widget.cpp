@@ -12,6 +12,7 @@
 #include "chat_window/chat_widget.h"
 #include "chat_window/transcript_model.h"
 #include "desktop_home_rig.h"
+#include "dialog_driver.h"
 #include "gallery.h"
 #include "settings/ui/settings_page.h"
 #include "theme/app_fonts.h"
@@ -190,7 +191,17 @@ class HomeWidgetTest : public QObject {
     h.widget.layout()->titleBar()->settingsButton()->click();
     QVERIFY(h.widget.layout()->settingsPage());
     h.widget.layout()->settingsPage()->signOutButton()->click();
-    QCOMPARE(signOut.count(), 1);
+    // It asks first: Cancel leaves the user signed in, Sign out signs out.
+    ChoiceDialog* confirm = waitForChoice(QStringLiteral("Sign out?"));
+    QVERIFY(confirm);
+    QVERIFY(press(confirm, QStringLiteral("Cancel")));
+    QTRY_VERIFY(openDialogs<ChoiceDialog>().isEmpty());
+    QCOMPARE(signOut.count(), 0);
+    h.widget.layout()->settingsPage()->signOutButton()->click();
+    confirm = waitForChoice(QStringLiteral("Sign out?"));
+    QVERIFY(confirm);
+    QVERIFY(press(confirm, QStringLiteral("Sign out")));
+    QTRY_COMPARE(signOut.count(), 1);
   }
 
   void renders_data() { addLightAndDarkRows(); }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "settings/ui/settings_navigation.h"
+
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -11,30 +14,58 @@ class QToolButton;
 
 namespace hv {
 
-/// How the settings page opens.
+class SettingsCubit;
+class ThemeCubit;
+namespace settings_views {
+class _NavEntry;
+}
+
+/// How the settings page opens, and the app-wide containers its sections show.
 struct SettingsPageOptions {
   /// Called by the back arrow. Without one, the back arrow closes the page (closed()).
   std::function<void()> onBack;
-  /// The section shown first ("providers" is the LLM providers section).
+  /// The section shown first (see initialSectionFor).
   QString initialSection;
-  /// When given, the page offers "Sign out" (the account section's action).
+  /// Signs out, after the Account section's confirmation. With it and no account user
+  /// getter, the page counts someone as signed in.
   std::function<void()> onSignOut;
+  ThemeCubit* theme = nullptr;
+  SettingsCubit* settings = nullptr;
+  /// The Account section's user and sign-in; its sign-out is onSignOut.
+  SettingsAccount account;
+  /// Sections made by the window over containers this library does not know (the
+  /// notifications section); a section without a maker shows that it is still to come.
+  std::function<QWidget*(_Section section, QWidget* parent)> makeSection;
 };
 
-/// The full-page settings screen: a back arrow, the title "Settings" and the section it
-/// was opened on. Escape does what the back arrow does. Whoever shows it without a back
-/// callback takes it away on closed().
+/// The settings screen: a title bar with the back arrow and "Settings", the navigation of
+/// the sections under their group captions on the left and the selected section on the
+/// right. Escape does what the back arrow does. Whoever shows it without a back callback
+/// takes it away on closed().
 class SettingsPage : public QWidget {
   Q_OBJECT
  public:
   explicit SettingsPage(SettingsPageOptions options = {}, QWidget* parent = nullptr);
 
-  /// The section on show, as it was asked for.
-  [[nodiscard]] QString section() const { return section_; }
+  /// The section on show.
+  [[nodiscard]] _Section current() const { return section_; }
+  /// The section as it was asked for.
+  [[nodiscard]] QString section() const { return requested_; }
   /// The title of a section name: "providers" → "LLM providers"; unknown names as they are.
   [[nodiscard]] static QString sectionTitle(const QString& name);
-  /// "Sign out"; none without the sign-out action.
-  [[nodiscard]] QPushButton* signOutButton() const { return signOut_; }
+  /// The section's view on show.
+  [[nodiscard]] QWidget* content() const { return content_; }
+  /// The navigation's entries, in order.
+  [[nodiscard]] QList<settings_views::_NavEntry*> entries() const { return entries_; }
+  /// "Sign out" of the Account section; opens that section first. None when nobody is
+  /// signed in.
+  [[nodiscard]] QPushButton* signOutButton();
+
+  /// Selects a section (replacing the one on show; the one already on show stays).
+  void _select(_Section section);
+  /// Selects LLM providers in the settings page holding `context`; outside a settings
+  /// page it does nothing.
+  static void jumpTo(QWidget* context);
 
   /// What the back arrow does.
   void goBack();
@@ -42,18 +73,27 @@ class SettingsPage : public QWidget {
  signals:
   /// The back arrow closed the page (only without a back callback).
   void closed();
+  /// Another section is on show.
+  void sectionChanged();
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void restyle();
+  [[nodiscard]] QWidget* makeContent(_Section section);
 
-  std::function<void()> onBack_;
-  QString section_;
+  SettingsPageOptions options_;
+  QString requested_;
+  _Section section_;
   QToolButton* back_;
-  QLabel* sectionTitle_;
-  QPushButton* signOut_ = nullptr;
+  QWidget* nav_ = nullptr;
+  QWidget* contentHost_ = nullptr;
+  QList<QLabel*> captions_;
+  QList<QFrame*> rules_;
+  QList<settings_views::_NavEntry*> entries_;
+  QPointer<QWidget> content_;
 };
 
 }  // namespace hv

@@ -107,6 +107,66 @@ QString body(GlyphIcon icon) {
     case GlyphIcon::SearchOff:
       return QStringLiteral(
           R"(<circle class="s" cx="10.5" cy="10.5" r="6.5"/><path class="s" d="M15.5 15.5L20 20M3 3l18 18"/>)");
+    case GlyphIcon::Person:
+      return QStringLiteral(
+          R"(<circle class="s" cx="12" cy="8" r="4"/><path class="s" d="M4.5 20c.8-3.8 3.8-6 7.5-6s6.7 2.2 7.5 6"/>)");
+    case GlyphIcon::Palette:
+      return QStringLiteral(
+          R"(<path class="s" d="M12 3a9 9 0 0 0 0 18c1.2 0 1.8-.8 1.8-1.7 0-1.3-1-1.6-1-2.8 0-1 .8-1.5 1.8-1.5H17a4 4 0 0 0 4-4c0-4.4-4-8-9-8z"/>)"
+          R"(<circle class="f" cx="7.5" cy="11.5" r="1.2"/><circle class="f" cx="10" cy="7.5" r="1.2"/>)"
+          R"(<circle class="f" cx="14.5" cy="7.5" r="1.2"/><circle class="f" cx="17" cy="11" r="1.2"/>)");
+    case GlyphIcon::Dashboard:
+      return QStringLiteral(
+          R"(<rect class="s" x="3.5" y="3.5" width="7" height="9" rx="1"/><rect class="s" x="13.5" y="3.5" width="7" height="5" rx="1"/>)"
+          R"(<rect class="s" x="3.5" y="15.5" width="7" height="5" rx="1"/><rect class="s" x="13.5" y="11.5" width="7" height="9" rx="1"/>)");
+    case GlyphIcon::Plug:
+      return QStringLiteral(R"(<path class="s" d="M9 3v5M15 3v5M6.5 8h11v3a5.5 5.5 0 0 1-11 0zM12 16.5V21"/>)");
+    case GlyphIcon::Terminal:
+      return QStringLiteral(
+          R"(<rect class="s" x="3" y="4.5" width="18" height="15" rx="1.5"/><path class="s" d="M7 9.5l3 2.5-3 2.5M12.5 15h4.5"/>)");
+    case GlyphIcon::Storage:
+      return QStringLiteral(
+          R"(<rect class="s" x="3.5" y="4" width="17" height="4.5" rx="1"/><rect class="s" x="3.5" y="9.75" width="17" height="4.5" rx="1"/>)"
+          R"(<rect class="s" x="3.5" y="15.5" width="17" height="4.5" rx="1"/><circle class="f" cx="7" cy="6.25" r="0.9"/>)"
+          R"(<circle class="f" cx="7" cy="12" r="0.9"/><circle class="f" cx="7" cy="17.75" r="0.9"/>)");
+    case GlyphIcon::SystemUpdate:
+      return QStringLiteral(
+          R"(<rect class="s" x="6" y="2.5" width="12" height="19" rx="2"/><path class="s" d="M12 7v7M9 11l3 3 3-3"/>)");
+    case GlyphIcon::AccountCircle:
+      return QStringLiteral(R"(<circle class="s" cx="12" cy="12" r="9"/><circle class="s" cx="12" cy="10" r="3"/>)"
+                            R"(<path class="s" d="M6.3 18.5c1.3-2 3.3-3 5.7-3s4.4 1 5.7 3"/>)");
+    case GlyphIcon::LightMode:
+      return QStringLiteral(
+          R"(<circle class="s" cx="12" cy="12" r="4"/><path class="s" d="M12 2.5v2.5M12 19v2.5M2.5 12H5M19 12h2.5)"
+          R"(M5.3 5.3l1.8 1.8M16.9 16.9l1.8 1.8M5.3 18.7l1.8-1.8M16.9 7.1l1.8-1.8"/>)");
+    case GlyphIcon::DarkMode:
+      return QStringLiteral(R"(<path class="s" d="M20 14.5A8.5 8.5 0 0 1 9.5 4a8.5 8.5 0 1 0 10.5 10.5z"/>)");
+    case GlyphIcon::BrightnessAuto:
+      return QStringLiteral(
+          R"(<path class="s" d="M12 2.5l2.8 2.7h4v4L21.5 12l-2.7 2.8v4h-4L12 21.5l-2.8-2.7h-4v-4L2.5 12l2.7-2.8v-4h4z"/>)"
+          R"(<path class="s" d="M9.5 15l2.5-6.5 2.5 6.5M10.3 13h3.4"/>)");
+    case GlyphIcon::Brightness:
+      return QStringLiteral(
+          R"(<path class="s" d="M12 2.5l2.8 2.7h4v4L21.5 12l-2.7 2.8v4h-4L12 21.5l-2.8-2.7h-4v-4L2.5 12l2.7-2.8v-4h4z"/>)"
+          R"(<path class="f" d="M12 7.5a4.5 4.5 0 0 1 0 9z"/><circle class="s" cx="12" cy="12" r="4.5"/>)");
+    case GlyphIcon::Logout:
+      return QStringLiteral(
+          R"(<path class="s" d="M10 4H5.5A1.5 1.5 0 0 0 4 5.5v13A1.5 1.5 0 0 0 5.5 20H10M15 8l4 4-4 4M19 12H9"/>)");
+    case GlyphIcon::Login:
+      return QStringLiteral(
+          R"(<path class="s" d="M14 4h4.5A1.5 1.5 0 0 1 20 5.5v13a1.5 1.5 0 0 1-1.5 1.5H14M10 8l4 4-4 4M14 12H4"/>)");
+    case GlyphIcon::Memory:
+      return QStringLiteral(
+          R"(<rect class="s" x="6" y="6" width="12" height="12" rx="1.5"/><rect class="s" x="9.5" y="9.5" width="5" height="5"/>)"
+          R"(<path class="s" d="M9 3v3M15 3v3M9 18v3M15 18v3M3 9h3M3 15h3M18 9h3M18 15h3"/>)");
+    case GlyphIcon::CenterFocus:
+      return QStringLiteral(
+          R"(<path class="s" d="M4 8.5V5.5A1.5 1.5 0 0 1 5.5 4h3M15.5 4h3A1.5 1.5 0 0 1 20 5.5v3M20 15.5v3a1.5 1.5 0 0 1-1.5 1.5h-3)"
+          R"(M8.5 20h-3A1.5 1.5 0 0 1 4 18.5v-3"/><circle class="s" cx="12" cy="12" r="3"/>)");
+    case GlyphIcon::Widgets:
+      return QStringLiteral(
+          R"(<rect class="s" x="3.5" y="3.5" width="7" height="7" rx="1"/><rect class="s" x="3.5" y="13.5" width="7" height="7" rx="1"/>)"
+          R"(<rect class="s" x="13.5" y="13.5" width="7" height="7" rx="1"/><path class="s" d="M17 3l4 4-4 4-4-4z"/>)");
   }
   return {};
 }

@@ -41,6 +41,23 @@ enum class GlyphIcon {
   StickyNote,
   Article,
   SearchOff,
+  Person,
+  Palette,
+  Dashboard,
+  Plug,
+  Terminal,
+  Storage,
+  SystemUpdate,
+  AccountCircle,
+  LightMode,
+  DarkMode,
+  BrightnessAuto,
+  Brightness,
+  Logout,
+  Login,
+  Memory,
+  CenterFocus,
+  Widgets,
 };
 
 /// `icon` drawn `size` logical pixels square in `color`.

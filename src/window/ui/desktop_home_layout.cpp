@@ -1,5 +1,7 @@
 #include "window/ui/desktop_home_layout.h"
 
+#include "notifications/notifications_cubit.h"
+#include "window/ui/notifications_section.h"
 #include "window/ui/workspace_panel_binding.h"
 
 #include "chat/chat_cubit.h"
@@ -361,9 +363,25 @@ void DesktopHomeLayout::openSettings(std::optional<QString> section) {
     notesCubit_->deleteLater();
     notesCubit_ = nullptr;
   }
+  SettingsAccount account;
+  if (c_.userNames) {
+    account.user = [names = c_.userNames]() -> std::optional<SettingsUser> {
+      const std::optional<ChatUserNames> user = names();
+      if (!user) return std::nullopt;
+      return SettingsUser{user->email, user->displayName};
+    };
+  }
   auto* page = new SettingsPage({.onBack = [this] { closeSettings(); },
                                  .initialSection = settingsSection_.value_or(QString()),
-                                 .onSignOut = [this] { emit signOutRequested(); }},
+                                 .onSignOut = [this] { emit signOutRequested(); },
+                                 .theme = c_.theme,
+                                 .settings = c_.settings,
+                                 .account = std::move(account),
+                                 .makeSection = [notifications = QPointer<NotificationsCubit>(c_.notifications)](
+                                                    _Section section, QWidget* parent) -> QWidget* {
+                                   if (section != _Section::notifications) return nullptr;
+                                   return new _NotificationsSection(notifications, parent);
+                                 }},
                                 body_);
   page->setObjectName(QStringLiteral("settings:") + settingsSection_.value_or(QStringLiteral("null")));
   body_->layout()->addWidget(page);
