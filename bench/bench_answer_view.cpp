@@ -21,6 +21,7 @@
 #include "answer/code_block_builder.h"
 #include "answer/llm_response_widget.h"
 #include "shared/markdown/markdown_view.h"
+#include "shared/markdown/painted_text.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -54,10 +55,12 @@ int pending(QWidget* root) {
     if (!code->isHighlighted()) ++n;
   // A typeset inline formula keeps its source in the picture's tool tip only.
   static const QRegularExpression tip(QStringLiteral("title=\"[^\"]*\""));
-  for (auto* label : root->findChildren<QLabel*>()) {
-    const QString t = QString(label->text()).remove(tip);
+  const auto count = [&n](const QString& html) {
+    const QString t = QString(html).remove(tip);
     if (t.contains(QLatin1String("\\frac")) || t.contains(QLatin1String("\\sum"))) ++n;
-  }
+  };
+  for (auto* label : root->findChildren<QLabel*>()) count(label->text());
+  for (auto* text : root->findChildren<hv::md::PaintedText*>()) count(text->text());
   return n;
 }
 

@@ -7,6 +7,7 @@
 
 #include "answer/code_block_builder.h"
 #include "answer/markdown_body.h"
+#include "shared/markdown/painted_text.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -44,6 +45,8 @@ int pending(QWidget* body) {
     if (!code->isHighlighted()) ++n;
   for (auto* label : body->findChildren<QLabel*>())
     if (label->text().contains(QLatin1String("\\frac"))) ++n;
+  for (auto* text : body->findChildren<hv::md::PaintedText*>())
+    if (text->text().contains(QLatin1String("\\frac"))) ++n;
   return n;
 }
 

@@ -6,6 +6,7 @@
 #include "answer/markdown_body.h"
 #include "keyboard_audit.h"
 #include "shared/markdown/block_selection.h"
+#include "shared/markdown/painted_text.h"
 #include "theme/app_fonts.h"
 #include "theme/app_theme.h"
 
@@ -44,6 +45,26 @@ const QString kAnswer = QStringLiteral(
 /// Reading order of kAnswer's text blocks.
 enum Unit { First, Second, One, Two, Quote, Code, Last };
 
+/// The document a unit of the selection draws, laid out at the unit's width.
+QTextDocument* unitDocument(QWidget* unit) {
+  if (auto* painted = qobject_cast<md::PaintedText*>(unit)) return painted->document();
+  return unit->findChild<QTextDocument*>();
+}
+
+/// The rich text a unit shows.
+QString unitHtml(const QWidget* unit) {
+  if (const auto* painted = qobject_cast<const md::PaintedText*>(unit)) return painted->text();
+  if (const auto* label = qobject_cast<const QLabel*>(unit)) return label->text();
+  return {};
+}
+
+/// Whether a unit shows part of a selection.
+bool unitHasSelection(const QWidget* unit) {
+  if (const auto* painted = qobject_cast<const md::PaintedText*>(unit)) return painted->hasSelectedText();
+  if (const auto* label = qobject_cast<const QLabel*>(unit)) return label->hasSelectedText();
+  return false;
+}
+
 /// Answers side by side in one window, with a line edit to take the focus.
 struct Window {
   QWidget top;
@@ -66,15 +87,15 @@ struct Window {
   }
 
   [[nodiscard]] md::BlockSelection* selection(int answer = 0) const { return answers[answer]->selection(); }
-  [[nodiscard]] QLabel* unit(int index, int answer = 0) const {
-    const QList<QLabel*> units = selection(answer)->units();
+  [[nodiscard]] QWidget* unit(int index, int answer = 0) const {
+    const QList<QWidget*> units = selection(answer)->units();
     return index < units.size() ? units[index] : nullptr;
   }
 
   /// The point (in the window) of a text position of a block; -1: the end of its text.
   [[nodiscard]] QPoint at(int index, int pos, int answer = 0) const {
-    QLabel* label = unit(index, answer);
-    auto* doc = label->findChild<QTextDocument*>();
+    QWidget* label = unit(index, answer);
+    auto* doc = unitDocument(label);
     if (pos < 0) pos = doc->characterCount() - 1;
     const QTextBlock block = doc->findBlock(pos);
     const QTextLine line = block.layout()->lineForTextPosition(pos - block.position());
@@ -107,11 +128,11 @@ class TestAnswerSelection : public QObject {
 
   void theBlocksAreTakenInReadingOrder() {
     Window w({kAnswer});
-    const QList<QLabel*> units = w.selection()->units();
+    const QList<QWidget*> units = w.selection()->units();
     QCOMPARE(units.size(), 7);
-    QCOMPARE(units[One]->text().contains(QLatin1String("one")), true);
-    QCOMPARE(units[Code]->text().contains(QLatin1String("code")), true);
-    for (QLabel* label : units) QVERIFY2(label->findChild<QTextDocument*>(), "a label without its document");
+    QCOMPARE(unitHtml(units[One]).contains(QLatin1String("one")), true);
+    QCOMPARE(unitHtml(units[Code]).contains(QLatin1String("code")), true);
+    for (QWidget* label : units) QVERIFY2(unitDocument(label), "a unit without its document");
   }
 
   void dragsCopyInReadingOrder_data() {
@@ -140,7 +161,7 @@ class TestAnswerSelection : public QObject {
     QCOMPARE(w.selection()->selectedText(), copied);
     // Each block in the range shows its own part, the others none.
     for (int i = 0; i <= int(Last); ++i)
-      QCOMPARE(w.unit(i)->hasSelectedText(), i >= std::min(fromUnit, toUnit) && i <= std::max(fromUnit, toUnit));
+      QCOMPARE(unitHasSelection(w.unit(i)), i >= std::min(fromUnit, toUnit) && i <= std::max(fromUnit, toUnit));
     QApplication::clipboard()->clear();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QApplication::clipboard()->text(), copied);
@@ -185,7 +206,7 @@ class TestAnswerSelection : public QObject {
     w.field->setFocus(Qt::OtherFocusReason);
     QTest::keyClick(w.field, Qt::Key_Tab, Qt::ShiftModifier);  // back into the last answer
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
-    QVERIFY(w.selection(0)->units().contains(static_cast<QLabel*>(QApplication::focusWidget())));
+    QVERIFY(w.selection(0)->units().contains(QApplication::focusWidget()));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(stolen.count(), 0);
     const QString all = QStringLiteral(
@@ -206,11 +227,10 @@ class TestAnswerSelection : public QObject {
     QCOMPARE(test::report(test::auditKeyboard(w.answers[0])), QString());
     // Tab reaches the blocks of the answer in reading order (all but the code chip, which
     // only the mouse selects).
-    QList<QLabel*> reached;
+    QList<QWidget*> reached;
     for (QWidget* control : test::tabOrder(w.answers[0]))
-      if (auto* label = qobject_cast<QLabel*>(control); label && w.selection()->units().contains(label))
-        reached << label;
-    QList<QLabel*> expected = w.selection()->units();
+      if (w.selection()->units().contains(control)) reached << control;
+    QList<QWidget*> expected = w.selection()->units();
     expected.removeAt(Code);
     QCOMPARE(reached, expected);
   }
@@ -222,18 +242,18 @@ class TestAnswerSelection : public QObject {
     w.drag(w.at(0, 0, 1), w.at(1, 4, 1));
     QCOMPARE(w.selection(1)->selectedText(), QStringLiteral("Another answer.\n\nWith"));
     QVERIFY(!w.selection(0)->hasSelection());
-    QVERIFY(!w.unit(First)->hasSelectedText());
+    QVERIFY(!unitHasSelection(w.unit(First)));
     w.field->setFocus(Qt::MouseFocusReason);
     QCoreApplication::processEvents();
     QVERIFY(!w.selection(1)->hasSelection());
-    QVERIFY(!w.unit(0, 1)->hasSelectedText());
-    QVERIFY(!w.unit(1, 1)->hasSelectedText());
+    QVERIFY(!unitHasSelection(w.unit(0, 1)));
+    QVERIFY(!unitHasSelection(w.unit(1, 1)));
   }
 
   void aFormulaCopiesAsTyped() {
     Window w({QStringLiteral("It grows as $O(n)$ here.\n\nNext.")});
     // Shown as typed until the typesetter's picture arrives and the block is built again.
-    QTRY_VERIFY_WITH_TIMEOUT(w.unit(0) && w.unit(0)->text().contains(QLatin1String("<img")), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.unit(0) && unitHtml(w.unit(0)).contains(QLatin1String("<img")), 30000);
     QCoreApplication::processEvents();
     w.unit(0)->setFocus(Qt::TabFocusReason);
     QTest::keyClick(w.unit(0), Qt::Key_A, Qt::ControlModifier);

@@ -7,6 +7,7 @@
 #include "answer/web_search_card.h"
 #include "hv_ui_kit/hv_ui_renderer.h"
 #include "hv_ui_kit/hv_ui_renderer_state.h"
+#include "shared/markdown/painted_text.h"
 #include "theme/app_theme.h"
 
 #include <QLabel>
@@ -37,12 +38,31 @@ QString textOf(const _MarkdownBody* body) { return body ? body->text() : QString
 /// The text labels under `root` that do not show every line of their text: shorter than
 /// their text needs at their width, or reaching out of a parent (up to `root`) that cuts
 /// them off at the top or the bottom.
+/// A run of text under a root: a painted text or a label, with what it shows.
+struct ShownText {
+  QWidget* widget = nullptr;
+  QString text;
+  bool wrap = false;
+};
+
+QList<ShownText> shownTexts(QWidget* root) {
+  QList<ShownText> out;
+  for (QWidget* w : root->findChildren<QWidget*>()) {
+    if (auto* p = qobject_cast<md::PaintedText*>(w))
+      out << ShownText{p, p->text(), p->wordWrap()};
+    else if (auto* l = qobject_cast<QLabel*>(w))
+      out << ShownText{l, l->text(), l->wordWrap()};
+  }
+  return out;
+}
+
 QStringList slicedLabels(QWidget* root) {
   QStringList out;
-  for (QLabel* label : root->findChildren<QLabel*>()) {
-    if (!label->isVisibleTo(root) || label->text().isEmpty()) continue;
-    const int needed = label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
-    const QString name = label->text().remove(QRegularExpression(QStringLiteral("<[^>]*>"))).left(40);
+  for (const ShownText& unit : shownTexts(root)) {
+    QWidget* label = unit.widget;
+    if (!label->isVisibleTo(root) || unit.text.isEmpty()) continue;
+    const int needed = unit.wrap ? label->heightForWidth(label->width()) : label->sizeHint().height();
+    const QString name = QString(unit.text).remove(QRegularExpression(QStringLiteral("<[^>]*>"))).left(40);
     if (label->height() < needed)
       out << QStringLiteral("%1: %2 of %3 px at %4").arg(name).arg(label->height()).arg(needed).arg(label->width());
     QRect r = label->rect();
@@ -120,9 +140,10 @@ class TestLlmResponseWidget : public QObject {
     QVERIFY2(sliced.isEmpty(), qPrintable(sliced.join(QStringLiteral("; "))));
     // The closing sentence is there, and the labels span the width they were given.
     bool closing = false;
-    for (QLabel* label : view->findChildren<QLabel*>()) {
-      if (!label->isVisibleTo(view) || !label->wordWrap()) continue;
-      if (label->text().contains(QLatin1String("Reading it once halves the time."))) {
+    for (const ShownText& unit : shownTexts(view)) {
+      QWidget* label = unit.widget;
+      if (!label->isVisibleTo(view) || !unit.wrap) continue;
+      if (unit.text.contains(QLatin1String("Reading it once halves the time."))) {
         closing = true;
         QCOMPARE(label->width(), to);  // the prose takes the whole width it is given
       }

@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "shared/markdown/highlighter.h"
 #include "shared/markdown/md_limits.h"
+#include "shared/markdown/painted_text.h"
 #include "shared/ui/network_image_loader.h"
 #include "theme/app_fonts.h"
 #include "theme/app_theme.h"
@@ -61,10 +62,25 @@ QStringList headerTexts(QWidget* root) {
   return out;
 }
 
-/// The rich text of every label under `root`, joined.
+/// The rich text a run of text shows: a painted text's or a label's (code keeps labels).
+QString htmlOf(const QWidget* w) {
+  if (const auto* p = qobject_cast<const md::PaintedText*>(w)) return p->text();
+  if (const auto* l = qobject_cast<const QLabel*>(w)) return l->text();
+  return {};
+}
+
+/// The painted texts and labels under `root`.
+QList<QWidget*> textUnits(QWidget* root) {
+  QList<QWidget*> out;
+  for (QWidget* w : root->findChildren<QWidget*>())
+    if (qobject_cast<md::PaintedText*>(w) || qobject_cast<QLabel*>(w)) out << w;
+  return out;
+}
+
+/// The rich text of every painted text and label under `root`, joined.
 QString allHtml(QWidget* root) {
   QString out;
-  for (auto* l : root->findChildren<QLabel*>()) out += l->text() + u'\n';
+  for (QWidget* w : textUnits(root)) out += htmlOf(w) + u'\n';
   return out;
 }
 
@@ -263,8 +279,8 @@ class TestMarkdownBody : public QObject {
     auto* body = new _MarkdownBody(QStringLiteral("Keep them in a vector store."), false, glossary,
                                    {.sandboxPort = 9090, .sandboxLinks = localLinks()}, &window);
     window.show();
-    QLabel* label = nullptr;
-    for (auto* l : body->findChildren<QLabel*>())
+    md::PaintedText* label = nullptr;
+    for (auto* l : body->findChildren<md::PaintedText*>())
       if (l->text().contains(QStringLiteral("hvgloss:"))) label = l;
     QVERIFY(label);
     emit label->linkActivated(QStringLiteral("hvgloss:vector%20store"));
@@ -315,7 +331,7 @@ class TestMarkdownBody : public QObject {
     o.showGlossary = [&terms](const QString& term, const QString&) { terms << term; };
     const auto glossary = withGlossary ? AnswerGlossary::build({{"Prompt", "What the model is asked."}}) : std::nullopt;
     _MarkdownBody body(QStringLiteral("[link](%1)").arg(href), false, glossary, o);
-    auto* label = body.findChild<QLabel*>();
+    auto* label = body.findChild<md::PaintedText*>();
     QVERIFY(label);
     emit label->linkActivated(href);
     if (opened.contains(QLatin1String("%1"))) opened = opened.arg(server_.port());
@@ -386,7 +402,7 @@ class TestMarkdownBody : public QObject {
     body.show();
     const QList<QWidget*> before = body.markdownView()->blockWidgets();
     QCOMPARE(before.size(), 60);
-    auto* first = qobject_cast<QLabel*>(before[3]);
+    auto* first = qobject_cast<md::PaintedText*>(before[3]);
     QVERIFY(first);
     first->setSelection(0, 9);
     QCOMPARE(first->selectedText(), QStringLiteral("Paragraph"));
@@ -428,19 +444,19 @@ class TestMarkdownBody : public QObject {
     // The formula is a picture in the text once the typesetter answers.
     QTRY_VERIFY_WITH_TIMEOUT(!shownHtml(&body).contains(QStringLiteral("e^{i")), 15000);
     auto read = [](QWidget* w, QAccessible::Text t) { return QAccessible::queryAccessibleInterface(w)->text(t); };
-    QLabel* paragraph = nullptr;
-    QLabel* table = nullptr;
-    QLabel* code = nullptr;
-    for (QLabel* l : body.findChildren<QLabel*>()) {
-      if (l->text().contains(QStringLiteral("<table")))
+    QWidget* paragraph = nullptr;
+    QWidget* table = nullptr;
+    QWidget* code = nullptr;
+    for (QWidget* l : textUnits(&body)) {
+      if (htmlOf(l).contains(QStringLiteral("<table")))
         table = l;
-      else if (l->text().contains(QStringLiteral("Euler")))
+      else if (htmlOf(l).contains(QStringLiteral("Euler")))
         paragraph = l;
-      else if (l->text().contains(QStringLiteral("print")))
+      else if (htmlOf(l).contains(QStringLiteral("print")))
         code = l;
     }
     QVERIFY(paragraph && table && code);
-    QVERIFY(paragraph->text().contains(QStringLiteral("<img")));
+    QVERIFY(htmlOf(paragraph).contains(QStringLiteral("<img")));
     const QString said = read(paragraph, QAccessible::Name);
     QVERIFY2(said.startsWith(QStringLiteral("Euler: ")) && said.contains(QStringLiteral("e^{i\\pi} + 1 = 0")) &&
                  said.endsWith(QStringLiteral(" holds.")) && !said.contains(QChar(0xFFFC)),

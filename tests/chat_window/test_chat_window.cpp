@@ -20,6 +20,7 @@
 #include "hv_ui_kit/hv_ui_renderer.h"
 #include "hv_ui_kit/hv_ui_renderer_state.h"
 #include "shared/markdown/block_selection.h"
+#include "shared/markdown/painted_text.h"
 #include "shared/ui/resize_divider.h"
 #include "theme/app_fonts.h"
 #include "theme/app_theme.h"
@@ -142,16 +143,35 @@ T* in(QWidget* row) {
 /// The text labels under `root` that do not show every line of their text: shorter than
 /// their text needs at their width, or reaching out of a parent (up to `root`) that cuts
 /// them off at the top or the bottom.
+/// A run of text under a root: a painted text or a label, with what it shows.
+struct TextUnit {
+  QWidget* widget = nullptr;
+  QString text;
+  bool wrap = false;
+};
+
+QList<TextUnit> textUnits(QWidget* root) {
+  QList<TextUnit> out;
+  for (QWidget* w : root->findChildren<QWidget*>()) {
+    if (auto* p = qobject_cast<md::PaintedText*>(w))
+      out << TextUnit{p, p->text(), p->wordWrap()};
+    else if (auto* l = qobject_cast<QLabel*>(w))
+      out << TextUnit{l, l->text(), l->wordWrap()};
+  }
+  return out;
+}
+
 QStringList slicedLabels(QWidget* root) {
   QStringList out;
-  for (QLabel* label : root->findChildren<QLabel*>()) {
-    if (!label->isVisibleTo(root) || label->text().isEmpty()) continue;
+  for (const TextUnit& unit : textUnits(root)) {
+    QWidget* label = unit.widget;
+    if (!label->isVisibleTo(root) || unit.text.isEmpty()) continue;
     // A panel that scrolls its text (a long reasoning) shows part of it on purpose.
     if (qobject_cast<QScrollArea*>(label->parentWidget() ? label->parentWidget()->parentWidget() : nullptr) &&
-        label->wordWrap())
+        unit.wrap)
       continue;
-    const int needed = label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
-    const QString name = label->text().remove(QRegularExpression(QStringLiteral("<[^>]*>"))).left(40);
+    const int needed = unit.wrap ? label->heightForWidth(label->width()) : label->sizeHint().height();
+    const QString name = QString(unit.text).remove(QRegularExpression(QStringLiteral("<[^>]*>"))).left(40);
     if (label->height() < needed)
       out << QStringLiteral("%1: %2 of %3 px at %4").arg(name).arg(label->height()).arg(needed).arg(label->width());
     QRect r = label->rect();
@@ -795,8 +815,8 @@ class ChatWindowTest : public QObject {
     const QStringList sliced = slicedLabels(row);
     QVERIFY2(sliced.isEmpty(), qPrintable(sliced.join(QStringLiteral("; "))));
     int closing = 0;
-    for (QLabel* label : row->findChildren<QLabel*>())
-      if (label->isVisibleTo(row) && label->text().contains(QLatin1String("Reading it once halves the time.")))
+    for (const TextUnit& unit : textUnits(row))
+      if (unit.widget->isVisibleTo(row) && unit.text.contains(QLatin1String("Reading it once halves the time.")))
         ++closing;
     QCOMPARE(closing, 3);
   }

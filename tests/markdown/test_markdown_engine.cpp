@@ -2,6 +2,7 @@
 // builders, and the view that updates in place.
 #include "shared/markdown/markdown_view.h"
 #include "shared/markdown/md_parser.h"
+#include "shared/markdown/painted_text.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -186,7 +187,7 @@ class TestMarkdownEngine : public QObject {
     view.setMarkdown(QStringLiteral("before :small: mid :big: after"));
     const auto blocks = view.blockWidgets();
     QCOMPARE(blocks.size(), 1);
-    const auto labels = blocks[0]->findChildren<QLabel*>();
+    const auto labels = blocks[0]->findChildren<PaintedText*>();
     QCOMPARE(labels.size(), 2);
     QVERIFY(labels[0]->text().contains(QStringLiteral("before")));
     QVERIFY(labels[0]->text().contains(QStringLiteral("<b>E</b>")));
@@ -197,9 +198,9 @@ class TestMarkdownEngine : public QObject {
   void rawHtmlIsEscapedInTheLabels() {
     MarkdownView view(MarkdownOptions{});
     view.setMarkdown(QStringLiteral("<img src=x onerror=alert(1)> & <b>b</b>"));
-    const QString html = view.blockWidgets()[0]->findChild<QLabel*>()
-                             ? view.blockWidgets()[0]->findChild<QLabel*>()->text()
-                             : qobject_cast<QLabel*>(view.blockWidgets()[0])->text();
+    const QString html = view.blockWidgets()[0]->findChild<PaintedText*>()
+                             ? view.blockWidgets()[0]->findChild<PaintedText*>()->text()
+                             : qobject_cast<PaintedText*>(view.blockWidgets()[0])->text();
     QVERIFY(!html.contains(QStringLiteral("<img")));
     QVERIFY(html.contains(QStringLiteral("&lt;img src=x onerror=alert(1)&gt;")));
     QVERIFY(html.contains(QStringLiteral("&lt;b&gt;b&lt;/b&gt;")));
@@ -211,7 +212,7 @@ class TestMarkdownEngine : public QObject {
     options.onLinkTap = [&tapped](const QString& href) { tapped = href; };
     MarkdownView view(options);
     view.setMarkdown(QStringLiteral("see [here](https://example.org/a?b=1&c=2)"));
-    auto* label = qobject_cast<QLabel*>(view.blockWidgets()[0]);
+    auto* label = qobject_cast<PaintedText*>(view.blockWidgets()[0]);
     QVERIFY(label);
     QVERIFY(label->text().contains(QStringLiteral("href=\"https://example.org/a?b=1&amp;c=2\"")));
     emit label->linkActivated(QStringLiteral("https://example.org/a?b=1&c=2"));
@@ -289,12 +290,12 @@ class TestMarkdownEngine : public QObject {
   void selectionSurvivesAnAppend() {
     MarkdownView view(MarkdownOptions{});
     view.setMarkdown(QStringLiteral("First paragraph to select.\n\nSecond"));
-    auto* label = qobject_cast<QLabel*>(view.blockWidgets()[0]);
+    auto* label = qobject_cast<PaintedText*>(view.blockWidgets()[0]);
     QVERIFY(label);
     label->setSelection(6, 9);
     QCOMPARE(label->selectedText(), QStringLiteral("paragraph"));
     view.setMarkdown(QStringLiteral("First paragraph to select.\n\nSecond and third"));
-    QCOMPARE(qobject_cast<QLabel*>(view.blockWidgets()[0]), label);
+    QCOMPARE(qobject_cast<PaintedText*>(view.blockWidgets()[0]), label);
     QCOMPARE(label->selectedText(), QStringLiteral("paragraph"));
   }
 

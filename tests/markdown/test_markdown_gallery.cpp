@@ -1,6 +1,7 @@
 // Renders the code view and the document view in light and dark to
 // build/markdown-gallery/*.png for people to look at, and checks the painted gutter.
 #include "shared/markdown/line_numbered_code_view.h"
+#include "shared/markdown/painted_text.h"
 #include "shared/markdown/shared_markdown_view.h"
 #include "theme/app_fonts.h"
 #include "theme/app_theme.h"
@@ -123,7 +124,7 @@ class TestMarkdownGallery : public QObject {
   void tappedLinkIsCopiedNotOpened() {
     SharedMarkdownView view(QStringLiteral("[docs](https://example.org/docs)"), false);
     QSignalSpy copied(&view, &SharedMarkdownView::linkCopied);
-    auto* label = view.markdownView()->findChild<QLabel*>();
+    auto* label = view.markdownView()->findChild<md::PaintedText*>();
     QVERIFY(label);
     emit label->linkActivated(QStringLiteral("https://example.org/docs"));
     QCOMPARE(copied.size(), 1);

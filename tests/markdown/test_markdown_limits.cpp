@@ -4,6 +4,7 @@
 #include "shared/markdown/markdown_view.h"
 #include "shared/markdown/md_limits.h"
 #include "shared/markdown/md_parser.h"
+#include "shared/markdown/painted_text.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -47,11 +48,18 @@ QString hostile(const char* name, qsizetype n) {
 /// The text the view shows, its labels' text in order (rich text stripped).
 QString shownText(const QWidget* root) {
   QString out;
-  QList<QLabel*> labels = root->findChildren<QLabel*>();
-  if (auto* self = qobject_cast<const QLabel*>(root)) labels.prepend(const_cast<QLabel*>(self));
-  for (const QLabel* label : labels) {
+  QList<QWidget*> units = root->findChildren<QWidget*>();
+  units.prepend(const_cast<QWidget*>(root));
+  for (const QWidget* unit : units) {
+    QString html;
+    if (const auto* label = qobject_cast<const QLabel*>(unit))
+      html = label->text();
+    else if (const auto* painted = qobject_cast<const PaintedText*>(unit))
+      html = painted->text();
+    else
+      continue;
     QTextDocument doc;
-    doc.setHtml(label->text());
+    doc.setHtml(html);
     out += doc.toPlainText() + u'\n';
   }
   return out;
@@ -176,10 +184,10 @@ void TestMarkdownLimits::showMoreLaysOutOnePartAtATime() {
   auto* more = block->findChild<QPushButton*>();
   QVERIFY(more);
   QVERIFY(!more->isHidden());
-  QCOMPARE(block->findChildren<QLabel*>().size(), 1);
+  QCOMPARE(block->findChildren<PaintedText*>().size(), 1);
   QVERIFY(more->accessibleName().startsWith(QStringLiteral("Show more")));
   more->click();
-  QCOMPARE(block->findChildren<QLabel*>().size(), 2);
+  QCOMPARE(block->findChildren<PaintedText*>().size(), 2);
   QVERIFY(!shownText(block).contains(QStringLiteral("END")));
   more->click();
   QVERIFY(more->isHidden());

@@ -3,6 +3,7 @@
 #include "shared/markdown/markdown_view.h"
 #include "shared/markdown/math.h"
 #include "shared/markdown/md_parser.h"
+#include "shared/markdown/painted_text.h"
 #include "shared/markdown/shared_markdown_view.h"
 #include "theme/app_fonts.h"
 #include "theme/app_theme.h"
@@ -121,7 +122,7 @@ class TestMath : public QObject {
     view = &v;
     mathWait(MathTypesetter::instance().typeset(QStringLiteral("\\nosuch x"), false));
     v.setMarkdown(QStringLiteral("before $\\nosuch x$ after"));
-    auto* label = v.findChild<QLabel*>();
+    auto* label = v.findChild<PaintedText*>();
     QVERIFY(label);
     QVERIFY(label->text().contains(QStringLiteral("$\\nosuch x$")));
   }
@@ -131,9 +132,10 @@ class TestMath : public QObject {
     MarkdownView v(mathOptions(&view));
     view = &v;
     v.setMarkdown(QStringLiteral("area $\\pi r^{2}_{q}$ here"));
-    QVERIFY(v.findChild<QLabel*>()->text().contains(QStringLiteral("$\\pi r^{2}_{q}$")));
+    QVERIFY(v.findChild<PaintedText*>()->text().contains(QStringLiteral("$\\pi r^{2}_{q}$")));
     QTRY_VERIFY_WITH_TIMEOUT(
-        v.findChild<QLabel*>() && v.findChild<QLabel*>()->text().contains(QStringLiteral("data:image/png")), 10000);
+        v.findChild<PaintedText*>() && v.findChild<PaintedText*>()->text().contains(QStringLiteral("data:image/png")),
+        10000);
   }
 
   void wideDisplayFormulaScrollsSideways() {
@@ -179,8 +181,8 @@ class TestMath : public QObject {
     v->setMarkdown(doc);
     page.resize(560, 420);
     page.show();
-    QTRY_VERIFY_WITH_TIMEOUT(v->findChildren<QLabel*>().first()->text().count(QStringLiteral("data:image/png")) >= 4,
-                             15000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        v->findChildren<PaintedText*>().first()->text().count(QStringLiteral("data:image/png")) >= 4, 15000);
     QTest::qWait(50);
     QVERIFY(test::saveRender(&page, QStringLiteral("markdown-gallery"),
                              QStringLiteral("math-%1").arg(dark ? "dark" : "light")));

@@ -11,6 +11,7 @@
 #include "plans/ui/plan_viewer_pane.h"
 #include "plans/ui/workspace_plans_tab.h"
 #include "shared/markdown/markdown_view.h"
+#include "shared/markdown/painted_text.h"
 #include "shared/ui/snack_bar_host.h"
 #include "test_gate.h"
 #include "theme/app_theme.h"
@@ -330,10 +331,10 @@ class TestPlanViewer : public QObject {
     QVERIFY(!md.contains(QStringLiteral("none")));
     // Raw HTML stays text.
     QStringList shown;
-    for (auto* label : rig.viewer->markdownView()->findChildren<QLabel*>()) shown << label->text();
+    for (auto* label : rig.viewer->markdownView()->findChildren<md::PaintedText*>()) shown << label->text();
     QVERIFY(shown.join('\n').contains(QStringLiteral("&lt;b&gt;raw&lt;/b&gt;")));
     // A link's target is copied; nothing opens.
-    for (auto* label : rig.viewer->markdownView()->findChildren<QLabel*>()) {
+    for (auto* label : rig.viewer->markdownView()->findChildren<md::PaintedText*>()) {
       if (!label->text().contains(QStringLiteral("the doc"))) continue;
       emit label->linkActivated(QStringLiteral("https://example.com"));
     }
@@ -464,6 +465,8 @@ class TestPlanViewer : public QObject {
       QCOMPARE(rig.viewer->markdownView()->blocks().size(), size_t(12));
       for (auto* label : rig.viewer->markdownView()->findChildren<QLabel*>())
         QCOMPARE(label->height(), label->heightForWidth(label->width()));
+      for (auto* text : rig.viewer->markdownView()->findChildren<md::PaintedText*>())
+        QCOMPARE(text->height(), text->heightForWidth(text->width()));
       const QString palette = dark ? QStringLiteral("dark") : QStringLiteral("light");
       QVERIFY(test::saveRender(rig.viewer, QStringLiteral("plan-viewer"), "viewer-" + palette));
       rig.viewer->editButton()->click();

@@ -1,6 +1,7 @@
 #include "shared/markdown/block_selection.h"
 
 #include "shared/markdown/markdown_view.h"
+#include "shared/markdown/painted_text.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -28,9 +29,16 @@ QPointer<BlockSelection>& owner() {
   return current;
 }
 
-/// The document a rich-text label lays out and draws (its text control's). Labels keep it
-/// as a child; a label without one takes no part in the selection.
-QTextDocument* documentOf(const QLabel* label) { return label ? label->findChild<QTextDocument*>() : nullptr; }
+/// A unit of the selection is a painted text or a rich-text label (code views keep theirs).
+const PaintedText* paintedOf(const QWidget* unit) { return qobject_cast<const PaintedText*>(unit); }
+
+/// The document a unit lays out and draws (a label's is its text control's, kept as a
+/// child; a label without one takes no part in the selection).
+QTextDocument* documentOf(const QWidget* unit) {
+  if (!unit) return nullptr;
+  if (const PaintedText* p = paintedOf(unit)) return p->document();
+  return unit->findChild<QTextDocument*>();
+}
 
 int lastPos(const QTextDocument* doc) { return std::max(0, doc->characterCount() - 1); }
 
@@ -65,7 +73,9 @@ QPointF textOrigin(const QLabel* label, const QTextDocument* doc) {
 
 /// The document position under `local` (label coordinates), clamped into the text: above
 /// it is the start, below it the end.
-int positionAt(const QLabel* label, QPointF local) {
+int positionAt(const QWidget* unit, QPointF local) {
+  if (const PaintedText* p = paintedOf(unit)) return p->positionAt(local);
+  const auto* label = static_cast<const QLabel*>(unit);
   const QTextDocument* doc = documentOf(label);
   if (!doc) return 0;
   const QPointF p = local - textOrigin(label, doc);
@@ -75,13 +85,16 @@ int positionAt(const QLabel* label, QPointF local) {
   return std::clamp(hit, 0, lastPos(doc));
 }
 
-QString anchorAt(const QLabel* label, QPointF local) {
+QString anchorAt(const QWidget* unit, QPointF local) {
+  if (const PaintedText* p = paintedOf(unit)) return p->anchorAt(local);
+  const auto* label = static_cast<const QLabel*>(unit);
   const QTextDocument* doc = documentOf(label);
   return doc ? doc->documentLayout()->anchorAt(local - textOrigin(label, doc)) : QString();
 }
 
-QString textBetween(const QLabel* label, int from, int to) {
-  QTextDocument* doc = documentOf(label);
+QString textBetween(const QWidget* unit, int from, int to) {
+  if (const PaintedText* p = paintedOf(unit)) return p->textBetween(from, to);
+  QTextDocument* doc = documentOf(unit);
   if (!doc || from >= to) return {};
   from = std::clamp(from, 0, lastPos(doc));
   to = std::clamp(to, 0, lastPos(doc));
@@ -124,7 +137,28 @@ bool inOneTightList(const QWidget* a, const QWidget* b, const QWidget* root) {
   return false;
 }
 
-bool isSelectable(const QLabel* label) { return label->textInteractionFlags() & Qt::TextSelectableByMouse; }
+bool isSelectable(const QWidget* unit) {
+  if (paintedOf(unit)) return true;
+  const auto* label = qobject_cast<const QLabel*>(unit);
+  return label && label->textInteractionFlags() & Qt::TextSelectableByMouse;
+}
+
+void selectIn(QWidget* unit, int from, int length) {
+  if (auto* p = qobject_cast<PaintedText*>(unit))
+    p->setSelection(from, length);
+  else
+    static_cast<QLabel*>(unit)->setSelection(from, length);
+}
+
+bool hasSelectedIn(const QWidget* unit) {
+  if (const PaintedText* p = paintedOf(unit)) return p->hasSelectedText();
+  return static_cast<const QLabel*>(unit)->hasSelectedText();
+}
+
+QString selectedIn(const QWidget* unit) {
+  if (const PaintedText* p = paintedOf(unit)) return p->selectedText();
+  return static_cast<const QLabel*>(unit)->selectedText();
+}
 
 }  // namespace
 
@@ -136,9 +170,11 @@ QWidget* BlockSelection::root() const { return root_.data(); }
 
 void BlockSelection::adopt(QWidget* widget) {
   if (!widget) return;
-  QList<QLabel*> labels = widget->findChildren<QLabel*>();
-  if (auto* self = qobject_cast<QLabel*>(widget)) labels.prepend(self);
-  for (QLabel* label : labels) {
+  QList<QWidget*> labels;
+  if (isSelectable(widget)) labels << widget;
+  for (QWidget* w : widget->findChildren<QWidget*>())
+    if (isSelectable(w)) labels << w;
+  for (QWidget* label : labels) {
     if (!isSelectable(label) || adopted_.contains(label)) continue;
     adopted_.insert(label);
     label->installEventFilter(this);
@@ -161,8 +197,8 @@ std::vector<BlockSelection::Unit> BlockSelection::orderedUnits() const {
   if (!r) return units;
   units.reserve(size_t(adopted_.size()));
   for (QObject* o : adopted_) {
-    auto* label = static_cast<QLabel*>(o);
-    if (!r->isAncestorOf(label) || !label->isVisibleTo(r) || !documentOf(label)) continue;
+    auto* label = static_cast<QWidget*>(o);
+    if (!r->isAncestorOf(label) || !label->isVisibleTo(r) || (!paintedOf(label) && !documentOf(label))) continue;
     units.push_back({label, QRectF(label->mapTo(r, QPoint(0, 0)), QSizeF(label->size()))});
   }
   std::stable_sort(units.begin(), units.end(), [](const Unit& a, const Unit& b) {
@@ -172,8 +208,8 @@ std::vector<BlockSelection::Unit> BlockSelection::orderedUnits() const {
   return units;
 }
 
-QList<QLabel*> BlockSelection::units() const {
-  QList<QLabel*> out;
+QList<QWidget*> BlockSelection::units() const {
+  QList<QWidget*> out;
   for (const Unit& u : orderedUnits()) out << u.label;
   return out;
 }
@@ -215,7 +251,7 @@ void BlockSelection::apply() {
   QList<Mark> next;
   if (hasSelection()) {
     const std::vector<Unit> units = orderedUnits();
-    const auto indexOf = [&](const QLabel* label) {
+    const auto indexOf = [&](const QWidget* label) {
       for (size_t i = 0; i < units.size(); ++i)
         if (units[i].label == label) return int(i);
       return -1;
@@ -230,7 +266,7 @@ void BlockSelection::apply() {
         std::swap(fromPos, toPos);
       }
       for (int i = a; i <= c; ++i) {
-        QLabel* label = units[size_t(i)].label;
+        QWidget* label = units[size_t(i)].label;
         const int from = i == a ? fromPos : 0;
         const int to = i == c ? toPos : lastPos(documentOf(label));
         if (to > from) next.push_back({label, from, to});
@@ -240,20 +276,20 @@ void BlockSelection::apply() {
   for (const Mark& old : std::as_const(marked_)) {
     if (!old.label) continue;
     const bool kept = std::any_of(next.cbegin(), next.cend(), [&](const Mark& m) { return m.label == old.label; });
-    if (!kept) old.label->setSelection(0, 0);
+    if (!kept) selectIn(old.label, 0, 0);
   }
   for (const Mark& m : std::as_const(next)) {
     const bool same = std::any_of(marked_.cbegin(), marked_.cend(), [&](const Mark& old) {
       return old.label == m.label && old.from == m.from && old.to == m.to;
     });
-    if (!same) m.label->setSelection(m.from, m.to - m.from);
+    if (!same) selectIn(m.label, m.from, m.to - m.from);
   }
   marked_ = std::move(next);
 }
 
 QString BlockSelection::selectedText() const {
   QString out;
-  const QLabel* previous = nullptr;
+  const QWidget* previous = nullptr;
   const QWidget* previousItem = nullptr;
   const QWidget* r = root();
   for (const Mark& m : marked_) {
@@ -280,8 +316,8 @@ void BlockSelection::selectAll() {
 void BlockSelection::clearLabels() {
   // Also what a label selected on its own (a double-clicked word).
   for (QObject* o : std::as_const(adopted_)) {
-    auto* label = static_cast<QLabel*>(o);
-    if (label->hasSelectedText()) label->setSelection(0, 0);
+    auto* label = static_cast<QWidget*>(o);
+    if (hasSelectedIn(label)) selectIn(label, 0, 0);
   }
 }
 
@@ -317,7 +353,7 @@ bool BlockSelection::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::ContextMenu: {
       if (target == root()) return false;
       auto* e = static_cast<QContextMenuEvent*>(event);
-      showMenu(static_cast<QLabel*>(target), e->pos(), e->globalPos());
+      showMenu(target, e->pos(), e->globalPos());
       return true;
     }
     case QEvent::FocusOut: {
@@ -344,7 +380,7 @@ bool BlockSelection::handleMouse(QWidget* target, QEvent* event) {
   auto* e = static_cast<QMouseEvent*>(event);
   QWidget* r = root();
   if (!r) return false;
-  auto* label = target != r ? static_cast<QLabel*>(target) : nullptr;
+  QWidget* label = target != r ? target : nullptr;
   const QPointF at = r->mapFromGlobal(e->globalPosition());
   switch (event->type()) {
     case QEvent::MouseButtonPress: {
@@ -426,7 +462,7 @@ bool BlockSelection::handleKey(QWidget*, QEvent* event) {
   return false;
 }
 
-void BlockSelection::showMenu(QLabel* label, QPoint pos, QPoint globalPos) {
+void BlockSelection::showMenu(QWidget* label, QPoint pos, QPoint globalPos) {
   QMenu menu(label);
   const QString link = anchorAt(label, pos);
   if (!link.isEmpty())
@@ -434,11 +470,11 @@ void BlockSelection::showMenu(QLabel* label, QPoint pos, QPoint globalPos) {
   QAction* copyAction = menu.addAction(tr("Copy"), &menu, [this, label] {
     if (hasSelection())
       copy();
-    else if (label && label->hasSelectedText())
-      QApplication::clipboard()->setText(label->selectedText());
+    else if (label && hasSelectedIn(label))
+      QApplication::clipboard()->setText(selectedIn(label));
   });
   copyAction->setShortcut(QKeySequence::Copy);
-  copyAction->setEnabled(hasSelection() || label->hasSelectedText());
+  copyAction->setEnabled(hasSelection() || hasSelectedIn(label));
   QAction* all = menu.addAction(tr("Select All"), &menu, [this] { selectAll(); });
   all->setShortcut(QKeySequence::SelectAll);
   menu.exec(globalPos);

@@ -16,7 +16,7 @@ namespace hv::md {
 
 class MarkdownView;
 
-/// One text selection over every selectable text label under a root widget (the blocks of
+/// One text selection over every selectable run of text under a root widget (the blocks of
 /// one rendered answer: paragraphs, headings, list items, quotes, tables, code), so a drag
 /// can run from one block into the next. The labels keep their own layouts and draw their
 /// own part of the selection; this object only decides which part each one shows.
@@ -26,7 +26,8 @@ class MarkdownView;
 /// labels focused): Ctrl+A selects the whole answer, Ctrl+C copies it; the context menu
 /// offers both. A press in another answer or focus leaving the answer clears it.
 ///
-/// Labels are taken in with adopt() (or follow() for a markdown view's blocks, present and
+/// The units are painted texts (PaintedText) and selectable rich-text labels (code views).
+/// Units are taken in with adopt() (or follow() for a markdown view's blocks, present and
 /// future); reading order is the order on screen, top to bottom, then left to right.
 class BlockSelection : public QObject {
   Q_OBJECT
@@ -40,8 +41,8 @@ class BlockSelection : public QObject {
   /// Takes in a markdown view's blocks now and each block it builds later.
   void follow(MarkdownView* view);
 
-  /// The selectable labels in reading order (laid out and visible ones only).
-  [[nodiscard]] QList<QLabel*> units() const;
+  /// The selectable units in reading order (laid out and visible ones only).
+  [[nodiscard]] QList<QWidget*> units() const;
   [[nodiscard]] bool hasSelection() const;
   /// The selected text in reading order: one line break between items of a tight list,
   /// an empty line between other blocks; list items start with their marker.
@@ -60,11 +61,11 @@ class BlockSelection : public QObject {
 
  private:
   struct End {
-    QPointer<QLabel> label;
+    QPointer<QWidget> label;
     int pos = 0;
   };
   struct Unit {
-    QLabel* label;
+    QWidget* label;
     QRectF rect;  // root coordinates
   };
 
@@ -73,7 +74,7 @@ class BlockSelection : public QObject {
   [[nodiscard]] QWidget* root() const;
   bool handleMouse(QWidget* target, QEvent* event);
   bool handleKey(QWidget* target, QEvent* event);
-  void showMenu(QLabel* label, QPoint pos, QPoint globalPos);
+  void showMenu(QWidget* label, QPoint pos, QPoint globalPos);
   void beginOwning();
   /// Tells each label its part of the selection between anchor_ and caret_.
   void apply();
@@ -87,7 +88,7 @@ class BlockSelection : public QObject {
   bool selecting_ = false;
   /// Labels that currently show part of this selection, with the part.
   struct Mark {
-    QPointer<QLabel> label;
+    QPointer<QWidget> label;
     int from = 0;
     int to = 0;
   };

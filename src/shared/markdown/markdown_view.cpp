@@ -3,6 +3,7 @@
 #include "shared/markdown/decorated_box.h"
 #include "shared/markdown/md_limits.h"
 #include "shared/markdown/md_parser.h"
+#include "shared/markdown/painted_text.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -222,7 +223,7 @@ QWidget* textBlock(const std::vector<Node>& inlines, const TextStyle& style, dou
   const QString open =
       QStringLiteral("<div style=\"%1 line-height: %2%;\">").arg(spanStyle(style)).arg(lineHeight * 100, 0, 'f', 0);
   auto label = [&](const QString& part, const QString& said, QWidget* in) {
-    QLabel* made = makeTextLabel(open + part + QStringLiteral("</div>"), options, in);
+    PaintedText* made = makeTextLabel(open + part + QStringLiteral("</div>"), options, in);
     made->setAccessibleName(spokenText(said));
     return made;
   };
@@ -311,7 +312,7 @@ QWidget* table(const Node& node, const MarkdownOptions& options, QWidget* parent
     }
   }
   html += QStringLiteral("</table>");
-  QLabel* label = makeTextLabel(html, options, parent);
+  PaintedText* label = makeTextLabel(html, options, parent);
   label->setWordWrap(false);
   // Read row by row, a line each, the header row first; not as one run of cells.
   label->setAccessibleName(spokenRows.size() == 1 ? QObject::tr("Table, 1 row")
@@ -368,21 +369,10 @@ QString inlineHtml(const std::vector<Node>& inlines, const MarkdownOptions& opti
   return w.out;
 }
 
-QLabel* makeTextLabel(const QString& html, const MarkdownOptions& options, QWidget* parent) {
-  auto* label = new TextLabel(parent);
-  label->setTextFormat(Qt::RichText);
-  label->setWordWrap(true);
-  label->setText(html);
-  label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::LinksAccessibleByMouse |
-                                 Qt::LinksAccessibleByKeyboard);
-  label->setOpenExternalLinks(false);
-  // A policy set after the text keeps the height-for-width of the wrapped text: without it
-  // a label made in a shown, polished page reports no height for its width.
-  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-  policy.setHeightForWidth(true);
-  label->setSizePolicy(policy);
+PaintedText* makeTextLabel(const QString& html, const MarkdownOptions& options, QWidget* parent) {
+  auto* label = new PaintedText(html, parent);
   const auto tap = options.onLinkTap;
-  QObject::connect(label, &QLabel::linkActivated, label, [label, tap](const QString& href) {
+  QObject::connect(label, &PaintedText::linkActivated, label, [label, tap](const QString& href) {
     if (tap) tap(href);
     // The view announces it too; find it among the ancestors.
     for (QObject* p = label->parent(); p; p = p->parent()) {
@@ -490,7 +480,7 @@ QWidget* MarkdownView::renderBlock(const Node& node, const MarkdownOptions& opti
           parent);
       auto* l = new QVBoxLayout(box);
       l->setContentsMargins(st.codeBlockPadding, st.codeBlockPadding, st.codeBlockPadding, st.codeBlockPadding);
-      QLabel* code = makeTextLabel(
+      PaintedText* code = makeTextLabel(
           QStringLiteral("<pre style=\"%1 margin: 0;\">%2</pre>").arg(spanStyle(st.codeBlock), esc(node.text)), options,
           box);
       code->setWordWrap(false);

@@ -18,6 +18,8 @@ class QTimer;
 
 namespace hv::md {
 
+class PaintedText;
+
 /// What an element builder answers: inline rich text (HTML, already escaped) that stays in
 /// its paragraph, or a block widget, which splits the paragraph around it.
 struct BuiltElement {
@@ -116,7 +118,7 @@ class MarkdownView : public QWidget {
 [[nodiscard]] QWidget* makePlainTextBlock(const QString& text, const MarkdownOptions& options, QWidget* parent,
                                           const TextStyle* style = nullptr);
 
-/// A read-only, selectable rich-text label for one run of text.
-[[nodiscard]] QLabel* makeTextLabel(const QString& html, const MarkdownOptions& options, QWidget* parent);
+/// A read-only, selectable run of rich text, painted from a layout kept per width.
+[[nodiscard]] PaintedText* makeTextLabel(const QString& html, const MarkdownOptions& options, QWidget* parent);
 
 }  // namespace hv::md

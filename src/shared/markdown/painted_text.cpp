@@ -1,0 +1,402 @@
+#include "shared/markdown/painted_text.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace hv::md {
+
+namespace {
+
+/// What a screen reader reads of a painted text: static text named by its accessible name,
+/// or by its words when it has none.
+class PaintedTextAccessible : public QAccessibleWidget {
+ public:
+  explicit PaintedTextAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::StaticText) {}
+
+  [[nodiscard]] QString text(QAccessible::Text t) const override {
+    QString s = QAccessibleWidget::text(t);
+    if (t == QAccessible::Name && s.isEmpty())
+      if (auto* p = qobject_cast<PaintedText*>(widget())) s = p->document()->toPlainText();
+    return s;
+  }
+};
+
+QAccessibleInterface* paintedTextFactory(const QString& className, QObject* object) {
+  if (className == QLatin1String("hv::md::PaintedText") && object && object->isWidgetType())
+    return new PaintedTextAccessible(static_cast<QWidget*>(object));
+  return nullptr;
+}
+
+/// The width a wrapped text asks for when nothing gives it one (as a label does).
+int preferredWrapWidth(const QWidget* w) { return w->fontMetrics().averageCharWidth() * 80; }
+
+}  // namespace
+
+PaintedText::PaintedText(const QString& html, QWidget* parent) : QWidget(parent), html_(html) {
+  static const bool factoryInstalled = [] {
+    QAccessible::installFactory(paintedTextFactory);
+    return true;
+  }();
+  Q_UNUSED(factoryInstalled);
+  setFocusPolicy(Qt::StrongFocus);
+  setMouseTracking(true);
+  setAttribute(Qt::WA_OpaquePaintEvent, false);
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
+}
+
+PaintedText::~PaintedText() = default;
+
+void PaintedText::ensureDocument() const {
+  if (!doc_) {
+    doc_ = new QTextDocument(const_cast<PaintedText*>(this));
+    doc_->setUndoRedoEnabled(false);
+    doc_->setDocumentMargin(0);
+    doc_->setDefaultFont(font());
+    QTextOption option = doc_->defaultTextOption();
+    // A word longer than the line breaks where it has to rather than running out of view.
+    option.setWrapMode(wrap_ ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    doc_->setDefaultTextOption(option);
+    doc_->setHtml(html_);
+    laidOutWidth_ = -2;
+  }
+}
+
+QTextDocument* PaintedText::document() const {
+  ensureDocument();
+  if (width() > 0) layoutFor(wrap_ ? qreal(contentsRect().width()) : -1);
+  return doc_;
+}
+
+void PaintedText::layoutFor(qreal textWidth) const {
+  ensureDocument();
+  // Setting the same width again would lay the whole document out again.
+  if (laidOutWidth_ == textWidth) return;
+  laidOutWidth_ = textWidth;
+  doc_->setTextWidth(textWidth);
+}
+
+QSizeF PaintedText::documentSize() const { return doc_->documentLayout()->documentSize(); }
+
+void PaintedText::forgetHeights() {
+  heights_.clear();
+  unwrapped_ = {};
+  laidOutWidth_ = -2;
+  updateGeometry();
+  update();
+}
+
+void PaintedText::setText(const QString& html) {
+  if (html == html_) return;
+  html_ = html;
+  delete doc_;
+  doc_ = nullptr;
+  selFrom_ = selTo_ = 0;
+  forgetHeights();
+}
+
+void PaintedText::setWordWrap(bool on) {
+  if (on == wrap_) return;
+  wrap_ = on;
+  QSizePolicy policy = sizePolicy();
+  policy.setHeightForWidth(on);
+  setSizePolicy(policy);
+  delete doc_;
+  doc_ = nullptr;
+  forgetHeights();
+}
+
+int PaintedText::heightForWidth(int width) const {
+  if (!wrap_) return sizeHint().height();
+  for (const auto& [w, h] : heights_)
+    if (w == width) return h;
+  const QMargins m = contentsMargins();
+  layoutFor(std::max(1, width - m.left() - m.right()));
+  const int h = int(std::ceil(documentSize().height())) + m.top() + m.bottom();
+  // A few widths are asked in turn (the column's, the row's, a scroll bar's less).
+  if (heights_.size() >= 4) heights_.erase(heights_.begin());
+  heights_.push_back({width, h});
+  return h;
+}
+
+QSize PaintedText::sizeHint() const {
+  const QMargins m = contentsMargins();
+  if (!unwrapped_.isValid()) {
+    if (wrap_) {
+      // The text's natural width up to a readable line, measured at that line's width.
+      const int cap = preferredWrapWidth(this);
+      layoutFor(cap);
+      unwrapped_ = QSize(std::min(cap, int(std::ceil(doc_->idealWidth()))), 0);
+    } else {
+      layoutFor(-1);
+      const QSizeF s = documentSize();
+      unwrapped_ = QSize(int(std::ceil(s.width())), int(std::ceil(s.height())));
+    }
+  }
+  if (!wrap_) return unwrapped_ + QSize(m.left() + m.right(), m.top() + m.bottom());
+  const int w = unwrapped_.width() + m.left() + m.right();
+  return {w, heightForWidth(w)};
+}
+
+QSize PaintedText::minimumSizeHint() const {
+  if (!wrap_) return sizeHint();
+  // Any width will do: a word longer than the line breaks inside.
+  const QMargins m = contentsMargins();
+  return {fontMetrics().averageCharWidth() * 4 + m.left() + m.right(), 0};
+}
+
+QPointF PaintedText::textOrigin() const { return QPointF(contentsRect().topLeft()); }
+
+int PaintedText::lastPosition() const { return std::max(0, document()->characterCount() - 1); }
+
+int PaintedText::lineCount() const {
+  const QTextDocument* doc = document();
+  int n = 0;
+  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+    if (b.layout()) n += b.layout()->lineCount();
+  return n;
+}
+
+int PaintedText::positionAt(QPointF local) const {
+  const QTextDocument* doc = document();
+  const QPointF p = local - textOrigin();
+  if (p.y() < 0) return 0;
+  if (p.y() >= documentSize().height()) return lastPosition();
+  return std::clamp(doc->documentLayout()->hitTest(p, Qt::FuzzyHit), 0, lastPosition());
+}
+
+QString PaintedText::anchorAt(QPointF local) const {
+  return document()->documentLayout()->anchorAt(local - textOrigin());
+}
+
+void PaintedText::setSelection(int from, int length) {
+  const int last = lastPosition();
+  const int a = std::clamp(from, 0, last);
+  const int b = std::clamp(from + std::max(0, length), 0, last);
+  if (a == selFrom_ && b == selTo_) return;
+  selFrom_ = a;
+  selTo_ = b;
+  update();
+}
+
+QString PaintedText::textBetween(int from, int to) const {
+  QTextDocument* doc = document();
+  from = std::clamp(from, 0, lastPosition());
+  to = std::clamp(to, 0, lastPosition());
+  if (from >= to) return {};
+  QTextCursor cursor(doc);
+  cursor.setPosition(from);
+  cursor.setPosition(to, QTextCursor::KeepAnchor);
+  QString text = cursor.selection().toPlainText();
+  if (!text.contains(QChar::ObjectReplacementCharacter)) return text;
+  // Formulas and images are objects in the text: a formula copies as its source (its tool
+  // tip), anything else as nothing.
+  QStringList sources;
+  for (int pos = from; pos < to; ++pos) {
+    if (doc->characterAt(pos) != QChar::ObjectReplacementCharacter) continue;
+    QTextCursor at(doc);
+    at.setPosition(pos + 1);
+    sources << at.charFormat().toolTip();
+  }
+  QString out;
+  qsizetype next = 0;
+  for (const QChar c : std::as_const(text)) {
+    if (c != QChar::ObjectReplacementCharacter)
+      out += c;
+    else if (next < sources.size())
+      out += sources[next++];
+  }
+  return out;
+}
+
+std::vector<PaintedText::Link> PaintedText::links() const {
+  std::vector<Link> out;
+  const QTextDocument* doc = document();
+  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+      const QTextFragment f = it.fragment();
+      const QTextCharFormat format = f.charFormat();
+      if (!format.isAnchor() || format.anchorHref().isEmpty()) continue;
+      const int from = f.position();
+      const int to = f.position() + f.length();
+      // One link split into fragments by its formats is one stop.
+      if (!out.empty() && out.back().to == from && out.back().href == format.anchorHref())
+        out.back().to = to;
+      else
+        out.push_back({from, to, format.anchorHref()});
+    }
+  }
+  return out;
+}
+
+QString PaintedText::selectedText() const { return textBetween(selFrom_, selTo_); }
+
+void PaintedText::paintEvent(QPaintEvent* event) {
+  QTextDocument* doc = document();
+  QPainter painter(this);
+  const QPointF origin = textOrigin();
+  painter.translate(origin);
+  QAbstractTextDocumentLayout::PaintContext ctx;
+  ctx.palette = palette();
+  ctx.palette.setColor(QPalette::Text, palette().color(foregroundRole()));
+  // Only the lines in the exposed part are drawn.
+  ctx.clip = QRectF(event->rect()).translated(-origin);
+  if (hasSelectedText()) {
+    QAbstractTextDocumentLayout::Selection sel;
+    sel.cursor = QTextCursor(doc);
+    sel.cursor.setPosition(selFrom_);
+    sel.cursor.setPosition(selTo_, QTextCursor::KeepAnchor);
+    const QPalette::ColorGroup group = isActiveWindow() ? QPalette::Active : QPalette::Inactive;
+    sel.format.setBackground(palette().brush(group, QPalette::Highlight));
+    sel.format.setForeground(palette().brush(group, QPalette::HighlightedText));
+    ctx.selections << sel;
+  }
+  if (hasFocus() && focusedLink_ >= 0) {
+    const std::vector<Link> all = links();
+    if (size_t(focusedLink_) < all.size()) {
+      QAbstractTextDocumentLayout::Selection link;
+      link.cursor = QTextCursor(doc);
+      link.cursor.setPosition(all[size_t(focusedLink_)].from);
+      link.cursor.setPosition(all[size_t(focusedLink_)].to, QTextCursor::KeepAnchor);
+      QColor mark = palette().color(QPalette::Highlight);
+      mark.setAlphaF(0.3);
+      link.format.setBackground(mark);
+      ctx.selections << link;
+    }
+  }
+  painter.setClipRect(ctx.clip);
+  doc->documentLayout()->draw(&painter, ctx);
+  if (hasFocus() && keyboardFocus_) {
+    // The keyboard focus on a block of text: a thin ring in the highlight colour (a click
+    // that focuses the block to select in it shows none).
+    painter.resetTransform();
+    painter.setClipping(false);
+    QPen pen(palette().color(QPalette::Highlight));
+    pen.setWidth(1);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+  }
+}
+
+void PaintedText::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+  pressedLink_ = anchorAt(event->position());
+  if (!pressedLink_.isEmpty()) return;
+  dragAnchor_ = positionAt(event->position());
+  if (event->modifiers() & Qt::ShiftModifier && hasSelectedText()) {
+    dragAnchor_ = selFrom_;
+    const int at = positionAt(event->position());
+    setSelection(std::min(dragAnchor_, at), std::abs(at - dragAnchor_));
+  } else {
+    setSelection(dragAnchor_, 0);
+  }
+}
+
+void PaintedText::mouseMoveEvent(QMouseEvent* event) {
+  const bool onLink = !anchorAt(event->position()).isEmpty();
+  if (onLink != (cursor().shape() == Qt::PointingHandCursor)) {
+    if (onLink)
+      setCursor(Qt::PointingHandCursor);
+    else
+      unsetCursor();
+  }
+  if (dragAnchor_ < 0 || !(event->buttons() & Qt::LeftButton)) return;
+  const int at = positionAt(event->position());
+  setSelection(std::min(dragAnchor_, at), std::abs(at - dragAnchor_));
+}
+
+void PaintedText::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
+  dragAnchor_ = -1;
+  if (!pressedLink_.isEmpty()) {
+    const QString link = std::exchange(pressedLink_, QString());
+    if (anchorAt(event->position()) == link) emit linkActivated(link);
+    return;
+  }
+  if (hasSelectedText() && QApplication::clipboard()->supportsSelection())
+    QApplication::clipboard()->setText(selectedText(), QClipboard::Selection);
+}
+
+void PaintedText::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return QWidget::mouseDoubleClickEvent(event);
+  QTextCursor cursor(document());
+  cursor.setPosition(positionAt(event->position()));
+  cursor.select(QTextCursor::WordUnderCursor);
+  setSelection(cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart());
+}
+
+void PaintedText::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && focusedLink_ >= 0) {
+    const std::vector<Link> all = links();
+    if (size_t(focusedLink_) < all.size()) emit linkActivated(all[size_t(focusedLink_)].href);
+    return;
+  }
+  if (event->matches(QKeySequence::Copy)) {
+    if (hasSelectedText()) QApplication::clipboard()->setText(selectedText());
+    return;
+  }
+  if (event->matches(QKeySequence::SelectAll)) {
+    setSelection(0, lastPosition());
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void PaintedText::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+    if (doc_) doc_->setDefaultFont(font());
+    forgetHeights();
+  } else if (event->type() == QEvent::PaletteChange) {
+    update();
+  } else if (event->type() == QEvent::ContentsRectChange) {
+    forgetHeights();
+  }
+  QWidget::changeEvent(event);
+}
+
+void PaintedText::focusInEvent(QFocusEvent* event) {
+  const Qt::FocusReason reason = event->reason();
+  keyboardFocus_ =
+      reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+  focusedLink_ = -1;
+  update();
+  QWidget::focusInEvent(event);
+}
+
+bool PaintedText::focusNextPrevChild(bool next) {
+  const int count = int(links().size());
+  if (next && focusedLink_ + 1 < count) {
+    ++focusedLink_;
+    update();
+    return true;
+  }
+  if (!next && focusedLink_ >= 0) {
+    --focusedLink_;
+    update();
+    return true;
+  }
+  focusedLink_ = -1;
+  return QWidget::focusNextPrevChild(next);
+}
+
+void PaintedText::focusOutEvent(QFocusEvent* event) {
+  update();
+  QWidget::focusOutEvent(event);
+}
+
+}  // namespace hv::md

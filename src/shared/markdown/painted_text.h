@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QWidget>
+
+#include <utility>
+#include <vector>
+
+class QTextDocument;
+
+namespace hv::md {
+
+/// One run of rich text (a paragraph, a heading, a list item's text, a table, code) painted
+/// from one document that is laid out once per width and kept while the text is unchanged:
+/// height queries, painting and hit-testing all use that layout, and a paint draws only the
+/// lines in the exposed rectangle. Heights asked for other widths are remembered per width,
+/// so a layout asking the same widths again does not shape the text again.
+///
+/// Selectable with the mouse on its own (drag, double-click a word) and as a unit of a
+/// BlockSelection across blocks; links report linkActivated() on a click.
+class PaintedText : public QWidget {
+  Q_OBJECT
+ public:
+  explicit PaintedText(const QString& html, QWidget* parent = nullptr);
+  ~PaintedText() override;
+
+  /// The rich text as given.
+  [[nodiscard]] const QString& text() const { return html_; }
+  void setText(const QString& html);
+  /// Without word wrap the text keeps its lines and the widget is as wide as they are.
+  void setWordWrap(bool on);
+  [[nodiscard]] bool wordWrap() const { return wrap_; }
+
+  /// The document, laid out at the widget's current width.
+  [[nodiscard]] QTextDocument* document() const;
+  /// Where the document is drawn, in widget coordinates.
+  [[nodiscard]] QPointF textOrigin() const;
+  /// The text position under `local` (widget coordinates), clamped into the text.
+  [[nodiscard]] int positionAt(QPointF local) const;
+  /// The link under `local`; empty when there is none.
+  [[nodiscard]] QString anchorAt(QPointF local) const;
+  /// The number of lines at the widget's width.
+  [[nodiscard]] int lineCount() const;
+  /// The last position in the text.
+  [[nodiscard]] int lastPosition() const;
+
+  void setSelection(int from, int length);
+  [[nodiscard]] bool hasSelectedText() const { return selTo_ > selFrom_; }
+  [[nodiscard]] int selectionStart() const { return hasSelectedText() ? selFrom_ : -1; }
+  /// The selected text; formulas and other pictures as their source (their tool tip).
+  [[nodiscard]] QString selectedText() const;
+  /// The text between two positions, with pictures as their source.
+  [[nodiscard]] QString textBetween(int from, int to) const;
+
+  [[nodiscard]] bool hasHeightForWidth() const override { return wrap_; }
+  [[nodiscard]] int heightForWidth(int width) const override;
+  [[nodiscard]] QSize sizeHint() const override;
+  [[nodiscard]] QSize minimumSizeHint() const override;
+
+ signals:
+  /// A link was clicked (or activated from the keyboard).
+  void linkActivated(const QString& href);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  /// Tab and Shift+Tab step through the links of the text before leaving it.
+  bool focusNextPrevChild(bool next) override;
+
+ private:
+  /// Lays the document out for `textWidth` (content width; negative: unwrapped) unless it
+  /// already is.
+  void layoutFor(qreal textWidth) const;
+  void ensureDocument() const;
+  [[nodiscard]] QSizeF documentSize() const;
+  struct Link {
+    int from = 0;
+    int to = 0;
+    QString href;
+  };
+  /// The links of the text in order.
+  [[nodiscard]] std::vector<Link> links() const;
+  void forgetHeights();
+
+  QString html_;
+  bool wrap_ = true;
+  mutable QTextDocument* doc_ = nullptr;
+  mutable qreal laidOutWidth_ = -2;  ///< the document's text width; -2: not laid out
+  mutable std::vector<std::pair<int, int>> heights_;
+  mutable QSize unwrapped_;  ///< the size without wrapping, once measured
+  int selFrom_ = 0;
+  int selTo_ = 0;
+  int dragAnchor_ = -1;
+  bool keyboardFocus_ = false;  ///< the focus came by Tab: show the ring
+  int focusedLink_ = -1;        ///< the link Tab moved to; -1: the text as a whole
+  QString pressedLink_;
+};
+
+}  // namespace hv::md

@@ -1,0 +1,307 @@
+// Text blocks painted from a layout kept per width: every line whole at 300, 600 and 900 px
+// (a long word included), the block as tall as its lines, the colours of spans as laid
+// out, the layout kept across a streamed update, selection and links with the mouse, and
+// what a screen reader reads.
+#include "shared/markdown/markdown_view.h"
+#include "shared/markdown/painted_text.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+#include "test_main.h"
+
+using namespace hv;
+using namespace hv::md;
+
+namespace {
+
+/// A style with colours to find again in the layout.
+MarkdownOptions colouredOptions() {
+  MarkdownOptions o;
+  o.style.paragraph.color = QColor(0x20, 0x30, 0x40);
+  o.style.link = QColor(0x11, 0x66, 0xcc);
+  o.style.inlineCode.color = QColor(0xaa, 0x22, 0x33);
+  o.style.inlineCode.backgroundColor = QColor(0xee, 0xee, 0xdd);
+  return o;
+}
+
+/// Each line of a laid-out document: where it starts and ends in the text and how wide it is.
+struct LineInfo {
+  int start = 0;
+  int end = 0;
+  qreal width = 0;
+  qreal top = 0;
+  qreal bottom = 0;
+};
+
+QList<LineInfo> linesOf(QTextDocument* doc) {
+  QList<LineInfo> out;
+  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+    const QPointF at = doc->documentLayout()->blockBoundingRect(b).topLeft();
+    const QTextLayout* layout = b.layout();
+    for (int i = 0; i < layout->lineCount(); ++i) {
+      const QTextLine line = layout->lineAt(i);
+      out << LineInfo{b.position() + line.textStart(), b.position() + line.textStart() + line.textLength(),
+                      line.naturalTextWidth(), at.y() + line.y(), at.y() + line.y() + line.height()};
+    }
+  }
+  return out;
+}
+
+/// A page holding one view at a width, laid out and shown.
+struct Page {
+  QWidget top;
+  QVBoxLayout* column = new QVBoxLayout(&top);
+  MarkdownView* view;
+
+  Page(const QString& markdown, int width, MarkdownOptions options = {}) : view(new MarkdownView(std::move(options))) {
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(view);
+    column->addStretch(1);
+    view->setMarkdown(markdown);
+    view->buildAll();
+    top.resize(width, 4000);
+    top.show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+  }
+};
+
+const QString kProse = QStringLiteral(
+    "Text shaped once per width is painted from the same lines it was measured with, so a "
+    "paragraph never shows fewer lines than its height was made for. Reading it once halves the time.");
+
+}  // namespace
+
+class TestPaintedText : public QObject {
+  Q_OBJECT
+ private slots:
+  void everyLineIsWholeAtEachWidth_data() {
+    QTest::addColumn<QString>("markdown");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("last");  // the text the last block ends with
+    const QList<QPair<const char*, QString>> answers{
+        {"prose", kProse},
+        {"after a quote", QStringLiteral("> A quoted line that runs on for a while to wrap.\n\n") + kProse},
+        {"after a table", QStringLiteral("| a | b |\n|---|---|\n| 1 | 2 |\n\n") + kProse},
+        {"in a list", QStringLiteral("- short\n- ") + kProse},
+        {"a long word", QStringLiteral("https://example.org/") + QString(300, u'x') + QStringLiteral(" the time.")},
+    };
+    for (const auto& [name, text] : answers)
+      for (const int width : {300, 600, 900})
+        QTest::addRow("%s at %d", name, width) << text << width << QStringLiteral("the time.");
+  }
+  void everyLineIsWholeAtEachWidth() {
+    QFETCH(QString, markdown);
+    QFETCH(int, width);
+    QFETCH(QString, last);
+    Page page(markdown, width);
+    const QList<PaintedText*> texts = page.view->findChildren<PaintedText*>();
+    QVERIFY(!texts.isEmpty());
+    bool sawLast = false;
+    for (PaintedText* text : texts) {
+      if (!text->wordWrap()) continue;
+      QTextDocument* doc = text->document();
+      const QList<LineInfo> lines = linesOf(doc);
+      QCOMPARE(lines.size(), text->lineCount());
+      // The lines follow each other through the whole text and each fits the width.
+      QCOMPARE(lines.first().start, 0);
+      for (qsizetype i = 1; i < lines.size(); ++i)
+        if (lines[i].start != lines[i - 1].end) QCOMPARE(lines[i].start, lines[i - 1].end + 1);  // a block break
+      QCOMPARE(lines.last().end, text->lastPosition());
+      for (const LineInfo& line : lines)
+        QVERIFY2(line.width <= text->contentsRect().width() + 0.5, qPrintable(QString::number(line.width)));
+      // The widget is as tall as its lines: none cut off at the bottom.
+      QVERIFY2(lines.last().bottom <= text->contentsRect().height() + 0.5,
+               qPrintable(QStringLiteral("%1 of %2").arg(lines.last().bottom).arg(text->contentsRect().height())));
+      QVERIFY(text->width() <= width);
+      if (doc->toPlainText().endsWith(last)) sawLast = true;
+    }
+    QVERIFY(sawLast);
+  }
+
+  void narrowerMeansMoreLines() {
+    int previous = 0;
+    for (const int width : {900, 600, 300}) {
+      Page page(kProse + u' ' + kProse + u' ' + kProse, width);
+      auto* text = page.view->findChild<PaintedText*>();
+      QVERIFY(text);
+      QVERIFY2(text->lineCount() > previous, qPrintable(QString::number(text->lineCount())));
+      previous = text->lineCount();
+      QCOMPARE(text->height(), text->heightForWidth(text->width()));
+    }
+  }
+
+  void spansCarryTheirColours_data() {
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QColor>("foreground");
+    QTest::addColumn<QColor>("background");  // invalid: none
+    const MarkdownOptions o = colouredOptions();
+    QTest::newRow("plain") << "plain" << *o.style.paragraph.color << QColor();
+    QTest::newRow("link") << "linked" << o.style.link << QColor();
+    QTest::newRow("inline code") << "coded" << *o.style.inlineCode.color << *o.style.inlineCode.backgroundColor;
+  }
+  void spansCarryTheirColours() {
+    QFETCH(QString, word);
+    QFETCH(QColor, foreground);
+    QFETCH(QColor, background);
+    Page page(QStringLiteral("Some plain words, a [linked](https://example.org) one and `coded` text."), 600,
+              colouredOptions());
+    auto* text = page.view->findChild<PaintedText*>();
+    QVERIFY(text);
+    QTextDocument* doc = text->document();
+    const int at = doc->toPlainText().indexOf(word);
+    QVERIFY(at >= 0);
+    QTextCursor cursor(doc);
+    cursor.setPosition(at + 1);
+    const QTextCharFormat format = cursor.charFormat();
+    QCOMPARE(format.foreground().color().rgb(), foreground.rgb());
+    if (background.isValid())
+      QCOMPARE(format.background().color().rgb(), background.rgb());
+    else
+      QCOMPARE(format.background().style(), Qt::NoBrush);
+    // Drawn where the layout says: the word's line lies inside the widget.
+    const QTextBlock block = doc->findBlock(at);
+    const QTextLine line = block.layout()->lineForTextPosition(at - block.position());
+    QVERIFY(line.isValid());
+    const qreal x = line.cursorToX(at - block.position());
+    QVERIFY(x >= 0 && x < text->width());
+  }
+
+  void aStreamedUpdateKeepsTheLayoutOfUnchangedBlocks() {
+    Page page(kProse + QStringLiteral("\n\nSecond"), 600);
+    const QList<PaintedText*> before = page.view->findChildren<PaintedText*>();
+    QCOMPARE(before.size(), 2);
+    PaintedText* first = qobject_cast<PaintedText*>(page.view->blockWidgets().first());
+    QVERIFY(first);
+    QTextDocument* doc = first->document();
+    QSignalSpy relaid(doc->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged);
+    QSignalSpy updated(doc->documentLayout(), &QAbstractTextDocumentLayout::update);
+    for (const QString& more : {QStringLiteral(" grows"), QStringLiteral(" and grows"), QStringLiteral(".\n\n- a")}) {
+      page.view->setMarkdown(page.view->markdown() + more);
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      page.top.repaint();
+    }
+    QCOMPARE(qobject_cast<PaintedText*>(page.view->blockWidgets().first()), first);
+    QCOMPARE(first->document(), doc);
+    QCOMPARE(relaid.count(), 0);
+    QCOMPARE(updated.count(), 0);
+  }
+
+  void aDragSelectsAndCopies() {
+    QWidget top;
+    auto* text = new PaintedText(QStringLiteral("<div>alpha beta gamma delta</div>"), &top);
+    text->setGeometry(0, 0, 400, text->heightForWidth(400));
+    top.resize(400, 100);
+    top.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&top));
+    const auto pointOf = [&](int pos) {
+      QTextDocument* doc = text->document();
+      const QTextLine line = doc->begin().layout()->lineForTextPosition(pos);
+      return QPoint(int(line.cursorToX(pos)) + 1, int(line.y() + line.height() / 2));
+    };
+    QTest::mousePress(text, Qt::LeftButton, {}, pointOf(6));
+    QTest::mouseMove(text, pointOf(16));
+    QTest::mouseRelease(text, Qt::LeftButton, {}, pointOf(16));
+    QVERIFY(text->hasSelectedText());
+    QCOMPARE(text->selectedText().trimmed(), QStringLiteral("beta gamma"));
+    QApplication::clipboard()->clear();
+    QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text().trimmed(), QStringLiteral("beta gamma"));
+    QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(text->selectedText(), QStringLiteral("alpha beta gamma delta"));
+    QTest::mouseDClick(text, Qt::LeftButton, {}, pointOf(13));
+    QCOMPARE(text->selectedText(), QStringLiteral("gamma"));
+  }
+
+  void aClickOnALinkActivatesIt_data() {
+    QTest::addColumn<bool>("releaseOnLink");
+    QTest::newRow("released on the link") << true;
+    QTest::newRow("released off it") << false;
+  }
+  void aClickOnALinkActivatesIt() {
+    QFETCH(bool, releaseOnLink);
+    QWidget top;
+    auto* text =
+        new PaintedText(QStringLiteral("<div><a href=\"https://example.org/x\">here</a> and more words</div>"), &top);
+    text->setGeometry(0, 0, 400, text->heightForWidth(400));
+    top.resize(400, 100);
+    top.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&top));
+    QSignalSpy activated(text, &PaintedText::linkActivated);
+    const QTextLine line = text->document()->begin().layout()->lineAt(0);
+    const QPoint onLink(int(line.cursorToX(2)), int(line.y() + line.height() / 2));
+    const QPoint offLink(int(line.cursorToX(12)), onLink.y());
+    QCOMPARE(text->anchorAt(onLink), QStringLiteral("https://example.org/x"));
+    QTest::mousePress(text, Qt::LeftButton, {}, onLink);
+    QTest::mouseRelease(text, Qt::LeftButton, {}, releaseOnLink ? onLink : offLink);
+    QCOMPARE(activated.count(), releaseOnLink ? 1 : 0);
+    if (releaseOnLink) QCOMPARE(activated.first().first().toString(), QStringLiteral("https://example.org/x"));
+  }
+
+  void tabStepsThroughTheLinksAndEnterFollowsOne_data() {
+    QTest::addColumn<int>("tabs");          // Tab presses after the text took the focus
+    QTest::addColumn<QString>("followed");  // what Return follows; "" when nothing
+    QTest::addColumn<bool>("focusInText");
+    QTest::newRow("the text itself") << 0 << "" << true;
+    QTest::newRow("the first link") << 1 << "https://example.org/a" << true;
+    QTest::newRow("the second link") << 2 << "https://example.org/b" << true;
+    QTest::newRow("past the links") << 3 << "" << false;
+  }
+  void tabStepsThroughTheLinksAndEnterFollowsOne() {
+    QFETCH(int, tabs);
+    QFETCH(QString, followed);
+    QFETCH(bool, focusInText);
+    QWidget top;
+    auto* column = new QVBoxLayout(&top);
+    auto* text =
+        new PaintedText(QStringLiteral("<div>See <a href=\"https://example.org/a\">one <b>bold</b> link</a> and "
+                                       "<a href=\"https://example.org/b\">another</a>.</div>"),
+                        &top);
+    auto* after = new PaintedText(QStringLiteral("<div>Next block</div>"), &top);
+    column->addWidget(text);
+    column->addWidget(after);
+    top.resize(400, 200);
+    top.show();
+    top.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&top));
+    text->setFocus(Qt::TabFocusReason);
+    QSignalSpy activated(text, &PaintedText::linkActivated);
+    for (int i = 0; i < tabs; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget() == text, focusInText);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(activated.count(), followed.isEmpty() ? 0 : 1);
+    if (!followed.isEmpty()) QCOMPARE(activated.first().first().toString(), followed);
+  }
+
+  void aScreenReaderReadsTheText_data() {
+    QTest::addColumn<QString>("accessibleName");
+    QTest::addColumn<QString>("read");
+    QTest::newRow("its words") << QString() << "Some words here";
+    QTest::newRow("the name it was given") << "Heading: Some words"
+                                           << "Heading: Some words";
+  }
+  void aScreenReaderReadsTheText() {
+    QFETCH(QString, accessibleName);
+    QFETCH(QString, read);
+    QWidget top;
+    auto* text = new PaintedText(QStringLiteral("<div>Some <b>words</b> here</div>"), &top);
+    if (!accessibleName.isEmpty()) text->setAccessibleName(accessibleName);
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(text);
+    QVERIFY(a);
+    QCOMPARE(a->role(), QAccessible::StaticText);
+    QCOMPARE(a->text(QAccessible::Name), read);
+    QVERIFY(text->focusPolicy() & Qt::TabFocus);
+  }
+};
+
+HV_TEST_MAIN(TestPaintedText)
+#include "test_painted_text.moc"
