@@ -1,5 +1,7 @@
 #include "agents_board/workspace_agents_panel.h"
 
+#include "core/readable_identifier.h"
+
 #include "agents/agents_cubit.h"
 #include "agents_board/agent_board_model.h"
 #include "agents_board/agent_board_view.h"
@@ -232,7 +234,10 @@ void _AgentsBoard::render() {
                          }});
     for (const QString& type : types) {
       const bool selected = typeFilter_ == type;
-      c.filters.push_back({type, selected, [self, type, selected] {
+      // The chip reads as words, not as the wire value ("PLATFORM_SERVICE" → "Platform
+      // service"); an acronym such as "LLM" stays as it is.
+      const bool wireForm = type.contains(u'_') || type.contains(u'-') || type == type.toLower();
+      c.filters.push_back({wireForm ? readableIdentifier(type) : type, selected, [self, type, selected] {
                              if (self) self->setTypeFilter(selected ? std::nullopt : std::optional<QString>(type));
                            }});
     }

@@ -244,19 +244,20 @@ class AgentsBoardTest : public QObject {
     auto panel = board("p1");
     _AgentsBoard* b = panel->board();
     WsTabShell* shell = b->shell();
-    QCOMPARE(chipStates(shell), QStringList({"all*", "LLM", "PLATFORM_SERVICE", "builtin", "user"}));
-    chip(shell, "user")->click();
-    QCOMPARE(chipStates(shell), QStringList({"all", "LLM", "PLATFORM_SERVICE", "builtin", "user*"}));
+    // Types read as words; the filter still compares the wire value.
+    QCOMPARE(chipStates(shell), QStringList({"all*", "LLM", "Platform service", "Builtin", "User"}));
+    chip(shell, "User")->click();
+    QCOMPARE(chipStates(shell), QStringList({"all", "LLM", "Platform service", "Builtin", "User*"}));
     QCOMPARE(b->model()->rowCount(), 2);  // mine, tpl
-    chip(shell, "user")->click();         // the selected chip again clears the filter
+    chip(shell, "User")->click();         // the selected chip again clears the filter
     QCOMPARE(chipStates(shell).first(), QStringLiteral("all*"));
-    chip(shell, "user")->click();
+    chip(shell, "User")->click();
     // The filter's last agents go away on a reload: no chip selected, the filter's empty texts.
     server_->canned(
         "GET", "/api/v1/agents",
         FakeResponse::json(200, Json::array({Json{{"agentName", "svc"}, {"agentType", "PLATFORM_SERVICE"}}})));
     await(agents_->init("p1"));
-    QCOMPARE(chipStates(shell), QStringList({"all", "PLATFORM_SERVICE", "builtin"}));
+    QCOMPARE(chipStates(shell), QStringList({"all", "Platform service", "Builtin"}));
     QCOMPARE(shell->currentView(), WsTabShell::View::empty);
     QVERIFY(shellShowsText(shell, "No agents match your search."));
     QVERIFY(shellShowsText(shell, "Try a different filter."));
@@ -444,7 +445,7 @@ class AgentsBoardTest : public QObject {
     const auto findings = auditKeyboard(panel.get());
     QVERIFY2(findings.isEmpty(), qPrintable(report(findings)));
     // Tab goes from the last chip to the cards.
-    chip(b->shell(), "user")->setFocus(Qt::TabFocusReason);
+    chip(b->shell(), "User")->setFocus(Qt::TabFocusReason);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(b->view()));
     // Return on the current card opens its detail; Escape goes back.
