@@ -42,7 +42,7 @@ QColor withAlpha(QColor c, double a) {
 _SettingsScroll* freshScroll(QWidget* section, QWidget*& body) {
   auto* scroll = new _SettingsScroll(section);
   if (body) {
-    section->layout()->replaceWidget(body, scroll);
+    delete section->layout()->replaceWidget(body, scroll);  // the old item is ours to free
     // Out of the tree at once (screen readers and lookups see only the new one); deleted
     // once the tap that rebuilt the section has returned.
     body->hide();

@@ -26,7 +26,7 @@ constexpr qreal kVeilOpacity = 0.32;
 class DialogVeil : public QWidget {
  public:
   DialogVeil(QWidget* host, QDialog* dialog, InWindowPlacement placement)
-      : QWidget(host), host_(host), dialog_(dialog), placement_(placement) {
+      : QWidget(host), host_(host), dialog_(dialog), hostId_(host), dialogId_(dialog), placement_(placement) {
     setObjectName(QStringLiteral("hvDialogVeil"));
     hide();
     setGeometry(host->rect());
@@ -41,10 +41,12 @@ class DialogVeil : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == host_ && event->type() == QEvent::Resize) {
+    // Compared by address: the events of a dialog or window being destroyed still come
+    // through here, when it is no longer a QDialog or QWidget to cast to.
+    if (watched == hostId_ && event->type() == QEvent::Resize) {
       setGeometry(host_->rect());
       place();
-    } else if (watched == dialog_) {
+    } else if (watched == dialogId_ && qobject_cast<QDialog*>(watched)) {
       switch (event->type()) {
         case QEvent::ShowToParent:
           open();
@@ -204,6 +206,8 @@ class DialogVeil : public QWidget {
 
   QWidget* host_;
   QPointer<QDialog> dialog_;
+  const QObject* hostId_;
+  const QObject* dialogId_;
   InWindowPlacement placement_;
   QPointer<QWidget> restoreFocus_;
   QString namedAs_;
