@@ -23,16 +23,6 @@ namespace {
 
 constexpr int kOptionIcon = 20;
 
-void setLabelLook(QLabel* label, const QColor& color, double pixelSize, int weight) {
-  QFont f = label->font();
-  f.setPixelSize(qRound(pixelSize));
-  f.setWeight(QFont::Weight(weight));
-  label->setFont(f);
-  QPalette pal = label->palette();
-  pal.setColor(QPalette::WindowText, color);
-  label->setPalette(pal);
-}
-
 QColor withAlpha(QColor c, double a) {
   c.setAlphaF(a);
   return c;
@@ -398,7 +388,7 @@ _AccountSection::_AccountSection(SettingsAccount account, QWidget* parent)
   column->setContentsMargins(32, 28, 32, 28);
   column->setSpacing(12);
   auto* heading = new QLabel(QStringLiteral("Account"), this);
-  setLabelLook(heading, AppTheme::onBg(dark), 22, 600);
+  _styleLabel(heading, AppTheme::onBg(dark), 22, 600);
   column->addWidget(heading);
 
   const std::optional<SettingsUser> user = account_.user ? account_.user() : std::nullopt;
@@ -416,12 +406,12 @@ _AccountSection::_AccountSection(SettingsAccount account, QWidget* parent)
     name = user->displayName;
   title_ = new QLabel(name, this);
   title_->setTextFormat(Qt::PlainText);
-  setLabelLook(title_, AppTheme::onBg(dark), 15, 600);
+  _styleLabel(title_, AppTheme::onBg(dark), 15, 600);
   auto* subtitle = new QLabel(user ? QStringLiteral("Signed in. Chat and projects use this account.")
                                    : QStringLiteral("Sign in to use chat, projects and your data."),
                               this);
   subtitle->setWordWrap(true);
-  setLabelLook(subtitle, AppTheme::muted(dark), 13, 400);
+  _styleLabel(subtitle, AppTheme::muted(dark), 13, 400);
   text->addWidget(title_);
   text->addWidget(subtitle);
   row->addLayout(text, 1);
@@ -473,7 +463,7 @@ _PendingSection::_PendingSection(GlyphIcon icon, const QString& title, QWidget* 
   auto* scroll = new _SettingsScroll(this);
   scroll->addChild(new _SectionHeader(icon, title, QString()));
   auto* line = new QLabel(QStringLiteral("This section is not available yet."));
-  setLabelLook(line, AppTheme::muted(AppTheme::isDark(parent)), 13, 400);
+  _styleLabel(line, AppTheme::muted(AppTheme::isDark(parent)), 13, 400);
   scroll->addChild(line);
   scroll->finish();
   column->addWidget(scroll);

@@ -19,7 +19,9 @@ namespace {
 constexpr int kHeaderIcon = 20;
 constexpr int kEntryIcon = 18;
 
-void paintLabel(QLabel* label, const QColor& color, double pixelSize, int weight) {
+}  // namespace
+
+void _styleLabel(QLabel* label, const QColor& color, double pixelSize, int weight) {
   QFont f = label->font();
   f.setPixelSize(qRound(pixelSize));
   f.setWeight(QFont::Weight(weight));
@@ -29,8 +31,6 @@ void paintLabel(QLabel* label, const QColor& color, double pixelSize, int weight
   pal.setColor(QPalette::Text, color);
   label->setPalette(pal);
 }
-
-}  // namespace
 
 // --- _SectionHeader -------------------------------------------------------------------
 
@@ -66,8 +66,8 @@ _SectionHeader::_SectionHeader(GlyphIcon icon, const QString& title, const QStri
 void _SectionHeader::restyle() {
   const bool dark = AppTheme::isDark(this);
   iconLabel_->setPixmap(glyphPixmap(icon_, kHeaderIcon, AppTheme::primary(dark), devicePixelRatioF()));
-  paintLabel(title_, AppTheme::onBg(dark), 16, 700);
-  paintLabel(subtitle_, AppTheme::muted(dark), 13, 400);
+  _styleLabel(title_, AppTheme::onBg(dark), 16, 700);
+  _styleLabel(subtitle_, AppTheme::muted(dark), 13, 400);
   QPalette pal = rule_->palette();
   pal.setColor(QPalette::Window, AppTheme::border(dark));
   rule_->setPalette(pal);
@@ -185,14 +185,14 @@ _CondensedPreview::_CondensedPreview(const QString& text, bool condensed, bool i
                                                    "written, shortened. Save again to retry."),
                         this);
   caption_->setWordWrap(true);
-  paintLabel(caption_, condensed ? AppTheme::primary(isDark) : AppTheme::danger(isDark), 12, 600);
+  _styleLabel(caption_, condensed ? AppTheme::primary(isDark) : AppTheme::danger(isDark), 12, 600);
   row->addWidget(caption_, 1);
   column->addLayout(row);
   auto* body = new QLabel(text, this);
   body->setWordWrap(true);
   body->setTextFormat(Qt::PlainText);
   body->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  paintLabel(body, AppTheme::onBg(isDark), 13, 400);
+  _styleLabel(body, AppTheme::onBg(isDark), 13, 400);
   column->addWidget(body);
 }
 
@@ -234,8 +234,8 @@ _SwitchRow::_SwitchRow(const QString& title, const QString& subtitle, bool on, Q
   connect(sw, &QAbstractButton::clicked, this, [this](bool checked) { emit flipped(checked); });
   auto restyle = [this, titleLabel, subtitleLabel] {
     const bool dark = AppTheme::isDark(this);
-    paintLabel(titleLabel, AppTheme::onBg(dark), 14, 600);
-    paintLabel(subtitleLabel, AppTheme::muted(dark), 12.5, 400);
+    _styleLabel(titleLabel, AppTheme::onBg(dark), 14, 600);
+    _styleLabel(subtitleLabel, AppTheme::muted(dark), 12.5, 400);
   };
   restyle();
   connect(AppTheme::notifier(), &ThemeNotifier::changed, this, restyle);

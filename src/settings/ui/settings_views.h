@@ -16,6 +16,10 @@ class QVariantAnimation;
 
 namespace hv::settings_views {
 
+/// Gives a label its colour, pixel size and weight through its font and palette (a style
+/// sheet would stop its children inheriting the window's palette).
+void _styleLabel(QLabel* label, const QColor& color, double pixelSize, int weight);
+
 /// A section's opening row: the icon in the primary colour and the bold title, the
 /// subtitle under the title in smaller muted text, then a divider.
 class _SectionHeader : public QWidget {

@@ -94,33 +94,7 @@ QString anchorAt(const QWidget* unit, QPointF local) {
 
 QString textBetween(const QWidget* unit, int from, int to) {
   if (const PaintedText* p = paintedOf(unit)) return p->textBetween(from, to);
-  QTextDocument* doc = documentOf(unit);
-  if (!doc || from >= to) return {};
-  from = std::clamp(from, 0, lastPos(doc));
-  to = std::clamp(to, 0, lastPos(doc));
-  QTextCursor cursor(doc);
-  cursor.setPosition(from);
-  cursor.setPosition(to, QTextCursor::KeepAnchor);
-  QString text = cursor.selection().toPlainText();
-  if (!text.contains(QChar::ObjectReplacementCharacter)) return text;
-  // Formulas and images are objects in the text: a formula copies as its source (its tool
-  // tip), anything else as nothing.
-  QStringList sources;
-  for (int pos = from; pos < to; ++pos) {
-    if (doc->characterAt(pos) != QChar::ObjectReplacementCharacter) continue;
-    QTextCursor at(doc);
-    at.setPosition(pos + 1);
-    sources << at.charFormat().toolTip();
-  }
-  QString out;
-  qsizetype next = 0;
-  for (const QChar c : std::as_const(text)) {
-    if (c != QChar::ObjectReplacementCharacter)
-      out += c;
-    else if (next < sources.size())
-      out += sources[next++];
-  }
-  return out;
+  return documentTextBetween(documentOf(unit), from, to);
 }
 
 /// The list item (its column, which carries the marker) a label sits in, if any.

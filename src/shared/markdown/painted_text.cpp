@@ -193,10 +193,11 @@ void PaintedText::setSelection(int from, int length) {
   update();
 }
 
-QString PaintedText::textBetween(int from, int to) const {
-  QTextDocument* doc = document();
-  from = std::clamp(from, 0, lastPosition());
-  to = std::clamp(to, 0, lastPosition());
+QString documentTextBetween(QTextDocument* doc, int from, int to) {
+  if (!doc) return {};
+  const int last = std::max(0, doc->characterCount() - 1);
+  from = std::clamp(from, 0, last);
+  to = std::clamp(to, 0, last);
   if (from >= to) return {};
   QTextCursor cursor(doc);
   cursor.setPosition(from);
@@ -222,6 +223,8 @@ QString PaintedText::textBetween(int from, int to) const {
   }
   return out;
 }
+
+QString PaintedText::textBetween(int from, int to) const { return documentTextBetween(document(), from, to); }
 
 std::vector<PaintedText::Link> PaintedText::links() const {
   std::vector<Link> out;

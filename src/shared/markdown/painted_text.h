@@ -9,6 +9,10 @@ class QTextDocument;
 
 namespace hv::md {
 
+/// The plain text of `doc` between two positions (clamped to the text), each formula as its
+/// TeX source (the tool tip of its object) and other objects as nothing: what a copy gives.
+[[nodiscard]] QString documentTextBetween(QTextDocument* doc, int from, int to);
+
 /// One run of rich text (a paragraph, a heading, a list item's text, a table, code) painted
 /// from one document that is laid out once per width and kept while the text is unchanged:
 /// height queries, painting and hit-testing all use that layout, and a paint draws only the
