@@ -67,31 +67,6 @@ void paintCheckCircle(QPainter& p, const QPointF& centre, const QColor& color) {
   p.restore();
 }
 
-struct SwitchSpec {
-  GlyphIcon headerIcon;
-  QString headerTitle;
-  QString headerSubtitle;
-  QString title;
-  QString subtitle;
-  bool SettingsState::*value;
-  void (SettingsCubit::*flip)();
-};
-
-void addSwitches(_SettingsScroll* scroll, SettingsCubit* settings, const std::vector<SwitchSpec>& specs) {
-  bool first = true;
-  for (const SwitchSpec& s : specs) {
-    if (!first) scroll->addSpacing(20);
-    first = false;
-    scroll->addChild(new _SectionHeader(s.headerIcon, s.headerTitle, s.headerSubtitle));
-    const bool on = settings ? settings->state().*(s.value) : false;
-    auto* row = new _SwitchRow(s.title, s.subtitle, on);
-    row->toggle()->setEnabled(settings != nullptr);
-    QObject::connect(row, &_SwitchRow::flipped, settings, [settings, flip = s.flip](bool) { (settings->*flip)(); });
-    scroll->addChild(row);
-  }
-  scroll->finish();
-}
-
 }  // namespace
 
 QCoro::Task<bool> _confirmSignOut(QWidget* parent) {
@@ -313,71 +288,77 @@ void _AppearanceSection::render() {
   if (refocus) refocus->setFocus(Qt::OtherFocusReason);
 }
 
-// --- _ChatSection, _WorkspaceSection --------------------------------------------------
+// --- _SwitchesSection, _ChatSection, _WorkspaceSection ---------------------------------
 
-_ChatSection::_ChatSection(SettingsCubit* settings, QWidget* parent) : QWidget(parent), settings_(settings) {
+_SwitchesSection::_SwitchesSection(SettingsCubit* settings, std::vector<_SwitchSpec> specs, QWidget* parent)
+    : QWidget(parent), settings_(settings), specs_(std::move(specs)) {
   bareColumn(this);
   render();
-  if (settings_) connect(settings_, &CubitBase::changed, this, &_ChatSection::render);
+  if (settings_) connect(settings_, &CubitBase::changed, this, &_SwitchesSection::render);
 }
 
-void _ChatSection::render() {
-  // The rows keep their switches: a flip changes only the switch's state.
+void _SwitchesSection::render() {
+  const SettingsState state = settings_ ? settings_->state() : SettingsState{};
   if (body_) {
-    const SettingsState s = settings_ ? settings_->state() : SettingsState{};
-    const bool values[] = {s.uiCanvasEnabled, s.floatingInputMode, s.showContextIndicator};
     const auto rows = body_->findChildren<_SwitchRow*>();
-    for (qsizetype i = 0; i < rows.size() && i < 3; ++i) rows[i]->toggle()->setChecked(values[i]);
+    for (size_t i = 0; i < specs_.size() && qsizetype(i) < rows.size(); ++i)
+      rows[qsizetype(i)]->toggle()->setChecked(state.*(specs_[i].value));
     return;
   }
-  addSwitches(
-      freshScroll(this, body_), settings_,
-      {{GlyphIcon::Widgets, QStringLiteral("Interactive widgets"),
-        QStringLiteral("Control interactive features in the chat window."), QStringLiteral("Interactive widget UI"),
-        QStringLiteral("Agent renders choices, sliders, and buttons as interactive widgets instead of plain "
-                       "text. Disable to reduce token usage."),
-        &SettingsState::uiCanvasEnabled, &SettingsCubit::toggleUiCanvas},
-       {GlyphIcon::CenterFocus, QStringLiteral("Focus mode (beta)"),
-        QStringLiteral("Lift chat to a full-width tab with a floating input."),
-        QStringLiteral("Floating input & full-width chat"),
-        QStringLiteral("Desktop only. Moves the conversation into a full-width workspace tab and detaches the "
-                       "text box into a floating, draggable composer you can place anywhere. Switch back any "
-                       "time \u2014 nothing is lost."),
-        &SettingsState::floatingInputMode, &SettingsCubit::toggleFloatingInputMode},
-       {GlyphIcon::Memory, QStringLiteral("Context indicator"),
-        QStringLiteral("Show token usage above the chat input."), QStringLiteral("Show context indicator"),
-        QStringLiteral("Displays \"Session context: 4.6k / 8k\" after each message."),
-        &SettingsState::showContextIndicator, &SettingsCubit::toggleContextIndicator}});
-}
-
-_WorkspaceSection::_WorkspaceSection(SettingsCubit* settings, QWidget* parent) : QWidget(parent), settings_(settings) {
-  bareColumn(this);
-  render();
-  if (settings_) connect(settings_, &CubitBase::changed, this, &_WorkspaceSection::render);
-}
-
-void _WorkspaceSection::render() {
-  if (body_) {
-    const SettingsState s = settings_ ? settings_->state() : SettingsState{};
-    const bool values[] = {s.showProjectTabsForDefault, s.gitInitEnabled};
-    const auto rows = body_->findChildren<_SwitchRow*>();
-    for (qsizetype i = 0; i < rows.size() && i < 2; ++i) rows[i]->toggle()->setChecked(values[i]);
-    return;
+  _SettingsScroll* scroll = freshScroll(this, body_);
+  SettingsCubit* settings = settings_;
+  bool first = true;
+  for (const _SwitchSpec& s : specs_) {
+    if (!first) scroll->addSpacing(20);
+    first = false;
+    scroll->addChild(new _SectionHeader(s.headerIcon, s.headerTitle, s.headerSubtitle));
+    auto* row = new _SwitchRow(s.title, s.subtitle, settings && state.*(s.value));
+    row->toggle()->setEnabled(settings != nullptr);
+    connect(row, &_SwitchRow::flipped, this, [this, flip = s.flip](bool) {
+      if (settings_) (settings_->*flip)();
+    });
+    scroll->addChild(row);
   }
-  addSwitches(freshScroll(this, body_), settings_,
-              {{GlyphIcon::Dashboard, QStringLiteral("My Workspace tabs"),
-                QStringLiteral("Control what appears in the default workspace."),
-                QStringLiteral("Show project tabs in My Workspace"),
-                QStringLiteral("Adds Timeline, Plans, and Tasks tabs to the default workspace."),
-                &SettingsState::showProjectTabsForDefault, &SettingsCubit::toggleProjectTabsForDefault},
-               {GlyphIcon::AccountTree, QStringLiteral("Version control"),
-                QStringLiteral("Track your project code with Git."), QStringLiteral("Initialise Git for projects"),
-                QStringLiteral("When you link a folder or create a project, run \"git init\" if it isn't already a "
-                               "repo. Gives you full change history, safe undo of the agent's edits, and faster "
-                               "incremental code indexing. Nothing is committed or uploaded. Turn off to never run "
-                               "git init."),
-                &SettingsState::gitInitEnabled, &SettingsCubit::toggleGitInit}});
+  scroll->finish();
 }
+
+_ChatSection::_ChatSection(SettingsCubit* settings, QWidget* parent)
+    : _SwitchesSection(
+          settings,
+          {{GlyphIcon::Widgets, QStringLiteral("Interactive widgets"),
+            QStringLiteral("Control interactive features in the chat window."), QStringLiteral("Interactive widget UI"),
+            QStringLiteral("Agent renders choices, sliders, and buttons as interactive widgets instead of plain "
+                           "text. Disable to reduce token usage."),
+            &SettingsState::uiCanvasEnabled, &SettingsCubit::toggleUiCanvas},
+           {GlyphIcon::CenterFocus, QStringLiteral("Focus mode (beta)"),
+            QStringLiteral("Lift chat to a full-width tab with a floating input."),
+            QStringLiteral("Floating input & full-width chat"),
+            QStringLiteral("Desktop only. Moves the conversation into a full-width workspace tab and detaches the "
+                           "text box into a floating, draggable composer you can place anywhere. Switch back any "
+                           "time \u2014 nothing is lost."),
+            &SettingsState::floatingInputMode, &SettingsCubit::toggleFloatingInputMode},
+           {GlyphIcon::Memory, QStringLiteral("Context indicator"),
+            QStringLiteral("Show token usage above the chat input."), QStringLiteral("Show context indicator"),
+            QStringLiteral("Displays \"Session context: 4.6k / 8k\" after each message."),
+            &SettingsState::showContextIndicator, &SettingsCubit::toggleContextIndicator}},
+          parent) {}
+
+_WorkspaceSection::_WorkspaceSection(SettingsCubit* settings, QWidget* parent)
+    : _SwitchesSection(
+          settings,
+          {{GlyphIcon::Dashboard, QStringLiteral("My Workspace tabs"),
+            QStringLiteral("Control what appears in the default workspace."),
+            QStringLiteral("Show project tabs in My Workspace"),
+            QStringLiteral("Adds Timeline, Plans, and Tasks tabs to the default workspace."),
+            &SettingsState::showProjectTabsForDefault, &SettingsCubit::toggleProjectTabsForDefault},
+           {GlyphIcon::AccountTree, QStringLiteral("Version control"),
+            QStringLiteral("Track your project code with Git."), QStringLiteral("Initialise Git for projects"),
+            QStringLiteral("When you link a folder or create a project, run \"git init\" if it isn't already a "
+                           "repo. Gives you full change history, safe undo of the agent's edits, and faster "
+                           "incremental code indexing. Nothing is committed or uploaded. Turn off to never run "
+                           "git init."),
+            &SettingsState::gitInitEnabled, &SettingsCubit::toggleGitInit}},
+          parent) {}
 
 // --- _AccountSection ------------------------------------------------------------------
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/settings_state.h"
 #include "settings/ui/settings_views.h"
 #include "theme/hv_palette.h"
 
@@ -9,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include <qcoro/qcorotask.h>
 
@@ -87,28 +89,43 @@ class _AppearanceSection : public QWidget {
   QWidget* body_ = nullptr;
 };
 
-/// The chat's switches over the settings container.
-class _ChatSection : public QWidget {
+/// One header and switch row over a flag of the settings container.
+struct _SwitchSpec {
+  GlyphIcon headerIcon;
+  QString headerTitle;
+  QString headerSubtitle;
+  QString title;
+  QString subtitle;
+  bool SettingsState::*value;
+  void (SettingsCubit::*flip)();
+};
+
+/// A section of switch rows over the settings container, each under its header; the rows
+/// keep their switches when the container changes (only their states follow).
+class _SwitchesSection : public QWidget {
   Q_OBJECT
- public:
-  explicit _ChatSection(SettingsCubit* settings, QWidget* parent = nullptr);
+ protected:
+  _SwitchesSection(SettingsCubit* settings, std::vector<_SwitchSpec> specs, QWidget* parent);
 
  private:
   void render();
   QPointer<SettingsCubit> settings_;
+  std::vector<_SwitchSpec> specs_;
   QWidget* body_ = nullptr;
 };
 
+/// The chat's switches over the settings container.
+class _ChatSection : public _SwitchesSection {
+  Q_OBJECT
+ public:
+  explicit _ChatSection(SettingsCubit* settings, QWidget* parent = nullptr);
+};
+
 /// The default workspace's switches over the settings container.
-class _WorkspaceSection : public QWidget {
+class _WorkspaceSection : public _SwitchesSection {
   Q_OBJECT
  public:
   explicit _WorkspaceSection(SettingsCubit* settings, QWidget* parent = nullptr);
-
- private:
-  void render();
-  QPointer<SettingsCubit> settings_;
-  QWidget* body_ = nullptr;
 };
 
 /// Who is signed in, with "Sign in" or "Sign out".
