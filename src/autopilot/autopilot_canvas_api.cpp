@@ -210,8 +210,10 @@ void CanvasEventStream::onFinished() {
   const QString errorText = reply_->errorString();
   // The event being read when the connection broke is dropped: its id is never taken.
   // A body that stops inside a line was cut as well, whatever the transport says (a
-  // connection reset between two chunks can read as a regular end).
-  if (error != QNetworkReply::NoError || parser_.inLine()) {
+  // connection reset between two chunks can read as a regular end), and so was one that
+  // stops between two data lines of an event: taking that half's id would skip the whole
+  // event on the resume.
+  if (error != QNetworkReply::NoError || parser_.inLine() || parser_.holdsPartialData()) {
     close();
     emit failed(error != QNetworkReply::NoError ? errorText : QStringLiteral("the stream ended inside an event"));
     return;

@@ -144,6 +144,10 @@ QList<CanvasEvent> CanvasStreamParser::finish() {
   return out;
 }
 
+bool CanvasStreamParser::holdsPartialData() const {
+  return !skippingEvent_ && !data_.isEmpty() && !json::tryParse(data_.toUtf8());
+}
+
 void CanvasStreamParser::line(QStringView text, QList<CanvasEvent>& out) {
   if (text.endsWith(QLatin1Char('\r'))) text.chop(1);
   if (text.isEmpty()) {

@@ -42,6 +42,9 @@ class CanvasStreamParser {
 
   /// Whether bytes of an unfinished line are held (the body was cut inside a line).
   [[nodiscard]] bool inLine() const { return !carried_.isEmpty() || !undecoded_.isEmpty() || skippingLine_; }
+  /// Whether the open event holds data that does not read as JSON: the first of its data
+  /// lines arrived, the rest did not (a service splits long data over several lines).
+  [[nodiscard]] bool holdsPartialData() const;
   /// Events skipped so far for their size.
   [[nodiscard]] qsizetype skippedEvents() const { return skipped_; }
 

@@ -270,6 +270,42 @@ class CanvasApiTest : public QObject {
     QCOMPARE(events.first().id, std::optional<std::int64_t>(18));
   }
 
+  void aBodyCutBetweenTwoDataLinesNeverEmitsTheHalfEvent_data() {
+    QTest::addColumn<bool>("dropped");
+    QTest::newRow("connection dropped") << true;
+    QTest::newRow("body ended") << false;
+  }
+  void aBodyCutBetweenTwoDataLinesNeverEmitsTheHalfEvent() {
+    // Long data comes on two data lines; a cut between them must not hand out the first
+    // half under the event's id, or the resume after that id would lose the event.
+    QFETCH(bool, dropped);
+    std::shared_ptr<StreamWriter> writer;
+    server_->route("GET", "/api/v1/projects/p/autopilot/stream", [&](const FakeRequest&) {
+      return FakeResponse::manual(200, [&](std::shared_ptr<StreamWriter> w) { writer = std::move(w); })
+          .withHeader("Content-Type", "text/event-stream");
+    });
+    auto stream = await(Api::openStream(QStringLiteral("p"), 0));
+    QVERIFY(stream);
+    QList<CanvasEvent> events;
+    QStringList ends;
+    connect(stream.get(), &CanvasEventStream::event, this, [&](const CanvasEvent& e) { events << e; });
+    connect(stream.get(), &CanvasEventStream::failed, this, [&](const QString& e) { ends << "failed " + e; });
+    connect(stream.get(), &CanvasEventStream::ended, this, [&] { ends << "ended"; });
+    QTRY_VERIFY(writer);
+    writer->write("id: 18\nevent: step\ndata: {\"logId\":\"a\"}\n\n");
+    writer->write("id: 19\nevent: phase\ndata: {\"status\":\"awaiting\n");
+    QTRY_COMPARE(events.size(), 1);
+    if (dropped)
+      writer->abort();
+    else
+      writer->finish();
+    QTRY_COMPARE(ends.size(), 1);
+    QVERIFY2(ends.first().startsWith(QLatin1String("failed ")), qPrintable(ends.first()));
+    QCoreApplication::processEvents();
+    QCOMPARE(events.size(), 1);
+    QCOMPARE(events.first().id, std::optional<std::int64_t>(18));
+  }
+
   void aStreamRefusedByStatusFails() {
     server_->canned("GET", "/api/v1/projects/p/autopilot/stream", FakeResponse::json(503, Json::object()));
     QCOMPARE(failure([&] { (void)await(Api::openStream(QStringLiteral("p"), 0)); }),

@@ -99,6 +99,9 @@ class DevAutopilotTest : public QObject {
       // loaded machine can lose a dropped connection's close.
       if (!QTest::qWaitFor([&] { return done || failed.count() > 0 || ended.count() > 0; }, 20000)) {
         stream->close();
+        const auto now = test::await(AutopilotApi::snapshot(project));
+        qWarning().noquote() << "stalled after event" << lastId << names.value(names.size() - 1) << "; the run is"
+                             << (now ? QString::fromStdString((*now).value("status", std::string())) : QString());
         QVERIFY2(++stalls < 4, "the stream keeps stalling");
         continue;
       }
