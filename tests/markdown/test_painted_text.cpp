@@ -247,6 +247,48 @@ class TestPaintedText : public QObject {
     QCOMPARE(text->selectedText(), QStringLiteral("gamma"));
   }
 
+  void theKeyboardMovesACaretAndShiftSelects_data() {
+    QTest::addColumn<QString>("keys");  // key sequences, split at blanks
+    QTest::addColumn<QString>("selected");
+    QTest::newRow("characters") << "Shift+Right Shift+Right Shift+Right Shift+Right"
+                                << "Text";
+    QTest::newRow("words") << "Ctrl+Shift+Right Ctrl+Shift+Right"
+                           << "Text shaped ";
+    QTest::newRow("a step without Shift collapses") << "Shift+Right Shift+Right Right Shift+Right"
+                                                    << "x";
+    QTest::newRow("backwards from the end") << "Ctrl+End Shift+Left Shift+Left Shift+Left Shift+Left Shift+Left"
+                                            << "time.";
+  }
+  void theKeyboardMovesACaretAndShiftSelects() {
+    QFETCH(QString, keys);
+    QFETCH(QString, selected);
+    Page page(kProse + u' ' + kProse, 300);
+    auto* text = page.view->findChild<PaintedText*>();
+    QVERIFY(text);
+    text->setFocus(Qt::TabFocusReason);
+    for (const QString& key : keys.split(u' ')) QTest::keySequence(text, QKeySequence(key));
+    QCOMPARE(text->selectedText(), selected);
+  }
+
+  void aLineStepSelectsToTheNextLineAndTheEdgeLetsTheKeyGo() {
+    Page page(kProse + u' ' + kProse, 300);
+    auto* text = page.view->findChild<PaintedText*>();
+    QVERIFY(text);
+    text->setFocus(Qt::TabFocusReason);
+    const QList<LineInfo> lines = linesOf(text->document());
+    QVERIFY(lines.size() >= 3);
+    QTest::keySequence(text, QKeySequence(QStringLiteral("Shift+Down")));
+    QVERIFY(text->hasSelectedText());
+    const int end = text->selectionStart() + int(text->selectedText().size());
+    QVERIFY2(end >= lines[1].start && end <= lines[1].end, qPrintable(QString::number(end)));
+    // At the start of the text Left has nowhere to go: the key is not taken, so the list
+    // around the answer can have it.
+    QTest::keySequence(text, QKeySequence(QStringLiteral("Ctrl+Home")));
+    QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+    QApplication::sendEvent(text, &left);
+    QVERIFY(!left.isAccepted());
+  }
+
   void aClickOnALinkActivatesIt_data() {
     QTest::addColumn<bool>("releaseOnLink");
     QTest::newRow("released on the link") << true;
