@@ -1,4 +1,5 @@
 #include "chat_test_fixture.h"
+#include "log_capture.h"
 #include "notes/note_change_notifier.h"
 
 #include <QTest>
@@ -335,8 +336,12 @@ class ChatSendTest : public QObject {
       return FakeResponse::deferred([&](std::shared_ptr<DeferredReply> r) { pending = r; });
     });
     f.answerWith({"ok", "[DONE]{\"sessionId\":\"s1\"}"});
+    test::LogCapture logs;
     await(f.chat->sendMessageToCloud("hello"));
     QTRY_VERIFY(pending);
+    // The answer's session registers the desktop tools, which publishes when it lands: let it
+    // land first (a slow machine had it land after the new chat).
+    QTRY_VERIFY(logs.contains(QStringLiteral("MCP registered for session s1")));
     f.chat->newChat();
     QSignalSpy spy(f.chat.get(), &CubitBase::changed);
     pending->send(FakeResponse::json(

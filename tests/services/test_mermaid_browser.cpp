@@ -147,7 +147,10 @@ class TestMermaidBrowser : public QObject {
     const QList<qint64> browsers = processesWith(argument);
     QVERIFY(!browsers.isEmpty());
     for (qint64 pid : browsers) ::kill(pid_t(pid), SIGKILL);
-    QTest::qWait(300);  // the pipe closes and the process is reaped
+    // The browser is gone (a loaded machine takes a while to tear it down), then the pipe's
+    // end reaches the connection.
+    QTRY_VERIFY_WITH_TIMEOUT(processesWith(argument).isEmpty(), 30000);
+    QTest::qWait(300);
     test::LogCapture logs;
     QVERIFY(!test::await(backend_->renderPng("transparent", "{}", "graph LR\n  K3 --> K4", "{}")).isEmpty());
     QVERIFY(!logs.contains("retrying"));

@@ -1,6 +1,7 @@
 #include "services/mermaid/devtools_browser.h"
 
 #include "core/error_text.h"
+#include "core/pipe_write.h"
 #include "services/mermaid/deferred.h"
 
 #include <QDebug>
@@ -104,7 +105,9 @@ class Connection : public QObject {
  private:
   void writeSome() {
     while (open_ && !outbox_.isEmpty()) {
-      const ssize_t n = ::write(writeFd_, outbox_.constData(), size_t(outbox_.size()));
+      // A browser that died (or was killed) between two renders fails the write with
+      // EPIPE and the connection is dropped like any other.
+      const ssize_t n = writeWithoutSigpipe(writeFd_, outbox_.constData(), size_t(outbox_.size()));
       if (n > 0) {
         outbox_.remove(0, n);
         continue;
