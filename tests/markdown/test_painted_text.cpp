@@ -140,6 +140,31 @@ class TestPaintedText : public QObject {
     }
   }
 
+  void linesAreTheirLineHeightTimesTheSizeApart_data() {
+    QTest::addColumn<double>("size");
+    QTest::addColumn<double>("multiple");
+    QTest::newRow("15 px at 1.62") << 15.0 << 1.62;
+    QTest::newRow("14 px at 1.5") << 14.0 << 1.5;
+    QTest::newRow("20 px at 1.2") << 20.0 << 1.2;
+  }
+  void linesAreTheirLineHeightTimesTheSizeApart() {
+    // A line height is a multiple of the font size, as everywhere else; not of the
+    // font's own line height, which is a fifth taller.
+    QFETCH(double, size);
+    QFETCH(double, multiple);
+    MarkdownOptions options;
+    options.style.paragraph.size = size;
+    options.style.paragraphLineHeight = multiple;
+    Page page(kProse + u' ' + kProse, 300, options);
+    auto* text = page.view->findChild<PaintedText*>();
+    QVERIFY(text);
+    const QList<LineInfo> lines = linesOf(text->document());
+    QVERIFY(lines.size() >= 3);
+    const qreal pitch = lines[2].top - lines[1].top;
+    QVERIFY2(qAbs(pitch - size * multiple) <= 1.0,
+             qPrintable(QStringLiteral("%1 px apart, %2 asked").arg(pitch).arg(size * multiple)));
+  }
+
   void spansCarryTheirColours_data() {
     QTest::addColumn<QString>("word");
     QTest::addColumn<QColor>("foreground");
