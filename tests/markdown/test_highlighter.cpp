@@ -11,6 +11,9 @@
 #include <QTest>
 #include <QTextBlock>
 
+#include <functional>
+#include <optional>
+
 #include "test_main.h"
 
 using namespace hv;
@@ -122,6 +125,51 @@ class TestHighlighter : public QObject {
     const Highlighted h = wait(Highlighter::instance().highlight(QStringLiteral("x = \"a\" // b\n"), language));
     QCOMPARE(h.ok, ok);
     if (!ok) QVERIFY(h.error.contains(language));
+  }
+
+  void aScopeEndsWhereItsTextEnds_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("scope");
+    QTest::addColumn<QString>("text");  // the whole text the first span of that scope holds
+    QTest::newRow("python parameters") << "python"
+                                       << "def f(values):\n    return values\n"
+                                       << "params"
+                                       << "values";
+    QTest::newRow("python keyword after them") << "python"
+                                               << "def f(values):\n    return values\n"
+                                               << "keyword"
+                                               << "def";
+    QTest::newRow("javascript parameters") << "javascript"
+                                           << "function f(a, b) {\n  return a;\n}\n"
+                                           << "params"
+                                           << "a, b";
+  }
+  void aScopeEndsWhereItsTextEnds() {
+    // A mode whose end the engine never finds runs to the end of the block: the grammar's
+    // joined patterns must all compile in the worker's engine.
+    QFETCH(QString, language);
+    QFETCH(QString, code);
+    QFETCH(QString, scope);
+    QFETCH(QString, text);
+    const Highlighted h = wait(Highlighter::instance().highlight(code, language));
+    QVERIFY2(h.ok, qPrintable(h.error));
+    std::function<std::optional<QString>(const std::vector<HighlightNode>&)> find =
+        [&](const std::vector<HighlightNode>& nodes) -> std::optional<QString> {
+      for (const HighlightNode& n : nodes) {
+        if (n.scope == scope) {
+          std::function<QString(const HighlightNode&)> all = [&](const HighlightNode& x) {
+            QString out = x.text;
+            for (const HighlightNode& c : x.children) out += all(c);
+            return out;
+          };
+          return all(n);
+        }
+        if (auto inner = find(n.children)) return inner;
+      }
+      return std::nullopt;
+    };
+    QCOMPARE(find(h.tree).value_or(QStringLiteral("<none>")), text);
   }
 
   void detectsWithoutALanguage() {

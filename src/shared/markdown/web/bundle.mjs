@@ -7,7 +7,11 @@
 //   highlighter's deep freeze walks into null members;
 // - regular expressions have no Unicode property escapes (\p{...}): they become the
 //   ASCII letters plus every code point from U+00AA up, which is what identifiers in
-//   practice hold.
+//   practice hold;
+// - with the "u" flag the engine refuses some of the patterns a grammar joins into one
+//   expression ("Invalid regular expression"), so a mode never sees its end: Python's
+//   parameter list ran to the end of the block. Its patterns need no flag once the
+//   property escapes are gone, so the grammar drops its request for it.
 import path from 'node:path';
 import fs from 'node:fs';
 import { createRequire } from 'node:module';
@@ -33,6 +37,7 @@ const engineFixes = {
     build.onLoad({ filter: /highlight\.js[\\/](lib|es)[\\/].*\.js$/ }, async (args) => {
       let text = await fs.promises.readFile(args.path, 'utf8');
       for (const [from, to] of fixes) text = text.replace(from, to);
+      if (/[\\/]languages[\\/]python\.js$/.test(args.path)) text = text.replace(/unicodeRegex: true,/g, '');
       return { contents: text, loader: 'js' };
     });
   },
