@@ -185,10 +185,11 @@ FakeResponse llmTestAnswer(const Json& body) {
   const bool local = parsed.host() == QLatin1String("127.0.0.1") || parsed.host() == QLatin1String("localhost");
   if (!hasKey && !local) return FakeResponse::json(200, Json{{"success", false}, {"message", "401: no API key"}});
   Json models = Json::array();
-  if (url.contains(QLatin1String("openai")))
-    models = Json::array({"gpt-4o", "gpt-4o-mini", "o3-mini", "o4-mini", "gpt-4.1"});
-  else if (url.contains(QLatin1String("groq")))
+  // Groq's URL holds "openai" in its path: its host decides first.
+  if (parsed.host().contains(QLatin1String("groq")))
     models = Json::array({"llama-3.3-70b-versatile", "llama-3.1-8b-instant", "gemma2-9b-it"});
+  else if (parsed.host().contains(QLatin1String("openai")))
+    models = Json::array({"gpt-4o", "gpt-4o-mini", "o3-mini", "o4-mini", "gpt-4.1"});
   else if (local)
     models = Json::array({"llama3.2", "qwen2.5", "phi4-mini"});
   else

@@ -17,6 +17,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace hv::settings_views {
 
 namespace {
@@ -344,6 +346,10 @@ void _ConfigSheet::renderModels() {
     }
   }
   const bool none = list_->count() == 0;
+  // As tall as its rows, up to the limit, then it scrolls.
+  if (!none)
+    list_->setFixedHeight(
+        std::min(kModelListMaxHeight, list_->sizeHintForRow(0) * int(list_->count()) + 2 * list_->frameWidth() + 4));
   list_->setVisible(!none);
   noMatch_->setVisible(none);
   noMatch_->setText(QStringLiteral("No model matches \"") + filter_->text() + QStringLiteral("\""));
