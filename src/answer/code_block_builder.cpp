@@ -284,7 +284,7 @@ void _CodeBlockBody::paintCode(const Highlighted* highlighted) {
   const auto lines = _splitToLines(code_, ok ? highlighted : nullptr, theme, isDark_);
   label_->setText(QStringLiteral("<div style=\"%1 color: %2; line-height: %3%; white-space: pre;\">%4</div>")
                       .arg(cssOf(AppTheme::mono(12.5)), rgba(fg))
-                      .arg(kCodeLineHeight * 100, 0, 'f', 0)
+                      .arg(richTextLineHeightPercent(AppTheme::mono(12.5), kCodeLineHeight))
                       .arg(linesHtml(lines)));
   label_->adjustSize();
   fitHeight();

@@ -2,8 +2,13 @@
 
 #include "theme/css_color.h"
 
+#include <QFontInfo>
 #include <QGuiApplication>
+#include <QHash>
 #include <QScreen>
+#include <QTextLayout>
+
+#include <cmath>
 
 namespace hv {
 
@@ -17,6 +22,25 @@ double pixelsToPoints(double pixels) {
     }
   }
   return pixels * 72.0 / dpi;
+}
+
+int richTextLineHeightPercent(const TextStyle& style, double multiple) {
+  const QFont font = style.font();
+  // The height Qt gives one line of this font, as a document lays it out; measured once
+  // per font (a one-line layout costs a few microseconds, a document builds many blocks).
+  thread_local QHash<QString, qreal> natural;
+  const QString key = font.key();
+  auto it = natural.constFind(key);
+  if (it == natural.constEnd()) {
+    QTextLayout layout(QStringLiteral("x"), font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    it = natural.insert(key, line.isValid() ? line.height() : 0);
+  }
+  const qreal size = style.size ? *style.size : QFontInfo(font).pixelSize();
+  if (*it <= 0 || size <= 0) return int(std::lround(multiple * 100));
+  return int(std::lround(multiple * size * 100 / *it));
 }
 
 QFont TextStyle::font(const QFont& base) const {

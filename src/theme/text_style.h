@@ -37,4 +37,10 @@ struct TextStyle {
 /// Logical pixels to the point size Qt fonts use on this display.
 [[nodiscard]] double pixelsToPoints(double pixels);
 
+/// The percentage Qt rich text takes as "line-height" so that lines of `style`'s font are
+/// `multiple` times its size apart, as a line height is meant everywhere else. Qt scales
+/// the font's own line height (ascent and descent, about 1.2 times the size), so the
+/// multiple given as it stands spaces lines a fifth wider than asked.
+[[nodiscard]] int richTextLineHeightPercent(const TextStyle& style, double multiple);
+
 }  // namespace hv

@@ -140,6 +140,31 @@ class TestPaintedText : public QObject {
     }
   }
 
+  void linesAreTheirLineHeightTimesTheSizeApart_data() {
+    QTest::addColumn<double>("size");
+    QTest::addColumn<double>("multiple");
+    QTest::newRow("15 px at 1.62") << 15.0 << 1.62;
+    QTest::newRow("14 px at 1.5") << 14.0 << 1.5;
+    QTest::newRow("20 px at 1.2") << 20.0 << 1.2;
+  }
+  void linesAreTheirLineHeightTimesTheSizeApart() {
+    // A line height is a multiple of the font size, as everywhere else; not of the
+    // font's own line height, which is a fifth taller.
+    QFETCH(double, size);
+    QFETCH(double, multiple);
+    MarkdownOptions options;
+    options.style.paragraph.size = size;
+    options.style.paragraphLineHeight = multiple;
+    Page page(kProse + u' ' + kProse, 300, options);
+    auto* text = page.view->findChild<PaintedText*>();
+    QVERIFY(text);
+    const QList<LineInfo> lines = linesOf(text->document());
+    QVERIFY(lines.size() >= 3);
+    const qreal pitch = lines[2].top - lines[1].top;
+    QVERIFY2(qAbs(pitch - size * multiple) <= 1.0,
+             qPrintable(QStringLiteral("%1 px apart, %2 asked").arg(pitch).arg(size * multiple)));
+  }
+
   void spansCarryTheirColours_data() {
     QTest::addColumn<QString>("word");
     QTest::addColumn<QColor>("foreground");
@@ -220,6 +245,48 @@ class TestPaintedText : public QObject {
     QCOMPARE(text->selectedText(), QStringLiteral("alpha beta gamma delta"));
     QTest::mouseDClick(text, Qt::LeftButton, {}, pointOf(13));
     QCOMPARE(text->selectedText(), QStringLiteral("gamma"));
+  }
+
+  void theKeyboardMovesACaretAndShiftSelects_data() {
+    QTest::addColumn<QString>("keys");  // key sequences, split at blanks
+    QTest::addColumn<QString>("selected");
+    QTest::newRow("characters") << "Shift+Right Shift+Right Shift+Right Shift+Right"
+                                << "Text";
+    QTest::newRow("words") << "Ctrl+Shift+Right Ctrl+Shift+Right"
+                           << "Text shaped ";
+    QTest::newRow("a step without Shift collapses") << "Shift+Right Shift+Right Right Shift+Right"
+                                                    << "x";
+    QTest::newRow("backwards from the end") << "Ctrl+End Shift+Left Shift+Left Shift+Left Shift+Left Shift+Left"
+                                            << "time.";
+  }
+  void theKeyboardMovesACaretAndShiftSelects() {
+    QFETCH(QString, keys);
+    QFETCH(QString, selected);
+    Page page(kProse + u' ' + kProse, 300);
+    auto* text = page.view->findChild<PaintedText*>();
+    QVERIFY(text);
+    text->setFocus(Qt::TabFocusReason);
+    for (const QString& key : keys.split(u' ')) QTest::keySequence(text, QKeySequence(key));
+    QCOMPARE(text->selectedText(), selected);
+  }
+
+  void aLineStepSelectsToTheNextLineAndTheEdgeLetsTheKeyGo() {
+    Page page(kProse + u' ' + kProse, 300);
+    auto* text = page.view->findChild<PaintedText*>();
+    QVERIFY(text);
+    text->setFocus(Qt::TabFocusReason);
+    const QList<LineInfo> lines = linesOf(text->document());
+    QVERIFY(lines.size() >= 3);
+    QTest::keySequence(text, QKeySequence(QStringLiteral("Shift+Down")));
+    QVERIFY(text->hasSelectedText());
+    const int end = text->selectionStart() + int(text->selectedText().size());
+    QVERIFY2(end >= lines[1].start && end <= lines[1].end, qPrintable(QString::number(end)));
+    // At the start of the text Left has nowhere to go: the key is not taken, so the list
+    // around the answer can have it.
+    QTest::keySequence(text, QKeySequence(QStringLiteral("Ctrl+Home")));
+    QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+    QApplication::sendEvent(text, &left);
+    QVERIFY(!left.isAccepted());
   }
 
   void aClickOnALinkActivatesIt_data() {

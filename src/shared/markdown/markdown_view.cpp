@@ -220,8 +220,9 @@ QWidget* textBlock(const std::vector<Node>& inlines, const TextStyle& style, dou
   InlineWriter writer{options, &blocks, {}, {}};
   writer.write(inlines);
   const QString& html = writer.out;
-  const QString open =
-      QStringLiteral("<div style=\"%1 line-height: %2%;\">").arg(spanStyle(style)).arg(lineHeight * 100, 0, 'f', 0);
+  const QString open = QStringLiteral("<div style=\"%1 line-height: %2%;\">")
+                           .arg(spanStyle(style))
+                           .arg(richTextLineHeightPercent(style, lineHeight));
   auto label = [&](const QString& part, const QString& said, QWidget* in) {
     PaintedText* made = makeTextLabel(open + part + QStringLiteral("</div>"), options, in);
     made->setAccessibleName(spokenText(said));
@@ -346,7 +347,7 @@ QWidget* list(const Node& node, const MarkdownOptions& options, QWidget* parent)
     bullet->setTextFormat(Qt::RichText);
     bullet->setText(QStringLiteral("<div style=\"%1 line-height: %2%;\">%3</div>")
                         .arg(spanStyle(options.style.bullet))
-                        .arg(options.style.paragraphLineHeight * 100, 0, 'f', 0)
+                        .arg(richTextLineHeightPercent(options.style.bullet, options.style.paragraphLineHeight))
                         .arg(esc(marker)));
     bullet->setAlignment(Qt::AlignRight | Qt::AlignTop);
     bullet->setAccessibleName(item.level == 2   ? QObject::tr("done")

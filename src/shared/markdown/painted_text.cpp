@@ -106,6 +106,7 @@ void PaintedText::setText(const QString& html) {
   delete doc_;
   doc_ = nullptr;
   selFrom_ = selTo_ = 0;
+  caret_ = caretAnchor_ = -1;
   forgetHeights();
 }
 
@@ -281,6 +282,8 @@ void PaintedText::paintEvent(QPaintEvent* event) {
       ctx.selections << link;
     }
   }
+  // A steady caret (no blinking: an idle answer wakes nothing).
+  if (hasFocus() && caret_ >= 0) ctx.cursorPosition = std::clamp(caret_, 0, lastPosition());
   painter.setClipRect(ctx.clip);
   doc->documentLayout()->draw(&painter, ctx);
   if (hasFocus() && keyboardFocus_) {
@@ -308,6 +311,8 @@ void PaintedText::mousePressEvent(QMouseEvent* event) {
   } else {
     setSelection(dragAnchor_, 0);
   }
+  caretAnchor_ = dragAnchor_;
+  caret_ = positionAt(event->position());
 }
 
 void PaintedText::mouseMoveEvent(QMouseEvent* event) {
@@ -320,6 +325,7 @@ void PaintedText::mouseMoveEvent(QMouseEvent* event) {
   }
   if (dragAnchor_ < 0 || !(event->buttons() & Qt::LeftButton)) return;
   const int at = positionAt(event->position());
+  caret_ = at;
   setSelection(std::min(dragAnchor_, at), std::abs(at - dragAnchor_));
 }
 
@@ -341,6 +347,8 @@ void PaintedText::mouseDoubleClickEvent(QMouseEvent* event) {
   cursor.setPosition(positionAt(event->position()));
   cursor.select(QTextCursor::WordUnderCursor);
   setSelection(cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart());
+  caretAnchor_ = cursor.selectionStart();
+  caret_ = cursor.selectionEnd();
 }
 
 void PaintedText::keyPressEvent(QKeyEvent* event) {
@@ -357,7 +365,75 @@ void PaintedText::keyPressEvent(QKeyEvent* event) {
     setSelection(0, lastPosition());
     return;
   }
+  if (moveCaret(event)) return;
   QWidget::keyPressEvent(event);
+}
+
+bool PaintedText::moveCaret(QKeyEvent* event) {
+  struct Step {
+    QKeySequence::StandardKey move;
+    QKeySequence::StandardKey select;
+    QTextCursor::MoveOperation operation;
+  };
+  static const Step kSteps[] = {
+      {QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar, QTextCursor::NextCharacter},
+      {QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar, QTextCursor::PreviousCharacter},
+      {QKeySequence::MoveToNextWord, QKeySequence::SelectNextWord, QTextCursor::NextWord},
+      {QKeySequence::MoveToPreviousWord, QKeySequence::SelectPreviousWord, QTextCursor::PreviousWord},
+      {QKeySequence::MoveToNextLine, QKeySequence::SelectNextLine, QTextCursor::Down},
+      {QKeySequence::MoveToPreviousLine, QKeySequence::SelectPreviousLine, QTextCursor::Up},
+      {QKeySequence::MoveToStartOfLine, QKeySequence::SelectStartOfLine, QTextCursor::StartOfLine},
+      {QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine, QTextCursor::EndOfLine},
+      {QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument, QTextCursor::Start},
+      {QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument, QTextCursor::End},
+  };
+  for (const Step& step : kSteps) {
+    const bool select = event->matches(step.select);
+    if (!select && !event->matches(step.move)) continue;
+    QTextCursor cursor(document());
+    // A caret starts where the selection is (its end when moving forward), else at the
+    // start of the text.
+    if (caret_ < 0) {
+      caretAnchor_ = hasSelectedText() ? selFrom_ : 0;
+      caret_ = hasSelectedText() ? selTo_ : 0;
+    } else if (std::min(caret_, caretAnchor_) != selFrom_ || std::max(caret_, caretAnchor_) != selTo_) {
+      // The selection was set from outside (select all, a drag across blocks, cleared):
+      // the caret takes it over.
+      if (hasSelectedText()) {
+        caretAnchor_ = selFrom_;
+        caret_ = selTo_;
+      } else {
+        caretAnchor_ = caret_;
+      }
+    }
+    const int last = lastPosition();
+    cursor.setPosition(std::clamp(caretAnchor_, 0, last));
+    cursor.setPosition(std::clamp(caret_, 0, last), QTextCursor::KeepAnchor);
+    if (!select && cursor.hasSelection()) {
+      // Without Shift, a selection collapses to the side the key points to.
+      const bool forward = step.operation == QTextCursor::NextCharacter || step.operation == QTextCursor::NextWord;
+      const bool backward =
+          step.operation == QTextCursor::PreviousCharacter || step.operation == QTextCursor::PreviousWord;
+      if (forward || backward) {
+        cursor.setPosition(forward ? cursor.selectionEnd() : cursor.selectionStart());
+        caret_ = caretAnchor_ = cursor.position();
+        setSelection(caret_, 0);
+        focusedLink_ = -1;
+        update();
+        return true;
+      }
+    }
+    const int before = cursor.position();
+    const bool moved = cursor.movePosition(step.operation, select ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+    if (!moved || (cursor.position() == before && !select)) return false;
+    caret_ = cursor.position();
+    caretAnchor_ = cursor.anchor();
+    focusedLink_ = -1;
+    setSelection(std::min(caret_, caretAnchor_), std::abs(caret_ - caretAnchor_));
+    update();
+    return true;
+  }
+  return false;
 }
 
 void PaintedText::changeEvent(QEvent* event) {

@@ -19,8 +19,10 @@ namespace hv::md {
 /// lines in the exposed rectangle. Heights asked for other widths are remembered per width,
 /// so a layout asking the same widths again does not shape the text again.
 ///
-/// Selectable with the mouse on its own (drag, double-click a word) and as a unit of a
-/// BlockSelection across blocks; links report linkActivated() on a click.
+/// Selectable with the mouse on its own (drag, double-click a word), with the keyboard once
+/// focused (the arrows, Home and End, word and line steps move a caret; with Shift they
+/// select), and as a unit of a BlockSelection across blocks; links report linkActivated()
+/// on a click.
 class PaintedText : public QWidget {
   Q_OBJECT
  public:
@@ -91,6 +93,9 @@ class PaintedText : public QWidget {
   /// The links of the text in order.
   [[nodiscard]] std::vector<Link> links() const;
   void forgetHeights();
+  /// Moves the caret for a caret key; false when the key is not one or the caret cannot
+  /// go further that way (the key then goes on to the list, which may scroll).
+  bool moveCaret(QKeyEvent* event);
 
   QString html_;
   bool wrap_ = true;
@@ -101,6 +106,10 @@ class PaintedText : public QWidget {
   int selFrom_ = 0;
   int selTo_ = 0;
   int dragAnchor_ = -1;
+  /// The keyboard caret and the end of the selection it leaves fixed; -1: no caret yet (a
+  /// block focused by Tab shows its ring, not a caret, until a key moves in it).
+  int caret_ = -1;
+  int caretAnchor_ = -1;
   bool keyboardFocus_ = false;  ///< the focus came by Tab: show the ring
   int focusedLink_ = -1;        ///< the link Tab moved to; -1: the text as a whole
   QString pressedLink_;
