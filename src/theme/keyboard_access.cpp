@@ -107,10 +107,6 @@ void dropMadeInterface(QWidget* widget) {
     QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
 
-bool isKeyboardReason(Qt::FocusReason reason) {
-  return reason != Qt::MouseFocusReason && reason != Qt::PopupFocusReason;
-}
-
 /// A button without text is named for screen readers by its tool tip.
 void nameFromToolTip(QWidget* widget) {
   auto* button = qobject_cast<QAbstractButton*>(widget);
@@ -207,6 +203,21 @@ void KeyboardAccess::showRing(QWidget* widget) {
   frame_->show();
 }
 
+bool KeyboardAccess::byKeyboard(Qt::FocusReason reason) const {
+  switch (reason) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+      return true;
+    case Qt::MouseFocusReason:
+    case Qt::PopupFocusReason:
+      return false;
+    default:
+      // Focus set by the program or by a window coming up: as the input that led to it.
+      return lastInputByKey_;
+  }
+}
+
 void KeyboardAccess::hideRing() {
   if (frame_) frame_->setWidget(nullptr);
 }
@@ -219,18 +230,17 @@ bool KeyboardAccess::eventFilter(QObject* watched, QEvent* event) {
       const auto reason = static_cast<QFocusEvent*>(event)->reason();
       // Painted controls ask showsFocusIndicator(); coming back to the window keeps how
       // the focus arrived before.
-      if (reason != Qt::ActiveWindowFocusReason) widget->setProperty("hvKeyboardFocus", isKeyboardReason(reason));
+      if (reason != Qt::ActiveWindowFocusReason) widget->setProperty("hvKeyboardFocus", byKeyboard(reason));
       // A list reached by the keyboard lands on a row, which shows where the focus is and
       // lets Return and the arrows act at once. Only the current row moves, not the selection.
-      if (auto* view = qobject_cast<QAbstractItemView*>(widget); view && isKeyboardReason(reason) && view->model() &&
-                                                                 view->selectionModel() &&
-                                                                 !view->currentIndex().isValid()) {
+      if (auto* view = qobject_cast<QAbstractItemView*>(widget);
+          view && byKeyboard(reason) && view->model() && view->selectionModel() && !view->currentIndex().isValid()) {
         const QModelIndex first = view->model()->index(0, 0, view->rootIndex());
         if (first.isValid()) view->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
       }
       if (showsOwnFocus(widget) || !(widget->focusPolicy() & Qt::TabFocus)) {
         hideRing();
-      } else if (isKeyboardReason(reason)) {
+      } else if (byKeyboard(reason)) {
         showRing(widget);
       } else {
         hideRing();
@@ -245,9 +255,11 @@ bool KeyboardAccess::eventFilter(QObject* watched, QEvent* event) {
       }
       break;
     case QEvent::MouseButtonPress:
+      lastInputByKey_ = false;
       if (frame_ && frame_->widget() && watched == frame_->widget()) hideRing();
       break;
     case QEvent::KeyPress: {
+      lastInputByKey_ = true;
       auto* key = static_cast<QKeyEvent*>(event);
       if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) break;
       if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) break;

@@ -71,6 +71,10 @@ class KeyboardAccess : public QObject {
 
   QPointer<QFocusFrame> frame_;
   QMetaObject::Connection targetGone_;
+  /// Whether the user's last input was a key rather than the mouse: focus that code moves
+  /// (a dialog's first field, a page's first control) shows its ring only after a key.
+  bool lastInputByKey_ = true;
+  [[nodiscard]] bool byKeyboard(Qt::FocusReason reason) const;
 };
 
 }  // namespace hv

@@ -87,7 +87,8 @@ class TestPaintedText : public QObject {
   void everyLineIsWholeAtEachWidth_data() {
     QTest::addColumn<QString>("markdown");
     QTest::addColumn<int>("width");
-    QTest::addColumn<QString>("last");  // the text the last block ends with
+    QTest::addColumn<QString>("last");   // the text the last block ends with
+    QTest::addColumn<int>("laidOutAt");  // the width the page had before; 0: none
     const QList<QPair<const char*, QString>> answers{
         {"prose", kProse},
         {"after a quote", QStringLiteral("> A quoted line that runs on for a while to wrap.\n\n") + kProse},
@@ -95,18 +96,29 @@ class TestPaintedText : public QObject {
         {"in a list", QStringLiteral("- short\n- ") + kProse},
         {"a long word", QStringLiteral("https://example.org/") + QString(300, u'x') + QStringLiteral(" the time.")},
     };
-    for (const auto& [name, text] : answers)
+    for (const auto& [name, text] : answers) {
       for (const int width : {300, 600, 900})
-        QTest::addRow("%s at %d", name, width) << text << width << QStringLiteral("the time.");
+        QTest::addRow("%s at %d", name, width) << text << width << QStringLiteral("the time.") << 0;
+      // The panel widened or narrowed after the answer was laid out.
+      QTest::addRow("%s widened from 300 to 900", name) << text << 900 << QStringLiteral("the time.") << 300;
+      QTest::addRow("%s narrowed from 900 to 300", name) << text << 300 << QStringLiteral("the time.") << 900;
+    }
   }
   void everyLineIsWholeAtEachWidth() {
     QFETCH(QString, markdown);
     QFETCH(int, width);
     QFETCH(QString, last);
-    Page page(markdown, width);
+    QFETCH(int, laidOutAt);
+    Page page(markdown, laidOutAt > 0 ? laidOutAt : width);
+    if (laidOutAt > 0) {
+      page.top.resize(width, 4000);
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      QCoreApplication::processEvents();
+    }
     const QList<PaintedText*> texts = page.view->findChildren<PaintedText*>();
     QVERIFY(!texts.isEmpty());
     bool sawLast = false;
+    int widest = 0;
     for (PaintedText* text : texts) {
       if (!text->wordWrap()) continue;
       QTextDocument* doc = text->document();
@@ -123,9 +135,12 @@ class TestPaintedText : public QObject {
       QVERIFY2(lines.last().bottom <= text->contentsRect().height() + 0.5,
                qPrintable(QStringLiteral("%1 of %2").arg(lines.last().bottom).arg(text->contentsRect().height())));
       QVERIFY(text->width() <= width);
+      widest = std::max(widest, text->width());
       if (doc->toPlainText().endsWith(last)) sawLast = true;
     }
     QVERIFY(sawLast);
+    // Widened, the text takes the new room.
+    if (laidOutAt > 0 && laidOutAt < width) QVERIFY2(widest > laidOutAt, qPrintable(QString::number(widest)));
   }
 
   void narrowerMeansMoreLines() {

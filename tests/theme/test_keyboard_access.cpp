@@ -140,6 +140,28 @@ class KeyboardAccessTest : public QObject {
     QVERIFY(!KeyboardAccess::ringTarget());
   }
 
+  void focusTheProgramMovesShowsARingOnlyAfterAKey_data() {
+    QTest::addColumn<bool>("key");  // the last input: a key press, else a mouse press
+    QTest::addColumn<bool>("ring");
+    QTest::newRow("after a click") << false << false;
+    QTest::newRow("after a key") << true << true;
+  }
+  void focusTheProgramMovesShowsARingOnlyAfterAKey() {
+    // A dialog opened with the mouse puts its first focus on a control: no ring then, as
+    // there is none after a click; opened from the keyboard, the ring shows where focus went.
+    QFETCH(bool, key);
+    QFETCH(bool, ring);
+    QWidget* w = inWindow(QStringLiteral("push button"));
+    neighbour_->setFocus(Qt::MouseFocusReason);
+    if (key)
+      QTest::keyClick(neighbour_, Qt::Key_Shift);
+    else
+      QTest::mouseClick(neighbour_, Qt::LeftButton);
+    w->setFocus(Qt::OtherFocusReason);
+    QCOMPARE(KeyboardAccess::ringTarget() == w, ring);
+    QCOMPARE(showsFocusIndicator(w), ring);
+  }
+
   void ringStandsOutOnEverySurface_data() {
     QTest::addColumn<QString>("variant");
     QTest::addColumn<bool>("dark");
