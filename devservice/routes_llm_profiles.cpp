@@ -2,10 +2,15 @@
 // git credentials, answered from memory. Keys are kept only to mask them in the list;
 // they are never printed.
 //
-// Two profiles are there from the start, so that the composer's pickers have something
-// to offer (HV_DEV_NO_PROFILES=1 starts without any, as a new user would). The first
-// one's models transcribe speech, the second one's do not, so both ways of dictation
-// can be tried: the service transcribes with the same on-device recogniser the app uses.
+// Three profiles are there from the start, so that the composer's pickers and the
+// providers page have something to offer (HV_DEV_NO_PROFILES=1 starts without any, as a
+// new user would). The first one's models transcribe speech, the second one's do not, so
+// both ways of dictation can be tried: the service transcribes with the same on-device
+// recogniser the app uses. The third is a catalogue provider with a stored key.
+//
+// The provider test ("/api/v1/admin/llm-test") reaches no provider: it answers from the
+// URL. HV_DEV_LLM_FAIL names the profile calls that fail (a comma list of "list", "save",
+// "selection", "delete", "test"), and a test of a URL whose host begins with "fail" fails.
 
 #include "chat/audio_feed.h"
 #include "chat/pocketsphinx_recognizer.h"
@@ -15,6 +20,7 @@
 
 #include <QDir>
 #include <QTemporaryFile>
+#include <QUrl>
 
 #include <map>
 #include <memory>
@@ -60,8 +66,15 @@ void llmProfilesSeed() {
                   {"inferenceUrl", "http://127.0.0.1:11434/v1"},
                   {"modelsList", many},
                   {"active", false}};
+  Profile openai;
+  openai.fields = {{"displayName", "OpenAI"},
+                   {"inferenceUrl", "https://api.openai.com/v1"},
+                   {"modelsList", Json::array({"gpt-4o", "gpt-4o-mini", "o3-mini"})},
+                   {"active", false}};
+  openai.apiKey = "sk-dev-openai-0000";
   llmProfilesStore().profiles["cloud-hv"] = cloud;
   llmProfilesStore().profiles["local-mix"] = local;
+  llmProfilesStore().profiles["openai"] = openai;
   llmProfilesStore().transcribing.insert("cloud-hv");
 }
 
@@ -145,6 +158,47 @@ void activate(const std::string& provider) {
   for (auto& [name, p] : llmProfilesStore().profiles) p.fields["active"] = (name == provider);
 }
 
+// Whether HV_DEV_LLM_FAIL names `call`.
+bool llmCallFails(const char* call) {
+  const QStringList calls = qEnvironmentVariable("HV_DEV_LLM_FAIL").split(QLatin1Char(','), Qt::SkipEmptyParts);
+  return calls.contains(QLatin1String(call));
+}
+
+FakeResponse llmCallFailure() {
+  return FakeResponse::json(503, Json{{"error", "LLM profiles are failing on purpose (HV_DEV_LLM_FAIL)"}});
+}
+
+// The provider test, answered from the URL alone: the models a known endpoint lists, a
+// failure for hosts beginning with "fail", a missing key for a remote endpoint.
+FakeResponse llmTestAnswer(const Json& body) {
+  const QString url = json::toQ(body.value("inferenceUrl", std::string()));
+  const QUrl parsed(url);
+  if (url.isEmpty() || !parsed.isValid() || parsed.host().isEmpty())
+    return FakeResponse::json(200, Json{{"success", false}, {"message", "Inference URL is required"}});
+  if (parsed.host().startsWith(QLatin1String("fail")))
+    return FakeResponse::json(
+        200, Json{{"success", false}, {"message", "Connection refused by " + parsed.host().toStdString()}});
+  const std::string provider = body.value("provider", std::string());
+  const auto stored = llmProfilesStore().profiles.find(provider);
+  const bool hasKey =
+      body.contains("apiKey") || (stored != llmProfilesStore().profiles.end() && !stored->second.apiKey.empty());
+  const bool local = parsed.host() == QLatin1String("127.0.0.1") || parsed.host() == QLatin1String("localhost");
+  if (!hasKey && !local) return FakeResponse::json(200, Json{{"success", false}, {"message", "401: no API key"}});
+  Json models = Json::array();
+  // Groq's URL holds "openai" in its path: its host decides first.
+  if (parsed.host().contains(QLatin1String("groq")))
+    models = Json::array({"llama-3.3-70b-versatile", "llama-3.1-8b-instant", "gemma2-9b-it"});
+  else if (parsed.host().contains(QLatin1String("openai")))
+    models = Json::array({"gpt-4o", "gpt-4o-mini", "o3-mini", "o4-mini", "gpt-4.1"});
+  else if (local)
+    models = Json::array({"llama3.2", "qwen2.5", "phi4-mini"});
+  else
+    models = Json::array({"dev-small", "dev-large"});
+  const std::string model = body.value("modelName", std::string());
+  const std::string message = model.empty() ? "Connected" : "Connected: " + model + " answered";
+  return FakeResponse::json(200, Json{{"success", true}, {"message", message}, {"models", models}});
+}
+
 std::optional<Json> llmProfilesBodyObject(const FakeRequest& r) {
   auto body = json::tryParse(r.body);
   if (!body || !body->is_object()) return std::nullopt;
@@ -155,12 +209,14 @@ void installLlmProfilesModule(DevContext& ctx) {
   llmProfilesSeed();
   ctx.server.route("GET", "/api/v1/llm-profiles", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
+    if (llmCallFails("list")) return llmCallFailure();
     Json list = Json::array();
     for (const auto& [provider, p] : llmProfilesStore().profiles) list.push_back(listedProfile(provider, p));
     return FakeResponse::json(200, list);
   });
   ctx.server.route("PUT", "/api/v1/llm-profiles/{provider}", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
+    if (llmCallFails("save")) return llmCallFailure();
     const auto body = llmProfilesBodyObject(r);
     if (!body) return FakeResponse::json(400, Json{{"error", "JSON object required"}});
     const std::string provider = r.params.value("provider").toStdString();
@@ -173,6 +229,7 @@ void installLlmProfilesModule(DevContext& ctx) {
   });
   ctx.server.route("PUT", "/api/v1/llm-profiles/{provider}/selection", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
+    if (llmCallFails("selection")) return llmCallFailure();
     const std::string provider = r.params.value("provider").toStdString();
     auto it = llmProfilesStore().profiles.find(provider);
     if (it == llmProfilesStore().profiles.end()) return FakeResponse::json(404, Json{{"error", "No such profile"}});
@@ -183,7 +240,17 @@ void installLlmProfilesModule(DevContext& ctx) {
   });
   ctx.server.route("DELETE", "/api/v1/llm-profiles/{provider}", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
+    if (llmCallFails("delete")) return llmCallFailure();
     return FakeResponse::empty(llmProfilesStore().profiles.erase(r.params.value("provider").toStdString()) ? 204 : 404);
+  });
+
+  ctx.server.route("POST", "/api/v1/admin/llm-test", [](const FakeRequest& r) {
+    if (!authorised(r)) return unauthorised();
+    if (llmCallFails("test"))
+      return FakeResponse::json(502, Json{{"success", false}, {"message", "Provider test failing on purpose"}});
+    const auto body = llmProfilesBodyObject(r);
+    if (!body) return FakeResponse::json(400, Json{{"success", false}, {"message", "JSON object required"}});
+    return llmTestAnswer(*body);
   });
 
   ctx.server.route("PATCH", "/api/v1/chat/preferences", [](const FakeRequest& r) {

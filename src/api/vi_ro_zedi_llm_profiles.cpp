@@ -1,7 +1,12 @@
 #include "api/vi_ro_zedi_llm_profiles.h"
 
+#include "api/reply_end.h"
 #include "core/log.h"
 #include "models/wire_values.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QPointer>
 
 namespace hv::ViRoZedi {
 
@@ -16,11 +21,14 @@ void logFailure(const char* operation, const std::exception& e) {
 }
 }  // namespace
 
-QCoro::Task<QList<Json>> fetchLlmProfiles() {
+QCoro::Task<std::optional<QList<Json>>> tryFetchLlmProfiles() {
   try {
     const HeaderMap headers = co_await _headers();
     const HttpResponse response = co_await Http::send(http(), "GET", apiUri(QStringLiteral("/llm-profiles")), headers);
-    if (response.status != 200) co_return QList<Json>{};
+    if (response.status != 200) {
+      hvLog("ViRoZedi") << "fetchLlmProfiles status: " << response.status;
+      co_return std::nullopt;
+    }
     Json reply = json::parse(response.body);
     if (!reply.is_array()) throw JsonFormatError("profiles: expected a list");
     QList<Json> profiles;
@@ -31,8 +39,45 @@ QCoro::Task<QList<Json>> fetchLlmProfiles() {
     co_return profiles;
   } catch (const std::exception& e) {
     logFailure("fetchLlmProfiles", e);
-    co_return QList<Json>{};
+    co_return std::nullopt;
   }
+}
+
+QCoro::Task<QList<Json>> fetchLlmProfiles() {
+  std::optional<QList<Json>> profiles = co_await tryFetchLlmProfiles();
+  co_return profiles.value_or(QList<Json>{});
+}
+
+namespace {
+// The provider test may wait on a slow endpoint behind the service; its own client gives
+// up after 20 s without a byte, where the shared one waits for ever.
+constexpr int kProviderTestStallMs = 20'000;
+
+QNetworkAccessManager& providerTestClient() {
+  static QPointer<QNetworkAccessManager> nam;
+  if (!nam) {
+    nam = new QNetworkAccessManager;
+    nam->setAutoDeleteReplies(false);
+    nam->setTransferTimeout(kProviderTestStallMs);
+    qAddPostRoutine([] { Http::deleteClientAtExit(nam.data()); });
+  }
+  return *nam;
+}
+}  // namespace
+
+QCoro::Task<Json> testLlmProvider(Json body) {
+  HeaderMap headers;
+  try {
+    headers = co_await _headers();
+  } catch (const std::exception&) {
+    // Never sent without the sign-in token: the body may carry an API key.
+    throw std::runtime_error("Sign in first");
+  }
+  const HttpResponse response = co_await Http::send(
+      providerTestClient(), "POST", apiUri(QStringLiteral("/admin/llm-test")), headers, json::dump(body));
+  Json reply = json::parse(response.body);
+  if (!reply.is_object()) throw JsonFormatError("provider test: expected an object");
+  co_return reply;
 }
 
 QCoro::Task<bool> saveLlmProfile(LlmProfileUpdate profile) {

@@ -10,6 +10,7 @@
 #include "chat/ui/pinned_path_bar.h"
 #include "image_fixtures.h"
 #include "log_capture.h"
+#include "settings/llm_prefs_notifiers.h"
 #include "shared/ui/switch_button.h"
 #include "theme/app_fonts.h"
 #include "theme/app_theme.h"
@@ -287,6 +288,11 @@ class ChatInputFieldTest : public QObject {
     QCOMPARE(loads, 1);
     ChatInputField::prefsChangedNotifier().set(ChatInputField::prefsChangedNotifier().value() + 1);
     QCOMPARE(loads, 2);
+    // The LLM providers section, which cannot see the composer, bumps the same notifier.
+    bumpLlmPrefs();
+    QCOMPARE(loads, 3);
+    llmGlobalModelNotifier().set(QStringLiteral("from-settings"));
+    QCOMPARE(ChatInputField::globalModelNotifier().value(), std::optional<QString>("from-settings"));
   }
 
   void setupPanelModesAndThinking() {

@@ -1,4 +1,4 @@
-// Under `make run` the development service offers two LLM profiles: the first one's
+// Under `make run` the development service offers three LLM profiles: the first one's
 // models transcribe speech (with the on-device recogniser), the second one's do not, so
 // both ways of the composer's dictation can be tried against it.
 #include "api/vi_ro_zedi_llm_profiles.h"
@@ -41,12 +41,23 @@ class DevVoiceTest : public QObject {
   }
   void cleanupTestCase() { client_.reset(); }
 
-  void twoProfilesToPickFrom() {
+  void profilesToPickFrom() {
     const QList<Json> profiles = await(ViRoZedi::fetchLlmProfiles());
-    QCOMPARE(profiles.size(), 2);
+    QCOMPARE(profiles.size(), 3);
     QCOMPARE(profiles[0].value("provider", std::string()), std::string("cloud-hv"));
     QCOMPARE(profiles[1].value("provider", std::string()), std::string("local-mix"));
+    QCOMPARE(profiles[2].value("provider", std::string()), std::string("openai"));
     QVERIFY(profiles[1]["modelsList"].size() > 8);  // the model menu offers its search
+  }
+  void theProviderTestAnswersFromTheUrl() {
+    const Json ok = await(ViRoZedi::testLlmProvider(
+        Json{{"inferenceUrl", "https://api.openai.com/v1"}, {"provider", "openai"}, {"modelName", "gpt-4o"}}));
+    QCOMPARE(ok.value("success", false), true);
+    QVERIFY(ok["models"].size() > 1);
+    const Json failed =
+        await(ViRoZedi::testLlmProvider(Json{{"inferenceUrl", "https://fail.example/v1"}, {"apiKey", "k"}}));
+    QCOMPARE(failed.value("success", true), false);
+    QCOMPARE(failed.value("message", std::string()), std::string("Connection refused by fail.example"));
   }
 
   void theFirstProfileTranscribesTheSecondDoesNot() {

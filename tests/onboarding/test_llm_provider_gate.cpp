@@ -9,6 +9,7 @@
 #include "onboarding/llm_provider_gate.h"
 #include "parent_moves.h"
 #include "refused_port.h"
+#include "settings/ui/llm_settings_page.h"
 #include "settings/ui/settings_page.h"
 #include "theme/app_fonts.h"
 #include "theme/app_theme.h"
@@ -150,7 +151,9 @@ class LlmProviderGateTest : public QObject {
     auto* page = qobject_cast<SettingsPage*>(current(*gate));
     QCOMPARE(page->section(), QString("providers"));
     QVERIFY(labelTexts(page).contains("Settings"));
-    QVERIFY(labelTexts(page).contains("LLM providers"));
+    // The providers section itself, with its own title.
+    QVERIFY(qobject_cast<LlmSettingsPage*>(page->content()));
+    QVERIFY(labelTexts(page).contains("LLM Providers"));
     QVERIFY(!ended.wait(100));  // the gate waits until the page is closed
 
     for (bool dark : {false, true}) {

@@ -351,10 +351,10 @@ class TestSettingsPage : public QObject {
   }
 
   void sectionsStillToComeSaySo() {
-    SettingsPage page({.initialSection = "providers"});
+    SettingsPage page({.initialSection = "agentInstructions"});
     QStringList texts;
     for (QLabel* l : page.content()->findChildren<QLabel*>()) texts << l->text();
-    QVERIFY(texts.contains("LLM providers"));
+    QVERIFY(texts.contains("Agent instructions"));
     QVERIFY(texts.contains("This section is not available yet."));
   }
 

@@ -8,6 +8,7 @@
 #include "chat/ui/pinned_path_bar.h"
 #include "core/log.h"
 #include "models/agent_display_name.h"
+#include "settings/llm_prefs_notifiers.h"
 #include "shared/ui/composer_icons.h"
 #include "theme/app_theme.h"
 
@@ -89,15 +90,11 @@ QString agentHint(const std::optional<QString>& agentName) {
   return QStringLiteral("Chat with ") + agentDisplayName(name) + QStringLiteral("…");
 }
 
-Observable<int>& ChatInputField::prefsChangedNotifier() {
-  static Observable<int> notifier(0);
-  return notifier;
-}
+// The settings' provider screens own these, so that they can bump them without knowing
+// the composer.
+Observable<int>& ChatInputField::prefsChangedNotifier() { return llmPrefsChangedNotifier(); }
 
-Observable<std::optional<QString>>& ChatInputField::globalModelNotifier() {
-  static Observable<std::optional<QString>> notifier(std::nullopt);
-  return notifier;
-}
+Observable<std::optional<QString>>& ChatInputField::globalModelNotifier() { return llmGlobalModelNotifier(); }
 
 void ChatInputField::setModelListLoader(ModelListLoader loader) { installedLoader() = std::move(loader); }
 

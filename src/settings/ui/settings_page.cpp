@@ -1,5 +1,6 @@
 #include "settings/ui/settings_page.h"
 
+#include "settings/ui/llm_settings_page.h"
 #include "settings/ui/local_disk_section.h"
 #include "settings/ui/settings_sections.h"
 #include "settings/ui/settings_views.h"
@@ -144,6 +145,8 @@ QWidget* SettingsPage::makeContent(_Section section) {
       return new _ChatSection(options_.settings, contentHost_);
     case _Section::workspace:
       return new _WorkspaceSection(options_.settings, contentHost_);
+    case _Section::providers:
+      return new LlmSettingsPage({.embedded = true, .deps = options_.llm}, contentHost_);
     case _Section::localDisk:
       return new LocalDiskSection(nullptr, contentHost_);
     case _Section::account: {

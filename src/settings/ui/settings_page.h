@@ -1,5 +1,6 @@
 #pragma once
 
+#include "settings/llm_profile_actions.h"
 #include "settings/ui/settings_navigation.h"
 
 #include <QPointer>
@@ -37,6 +38,9 @@ struct SettingsPageOptions {
   /// Sections made by the window over containers this library does not know (the
   /// notifications section); a section without a maker shows that it is still to come.
   std::function<QWidget*(_Section section, QWidget* parent)> makeSection;
+  /// The stores and service calls of the LLM providers section; empty fields take the
+  /// real ones.
+  LlmProfilesDeps llm;
 };
 
 /// The settings screen: a title bar with the back arrow and "Settings", the navigation of
