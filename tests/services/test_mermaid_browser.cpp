@@ -74,10 +74,15 @@ class TestMermaidBrowser : public QObject {
     qputenv("XDG_CACHE_HOME", home_.filePath(".cache").toUtf8());
     AppAssets::setRootForTesting(hv::test::buildDir() + QStringLiteral("/src"));
     MermaidAssets::resetForTesting();
-    backend_ = std::make_unique<LinuxMermaidBackend>(LinuxMermaidBackend::Deps{});
+    // The real browser on a machine that may be busy with other builds: the time limit a
+    // diagram gets is tested against a fake browser, here it only must not cut a slow run.
+    constexpr int kPatientMs = 120'000;
+    backend_ = std::make_unique<LinuxMermaidBackend>(LinuxMermaidBackend::Deps{.timeLimitMs = kPatientMs});
     if (!test::await(backend_->browserPath())) QSKIP("No Chromium-family browser installed");
-    sizing_ = std::make_unique<LinuxMermaidBackend>(LinuxMermaidBackend::Deps{
-        .hostHtml = [] { return std::optional<QString>(QString::fromUtf8(kSizingPage)); }, .pid = 1});
+    sizing_ = std::make_unique<LinuxMermaidBackend>(
+        LinuxMermaidBackend::Deps{.hostHtml = [] { return std::optional<QString>(QString::fromUtf8(kSizingPage)); },
+                                  .pid = 1,
+                                  .timeLimitMs = kPatientMs});
   }
   void cleanupTestCase() {
     if (backend_) test::await(backend_->shutdown());
