@@ -15,6 +15,7 @@
 #include "platform/url_launcher.h"
 #include "theme/app_fonts.h"
 #include "theme/app_theme.h"
+#include "theme/keyboard_access.h"
 #include "theme/theme_cubit.h"
 
 #include <QAbstractAnimation>
@@ -28,6 +29,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "build_dir.h"
 #include "test_main.h"
@@ -177,6 +179,25 @@ class AuthScreensTest : public QObject {
     QVERIFY(screen.isBusy());
     QCOMPARE(button->text(), QStringLiteral("Opening browser..."));
     QVERIFY(!screen.findChild<QLabel*>("LoginBusyHint")->isHidden());
+  }
+
+  void theSignInButtonTakesTheFirstFocusAndReturnSignsIn() {
+    // Window buttons come first in the Tab order; the screen's one action still gets the
+    // first focus, so Return signs in at once.
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* windowButton = new QPushButton(QStringLiteral("Minimise"), &window);
+    column->addWidget(windowButton);
+    auto* screen = new LoginScreen(QStringLiteral("http://127.0.0.1:1/image/hv_logo.png"), &window);
+    column->addWidget(screen);
+    QSignalSpy requested(screen, &LoginScreen::signInRequested);
+    KeyboardAccess::install(*qApp);  // Return presses buttons, as in the app
+    window.show();
+    QApplication::setActiveWindow(&window);
+    windowButton->setFocus(Qt::ActiveWindowFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(screen->findChild<SignInButton*>()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_COMPARE(requested.count(), 1);
   }
 
   void themeSwitchFollowsTheBrightness_data() {

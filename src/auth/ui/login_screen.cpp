@@ -7,6 +7,7 @@
 #include "auth/ui/remote_image.h"
 #include "theme/app_theme.h"
 
+#include <QApplication>
 #include <QEasingCurve>
 #include <QEnterEvent>
 #include <QEvent>
@@ -16,6 +17,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -386,6 +388,17 @@ void LoginScreen::placeCard() {
 void LoginScreen::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   placeCard();
+}
+
+void LoginScreen::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // The screen's one action takes the first focus, not the window buttons that come
+  // before it in the Tab order: Return signs in straight away.
+  QTimer::singleShot(0, this, [this] {
+    QWidget* focused = QApplication::focusWidget();
+    if (isVisible() && button_->isEnabled() && (!focused || focused->window() != window() || !isAncestorOf(focused)))
+      button_->setFocus(Qt::OtherFocusReason);
+  });
 }
 
 void LoginScreen::changeEvent(QEvent* event) {
