@@ -13,6 +13,7 @@
 #include "theme/keyboard_access.h"
 #include "theme/theme_cubit.h"
 
+#include <QAbstractScrollArea>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -190,6 +191,10 @@ class TestSettingsPage : public QObject {
     QCOMPARE(now->accessibleName(), QString("Light"));
     QTest::keyClick(now, Qt::Key_Tab, Qt::ShiftModifier);
     QCOMPARE(QApplication::focusWidget()->accessibleName(), QString("Appearance"));
+    // Backwards from the entry: the back arrow, with no stop on the list's scroll area.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+    QVERIFY2(!qobject_cast<QAbstractScrollArea*>(QApplication::focusWidget()),
+             QApplication::focusWidget()->metaObject()->className());
   }
 
   void appearanceControlsCallTheThemeContainer_data() {

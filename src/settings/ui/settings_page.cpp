@@ -85,6 +85,8 @@ SettingsPage::SettingsPage(SettingsPageOptions options, QWidget* parent)
   navScroll->setWidgetResizable(true);
   navScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   navScroll->setAccessibleName(QStringLiteral("Settings sections"));
+  // Its entries take the focus; the area itself is no stop of its own.
+  navScroll->setFocusPolicy(Qt::NoFocus);
   nav_ = new QWidget(navScroll);
   nav_->setObjectName(QStringLiteral("SettingsNavigation"));
   nav_->setAutoFillBackground(true);
