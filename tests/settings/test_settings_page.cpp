@@ -170,6 +170,10 @@ class TestSettingsPage : public QObject {
     page.show();
     page.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&page));
+    // The page given the focus (as the window does on opening it) hands it to the
+    // selected entry.
+    page.setFocus(Qt::OtherFocusReason);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(findByName<_NavEntry>(&page, "Appearance")));
     auto* appearance = findByName<_NavEntry>(&page, "Appearance");
     appearance->setFocus(Qt::TabFocusReason);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);

@@ -7,6 +7,7 @@
 #include "shared/ui/glyph_icons.h"
 #include "theme/app_theme.h"
 
+#include <QFocusEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -160,6 +161,16 @@ QWidget* SettingsPage::makeContent(_Section section) {
     }
     default:
       return new _PendingSection(iconOf(section), sectionLabel(section), contentHost_);
+  }
+}
+
+void SettingsPage::focusInEvent(QFocusEvent* event) {
+  QWidget::focusInEvent(event);
+  for (_NavEntry* e : entries_) {
+    if (e->section() == section_) {
+      e->setFocus(event->reason());
+      return;
+    }
   }
 }
 

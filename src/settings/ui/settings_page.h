@@ -83,6 +83,9 @@ class SettingsPage : public QWidget {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  /// The page given the focus hands it to the selected entry, where Tab and the arrows
+  /// go on from.
+  void focusInEvent(QFocusEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
