@@ -198,6 +198,12 @@ class AuthScreensTest : public QObject {
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(screen->findChild<SignInButton*>()));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QTRY_COMPARE(requested.count(), 1);
+    // A new screen after signing out, the window's focus landing on its theme switch first.
+    auto* again = new LoginScreen(QStringLiteral("http://127.0.0.1:1/image/hv_logo.png"), &window);
+    column->addWidget(again);
+    again->show();
+    again->findChild<QToolButton*>()->setFocus(Qt::OtherFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(again->findChild<SignInButton*>()));
   }
 
   void themeSwitchFollowsTheBrightness_data() {

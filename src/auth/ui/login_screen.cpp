@@ -7,7 +7,6 @@
 #include "auth/ui/remote_image.h"
 #include "theme/app_theme.h"
 
-#include <QApplication>
 #include <QEasingCurve>
 #include <QEnterEvent>
 #include <QEvent>
@@ -395,9 +394,7 @@ void LoginScreen::showEvent(QShowEvent* event) {
   // The screen's one action takes the first focus, not the window buttons that come
   // before it in the Tab order: Return signs in straight away.
   QTimer::singleShot(0, this, [this] {
-    QWidget* focused = QApplication::focusWidget();
-    if (isVisible() && button_->isEnabled() && (!focused || focused->window() != window() || !isAncestorOf(focused)))
-      button_->setFocus(Qt::OtherFocusReason);
+    if (isVisible() && button_->isEnabled()) button_->setFocus(Qt::OtherFocusReason);
   });
 }
 
