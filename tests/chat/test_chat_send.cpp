@@ -343,6 +343,8 @@ class ChatSendTest : public QObject {
     // land first (a slow machine had it land after the new chat).
     QTRY_VERIFY(logs.contains(QStringLiteral("MCP registered for session s1")));
     f.chat->newChat();
+    // So does their deregistration, which the new chat starts.
+    QTRY_VERIFY(logs.contains(QStringLiteral("MCP deregistered for session s1")));
     QSignalSpy spy(f.chat.get(), &CubitBase::changed);
     pending->send(FakeResponse::json(
         200, Json{{"content", Json::array({Json{{"id", "m1"}, {"content", "stored"}, {"timestamp", 1}}})}}));
