@@ -144,6 +144,11 @@ class TestHighlighter : public QObject {
                                            << "function f(a, b) {\n  return a;\n}\n"
                                            << "params"
                                            << "a, b";
+    // A pattern joined from others keeps its slashes.
+    QTest::newRow("javascript regular expression") << "javascript"
+                                                   << "const r = /ab\\/c/g;\n"
+                                                   << "regexp"
+                                                   << "/ab\\/c/g";
   }
   void aScopeEndsWhereItsTextEnds() {
     // A mode whose end the engine never finds runs to the end of the block: the grammar's

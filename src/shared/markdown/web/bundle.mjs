@@ -8,6 +8,10 @@
 // - regular expressions have no Unicode property escapes (\p{...}): they become the
 //   ASCII letters plus every code point from U+00AA up, which is what identifiers in
 //   practice hold;
+// - a pattern's "source" escapes every slash once more, also one already escaped ("\/"
+//   reads back as "\\/", a backslash and a slash), so the patterns a grammar joins from
+//   sources lose their slashes: an XML tag never found its "/>" or ">" end. One backslash
+//   before each slash is dropped again (a slash needs none in a pattern built from text);
 // - with the "u" flag the engine refuses some of the patterns a grammar joins into one
 //   expression ("Invalid regular expression"), so a mode never sees its end: Python's
 //   parameter list ran to the end of the block. Its patterns need no flag once the
@@ -29,6 +33,7 @@ const fixes = [
   [/\[\\p\{XID_Start\}_\]/g, `[${LETTER}_]`],
   [/\\p\{XID_Continue\}\*/g, `[${LETTER}0-9_]*`],
   [/\\p\{L\}/g, LETTER],
+  [/return re\.source;/g, "return re.source.replace(/\\\\\\//g, '/');"],
 ];
 
 const engineFixes = {
