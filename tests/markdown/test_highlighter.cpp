@@ -149,6 +149,14 @@ class TestHighlighter : public QObject {
                                                    << "const r = /ab\\/c/g;\n"
                                                    << "regexp"
                                                    << "/ab\\/c/g";
+    QTest::newRow("xml attribute") << "xml"
+                                   << "<note a=\"1\">\n  <to>Tove</to>\n</note>\n"
+                                   << "attr"
+                                   << "a";
+    QTest::newRow("xml text after a tag") << "xml"
+                                          << "<to>Tove</to>\n"
+                                          << "tag"
+                                          << "<to>";
   }
   void aScopeEndsWhereItsTextEnds() {
     // A mode whose end the engine never finds runs to the end of the block: the grammar's

@@ -12,10 +12,11 @@
 //   reads back as "\\/", a backslash and a slash), so the patterns a grammar joins from
 //   sources lose their slashes: an XML tag never found its "/>" or ">" end. One backslash
 //   before each slash is dropped again (a slash needs none in a pattern built from text);
-// - with the "u" flag the engine refuses some of the patterns a grammar joins into one
-//   expression ("Invalid regular expression"), so a mode never sees its end: Python's
-//   parameter list ran to the end of the block. Its patterns need no flag once the
-//   property escapes are gone, so the grammar drops its request for it.
+// - with the "u" flag the engine refuses some patterns ("Invalid regular expression") and
+//   silently fails to match others (an escaped slash, a range up to \uFFFF), so a mode
+//   never sees its end: Python's parameter list and XML's tags ran to the end of the
+//   block. The grammars' patterns need no flag once the property escapes are gone, so
+//   they drop their request for it.
 import path from 'node:path';
 import fs from 'node:fs';
 import { createRequire } from 'node:module';
@@ -42,7 +43,7 @@ const engineFixes = {
     build.onLoad({ filter: /highlight\.js[\\/](lib|es)[\\/].*\.js$/ }, async (args) => {
       let text = await fs.promises.readFile(args.path, 'utf8');
       for (const [from, to] of fixes) text = text.replace(from, to);
-      if (/[\\/]languages[\\/]python\.js$/.test(args.path)) text = text.replace(/unicodeRegex: true,/g, '');
+      text = text.replace(/unicodeRegex: true,/g, '');
       return { contents: text, loader: 'js' };
     });
   },
