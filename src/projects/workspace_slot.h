@@ -15,6 +15,7 @@ class QWidget;
 namespace hv {
 
 class BoardMeetingCubit;
+class Clock;
 class ProjectCubit;
 
 /// A per-project container that the workspace owns (notes, vision): made for one
@@ -47,6 +48,8 @@ struct WorkspaceSlotContext {
   Observable<int>* refreshTrigger = nullptr;
   /// The selected tab number, for views that limit their own work to when they show.
   const Observable<int>* selectedTab = nullptr;
+  /// The clock of the workspace's polls, for views that poll on their own; null: the system clock.
+  Clock* clock = nullptr;
   /// The notes container (notes tab) and the vision container (autopilot tab).
   WorkspaceContainer* notes = nullptr;
   WorkspaceContainer* vision = nullptr;

@@ -461,6 +461,7 @@ WorkspaceSlotContext ProjectWorkspacePanel::slotContext(const QString& projectId
   c.projects = host_.projects;
   c.meetings = host_.meetings;
   c.selectedTab = &selectedTab_;
+  c.clock = clock_;
   QPointer<ProjectWorkspacePanel> self(this);
   switch (position) {
     case kTimeline:

@@ -21,12 +21,6 @@ namespace {
 
 constexpr const char* kWorkspaceStandInsTag = "ProjectWorkspacePanel";
 
-QWidget* placeholder(QWidget* parent, const QString& title, const QString& note) {
-  auto* view = new WorkspaceStandInList(title, note, parent);
-  view->setEmptyText(note);
-  return view;
-}
-
 QCoro::Task<QStringList> taskRows(QString taskPlanId) {
   QStringList rows;
   try {
@@ -80,11 +74,7 @@ void fillStandIns(WorkspaceSlots& s) {
   }
   if (!s.autopilot) s.autopilot = northStarTabView();
   if (!s.settings) s.settings = projectSettingsTabView(nullptr);
-  if (!s.course) {
-    s.course = [](const WorkspaceSlotContext&, QWidget* parent) -> QWidget* {
-      return placeholder(parent, QObject::tr("Learn"), QObject::tr("Courses are on their way."));
-    };
-  }
+  if (!s.course) s.course = courseTabView();
 }
 
 }  // namespace hv

@@ -5,10 +5,14 @@
 #include "autopilot/ui/autopilot_canvas_panel.h"
 #include "core/error_text.h"
 #include "core/log.h"
+#include "courses/tovrin_cubit.h"
+#include "courses/ui/tovrin_panel.h"
 #include "meetings/project_groups_panel.h"
 #include "notes/ui/board_notes_view.h"
 #include "notes/ui/board_tasks_view.h"
+#include "platform/clock.h"
 #include "projects/project_cubit.h"
+#include "projects/workspace_tab_numbers.h"
 #include "theme/app_theme.h"
 #include "vision/ui/north_star_autopilot.h"
 #include "vision/ui/timeline_tab.h"
@@ -152,6 +156,22 @@ WorkspaceSlotFactory canvasTabView() {
     panel->setProperty(kFollowsThemeProperty, true);
     QObject::connect(AppTheme::notifier(), &ThemeNotifier::changed, panel,
                      [panel] { panel->setDark(AppTheme::isDark(panel)); });
+    return panel;
+  };
+}
+
+WorkspaceSlotFactory courseTabView() {
+  return [](const WorkspaceSlotContext& c, QWidget* parent) -> QWidget* {
+    const Observable<int>* tab = c.selectedTab;
+    const bool active = tab && tab->value() == workspace_tabs::kCourse;
+    auto* lists = new TovrinCubit(c.projectId);
+    auto* panel = new TovrinPanel(lists, c.isDark, active, c.clock ? *c.clock : Clock::system(), parent);
+    panel->setProperty(kFollowsThemeProperty, true);
+    if (tab) {
+      QObject::connect(tab, &ObservableBase::changed, panel,
+                       [panel, tab] { panel->setActive(tab->value() == workspace_tabs::kCourse); });
+    }
+    [[maybe_unused]] auto load = lists->load();
     return panel;
   };
 }

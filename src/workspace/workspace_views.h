@@ -39,4 +39,8 @@ class ProjectIndexingCubit;
 /// project's life, so the canvas follows the theme itself.
 [[nodiscard]] WorkspaceSlotFactory canvasTabView();
 
+/// The course tab: the project's courses and lessons over a container made for the
+/// project, loading at once; it polls only while the course tab is the selected one.
+[[nodiscard]] WorkspaceSlotFactory courseTabView();
+
 }  // namespace hv
