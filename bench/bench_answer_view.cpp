@@ -12,6 +12,8 @@
 //   event_max_ms    the longest the UI thread went without turning its event loop while
 //                   the results landed
 //   rss_mib, pss_mib  the process's memory once everything landed
+//   first_paint_cpu_ms, layout_cpu_ms  the UI thread's CPU time for the first paint and
+//                   the full layout (steadier than the wall times on a busy machine)
 // BM_AnswerStreamed/<KB>: the same answer given as 400 growing prefixes, each followed by a
 // frame (layout and paint of the visible part). Counters: step_max_ms, step_median_ms,
 // total_s.
@@ -74,6 +76,7 @@ void BM_AnswerView(benchmark::State& state) {
   for (auto _ : state) {
     QElapsedTimer t;
     t.start();
+    const double cpu0 = hv::bench::threadCpuMs();
     QWidget host;
     host.resize(760, 900);
     auto* view = new hv::LLMResponseWidget(text, std::nullopt, &host);
@@ -81,6 +84,7 @@ void BM_AnswerView(benchmark::State& state) {
     host.show();
     paintVisible(view);
     const double firstPaint = double(t.nsecsElapsed()) / 1e6;
+    const double cpu1 = hv::bench::threadCpuMs();
     QElapsedTimer l;
     l.start();
     // The blocks past the first screenful are built in turns; the full layout has them all.
@@ -88,6 +92,7 @@ void BM_AnswerView(benchmark::State& state) {
     view->resize(760, view->heightForWidth(760));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const double layout = double(l.nsecsElapsed()) / 1e6;
+    const double cpu2 = hv::bench::threadCpuMs();
     hv::bench::StallProbe probe;
     probe.start();
     QElapsedTimer poll;
@@ -107,6 +112,8 @@ void BM_AnswerView(benchmark::State& state) {
     state.SetIterationTime(landed / 1000);
     state.counters["first_paint_ms"] = firstPaint;
     state.counters["layout_ms"] = layout;
+    state.counters["first_paint_cpu_ms"] = cpu1 - cpu0;
+    state.counters["layout_cpu_ms"] = cpu2 - cpu1;
     state.counters["landed_ms"] = landed;
     state.counters["event_max_ms"] = double(probe.longestMs());
     state.counters["left_at_end"] = left;  // 0 unless the 5-minute cap was reached

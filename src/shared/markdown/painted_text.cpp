@@ -149,8 +149,10 @@ QSize PaintedText::sizeHint() const {
     }
   }
   if (!wrap_) return unwrapped_ + QSize(m.left() + m.right(), m.top() + m.bottom());
-  const int w = unwrapped_.width() + m.left() + m.right();
-  return {w, heightForWidth(w)};
+  // At its natural width the text breaks where it broke at the readable line, so the
+  // height laid out there serves and the text is not shaped a second time.
+  const int cap = preferredWrapWidth(this);
+  return {unwrapped_.width() + m.left() + m.right(), heightForWidth(cap + m.left() + m.right())};
 }
 
 QSize PaintedText::minimumSizeHint() const {
