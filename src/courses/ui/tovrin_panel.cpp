@@ -260,7 +260,12 @@ void TovrinPanel::renderList() {
   }
   expanded_ = expanded;
   QModelIndex place = current.isEmpty() ? QModelIndex() : model_->indexOfKey(current);
-  if (!place.isValid()) place = model_->index(0, 0);
+  // A fresh list starts on its first row that does something, not on a section label.
+  for (int r = 0; !place.isValid() && r < model_->rowCount(); ++r) {
+    const QModelIndex candidate = model_->index(r, 0);
+    if (static_cast<CourseRow::Kind>(candidate.data(CourseListModel::KindRole).toInt()) != CourseRow::Kind::Section)
+      place = candidate;
+  }
   list_->setCurrentIndex(place);
   list_->verticalScrollBar()->setValue(scroll);
 }
