@@ -34,7 +34,7 @@ FakeResponse cubitAnswer(int status, const Json& body) {
                        : FakeResponse::json(status, Json{{"message", status == 404 ? "missing" : "boom"}});
 }
 
-const VisionLoaded& loadedOf(const VisionCubit& cubit) {
+const VisionLoaded& cubitLoaded(const VisionCubit& cubit) {
   static const VisionLoaded none;
   const auto* loaded = std::get_if<VisionLoaded>(&cubit.state());
   return loaded ? *loaded : none;
@@ -95,7 +95,7 @@ class VisionCubitTest : public QObject {
     VisionCubit cubit("p1");
     await(cubit.loadAll());
     QVERIFY(std::holds_alternative<VisionLoaded>(cubit.state()));
-    const VisionLoaded& l = loadedOf(cubit);
+    const VisionLoaded& l = cubitLoaded(cubit);
     QCOMPARE(l.vision.has_value(), vision == 200);
     QCOMPARE(l.scope.has_value(), scope == 200);
     QCOMPARE(l.techStack.has_value(), stack == 200);
@@ -120,7 +120,7 @@ class VisionCubitTest : public QObject {
     for (const auto& r : held) r->send(FakeResponse::json(404, Json{{"message", "none"}}));
     QTRY_VERIFY(std::holds_alternative<VisionLoaded>(cubit.state()));
     // Not one of them failed: 404 is "none yet", the milestone list's too.
-    QCOMPARE(loadedOf(cubit).failures, VisionReadFailures{});
+    QCOMPARE(cubitLoaded(cubit).failures, VisionReadFailures{});
   }
 
   void everyLoadPassesThroughLoading() {
@@ -146,13 +146,13 @@ class VisionCubitTest : public QObject {
     QTRY_VERIFY(slowVision);
     holdVision = false;
     await(cubit.loadAll());
-    QCOMPARE(loadedOf(cubit).vision->visionStatement, std::optional<QString>("newer"));
+    QCOMPARE(cubitLoaded(cubit).vision->visionStatement, std::optional<QString>("newer"));
     // The older load's answer arrives last and is dropped.
     QSignalSpy changes(&cubit, &CubitBase::changed);
     slowVision->send(FakeResponse::json(200, Json{{"visionStatement", "older"}}));
     await(std::move(first));
     QCOMPARE(changes.count(), 0);
-    QCOMPARE(loadedOf(cubit).vision->visionStatement, std::optional<QString>("newer"));
+    QCOMPARE(cubitLoaded(cubit).vision->visionStatement, std::optional<QString>("newer"));
   }
 
   void toggleChecklist_data() {
@@ -172,7 +172,7 @@ class VisionCubitTest : public QObject {
     connect(&cubit, &CubitBase::changed, this, [&] { kinds << int(cubit.state().index()); });
     auto task = cubit.toggleChecklist("m1", "c1", true);
     // The box moves before anything is sent.
-    QVERIFY(loadedOf(cubit).milestones[0].checklistItems[0].done);
+    QVERIFY(cubitLoaded(cubit).milestones[0].checklistItems[0].done);
     QCOMPARE(count("PUT", kVisionBase + "/milestones/m1"), 0);
     await(std::move(task));
     QCOMPARE(count("PUT", kVisionBase + "/milestones/m1"), 1);
@@ -185,7 +185,7 @@ class VisionCubitTest : public QObject {
              (Json{{"checklistItems", Json::array({Json{{"id", "c1"}, {"text", "one"}, {"done", true}},
                                                    Json{{"text", "no id"}, {"done", true}}})}})
                  .dump());
-    QCOMPARE(loadedOf(cubit).milestones[0].checklistItems[0].done, kept);
+    QCOMPARE(cubitLoaded(cubit).milestones[0].checklistItems[0].done, kept);
     // A refused save reloads: loading, then what the service holds.
     QCOMPARE(kinds, (kept ? QList<int>{2} : QList<int>{2, 1, 2}));
   }
@@ -195,9 +195,9 @@ class VisionCubitTest : public QObject {
     server_->canned("PUT", kVisionBase + "/milestones/m1", cubitAnswer(200, cubitMilestones()[0]));
     VisionCubit cubit("p1");
     await(cubit.loadAll());
-    const VisionLoaded before = loadedOf(cubit);
+    const VisionLoaded before = cubitLoaded(cubit);
     await(cubit.toggleChecklist("m1", "", false));
-    QCOMPARE(loadedOf(cubit), before);
+    QCOMPARE(cubitLoaded(cubit), before);
     QVERIFY(server_->requests().last().json()["checklistItems"][1]["done"] == Json(true));
   }
 
