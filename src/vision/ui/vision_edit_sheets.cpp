@@ -181,6 +181,8 @@ _VisionSheetFrame::_VisionSheetFrame(QString projectId, const QString& icon, con
   fields_->setSpacing(8);
   scroll->setWidget(inner);
   scroll->viewport()->setAutoFillBackground(false);
+  // The sheet paints its own card; the scroller shows it through.
+  scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
   outer->addWidget(scroll, 1);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
