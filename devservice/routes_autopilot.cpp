@@ -724,11 +724,18 @@ void installAutopilotModule(DevContext& ctx) {
       return autopilotOk();
     });
   }
-  onRun(s, "PUT", project + "/milestones/{m}", [](Run& run, const FakeRequest& r) {
+  // The run keeps its own copy of a ticked checklist; the project's milestone (which the
+  // vision view reads back) is the projects module's, so every write is handed on.
+  s.route("PUT", project + "/milestones/{m}", [](const FakeRequest& r) {
+    if (!authorised(r)) return unauthorised();
     const auto body = json::tryParse(r.body);
+    Run* run = runOf(r);
+    if (run && body && body->is_object() && body->contains("checklistItems") && (*body)["checklistItems"].is_array())
+      run->setChecklist(json::toStd(r.params.value(QStringLiteral("m"))), (*body)["checklistItems"]);
+    if (projectMilestoneUpdate()) return projectMilestoneUpdate()(r);
+    if (!run) return autopilotNotFound();
     if (!body || !body->is_object() || !(*body)["checklistItems"].is_array())
       return FakeResponse::json(400, Json{{"message", "checklistItems must be a list"}});
-    run.setChecklist(json::toStd(r.params.value(QStringLiteral("m"))), (*body)["checklistItems"]);
     return autopilotOk(Json{{"milestoneId", json::toStd(r.params.value(QStringLiteral("m")))}});
   });
 }

@@ -819,9 +819,11 @@ void installProjects(test::FakeHttpServer& server) {
     p.milestones.push_back(m);
     return projectsOk(m);
   });
-  projectRoute(server, "PUT", "/api/v1/project/{id}/milestones/{ms}", [](DevProject& p, const FakeRequest& r) {
+  const auto updateMilestone = [](DevProject& p, const FakeRequest& r) {
     if (auto fault = visionFault("write")) return *fault;
-    Json* found = findIn(p.milestones, "milestoneId", r.params.value("ms"));
+    // The autopilot module names the milestone "m", this module "ms".
+    const QString ms = r.params.contains("ms") ? r.params.value("ms") : r.params.value("m");
+    Json* found = findIn(p.milestones, "milestoneId", ms);
     const auto body = projectsBodyObject(r);
     if (!found) return projectsNotFound("Milestone");
     if (!body) return projectsBadRequest("object required");
@@ -829,7 +831,13 @@ void installProjects(test::FakeHttpServer& server) {
     if (body->value("status", std::string()) == "completed") (*found)["completedAt"] = projectsNow();
     (*found)["updatedAt"] = projectsNow();
     return projectsOk(*found);
-  });
+  };
+  projectRoute(server, "PUT", "/api/v1/project/{id}/milestones/{ms}", updateMilestone);
+  projectMilestoneUpdate() = [updateMilestone](const FakeRequest& r) {
+    if (!authorised(r)) return unauthorised();
+    DevProject* p = projectsStore().find(r.params.value("id"));
+    return p ? updateMilestone(*p, r) : projectsNotFound("Project");
+  };
   projectRoute(server, "POST", "/api/v1/project/{id}/spine/freeze", [](DevProject& p, const FakeRequest&) {
     if (auto fault = visionFault("write")) return *fault;
     for (auto& m : p.milestones) m["frozenAt"] = projectsNow();

@@ -226,6 +226,15 @@ class DevProjectsTest : public QObject {
     const auto scope = await(ProjectsApi::getScope(id));
     QCOMPARE(scope->inScope[0].id, std::optional<QString>("kept"));
     QVERIFY(scope->inScope[1].id);
+    // Ticks and completions of a milestone that a scripted run also follows read back.
+    const QString shop = QStringLiteral("demo-webshop");
+    (void)await(ProjectsApi::updateMilestone(
+        shop, "ms-shop-3", Json{{"checklistItems", Json::array({Json{{"id", "x"}, {"text", "t"}, {"done", true}}})}}));
+    (void)await(ProjectsApi::updateMilestone(shop, "ms-shop-3", Json{{"status", "completed"}}));
+    const ProjectMilestone launch = await(ProjectsApi::getMilestones(shop)).at(2);
+    QCOMPARE(launch.status, std::optional<QString>("completed"));
+    QCOMPARE(launch.checklistItems.size(), 1);
+    QVERIFY(launch.checklistItems[0].done);
 
     const auto faults = [this](const Json& names) {
       QNetworkAccessManager net;

@@ -10,9 +10,11 @@
 #include "theme/app_theme.h"
 #include "vision/ui/milestones_card.h"
 #include "vision/ui/vision_cards.h"
+#include "vision/ui/vision_edit_sheets.h"
 #include "vision/ui/vision_views.h"
 #include "vision/vision_cubit.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLayout>
@@ -134,6 +136,12 @@ class VisionPanelTest : public QObject {
       QCOMPARE(edit->isEnabled(), editEnabled);
     }
     if (shows == "failure") {
+      // Not even a direct ask opens a sheet over a record that could not be read.
+      if (section == "vision") panel._showVisionEditSheet();
+      if (section == "scope") panel._showScopeEditSheet();
+      if (section == "tech") panel._showTechStackEditSheet();
+      for (QWidget* w : QApplication::topLevelWidgets())
+        QVERIFY(!qobject_cast<_VisionSheetFrame*>(w) || !w->isVisible());
       // Retry reads all four again.
       panel.card()->findChild<_ReadFailure*>()->retryButton()->click();
       QTRY_COMPARE(count("GET", kPanelBase + "/milestones"), 2);
@@ -318,6 +326,7 @@ class VisionPanelTest : public QObject {
     QVERIFY(panel.milestonesCard()->rows()[1]->isExpanded());
     panel.milestonesCard()->rows()[1]->checklist()[0]->box()->click();
     QTRY_COMPARE(count("PUT", kPanelBase + "/milestones/b"), 1);
+    QCOMPARE(server_->requests().at(4).json()["checklistItems"][0]["done"].dump(), std::string("true"));
     QVERIFY(panel.milestonesCard()->rows()[1]->isExpanded());
     QVERIFY(panel.milestonesCard()->rows()[1]->checklist()[0]->box()->isChecked());
     QCOMPARE(panel.milestonesCard()->rows()[1]->header()->countText(), QStringLiteral("[2/2]"));
