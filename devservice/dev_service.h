@@ -49,6 +49,12 @@ inline std::function<test::FakeResponse(const test::FakeRequest&)>& projectMiles
   static std::function<test::FakeResponse(const test::FakeRequest&)> handler;
   return handler;
 }
+/// The projects module's spine freeze (every milestone of the project frozen); the
+/// autopilot module owns the route, marks its run frozen, and hands the freeze on.
+inline std::function<test::FakeResponse(const test::FakeRequest&)>& projectSpineFreeze() {
+  static std::function<test::FakeResponse(const test::FakeRequest&)> handler;
+  return handler;
+}
 /// The user every dev sign-in becomes.
 inline constexpr const char* kDevUserId = "dev-user";
 

@@ -703,9 +703,13 @@ void installAutopilotModule(DevContext& ctx) {
     run.setUnattended((*body)["on"].get<bool>());
     return autopilotOk();
   });
-  onRun(s, "POST", project + "/spine/freeze", [](Run& run, const FakeRequest&) {
-    run.markFrozen();
-    return autopilotOk(Json{{"frozen", true}});
+  // The run's gate and the project's milestones (which the vision view reads) both freeze.
+  s.route("POST", project + "/spine/freeze", [](const FakeRequest& r) {
+    if (!authorised(r)) return unauthorised();
+    Run* run = runOf(r);
+    if (run) run->markFrozen();
+    if (projectSpineFreeze()) return projectSpineFreeze()(r);
+    return run ? autopilotOk(Json{{"frozen", true}}) : autopilotNotFound();
   });
   for (const char* action : {"message", "finalize-now", "stop", "pause", "resume"}) {
     s.route("POST", project + "/board-meetings/{m}/" + QLatin1String(action), [action](const FakeRequest& r) {

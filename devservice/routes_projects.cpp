@@ -838,12 +838,18 @@ void installProjects(test::FakeHttpServer& server) {
     DevProject* p = projectsStore().find(r.params.value("id"));
     return p ? updateMilestone(*p, r) : projectsNotFound("Project");
   };
-  projectRoute(server, "POST", "/api/v1/project/{id}/spine/freeze", [](DevProject& p, const FakeRequest&) {
+  const auto freezeSpine = [](DevProject& p, const FakeRequest&) {
     if (auto fault = visionFault("write")) return *fault;
     for (auto& m : p.milestones) m["frozenAt"] = projectsNow();
     p.ceo["spineFrozen"] = true;
     return FakeResponse::empty(204);
-  });
+  };
+  projectRoute(server, "POST", "/api/v1/project/{id}/spine/freeze", freezeSpine);
+  projectSpineFreeze() = [freezeSpine](const FakeRequest& r) {
+    if (!authorised(r)) return unauthorised();
+    DevProject* p = projectsStore().find(r.params.value("id"));
+    return p ? freezeSpine(*p, r) : projectsNotFound("Project");
+  };
   // {"fail": ["scope", "write", ...]} replaces the vision calls that fail; [] heals them.
   server.route("POST", QStringLiteral("/dev/vision-faults"), [](const FakeRequest& r) {
     const auto body = json::tryParse(r.body);

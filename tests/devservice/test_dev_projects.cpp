@@ -235,6 +235,8 @@ class DevProjectsTest : public QObject {
     QCOMPARE(launch.status, std::optional<QString>("completed"));
     QCOMPARE(launch.checklistItems.size(), 1);
     QVERIFY(launch.checklistItems[0].done);
+    await(ProjectsApi::freezeSpine(shop));
+    for (const ProjectMilestone& m : await(ProjectsApi::getMilestones(shop))) QVERIFY(m.frozenAt);
 
     const auto faults = [this](const Json& names) {
       QNetworkAccessManager net;
