@@ -42,6 +42,19 @@ inline std::function<std::optional<Json>(const std::string& projectId)>& project
   return handler;
 }
 
+/// The projects module's update of a milestone (the vision view's ticks and "Mark
+/// complete"); the autopilot module owns the route, updates its run's copy of the
+/// checklist, and hands every such write on.
+inline std::function<test::FakeResponse(const test::FakeRequest&)>& projectMilestoneUpdate() {
+  static std::function<test::FakeResponse(const test::FakeRequest&)> handler;
+  return handler;
+}
+/// The projects module's spine freeze (every milestone of the project frozen); the
+/// autopilot module owns the route, marks its run frozen, and hands the freeze on.
+inline std::function<test::FakeResponse(const test::FakeRequest&)>& projectSpineFreeze() {
+  static std::function<test::FakeResponse(const test::FakeRequest&)> handler;
+  return handler;
+}
 /// The user every dev sign-in becomes.
 inline constexpr const char* kDevUserId = "dev-user";
 

@@ -703,9 +703,13 @@ void installAutopilotModule(DevContext& ctx) {
     run.setUnattended((*body)["on"].get<bool>());
     return autopilotOk();
   });
-  onRun(s, "POST", project + "/spine/freeze", [](Run& run, const FakeRequest&) {
-    run.markFrozen();
-    return autopilotOk(Json{{"frozen", true}});
+  // The run's gate and the project's milestones (which the vision view reads) both freeze.
+  s.route("POST", project + "/spine/freeze", [](const FakeRequest& r) {
+    if (!authorised(r)) return unauthorised();
+    Run* run = runOf(r);
+    if (run) run->markFrozen();
+    if (projectSpineFreeze()) return projectSpineFreeze()(r);
+    return run ? autopilotOk(Json{{"frozen", true}}) : autopilotNotFound();
   });
   for (const char* action : {"message", "finalize-now", "stop", "pause", "resume"}) {
     s.route("POST", project + "/board-meetings/{m}/" + QLatin1String(action), [action](const FakeRequest& r) {
@@ -724,11 +728,18 @@ void installAutopilotModule(DevContext& ctx) {
       return autopilotOk();
     });
   }
-  onRun(s, "PUT", project + "/milestones/{m}", [](Run& run, const FakeRequest& r) {
+  // The run keeps its own copy of a ticked checklist; the project's milestone (which the
+  // vision view reads back) is the projects module's, so every write is handed on.
+  s.route("PUT", project + "/milestones/{m}", [](const FakeRequest& r) {
+    if (!authorised(r)) return unauthorised();
     const auto body = json::tryParse(r.body);
+    Run* run = runOf(r);
+    if (run && body && body->is_object() && body->contains("checklistItems") && (*body)["checklistItems"].is_array())
+      run->setChecklist(json::toStd(r.params.value(QStringLiteral("m"))), (*body)["checklistItems"]);
+    if (projectMilestoneUpdate()) return projectMilestoneUpdate()(r);
+    if (!run) return autopilotNotFound();
     if (!body || !body->is_object() || !(*body)["checklistItems"].is_array())
       return FakeResponse::json(400, Json{{"message", "checklistItems must be a list"}});
-    run.setChecklist(json::toStd(r.params.value(QStringLiteral("m"))), (*body)["checklistItems"]);
     return autopilotOk(Json{{"milestoneId", json::toStd(r.params.value(QStringLiteral("m")))}});
   });
 }

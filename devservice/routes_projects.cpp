@@ -8,6 +8,7 @@
 #include "dev_service.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QUuid>
 
 #include <map>
@@ -228,18 +229,26 @@ void seedDemo(ProjectsStore& s) {
                      {"constraints", Json::array({"No card data stored"})},
                      {"assumptions", Json::array({"Customers pay by card"})},
                      {"updatedAt", t - 20 * kProjectsDay}};
-  shop.scope = Json{
-      {"inScope", Json::array({Json{{"id", "s1"}, {"description", "Catalogue and checkout"}, {"category", "core"}}})},
-      {"outOfScope", Json::array({Json{{"id", "s2"}, {"description", "Wholesale accounts"}}})},
-      {"boundaries", Json::array({"EU shipping only"})},
-      {"openQuestions", Json::array({"Gift wrapping?"})}};
+  shop.scope =
+      Json{{"inScope", Json::array({Json{{"id", "s1"}, {"description", "Catalogue and checkout"}, {"category", "core"}},
+                                    Json{{"id", "s3"}, {"description", "Gift cards"}, {"category", "growth"}},
+                                    Json{{"id", "s4"}, {"description", "Order e-mails"}, {"category", "core"}}})},
+           {"outOfScope", Json::array({Json{{"id", "s2"}, {"description", "Wholesale accounts"}}})},
+           {"boundaries", Json::array({"EU shipping only"})},
+           {"openQuestions", Json::array({"Gift wrapping?"})}};
   shop.techStack =
       Json{{"techStackJson", R"({"frontend":"Astro","payments":"hosted checkout","languages":["TypeScript","Go"]})"},
            {"summary", "Static front, small API, hosted payments."},
            {"frozenAt", t - 15 * kProjectsDay}};
   shop.milestones = {milestone("demo-webshop", "ms-shop-1", "Catalogue online", "completed", 1, t - 30 * kProjectsDay),
-                     milestone("demo-webshop", "ms-shop-2", "Checkout", "in_progress", 2, t - 10 * kProjectsDay),
+                     milestone("demo-webshop", "ms-shop-2", "Checkout", "in-progress", 2, t - 10 * kProjectsDay),
                      milestone("demo-webshop", "ms-shop-3", "Launch", "planned", 3, t - 5 * kProjectsDay)};
+  // Enough on the rows to see every mark: weights, criteria, priorities, one frozen.
+  shop.milestones[0]["weight"] = 3;
+  shop.milestones[0]["frozenAt"] = t - 15 * kProjectsDay;
+  shop.milestones[1]["weight"] = 5;
+  shop.milestones[1]["acceptanceCriteria"] = Json::array({"A test order goes through", "Refunds work"});
+  shop.milestones[2]["priority"] = "Low";
   shop.brainstorms = {Json{{"brainstormId", "bs-1"},
                            {"topic", "Launch ideas"},
                            {"summary", "Market stall QR codes."},
@@ -287,7 +296,7 @@ void seedDemo(ProjectsStore& s) {
   notes.ceo =
       Json{{"status", "running"}, {"iterationNumber", 1}, {"currentTopic", "offline storage"}, {"progressPercent", 12}};
   notes.milestones = {
-      milestone("demo-field-notes", "ms-notes-1", "Record a sighting offline", "in_progress", 1, t - 4 * kProjectsDay)};
+      milestone("demo-field-notes", "ms-notes-1", "Record a sighting offline", "in-progress", 1, t - 4 * kProjectsDay)};
   notes.repos = {Json{{"repoId", "repo-notes"}, {"name", "field-notes"}, {"isDefault", true}}};
   notes.project["codeRepos"] = Json(notes.repos);
   // A folder inside the sandbox mirror, named by its host path.
@@ -383,7 +392,7 @@ void seedDemo(ProjectsStore& s) {
   trip.tasks = {Json{{"taskId", "trip-task-1"}, {"title", "Parse forwarded mail"}, {"status", "COMPLETED"}},
                 Json{{"taskId", "trip-task-2"}, {"title", "Show bookings on the trip"}, {"status", "IN_PROGRESS"}}};
   trip.milestones = {
-      milestone("demo-trip-planner", "ms-trip-1", "Accounts and bookings", "in_progress", 1, t - 14 * kProjectsDay),
+      milestone("demo-trip-planner", "ms-trip-1", "Accounts and bookings", "in-progress", 1, t - 14 * kProjectsDay),
       milestone("demo-trip-planner", "ms-trip-2", "Together and offline", "planned", 2, t - 6 * kProjectsDay)};
 
   // Made by another local user (a headless autopilot run): claimable, not listed.
@@ -464,6 +473,24 @@ FakeResponse projectsOk(const Json& value) { return FakeResponse::json(200, valu
 using ProjectHandler = std::function<FakeResponse(DevProject&, const FakeRequest&)>;
 
 /// A route under a project id: authorises, finds the project, then runs `handler`.
+// The vision calls that fail on purpose, so each card's failure can be tried by hand:
+// "vision", "scope", "tech-stack" and "milestones" fail their read, "write" every write
+// of the vision view (the three PUTs, milestone create and update, spine freeze). Set at
+// start from HV_DEV_VISION_FAIL (a comma list), changed with POST /dev/vision-faults.
+QSet<QString>& visionFaults() {
+  static QSet<QString> faults = [] {
+    const QStringList names = qEnvironmentVariable("HV_DEV_VISION_FAIL").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    return QSet<QString>(names.begin(), names.end());
+  }();
+  return faults;
+}
+
+std::optional<FakeResponse> visionFault(const char* call) {
+  if (!visionFaults().contains(QLatin1String(call))) return std::nullopt;
+  return FakeResponse::json(500,
+                            Json{{"message", std::string("The vision service is failing on purpose (") + call + ")"}});
+}
+
 void projectRoute(test::FakeHttpServer& server, const QByteArray& method, const QString& pattern,
                   ProjectHandler handler) {
   server.route(method, pattern, [handler = std::move(handler)](const FakeRequest& r) {
@@ -472,6 +499,26 @@ void projectRoute(test::FakeHttpServer& server, const QByteArray& method, const 
     if (!p) return projectsNotFound("Project");
     return handler(*p, r);
   });
+}
+
+// A PUT record as the service keeps it: the tech stack's "techStack" object is stored
+// as the "techStackJson" text it is read back from (the confirmation mark stays), and a
+// scope item without an id is given one, as the service numbers new items.
+Json storedVisionPart(const std::string& part, const Json& body, const std::optional<Json>& before) {
+  Json stored = body;
+  if (part == "tech-stack") {
+    stored = Json::object();
+    stored["techStackJson"] = body.value("techStack", Json::object()).dump();
+    if (body.contains("summary")) stored["summary"] = body["summary"];
+    if (before && before->contains("frozenAt")) stored["frozenAt"] = (*before)["frozenAt"];
+  } else if (part == "scope") {
+    for (const char* list : {"inScope", "outOfScope"}) {
+      if (!stored.contains(list) || !stored[list].is_array()) continue;
+      for (Json& item : stored[list])
+        if (item.is_object() && !item.contains("id")) item["id"] = projectsNewId("scope-");
+    }
+  }
+  return stored;
 }
 
 Json* findIn(std::vector<Json>& list, const char* key, const QString& id) {
@@ -741,12 +788,14 @@ void installProjects(test::FakeHttpServer& server) {
                           Part{"tech-stack", &DevProject::techStack}}) {
     const QString path = QStringLiteral("/api/v1/project/{id}/") + QLatin1String(part.path);
     projectRoute(server, "GET", path, [part](DevProject& p, const FakeRequest&) {
+      if (auto fault = visionFault(part.path)) return *fault;
       return p.*part.member ? projectsOk(*(p.*part.member)) : projectsNotFound(part.path);
     });
     projectRoute(server, "PUT", path, [part](DevProject& p, const FakeRequest& r) {
+      if (auto fault = visionFault("write")) return *fault;
       const auto body = projectsBodyObject(r);
       if (!body) return projectsBadRequest("object required");
-      Json stored = *body;
+      Json stored = storedVisionPart(part.path, *body, p.*part.member);
       stored["projectId"] = p.project["projectId"];
       stored["updatedAt"] = projectsNow();
       p.*part.member = stored;
@@ -755,9 +804,12 @@ void installProjects(test::FakeHttpServer& server) {
   }
 
   // Milestones and brainstorms.
-  projectRoute(server, "GET", "/api/v1/project/{id}/milestones",
-               [](DevProject& p, const FakeRequest&) { return projectsOk(Json(p.milestones)); });
+  projectRoute(server, "GET", "/api/v1/project/{id}/milestones", [](DevProject& p, const FakeRequest&) {
+    if (auto fault = visionFault("milestones")) return *fault;
+    return projectsOk(Json(p.milestones));
+  });
   projectRoute(server, "POST", "/api/v1/project/{id}/milestones", [](DevProject& p, const FakeRequest& r) {
+    if (auto fault = visionFault("write")) return *fault;
     const auto body = projectsBodyObject(r);
     if (!body) return projectsBadRequest("object required");
     Json m = *body;
@@ -767,8 +819,11 @@ void installProjects(test::FakeHttpServer& server) {
     p.milestones.push_back(m);
     return projectsOk(m);
   });
-  projectRoute(server, "PUT", "/api/v1/project/{id}/milestones/{ms}", [](DevProject& p, const FakeRequest& r) {
-    Json* found = findIn(p.milestones, "milestoneId", r.params.value("ms"));
+  const auto updateMilestone = [](DevProject& p, const FakeRequest& r) {
+    if (auto fault = visionFault("write")) return *fault;
+    // The autopilot module names the milestone "m", this module "ms".
+    const QString ms = r.params.contains("ms") ? r.params.value("ms") : r.params.value("m");
+    Json* found = findIn(p.milestones, "milestoneId", ms);
     const auto body = projectsBodyObject(r);
     if (!found) return projectsNotFound("Milestone");
     if (!body) return projectsBadRequest("object required");
@@ -776,11 +831,37 @@ void installProjects(test::FakeHttpServer& server) {
     if (body->value("status", std::string()) == "completed") (*found)["completedAt"] = projectsNow();
     (*found)["updatedAt"] = projectsNow();
     return projectsOk(*found);
-  });
-  projectRoute(server, "POST", "/api/v1/project/{id}/spine/freeze", [](DevProject& p, const FakeRequest&) {
+  };
+  projectRoute(server, "PUT", "/api/v1/project/{id}/milestones/{ms}", updateMilestone);
+  projectMilestoneUpdate() = [updateMilestone](const FakeRequest& r) {
+    if (!authorised(r)) return unauthorised();
+    DevProject* p = projectsStore().find(r.params.value("id"));
+    return p ? updateMilestone(*p, r) : projectsNotFound("Project");
+  };
+  const auto freezeSpine = [](DevProject& p, const FakeRequest&) {
+    if (auto fault = visionFault("write")) return *fault;
     for (auto& m : p.milestones) m["frozenAt"] = projectsNow();
     p.ceo["spineFrozen"] = true;
     return FakeResponse::empty(204);
+  };
+  projectRoute(server, "POST", "/api/v1/project/{id}/spine/freeze", freezeSpine);
+  projectSpineFreeze() = [freezeSpine](const FakeRequest& r) {
+    if (!authorised(r)) return unauthorised();
+    DevProject* p = projectsStore().find(r.params.value("id"));
+    return p ? freezeSpine(*p, r) : projectsNotFound("Project");
+  };
+  // {"fail": ["scope", "write", ...]} replaces the vision calls that fail; [] heals them.
+  server.route("POST", QStringLiteral("/dev/vision-faults"), [](const FakeRequest& r) {
+    const auto body = json::tryParse(r.body);
+    if (!body || !body->is_object() || !body->contains("fail") || !(*body)["fail"].is_array())
+      return FakeResponse::json(400, Json{{"error", "fail (list of names) required"}});
+    QSet<QString> next;
+    for (const Json& name : (*body)["fail"])
+      if (name.is_string()) next.insert(json::toQ(name.get<std::string>()));
+    visionFaults() = next;
+    Json names = Json::array();
+    for (const QString& n : next) names.push_back(json::toStd(n));
+    return FakeResponse::json(200, Json{{"fail", names}});
   });
   projectRoute(server, "GET", "/api/v1/project/{id}/brainstorm",
                [](DevProject& p, const FakeRequest&) { return projectsOk(Json(p.brainstorms)); });

@@ -10,6 +10,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "test_main.h"
@@ -207,6 +210,60 @@ class DevProjectsTest : public QObject {
 
     QCOMPARE(await(ProjectsApi::createProjectWithAi(QStringLiteral("A recipe box for the family"))).description,
              std::optional<QString>(QStringLiteral("A recipe box for the family")));
+  }
+
+  // The edit sheets' writes read back as the vision view reads them, and each vision call
+  // can be made to fail on purpose.
+  void visionWritesAndFaults() {
+    const QString id = QStringLiteral("demo-recipes");
+    QVERIFY(!await(ProjectsApi::getVision(id)));  // a project with none
+    (void)await(ProjectsApi::upsertTechStack(id, Json{{"techStack", Json{{"Language", "Go"}, {"DB", "SQLite"}}}}));
+    const auto stack = await(ProjectsApi::getTechStack(id));
+    QVERIFY(stack);
+    QCOMPARE(stack->stack, (std::vector<std::pair<QString, QString>>{{"Language", "Go"}, {"DB", "SQLite"}}));
+    (void)await(ProjectsApi::upsertScope(
+        id, Json{{"inScope", Json::array({Json{{"id", "kept"}, {"description", "a"}}, Json{{"description", "b"}}})}}));
+    const auto scope = await(ProjectsApi::getScope(id));
+    QCOMPARE(scope->inScope[0].id, std::optional<QString>("kept"));
+    QVERIFY(scope->inScope[1].id);
+    // Ticks and completions of a milestone that a scripted run also follows read back.
+    const QString shop = QStringLiteral("demo-webshop");
+    (void)await(ProjectsApi::updateMilestone(
+        shop, "ms-shop-3", Json{{"checklistItems", Json::array({Json{{"id", "x"}, {"text", "t"}, {"done", true}}})}}));
+    (void)await(ProjectsApi::updateMilestone(shop, "ms-shop-3", Json{{"status", "completed"}}));
+    const ProjectMilestone launch = await(ProjectsApi::getMilestones(shop)).at(2);
+    QCOMPARE(launch.status, std::optional<QString>("completed"));
+    QCOMPARE(launch.checklistItems.size(), 1);
+    QVERIFY(launch.checklistItems[0].done);
+    await(ProjectsApi::freezeSpine(shop));
+    for (const ProjectMilestone& m : await(ProjectsApi::getMilestones(shop))) QVERIFY(m.frozenAt);
+
+    const auto faults = [this](const Json& names) {
+      QNetworkAccessManager net;
+      QNetworkRequest request(QUrl(service_.baseUrl() + "/dev/vision-faults"));
+      request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+      QNetworkReply* reply = net.post(request, QByteArray::fromStdString(Json{{"fail", names}}.dump()));
+      QSignalSpy done(reply, &QNetworkReply::finished);
+      QVERIFY(done.wait());
+      QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+      reply->deleteLater();
+    };
+    faults(Json::array({"scope", "milestones", "write"}));
+    const auto status = [](auto call) {
+      try {
+        (void)await(call());
+      } catch (const ApiException& e) {
+        return e.status();
+      }
+      return 200;
+    };
+    QCOMPARE(status([&] { return ProjectsApi::getScope(id); }), 500);
+    QCOMPARE(status([&] { return ProjectsApi::getMilestones(id); }), 500);
+    QCOMPARE(status([&] { return ProjectsApi::getTechStack(id); }), 200);
+    QCOMPARE(status([&] { return ProjectsApi::createMilestone(id, Json{{"title", "x"}}); }), 500);
+    QCOMPARE(status([&] { return ProjectsApi::upsertVision(id, Json{{"visionStatement", "x"}}); }), 500);
+    faults(Json::array());
+    QCOMPARE(status([&] { return ProjectsApi::getScope(id); }), 200);
   }
 };
 

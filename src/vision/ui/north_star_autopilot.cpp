@@ -367,7 +367,7 @@ void _NorthStarAutopilot::openSection(const QString& key) {
         if (self) self->closeSection();
       },
       detail_);
-  detailPanel_ = new VisionWorkspacePanel(projectId_, isDark_, false, false, key, vision_, detail_);
+  detailPanel_ = new VisionWorkspacePanel(projectId_, isDark_, key, vision_, detail_);
   detailPanel_->setObjectName(QStringLiteral("ns-detail-") + key);
   column->addWidget(detailBar_);
   column->addWidget(detailPanel_, 1);
