@@ -9,7 +9,10 @@ namespace {
 constexpr qint64 kCeoSlowPollMs = 30'000;
 constexpr qint64 kCeoFastPollMs = 10'000;
 
+/// Oldest first. The service lists its log newest first, so of two entries with the
+/// same time the later one in the log happened first.
 QList<ProgressLog> ceoSortedByTime(QList<ProgressLog> entries) {
+  std::reverse(entries.begin(), entries.end());
   std::stable_sort(entries.begin(), entries.end(),
                    [](const ProgressLog& a, const ProgressLog& b) { return a.createdAt < b.createdAt; });
   return entries;

@@ -83,9 +83,10 @@ struct RoadmapCard {
 [[nodiscard]] RoadmapCard roadmapCard(const QStringList& topics, const std::optional<AutopilotState>& autopilot);
 
 /// The running view's log: CEO events and entries of a CEO iteration (metadata
-/// "ceoIteration" not null), oldest first; equal times keep the log's order.
+/// "ceoIteration" not null), oldest first. The log comes newest first: of entries with
+/// equal times the later one in the log comes first.
 [[nodiscard]] QList<ProgressLog> runningLogEntries(const QList<ProgressLog>& logs);
-/// The awaiting view's log: CEO events only, oldest first; equal times keep the log's order.
+/// The awaiting view's log: CEO events only, oldest first (equal times as above).
 [[nodiscard]] QList<ProgressLog> awaitingLogEntries(const QList<ProgressLog>& logs);
 
 /// The reject sheet's limits: at most 200 characters, growing to at most 4 lines.

@@ -520,6 +520,20 @@ class CeoLoopPanelTest : public QObject {
     QCOMPARE(requests("/api/v1/projects/p1/ceo/reject"), 0);
   }
 
+  void keyboardStaysInThePanelWhenTheViewChanges() {
+    AutopilotPanel* panel = openPanel(Json{{"status", "awaiting_approval"}, {"iterationNumber", 2}});
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    QPushButton* approve = panel->banner()->approveButton();
+    approve->setFocus(Qt::TabFocusReason);
+
+    status_ = Json{{"status", "executing"}, {"iterationNumber", 2}};
+    QTest::keyClick(approve, Qt::Key_Space);
+    // The banner goes with the status; the focus moves to the new view, not out of the panel.
+    QTRY_VERIFY(!panel->banner());
+    QTRY_VERIFY2(panel->view()->isAncestorOf(QApplication::focusWidget()),
+                 qPrintable(QApplication::focusWidget() ? describe(QApplication::focusWidget()) : QString("none")));
+  }
+
   // ---- The running log follows its end only while the reader is there -------------------
 
   void runningLogFollowsOnlyAtTheEnd() {

@@ -229,14 +229,15 @@ class CeoLoopRulesTest : public QObject {
   }
 
   void logFilters() {
-    // Out of time order on purpose; "b" and "c" share a time.
+    // Out of time order on purpose; "c" and "b" share a time, and the log lists the
+    // newer entry first, so "b" happened first.
     const QList<ProgressLog> logs{
         ceoRulesLog("late-review", ProgressLogType::ceoReview, 5000),
         ceoRulesLog("plan", ProgressLogType::planCreated, 1000),
         ceoRulesLog("iteration-task", ProgressLogType::taskStarted, 3000, Json{{"ceoIteration", 2}}),
         ceoRulesLog("null-iteration", ProgressLogType::taskStarted, 3500, Json{{"ceoIteration", nullptr}}),
-        ceoRulesLog("b", ProgressLogType::autopilotStarted, 2000),
         ceoRulesLog("c", ProgressLogType::unattendedDecision, 2000),
+        ceoRulesLog("b", ProgressLogType::autopilotStarted, 2000),
         ceoRulesLog("done", ProgressLogType::autopilotCompleted, 9000),
     };
     QCOMPARE(ceoRulesIds(runningLogEntries(logs)), (QStringList{"b", "c", "iteration-task", "late-review", "done"}));

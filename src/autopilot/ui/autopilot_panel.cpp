@@ -7,6 +7,8 @@
 #include "shared/ui/snack_bar_host.h"
 #include "theme/app_theme.h"
 
+#include <QApplication>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace hv {
@@ -21,10 +23,10 @@ const ProjectDetailLoaded* panelDetailOf(ProjectCubit* projects, const QString& 
   return loaded;
 }
 
-/// The first control Tab reaches inside `root`.
+/// The first control inside `root` that Tab can reach, in the order the views build them
+/// (their reading order).
 QWidget* panelFirstFocusable(QWidget* root) {
-  for (QWidget* w = root->nextInFocusChain(); w && w != root; w = w->nextInFocusChain()) {
-    if (!root->isAncestorOf(w)) continue;
+  for (QWidget* w : root->findChildren<QWidget*>()) {
     if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(root)) return w;
   }
   return nullptr;
@@ -60,6 +62,20 @@ AutopilotPanel::AutopilotPanel(Project project, QList<ProgressLog> logs, bool is
     emit notReadyShown(issues);
   });
   if (projects_) connect(projects_, &CubitBase::changed, this, &AutopilotPanel::render);
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+    if (holdsFocus(now)) return;
+    if (now) {
+      focusParked_ = false;  // the user went elsewhere
+      return;
+    }
+    if (!holdsFocus(old) || old->isEnabled()) return;
+    // A button that waits for its request greyed out under the keyboard. The focus stays
+    // with the panel (not lost to the window) and goes to the view that shows the answer.
+    focusParked_ = true;
+    QTimer::singleShot(0, this, [this] {
+      if (focusParked_ && !QApplication::focusWidget()) setFocus(Qt::OtherFocusReason);
+    });
+  });
   connect(AppTheme::notifier(), &ThemeNotifier::changed, this, [this] {
     if (AppTheme::current().isDark == isDark_) return;
     isDark_ = AppTheme::current().isDark;
@@ -95,6 +111,8 @@ void AutopilotPanel::render() {
     return;
   }
   spinner_->hide();
+  // A keyboard user stays in the panel when a refresh takes away the control they were on.
+  const bool hadFocus = holdsFocus(QApplication::focusWidget()) || focusParked_;
   project_ = loaded->project;
   logs_ = loaded->logs;
   const std::optional<AutopilotState>& autopilot = loaded->autopilotStatus;
@@ -105,6 +123,7 @@ void AutopilotPanel::render() {
     if (!banner_) {
       banner_ = new CeoApprovalBanner(project_.projectId, shownState, isDark_, actions_, this);
       column_->insertWidget(1, banner_);
+      banner_->show();
     } else {
       banner_->setAutopilot(shownState);
     }
@@ -114,7 +133,6 @@ void AutopilotPanel::render() {
   }
 
   if (!view_ || shown_ != kind || !view_->update(shownState, logs_)) {
-    const bool hadFocus = view_ && view_->isAncestorOf(focusWidget());
     delete view_;
     const CeoViewArgs args{.projectId = project_.projectId,
                            .autopilot = shownState,
@@ -143,12 +161,22 @@ void AutopilotPanel::render() {
     }
     shown_ = kind;
     column_->addWidget(view_, 1);
-    if (hadFocus) {
-      // A keyboard user stays in the panel when a refresh rebuilds the view.
-      if (QWidget* first = panelFirstFocusable(view_)) first->setFocus(Qt::OtherFocusReason);
+    view_->show();
+  }
+  QWidget* focused = QApplication::focusWidget();
+  if (hadFocus && (!focused || focused == this || !isAncestorOf(focused))) {
+    QWidget* first = banner_ ? panelFirstFocusable(banner_) : nullptr;
+    if (!first && view_) first = panelFirstFocusable(view_);
+    if (first) {
+      first->setFocus(Qt::OtherFocusReason);
+      focusParked_ = false;
     }
   }
   syncTimer(autopilot);
+}
+
+bool AutopilotPanel::holdsFocus(const QWidget* widget) const {
+  return widget && (widget == this || isAncestorOf(widget));
 }
 
 void AutopilotPanel::syncTimer(const std::optional<AutopilotState>& autopilot) {

@@ -61,6 +61,7 @@ class AutopilotPanel : public QWidget {
   void render();
   void syncTimer(const std::optional<AutopilotState>& autopilot);
   void showMessage(const QString& text, bool failure);
+  [[nodiscard]] bool holdsFocus(const QWidget* widget) const;
 
   Project project_;
   QList<ProgressLog> logs_;
@@ -76,6 +77,8 @@ class AutopilotPanel : public QWidget {
   std::optional<CeoLoopView> shown_;
   TimerHandle timer_;
   std::optional<qint64> interval_;
+  /// The keyboard was on a control that greyed out while its request ran.
+  bool focusParked_ = false;
 };
 
 }  // namespace hv
