@@ -669,6 +669,13 @@ class CeoLoopPanelTest : public QObject {
     const QString problems = screenProblems(panel, order);
     QVERIFY2(problems.isEmpty(), qPrintable(problems));
     QVERIFY(saveRender(window_.get(), "screenshots/autopilot", "ceo_" + name + (dark ? "_dark" : "_light")));
+    if (name == "awaiting") {
+      qobject_cast<_AwaitingApprovalView*>(panel->view())->rejectButton()->click();
+      QTRY_VERIFY(ceoPanelSheet());
+      ceoPanelSheet()->field()->setPlainText("Focus more on scalability, and split the catalogue plan in two.");
+      QVERIFY(saveRender(ceoPanelSheet(), "screenshots/autopilot",
+                         QString("ceo_reject_sheet") + (dark ? "_dark" : "_light")));
+    }
   }
 };
 

@@ -115,9 +115,19 @@ void _RejectSheet::capAndGrow() {
   int lines = 0;
   for (QTextBlock b = field_->document()->begin(); b.isValid(); b = b.next())
     lines += std::max(1, b.layout() ? b.layout()->lineCount() : 1);
+  const int typedLines = lines;
   lines = std::clamp(lines, 1, kRejectNotesMaxLines);
-  const int frame = 2 * field_->frameWidth() + 12;
-  field_->setFixedHeight(field_->fontMetrics().lineSpacing() * lines + frame);
+  // The frame and padding around the text, as the field is laid out now.
+  const int chrome = std::max(0, field_->height() - field_->viewport()->height());
+  const int margin = static_cast<int>(2 * field_->document()->documentMargin());
+  const int height =
+      field_->fontMetrics().lineSpacing() * lines + margin + std::max(chrome, 2 * field_->frameWidth()) + 2;
+  // Below the limit every line shows; from there on the field scrolls.
+  field_->setVerticalScrollBarPolicy(typedLines > kRejectNotesMaxLines ? Qt::ScrollBarAsNeeded
+                                                                       : Qt::ScrollBarAlwaysOff);
+  if (field_->height() == height) return;
+  field_->setFixedHeight(height);
+  if (isVisible()) adjustSize();
 }
 
 void _RejectSheet::setVisible(bool visible) {
