@@ -38,8 +38,6 @@
 using namespace hv;
 using namespace hv::test;
 
-Q_DECLARE_METATYPE(std::optional<qint64>)
-
 namespace {
 
 constexpr qint64 kPanelStartMs = 1'700'000'000'000;

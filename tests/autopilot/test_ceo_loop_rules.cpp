@@ -9,7 +9,6 @@
 
 using namespace hv;
 
-Q_DECLARE_METATYPE(std::optional<qint64>)
 Q_DECLARE_METATYPE(hv::CeoLoopView)
 
 namespace {

@@ -37,7 +37,7 @@ QVBoxLayout* stoppedColumn(QWidget* view, QWidget** contentOut) {
 
 /// Adds `widget` to the column centred, at most `kStoppedBoxWidth` wide. Not through an
 /// alignment flag: a box in an aligned layout item loses its wrapped text's height.
-void addCentred(QVBoxLayout* column, QWidget* widget) {
+void stoppedAddCentred(QVBoxLayout* column, QWidget* widget) {
   widget->setMaximumWidth(kStoppedBoxWidth);
   widget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   auto* row = new QHBoxLayout;
@@ -69,7 +69,7 @@ _FailedView::_FailedView(CeoViewArgs args, QWidget* parent) : _CeoStatusView(std
     reason_->setAlignment(Qt::AlignCenter);
     reason_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     boxColumn->addWidget(reason_);
-    addCentred(column, box);
+    stoppedAddCentred(column, box);
   } else {
     reason_ = ceoLabel(tr("Check the Activity tab for details. You can retry the loop below."), content, 10,
                        QFont::Normal, AppTheme::muted(dark));
@@ -113,7 +113,7 @@ _BlockedView::_BlockedView(CeoViewArgs args, QWidget* parent)
   reason->setAlignment(Qt::AlignCenter);
   reason->setTextInteractionFlags(Qt::TextSelectableByMouse);
   boxColumn->addWidget(reason);
-  addCentred(column, box);
+  stoppedAddCentred(column, box);
 
   if (model_.showsInstallCard) {
     auto* card = new _CeoTintedBox(AppTheme::cardBg(dark), AppTheme::border(dark), 10, content);
@@ -144,7 +144,7 @@ _BlockedView::_BlockedView(CeoViewArgs args, QWidget* parent)
                                       "resumes automatically. Requires Desktop Access enabled."),
                                    card, 9, QFont::Normal, AppTheme::muted(dark)));
     card->setAccessibleName(tr("Install on this host: %1").arg(spoken.join(QStringLiteral(", "))));
-    addCentred(column, card);
+    stoppedAddCentred(column, card);
   }
 
   auto* buttons = new QWidget(content);
