@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -26,6 +27,14 @@ bool registerModule(const char* name, ModuleInstaller installer);
 [[nodiscard]] bool authorised(const test::FakeRequest& request);
 /// 401 answer for requests without a bearer token.
 [[nodiscard]] test::FakeResponse unauthorised();
+
+/// The projects module's answers to the CEO loop's commands ("retry", "approve", "reject",
+/// "setup-env/approve") for a project without a live run, by command; the autopilot module
+/// owns those routes and hands such commands on.
+inline std::map<std::string, std::function<test::FakeResponse(const test::FakeRequest&)>>& projectCeoCommands() {
+  static std::map<std::string, std::function<test::FakeResponse(const test::FakeRequest&)>> handlers;
+  return handlers;
+}
 
 /// The projects module's answer to an autopilot start of a project without a live run;
 /// the autopilot module owns the route and hands such starts on.

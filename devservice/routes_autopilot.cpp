@@ -521,10 +521,17 @@ FakeResponse autopilotOk(Json body = Json{{"ok", true}}) { return FakeResponse::
 /// Registers a route that needs a signed-in caller and a known project.
 void onRun(test::FakeHttpServer& server, const QByteArray& method, const QString& pattern,
            std::function<FakeResponse(Run&, const FakeRequest&)> handler) {
-  server.route(method, pattern, [handler](const FakeRequest& r) {
+  server.route(method, pattern, [handler, method, pattern](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
     Run* run = runOf(r);
-    return run ? handler(*run, r) : autopilotNotFound();
+    if (run) return handler(*run, r);
+    // A loop command of a project without a live run goes to the projects module.
+    const qsizetype ceo = pattern.indexOf(QStringLiteral("/ceo/"));
+    if (method == "POST" && ceo >= 0) {
+      const auto it = projectCeoCommands().find(pattern.mid(ceo + 5).toStdString());
+      if (it != projectCeoCommands().end()) return it->second(r);
+    }
+    return autopilotNotFound();
   });
 }
 

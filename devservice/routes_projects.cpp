@@ -4,6 +4,7 @@
 // screen has something to show. Three of them have folders on this machine for the files
 // rail (dev_demo_folders.h). Every project operation of the client is answered.
 
+#include "dev_ceo_tour.h"
 #include "dev_demo_folders.h"
 #include "dev_service.h"
 
@@ -55,6 +56,8 @@ struct DevProject {
   /// Detail reads left before the project's running work ends (its "active" plans
   /// complete and the CEO loop finishes); 0: the work does not end by itself.
   int workReadsLeft = 0;
+  /// A scripted CEO loop that walks every status (dev_ceo_tour.h); none: the plain one.
+  std::optional<ceo_tour::Tour> tour;
 };
 
 /// Polls an index job takes in the development service: about 16 s at the client's 2 s.
@@ -446,6 +449,11 @@ void seedDemo(ProjectsStore& s) {
                     {"blockKind", "env_setup"},
                     {"blockReason", "Python is not installed"},
                     {"pendingEnvSetup", Json{{"installables", Json::array({"python3", "pip"})}, {"etaMinutes", 4}}}};
+
+  auto& tour = s.add(projectJson("demo-ceo-tour", "Autopilot tour", "A shop front whose autopilot shows every state.",
+                                 Json::array({"Take the first order"}), t - 3 * kProjectsDay));
+  tour.logs = {logEntry("PLAN_CREATED", "Project created.", t - 3 * kProjectsDay)};
+  tour.tour.emplace();
 }
 
 ProjectsStore& projectsStore() {
@@ -947,19 +955,37 @@ void installProjects(test::FakeHttpServer& server) {
   });
 
   // CEO loop.
-  projectRoute(server, "GET", "/api/v1/projects/{id}/ceo/status",
-               [](DevProject& p, const FakeRequest&) { return projectsOk(p.ceo); });
+  projectRoute(server, "GET", "/api/v1/projects/{id}/ceo/status", [](DevProject& p, const FakeRequest&) {
+    if (p.tour) ceo_tour::onStatusRead(*p.tour, p.ceo, p.logs, projectsNow());
+    return projectsOk(p.ceo);
+  });
   const auto ceoCommand = [&server](const char* path, std::function<void(DevProject&, const Json&)> apply) {
-    projectRoute(server, "POST", QStringLiteral("/api/v1/projects/{id}/ceo/") + QLatin1String(path),
-                 [apply = std::move(apply)](DevProject& p, const FakeRequest& r) {
-                   const auto body = projectsBodyObject(r);
-                   if (!body) return projectsBadRequest("object required");
-                   apply(p, *body);
-                   return projectsOk(Json{{"status", p.ceo["status"]}});
-                 });
+    ProjectHandler handler = [apply = std::move(apply), verb = std::string(path)](DevProject& p, const FakeRequest& r) {
+      const auto body = projectsBodyObject(r);
+      if (!body) return projectsBadRequest("object required");
+      if (p.tour) {
+        const auto answer = ceo_tour::command(*p.tour, verb, *body, p.ceo, p.logs, projectsNow());
+        return FakeResponse::json(answer.status, answer.body);
+      }
+      apply(p, *body);
+      return projectsOk(Json{{"status", p.ceo["status"]}});
+    };
+    // The autopilot module answers these paths for the projects with a live run and hands
+    // the others on here.
+    projectCeoCommands()[path] = [handler](const FakeRequest& r) {
+      if (!authorised(r)) return unauthorised();
+      DevProject* p = projectsStore().find(r.params.value(QStringLiteral("id")));
+      return p ? handler(*p, r) : projectsNotFound("Project");
+    };
+    projectRoute(server, "POST", QStringLiteral("/api/v1/projects/{id}/ceo/") + QLatin1String(path), handler);
   };
   const auto start = [](DevProject& p, const FakeRequest& r) {
-    if (!projectsBodyObject(r)) return projectsBadRequest("object required");
+    const auto body = projectsBodyObject(r);
+    if (!body) return projectsBadRequest("object required");
+    if (p.tour) {
+      const auto answer = ceo_tour::command(*p.tour, "start", *body, p.ceo, p.logs, projectsNow());
+      return FakeResponse::json(answer.status, answer.body);
+    }
     // A project that is not ready says why, as the service does.
     if (!p.startIssues.empty())
       return FakeResponse::json(422, Json{{"message", "Project is not ready"}, {"issues", p.startIssues}});
@@ -1004,6 +1030,23 @@ void installProjects(test::FakeHttpServer& server) {
     p.ceo.erase("pendingEnvSetup");
   });
   ceoCommand("architecture/approve", [](DevProject& p, const Json&) { p.ceo["architectureDone"] = true; });
+  // Moves a project's CEO loop to any stage of the tour by hand: {"projectId", "stage"};
+  // GET lists the stages.
+  server.route("GET", QStringLiteral("/dev/ceo-loop"), [](const FakeRequest&) {
+    return FakeResponse::json(200, Json{{"stages", ceo_tour::stageNames()}});
+  });
+  server.route("POST", QStringLiteral("/dev/ceo-loop"), [](const FakeRequest& r) {
+    const auto body = json::tryParse(r.body);
+    if (!body || !body->is_object() || !(*body)["projectId"].is_string() || !(*body)["stage"].is_string())
+      return FakeResponse::json(400, Json{{"error", "projectId and stage (text) required"}});
+    DevProject* p = projectsStore().find(QString::fromStdString((*body)["projectId"].get<std::string>()));
+    if (!p) return projectsNotFound("Project");
+    if (!p->tour) p->tour.emplace();
+    p->tour->refusedOnce = true;  // a stage chosen by hand starts without the refusal
+    if (!ceo_tour::setStage(*p->tour, (*body)["stage"].get<std::string>(), p->ceo, p->logs, projectsNow()))
+      return FakeResponse::json(400, Json{{"error", "unknown stage"}, {"stages", ceo_tour::stageNames()}});
+    return FakeResponse::json(200, p->ceo);
+  });
 
   // Task plans, found by id across projects.
   projectRoute(server, "GET", "/api/v1/task/project/{id}/latest", [](DevProject& p, const FakeRequest&) {

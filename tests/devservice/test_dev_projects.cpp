@@ -2,6 +2,7 @@
 // project and the demo projects list, open with their plans, logs, CEO status,
 // context, vision and milestones, and answer searches.
 #include "api/api_exception.h"
+#include "api/http.h"
 #include "api/project_api.h"
 #include "async_test.h"
 #include "dev_service_process.h"
@@ -264,6 +265,86 @@ class DevProjectsTest : public QObject {
     QCOMPARE(status([&] { return ProjectsApi::upsertVision(id, Json{{"visionStatement", "x"}}); }), 500);
     faults(Json::array());
     QCOMPARE(status([&] { return ProjectsApi::getScope(id); }), 200);
+  }
+
+  // The autopilot tour walks every status of the CEO-loop panel through its commands and
+  // a few status reads per working stage; /dev/ceo-loop jumps to a stage by name.
+  void autopilotTourWalksEveryStatus() {
+    const QString id = QStringLiteral("demo-ceo-tour");
+    const auto status = [&] { return *await(ProjectsApi::getCeoStatus(id)); };
+    // Working stages move on after three reads (the third read answers the next stage).
+    const auto readsUntilNext = [&] {
+      (void)status();
+      (void)status();
+      return status();
+    };
+    try {
+      (void)await(ProjectsApi::startAutopilot(id));
+      QFAIL("the tour's first start is refused");
+    } catch (const ApiException& e) {
+      QCOMPARE(e.status(), 422);
+      QCOMPARE(json::parse(e.body().toUtf8())["issues"].size(), 3u);
+    }
+    (void)await(ProjectsApi::startAutopilot(id));
+    QCOMPARE(status().status, QStringLiteral("running"));
+    AutopilotState s = readsUntilNext();
+    QCOMPARE(s.status, QStringLiteral("awaiting_approval"));
+    QVERIFY(!s.spineFrozen);
+    QCOMPARE(s.parkingLotCount, 2);
+    (void)await(ProjectsApi::rejectAutopilotIteration(id, QStringLiteral("More on payments")));
+    s = status();
+    QCOMPARE(s.status, QStringLiteral("running"));
+    QCOMPARE(s.lastRejectionNotes, std::optional<QString>("More on payments"));
+    QCOMPARE(readsUntilNext().status, QStringLiteral("awaiting_approval"));
+    (void)await(ProjectsApi::approveAutopilotIteration(id));
+    QCOMPARE(status().status, QStringLiteral("executing"));
+    QCOMPARE(readsUntilNext().status, QStringLiteral("running"));
+    s = readsUntilNext();
+    QCOMPARE(s.status, QStringLiteral("awaiting_approval"));
+    QVERIFY(s.spineFrozen);
+    QVERIFY(!s.architectureDone);
+    (void)await(ProjectsApi::approveArchitecture(id));
+    QVERIFY(status().architectureDone);
+    (void)await(ProjectsApi::approveAutopilotIteration(id));
+    s = readsUntilNext();
+    QCOMPARE(s.status, QStringLiteral("failed"));
+    QVERIFY(!s.failureReason.value_or(QString()).trimmed().isEmpty());
+    (void)await(ProjectsApi::retryAutopilot(id));
+    s = readsUntilNext();
+    QCOMPARE(s.status, QStringLiteral("failed"));
+    QVERIFY(s.failureReason.value_or(QString()).trimmed().isEmpty());
+    (void)await(ProjectsApi::retryAutopilot(id));
+    s = readsUntilNext();
+    QVERIFY(s.isEnvSetup());
+    QCOMPARE(s.pendingEnvSetup->installables.size(), 2);
+    (void)await(ProjectsApi::approveEnvSetup(id));
+    s = readsUntilNext();
+    QVERIFY(s.isEnvSetup());
+    QVERIFY(s.pendingEnvSetup->installables.isEmpty());
+    try {
+      (void)await(ProjectsApi::approveEnvSetup(id));
+      QFAIL("nothing listed, nothing to approve");
+    } catch (const ApiException& e) {
+      QCOMPARE(e.status(), 409);
+    }
+    (void)await(ProjectsApi::retryAutopilot(id));
+    s = readsUntilNext();
+    QCOMPARE(s.status, QStringLiteral("blocked"));
+    QVERIFY(!s.isEnvSetup());
+    (void)await(ProjectsApi::retryAutopilot(id));
+    QCOMPARE(status().status, QStringLiteral("completed"));
+    QVERIFY(status().completedAt.has_value());
+    // Any stage by hand.
+    QNetworkAccessManager nam;
+    const auto jump = await(Http::send(nam, "POST", QUrl(service_.baseUrl() + "/dev/ceo-loop"),
+                                       {{"Content-Type", "application/json"}},
+                                       R"({"projectId":"demo-ceo-tour","stage":"awaiting-2"})"));
+    QCOMPARE(jump.status, 200);
+    QCOMPARE(status().status, QStringLiteral("awaiting_approval"));
+    const auto unknown = await(Http::send(nam, "POST", QUrl(service_.baseUrl() + "/dev/ceo-loop"),
+                                          {{"Content-Type", "application/json"}},
+                                          R"({"projectId":"demo-ceo-tour","stage":"sleeping"})"));
+    QCOMPARE(unknown.status, 400);
   }
 };
 

@@ -338,7 +338,10 @@ _NorthStarAutopilot::_NorthStarAutopilot(Project project, QList<ProgressLog> log
   line->setPalette(pal);
   pad->addWidget(line);
   column->addLayout(pad);
-  panel_ = new AutopilotPanel(std::move(project), std::move(logs), isDark, projects, main_);
+  // This tab lives in the project workspace, which refreshes the detail every 5 s while
+  // the loop runs or awaits approval; the panel's own timer covers the other statuses.
+  panel_ = new AutopilotPanel(std::move(project), std::move(logs), isDark, projects, main_,
+                              AutopilotPanelOptions{.hostPollsActiveLoop = true});
   column->addWidget(panel_, 1);
   stack_->addWidget(main_);
   if (vision_) connect(vision_, &CubitBase::changed, this, &_NorthStarAutopilot::render);
