@@ -64,7 +64,8 @@ QToolButton* footerButton(const QIcon& icon, const QString& label, QWidget* pare
 /// A text box as tall as its lines (up to a few), for values that may hold line breaks.
 void fitLines(QPlainTextEdit* box) {
   const int lines = std::clamp(int(box->document()->lineCount()), 1, kEditorMaxValueLines);
-  const int height = box->fontMetrics().lineSpacing() * lines + 12;
+  // Room for the theme's padding and border around the lines.
+  const int height = box->fontMetrics().lineSpacing() * lines + 30;
   box->setFixedHeight(height);
 }
 
