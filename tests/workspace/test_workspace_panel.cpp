@@ -211,12 +211,13 @@ struct WorkspacePanelRig {
   /// Waits until the client has nothing in flight: every request started so far (a poll
   /// a clock step fired included) has been answered and handled, so a request that
   /// should not have been made shows in the server's counts by now. Twice, for work that
-  /// handling an answer queues for the next turn of the event loop.
+  /// handling an answer queues for the next turn of the event loop. The wait is long
+  /// because a sanitizer build on a busy machine can take seconds over a local answer.
   static void settle() {
     const auto idle = [] { return ViRoZedi::http().findChildren<QNetworkReply*>().isEmpty(); };
     for (int round = 0; round < 2; ++round) {
       QCoreApplication::processEvents();
-      QTRY_VERIFY(idle());
+      QTRY_VERIFY_WITH_TIMEOUT(idle(), 30000);
     }
   }
 };
