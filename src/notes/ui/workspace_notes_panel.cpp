@@ -304,6 +304,7 @@ WorkspaceNotesPanel::WorkspaceNotesPanel(QString title, Observable<int>* addTrig
 
   if (addTrigger_) connect(addTrigger_, &ObservableBase::changed, this, &WorkspaceNotesPanel::openAddPanel);
   setCubit(cubit);
+  render();  // also without a container: the bars start hidden
 }
 
 WorkspaceNotesPanel::~WorkspaceNotesPanel() = default;
