@@ -41,7 +41,10 @@ QList<hv::NoteRecord> benchNotes(int count) {
 /// A workspace container whose fetch answers `notes` at once (no network).
 struct BenchNotes {
   QList<hv::NoteRecord> notes = benchNotes(2000);
-  hv::NotesCubit cubit{[this]() -> QCoro::Task<QList<hv::NoteRecord>> { co_return notes; }};
+  hv::NotesCubit cubit{[this]() -> QCoro::Task<QList<hv::NoteRecord>> {
+    QList<hv::NoteRecord> copy = notes;  // a copy: the list stays for the next round
+    co_return copy;
+  }};
   BenchNotes() {
     hv::ViRoZedi::setToken(QStringLiteral("bench"));
     auto load = cubit.loadNotes();
