@@ -1,14 +1,19 @@
 // Notes and skills, kept in memory for the life of the service. Pinned text becomes
 // a note (first line as title, the other lines as items); "rewrite" and "summarise"
-// are stand-ins that add a line, so the screens have something to show.
+// are stand-ins that add a line, so the screens have something to show. Notes are
+// listed newest first. The service starts with demo notes in the home and in two demo
+// projects (HV_DEV_NO_DEMO_NOTES=1 leaves them out); HV_DEV_NOTES_FAIL (or POST
+// /dev/notes-fail {"calls": "..."}) makes the named note calls fail with 503.
 
 #include "dev_service.h"
 
 #include <QDateTime>
 #include <QUuid>
 
+#include <algorithm>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace hv::dev {
 namespace {
@@ -60,20 +65,108 @@ Json noteFromText(const QString& content, const std::optional<Json>& projectId) 
   return note;
 }
 
+/// The note calls made to fail: "list", "pin", "update", "save", "summarise", "delete".
+QStringList& failingNoteCalls() {
+  static QStringList calls = qEnvironmentVariable("HV_DEV_NOTES_FAIL").split(QLatin1Char(','), Qt::SkipEmptyParts);
+  return calls;
+}
+
+std::optional<FakeResponse> failedNoteCall(const char* call) {
+  if (!failingNoteCalls().contains(QLatin1String(call))) return std::nullopt;
+  return FakeResponse::json(503, Json{{"error", std::string("The notes service is unavailable (") + call + ")"}});
+}
+
+Json demoItem(const char* label, const std::string& value, bool obscured = false, bool copyable = false) {
+  Json item = {{"value", value}, {"obscured", obscured}, {"copyable", copyable}};
+  if (label) item["label"] = label;
+  return item;
+}
+
+void addDemoNote(const char* id, const char* title, Json items, Json tags, qint64 daysAgo,
+                 std::optional<bool> summarised, const char* projectId = nullptr, const char* summaryError = nullptr) {
+  Json note = {{"noteId", id},
+               {"userId", kDevUserId},
+               {"title", title},
+               {"filename", std::string(id) + ".md"},
+               {"items", std::move(items)},
+               {"tags", std::move(tags)},
+               {"createdAt", QDateTime::currentMSecsSinceEpoch() - daysAgo * 86'400'000LL}};
+  if (projectId) note["projectId"] = projectId;
+  if (summarised) note["summarised"] = *summarised;
+  if (summaryError) note["summaryError"] = summaryError;
+  notesStore().notes[id] = std::move(note);
+}
+
+// Every kind of note the board draws: secrets, copyable lines, tags in both cases,
+// summarised, not summarised (with and without a reason) and never asked, a long
+// preview, and one whose items arrived as raw JSON text.
+void addDemoNotes() {
+  addDemoNote(
+      "demo-note-staging", "Staging server",
+      Json::array({demoItem("Host", "staging.halvenor.test", false, true), demoItem("User", "deploy", false, true),
+                   demoItem("Password", "demo-only-Quail-42", true, true)}),
+      Json::array({"servers", "credentials"}), 1, true);
+  addDemoNote("demo-note-groceries", "Weekly groceries",
+              Json::array({demoItem(nullptr, "oat milk"), demoItem(nullptr, "eggs"), demoItem(nullptr, "rye bread")}),
+              Json::array({"home"}), 2, std::nullopt);
+  addDemoNote("demo-note-release", "Release checklist",
+              Json::array({demoItem("1", "Bump the version"), demoItem("2", "Tag the commit"),
+                           demoItem("3", "Write the notes")}),
+              Json::array({"release", "Work"}), 3, false, nullptr, "the note agent timed out.");
+  addDemoNote("demo-note-meeting", "Planning meeting",
+              Json::array({demoItem("Summary",
+                                    "We agreed to ship the field app in two steps: first the offline sightings "
+                                    "list, then the shared map. Maps need a tile provider that allows caching, "
+                                    "and the budget is small, so we compare three providers next week.")}),
+              Json::array({"meetings", "Work"}), 4, false);
+  addDemoNote(
+      "demo-note-wifi", "Raw note",
+      Json::array({demoItem(nullptr, R"({"title":"Office Wi-Fi","items":[{"label":"SSID","value":"halvenor-guest"},)"
+                                     R"({"label":"Password","value":"guest-demo-7","obscured":true,"copyable":true}],)"
+                                     R"("tags":["office","credentials"]})")}),
+      Json::array(), 5, true);
+  addDemoNote(
+      "demo-note-tiles", "Map tiles provider",
+      Json::array({demoItem("Provider", "OpenTiles (demo)"), demoItem("API key", "demo-key-0000-1111", true, true)}),
+      Json::array({"maps", "credentials"}), 6, true, "demo-field-notes");
+  addDemoNote("demo-note-form", "Sighting form",
+              Json::array({demoItem(nullptr, "species"), demoItem(nullptr, "count"), demoItem(nullptr, "photo")}),
+              Json::array({"design"}), 7, false, "demo-field-notes");
+  addDemoNote("demo-note-payments", "Payment sandbox",
+              Json::array({demoItem("Merchant", "ceramics-demo", false, true),
+                           demoItem("Secret key", "sk_demo_not_real_123", true, true)}),
+              Json::array({"payments", "credentials"}), 2, true, "demo-webshop");
+}
+
 void installNotes(DevContext& ctx) {
+  if (qEnvironmentVariableIntValue("HV_DEV_NO_DEMO_NOTES") != 1) addDemoNotes();
+  ctx.server.route("POST", "/dev/notes-fail", [](const FakeRequest& r) {
+    const auto body = notesBodyObject(r);
+    const std::string calls = body ? body->value("calls", std::string()) : std::string();
+    failingNoteCalls() = QString::fromStdString(calls).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    return FakeResponse::json(200, Json{{"calls", calls}});
+  });
   ctx.server.route("GET", "/api/v1/note", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
+    if (auto failed = failedNoteCall("list")) return *failed;
     const QString projectId = r.queryValue(QStringLiteral("projectId"));
     const QString q = r.queryValue(QStringLiteral("q"));
-    Json list = Json::array();
+    std::vector<const Json*> found;
     for (const auto& [id, note] : notesStore().notes) {
       if (!projectId.isEmpty() && note.value("projectId", std::string()) != projectId.toStdString()) continue;
-      if (containsText(note, q)) list.push_back(note);
+      if (containsText(note, q)) found.push_back(&note);
     }
+    // Newest first, as the service lists them.
+    std::stable_sort(found.begin(), found.end(), [](const Json* a, const Json* b) {
+      return a->value("createdAt", qint64(0)) > b->value("createdAt", qint64(0));
+    });
+    Json list = Json::array();
+    for (const Json* note : found) list.push_back(*note);
     return FakeResponse::json(200, list);
   });
   ctx.server.route("POST", "/api/v1/note", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
+    if (auto failed = failedNoteCall("pin")) return *failed;
     const auto body = notesBodyObject(r);
     if (!body || !body->contains("content") || !(*body)["content"].is_string())
       return notesBadRequest("content required");
@@ -85,6 +178,7 @@ void installNotes(DevContext& ctx) {
   });
   ctx.server.route("PATCH", "/api/v1/note/{id}", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
+    if (auto failed = failedNoteCall("save")) return *failed;
     auto it = notesStore().notes.find(r.params.value("id").toStdString());
     if (it == notesStore().notes.end()) return FakeResponse::json(404, Json{{"error", "Note not found"}});
     const auto body = notesBodyObject(r);
@@ -95,6 +189,7 @@ void installNotes(DevContext& ctx) {
   });
   ctx.server.route("PUT", "/api/v1/note/{id}", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
+    if (auto failed = failedNoteCall("update")) return *failed;
     auto it = notesStore().notes.find(r.params.value("id").toStdString());
     if (it == notesStore().notes.end()) return FakeResponse::json(404, Json{{"error", "Note not found"}});
     const auto body = notesBodyObject(r);
@@ -105,6 +200,7 @@ void installNotes(DevContext& ctx) {
   });
   ctx.server.route("POST", "/api/v1/note/{id}/summarise", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
+    if (auto failed = failedNoteCall("summarise")) return *failed;
     auto it = notesStore().notes.find(r.params.value("id").toStdString());
     if (it == notesStore().notes.end()) return FakeResponse::json(404, Json{{"error", "Note not found"}});
     Json& note = it->second;
@@ -115,6 +211,7 @@ void installNotes(DevContext& ctx) {
   });
   ctx.server.route("DELETE", "/api/v1/note/{id}", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
+    if (auto failed = failedNoteCall("delete")) return *failed;
     return FakeResponse::empty(notesStore().notes.erase(r.params.value("id").toStdString()) ? 204 : 404);
   });
 }

@@ -102,15 +102,17 @@ QCoro::Task<NoteRecord> summariseNote(QString noteId) {
       QStringLiteral("The server could not summarise this note (HTTP %1).").arg(response.status).toStdString());
 }
 
-QCoro::Task<void> deleteNote(QString noteId) {
+QCoro::Task<bool> deleteNote(QString noteId) {
   try {
     const QUrl url = _noteUri(QLatin1Char('/') + pathSegment(noteId));
     const HeaderMap headers = co_await _headers();
     const HttpResponse response = co_await Http::send(http(), "DELETE", url, headers);
     hvLog("API") << noteLabel("deleteNote", noteId) << " → " << response.status;
+    co_return (response.status >= 200 && response.status < 300) || response.status == 404;
   } catch (const std::exception& e) {
     hvLog("API") << "deleteNote error: " << e.what();
   }
+  co_return false;
 }
 
 }  // namespace hv::ViRoZedi

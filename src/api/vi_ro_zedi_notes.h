@@ -42,7 +42,8 @@ QCoro::Task<std::optional<NoteRecord>> updateNote(QString noteId, QString instru
 /// summarise this note (HTTP n)."; a transport failure reaches the caller unchanged.
 QCoro::Task<NoteRecord> summariseNote(QString noteId);
 
-/// Deletes a note. Never fails: the status, or the failure, is only logged.
-QCoro::Task<void> deleteNote(QString noteId);
+/// Deletes a note. Never fails: the status, or the failure, is logged, and the answer
+/// says whether the note is gone (a 2xx answer, or 404: the service holds no such note).
+QCoro::Task<bool> deleteNote(QString noteId);
 
 }  // namespace hv::ViRoZedi

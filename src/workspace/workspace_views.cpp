@@ -1,15 +1,16 @@
 #include "workspace/workspace_views.h"
 
 #include "agents_board/workspace_agents_panel.h"
-#include "api/vi_ro_zedi_notes.h"
 #include "autopilot/ui/autopilot_canvas_panel.h"
 #include "core/error_text.h"
 #include "core/log.h"
 #include "courses/tovrin_cubit.h"
 #include "courses/ui/tovrin_panel.h"
 #include "meetings/project_groups_panel.h"
+#include "notes/notes_base_cubit.h"
 #include "notes/ui/board_notes_view.h"
 #include "notes/ui/board_tasks_view.h"
+#include "notes/ui/workspace_notes_panel.h"
 #include "platform/clock.h"
 #include "projects/project_cubit.h"
 #include "projects/workspace_tab_numbers.h"
@@ -19,7 +20,6 @@
 #include "vision/vision_cubit.h"
 #include "workspace/integrations_settings_section.h"
 #include "workspace/project_settings_tab.h"
-#include "workspace/workspace_stand_in_list.h"
 
 #include <QPointer>
 
@@ -31,26 +31,6 @@ const ProjectDetailLoaded* detailOf(ProjectCubit* projects, const QString& id) {
   if (!projects) return nullptr;
   const auto* l = std::get_if<ProjectDetailLoaded>(&projects->state());
   return l && l->project.projectId == id ? l : nullptr;
-}
-
-QCoro::Task<QStringList> pinnedNoteRows(QString projectId) {
-  QStringList rows;
-  try {
-    const auto notes = co_await ViRoZedi::getNotes(projectId);
-    for (const auto& n : notes) rows << n.title;
-  } catch (...) {
-    hvLog("ProjectNotesTab") << "pinned notes failed: " << errorText(std::current_exception());
-  }
-  co_return rows;
-}
-
-/// The notes pinned from the chat, until the notes board takes this place.
-QWidget* pinnedListStandIn(const WorkspaceSlotContext& c, QWidget* parent) {
-  auto* view =
-      new WorkspaceStandInList(QObject::tr("Pinned notes"), QObject::tr("Notes pinned from the chat."), parent);
-  view->setEmptyText(QObject::tr("No pinned notes yet."));
-  QCoro::connect(pinnedNoteRows(c.projectId), view, [view](QStringList rows) { view->setRows(rows); });
-  return view;
 }
 
 QList<ProgressLog> noteLogsOf(const ProjectDetailLoaded& loaded) {
@@ -69,10 +49,25 @@ WorkspaceSlotFactory timelineTabView() {
   };
 }
 
+WorkspaceSlotFactory notesBoardView(std::function<NotesBaseCubit*()> homeNotes, Observable<int>* homeNotesChanged) {
+  return [homeNotes, changed = QPointer<Observable<int>>(homeNotesChanged)](const WorkspaceSlotContext& c,
+                                                                            QWidget* parent) -> QWidget* {
+    const bool home = c.isHome && homeNotes;
+    NotesBaseCubit* cubit = home ? homeNotes() : dynamic_cast<NotesBaseCubit*>(c.notes);
+    const auto* loaded = detailOf(c.projects, c.projectId);
+    auto* board = new WorkspaceNotesPanel(loaded ? loaded->project.name : c.projectId, c.addTrigger, cubit, parent);
+    if (home && changed) {
+      // The window makes its workspace notes anew after its settings page.
+      QObject::connect(changed, &ObservableBase::changed, board, [board, homeNotes] { board->setCubit(homeNotes()); });
+    }
+    return board;
+  };
+}
+
 WorkspaceSlotFactory projectNotesTabView(WorkspaceSlotFactory pinnedBoard) {
   return [pinnedBoard](const WorkspaceSlotContext& c, QWidget* parent) -> QWidget* {
     const auto* loaded = detailOf(c.projects, c.projectId);
-    QWidget* board = pinnedBoard ? pinnedBoard(c, nullptr) : pinnedListStandIn(c, nullptr);
+    QWidget* board = (pinnedBoard ? pinnedBoard : notesBoardView())(c, nullptr);
     auto* tab = new _ProjectNotesTab(loaded ? loaded->project.name : c.projectId, board, c.isDark, parent);
     tab->setObjectName(QStringLiteral("notes-") + c.projectId);
     const auto render = [tab, projects = QPointer<ProjectCubit>(c.projects), id = c.projectId] {

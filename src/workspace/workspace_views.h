@@ -8,6 +8,7 @@ namespace hv {
 
 class AgentsCubit;
 class HomeCubit;
+class NotesBaseCubit;
 class ProjectIndexingCubit;
 
 /// The settings tab of each project; `indexing` is the window's code-index progress
@@ -17,9 +18,15 @@ class ProjectIndexingCubit;
 /// The timeline tab: the autopilot start banner over the project timeline.
 [[nodiscard]] WorkspaceSlotFactory timelineTabView();
 
-/// The notes tab; `pinnedBoard` makes its "📌 Pinned" notes board (a list of the
-/// project's notes when empty).
+/// The notes tab; `pinnedBoard` makes its "📌 Pinned" notes board (notesBoardView()
+/// when empty).
 [[nodiscard]] WorkspaceSlotFactory projectNotesTabView(WorkspaceSlotFactory pinnedBoard = {});
+
+/// The notes board of the notes tab: a project's own notes container, or on the home
+/// project the window's workspace notes (`homeNotes`, asked again on every change of
+/// `homeNotesChanged`).
+[[nodiscard]] WorkspaceSlotFactory notesBoardView(std::function<NotesBaseCubit*()> homeNotes = {},
+                                                  Observable<int>* homeNotesChanged = nullptr);
 
 /// The open tasks and key decisions of the project record.
 [[nodiscard]] WorkspaceSlotFactory boardTasksTabView();

@@ -24,8 +24,10 @@ class NotesServiceTest : public QObject {
 
  private slots:
   void initTestCase() {
-    // Without the profiles the service starts with for the app, as a new user has none.
-    QVERIFY2(service_.start({{QStringLiteral("HV_DEV_NO_PROFILES"), QStringLiteral("1")}}),
+    // Without the profiles and demo notes the service starts with for the app, as a new
+    // user has none.
+    QVERIFY2(service_.start({{QStringLiteral("HV_DEV_NO_PROFILES"), QStringLiteral("1")},
+                             {QStringLiteral("HV_DEV_NO_DEMO_NOTES"), QStringLiteral("1")}}),
              qPrintable(service_.failure()));
     client_.emplace(service_.baseUrl(), QStringLiteral("dev-token"));
   }

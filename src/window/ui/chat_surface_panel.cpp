@@ -128,14 +128,16 @@ ChatSurfacePanel::ChatSurfacePanel(ChatPanelContainers containers, bool floating
   row->addWidget(newChat_);
   column->addWidget(header);
   column->addWidget(panelHeaderDivider(normal_));
-  chatWidget_ = new ChatWidget({.chat = c_.chat,
-                                .agents = c_.agents,
-                                .settings = c_.settings,
-                                .userId = c_.userId,
-                                .userNames = c_.userNames,
-                                .projects = c_.project,
-                                .indexing = c_.indexing},
-                               floating, {.answerView = &responseAnswerView, .openSettings = c_.openSettings}, normal_);
+  chatWidget_ = new ChatWidget(
+      {.chat = c_.chat,
+       .agents = c_.agents,
+       .settings = c_.settings,
+       .userId = c_.userId,
+       .userNames = c_.userNames,
+       .projects = c_.project,
+       .indexing = c_.indexing},
+      floating, {.answerView = &responseAnswerView, .reloadNotes = c_.reloadNotes, .openSettings = c_.openSettings},
+      normal_);
   column->addWidget(chatWidget_, 1);
   stack_->addWidget(normal_);
 

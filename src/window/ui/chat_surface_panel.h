@@ -51,6 +51,8 @@ struct ChatPanelContainers {
   /// Opens the window's settings page at a section ("providers"); none: the chat's own
   /// page over the whole window.
   std::function<void(const QString& section)> openSettings;
+  /// Reloads the workspace notes after an answer was saved as a note; none: nothing to reload.
+  std::function<void()> reloadNotes;
 };
 
 /// The chat header's title and whether it offers the way back to the general agent.

@@ -191,7 +191,13 @@ void DesktopHomeLayout::buildBody() {
                                            .userNames = c_.userNames,
                                            .focusNav = nullptr,
                                            // Under the title bar, as from the bar's own Settings.
-                                           .openSettings = [this](const QString& section) { openSettings(section); }};
+                                           .openSettings = [this](const QString& section) { openSettings(section); },
+                                           // A pinned answer shows on the workspace notes without a reload's flicker.
+                                           .reloadNotes =
+                                               [this] {
+                                                 if (notesCubit_)
+                                                   QCoro::connect(notesCubit_->refreshNotes(), notesCubit_, [] {});
+                                               }};
   // The workspace's focus chat, pin, notices and navigation come from the window.
   WorkspacePanelHost workspaceHost;
   if (c_.notifications)
@@ -200,6 +206,13 @@ void DesktopHomeLayout::buildBody() {
                                            .notifications = *c_.notifications,
                                            .preferences = s_.preferences});
   workspaceHost.tabViews.settings = projectSettingsTabView(indexingCubit_);
+  // Each project's notes; the home project shows the window's workspace notes.
+  workspaceHost.makeNotes = [](const QString& projectId) -> std::unique_ptr<WorkspaceContainer> {
+    if (projectId == QLatin1String(kDefaultProjectId)) return nullptr;
+    return std::make_unique<ProjectNotesCubit>(projectId);
+  };
+  workspaceHost.tabViews.notes =
+      projectNotesTabView(notesBoardView([this]() -> NotesBaseCubit* { return notesCubit_; }, notesReplaced_));
   workspaceBox_ = new PanelBox(
       nullptr,
       {.filled = false, .acceptsDrops = true, .onDrop = [this](const QList<QUrl>& urls) { _handleBodyDrop(urls); }},
@@ -362,6 +375,7 @@ void DesktopHomeLayout::openSettings(std::optional<QString> section) {
     notesCubit_->close();
     notesCubit_->deleteLater();
     notesCubit_ = nullptr;
+    notesReplaced_->set(notesReplaced_->value() + 1);
   }
   SettingsAccount account;
   if (c_.userNames) {
@@ -407,6 +421,7 @@ void DesktopHomeLayout::ensureNotes() {
   if (notesCubit_ || settingsOpen_) return;
   notesCubit_ = new NotesCubit(s_.notes, this);
   QCoro::connect(notesCubit_->loadNotes(), notesCubit_, [] {});
+  notesReplaced_->set(notesReplaced_->value() + 1);
 }
 
 void DesktopHomeLayout::_handleBodyDrop(const QList<QUrl>& urls) {

@@ -183,6 +183,8 @@ class DesktopHomeLayout : public QWidget {
   ProjectIndexingCubit* indexingCubit_;
   ProjectReindexWatcher* reindexWatcher_;
   NotesCubit* notesCubit_ = nullptr;
+  /// Counts the workspace notes containers made, so the home notes board follows a new one.
+  Observable<int>* notesReplaced_ = new Observable<int>(0, this);
 
   double chatWidth_ = home_rules::kChatWidth;
   bool chatOpen_ = true;
