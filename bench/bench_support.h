@@ -32,6 +32,14 @@ inline double residentMiB() {
 /// CPU time this process has used (s).
 inline double cpuSeconds() { return double(std::clock()) / CLOCKS_PER_SEC; }
 
+/// CPU time the calling thread has used (ms): what the UI thread spent, whatever other
+/// threads and processes the machine runs at the same time.
+inline double threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 /// Paints `widget` once into a pixmap, as a frame on screen would.
 inline void paintFrame(QWidget* widget) {
   QPixmap frame(widget->size());

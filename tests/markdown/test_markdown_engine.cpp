@@ -321,6 +321,32 @@ class TestMarkdownEngine : public QObject {
     }
     QCOMPARE(view.blocks().size(), size_t(201));
   }
+
+  // Building the blocks of a long text in a visible view lays the column out once per
+  // turn, not once per block: each layout pass sets every block's geometry again, so a
+  // pass per block made a long answer cost the square of its length.
+  void buildingBlocksLaysTheColumnOutOncePerTurn() {
+    MarkdownView view(MarkdownOptions{});
+    view.resize(600, 20'000);  // room to spare: every pass stretches the blocks anew
+    view.show();
+    QString text;
+    for (int i = 0; i < 300; ++i) text += QStringLiteral("Paragraph %1.\n\n").arg(i);
+    view.setMarkdown(QStringLiteral("First.\n\n"));
+    QWidget* first = view.blockWidgets().value(0);
+    QVERIFY(first);
+    struct Counter : QObject {
+      int resizes = 0;
+      bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Resize) ++resizes;
+        return false;
+      }
+    } counter;
+    first->installEventFilter(&counter);
+    view.setMarkdown(QStringLiteral("First.\n\n") + text);
+    view.buildAll();
+    QCOMPARE(view.blockWidgets().size(), 301);
+    QVERIFY2(counter.resizes <= 3, qPrintable(QString::number(counter.resizes)));
+  }
 };
 
 HV_TEST_MAIN(TestMarkdownEngine)

@@ -577,6 +577,27 @@ void capPictures(Node& node, int& images, QHash<QString, int>& elements) {
   }
 }
 
+/// Holds a column's layout still while blocks are added, replaced and shown: showing a
+/// child of a visible widget lays its parent's whole column out again at once, so showing
+/// the blocks one by one cost the square of their number. The column is laid out once,
+/// when the last holder goes.
+class QuietLayout {
+ public:
+  explicit QuietLayout(QLayout* layout) : layout_(layout), was_(layout->isEnabled()) { layout_->setEnabled(false); }
+  ~QuietLayout() {
+    layout_->setEnabled(was_);
+    if (!was_) return;
+    layout_->invalidate();
+    if (layout_->parentWidget() && layout_->parentWidget()->isVisible()) layout_->activate();
+  }
+  QuietLayout(const QuietLayout&) = delete;
+  QuietLayout& operator=(const QuietLayout&) = delete;
+
+ private:
+  QLayout* layout_;
+  bool was_;
+};
+
 bool holdsElement(const Node& n, const QString& tag, const std::function<bool(const Node&)>& which) {
   if (n.kind == Kind::Element && n.tag == tag && (!which || which(n))) return true;
   for (const Node& c : n.children)
@@ -587,6 +608,7 @@ bool holdsElement(const Node& n, const QString& tag, const std::function<bool(co
 
 void MarkdownView::rebuildBlocksWithElement(const QString& tag, const std::function<bool(const Node&)>& which) {
   QList<QWidget*> built;
+  const QuietLayout quiet(layout_);
   // Blocks not built yet are built from their nodes when their turn comes.
   for (size_t i = 0; i < built_; ++i) {
     Block& b = blocks_[i];
@@ -676,6 +698,7 @@ void MarkdownView::setMarkdown(const QString& text, bool lastFenceOpen) {
     if (next[i].widget) delete next[i].widget.data();
     next[i].widget = nullptr;
   }
+  const QuietLayout quiet(layout_);
   for (size_t i = from; i < firstMissing; ++i) {
     if (layout_->indexOf(next[i].widget) != int(i)) {
       layout_->removeWidget(next[i].widget);
@@ -692,6 +715,7 @@ void MarkdownView::setMarkdown(const QString& text, bool lastFenceOpen) {
 
 void MarkdownView::buildMore(size_t count) {
   QList<QWidget*> built;
+  const QuietLayout quiet(layout_);
   for (; built_ < blocks_.size() && size_t(built.size()) < count; ++built_) {
     Block& b = blocks_[built_];
     b.widget = renderBlock(b.node, options_, this);

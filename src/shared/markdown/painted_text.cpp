@@ -43,6 +43,18 @@ QAccessibleInterface* paintedTextFactory(const QString& className, QObject* obje
 /// The width a wrapped text asks for when nothing gives it one (as a label does).
 int preferredWrapWidth(const QWidget* w) { return w->fontMetrics().averageCharWidth() * 80; }
 
+/// A text line drops its shaped glyphs once laid out or drawn, and every paint of it shapes
+/// the text again (a stream repaints the visible answer each frame). Lines that get painted
+/// keep them: only those on screen at some time pay the memory.
+void keepShapesOfPaintedBlocks(QTextDocument* doc, const QRectF& clip) {
+  QAbstractTextDocumentLayout* layout = doc->documentLayout();
+  for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+    QTextLayout* lines = block.layout();
+    if (!lines || lines->cacheEnabled()) continue;
+    if (layout->blockBoundingRect(block).intersects(clip)) lines->setCacheEnabled(true);
+  }
+}
+
 }  // namespace
 
 PaintedText::PaintedText(const QString& html, QWidget* parent) : QWidget(parent), html_(html) {
@@ -149,8 +161,10 @@ QSize PaintedText::sizeHint() const {
     }
   }
   if (!wrap_) return unwrapped_ + QSize(m.left() + m.right(), m.top() + m.bottom());
-  const int w = unwrapped_.width() + m.left() + m.right();
-  return {w, heightForWidth(w)};
+  // At its natural width the text breaks where it broke at the readable line, so the
+  // height laid out there serves and the text is not shaped a second time.
+  const int cap = preferredWrapWidth(this);
+  return {unwrapped_.width() + m.left() + m.right(), heightForWidth(cap + m.left() + m.right())};
 }
 
 QSize PaintedText::minimumSizeHint() const {
@@ -285,6 +299,7 @@ void PaintedText::paintEvent(QPaintEvent* event) {
   // A steady caret (no blinking: an idle answer wakes nothing).
   if (hasFocus() && caret_ >= 0) ctx.cursorPosition = std::clamp(caret_, 0, lastPosition());
   painter.setClipRect(ctx.clip);
+  keepShapesOfPaintedBlocks(doc, ctx.clip);
   doc->documentLayout()->draw(&painter, ctx);
   if (hasFocus() && keyboardFocus_) {
     // The keyboard focus on a block of text: a thin ring in the highlight colour (a click
