@@ -49,7 +49,7 @@ LlmProfilesStore& llmProfilesStore() {
   return s;
 }
 
-void llmProfilesSeed() {
+void llmProfilesSeed(const QString& baseUrl) {
   if (qEnvironmentVariableIntValue("HV_DEV_NO_PROFILES") == 1) return;
   Profile cloud;
   cloud.fields = {{"displayName", "Halvenor Cloud"},
@@ -63,7 +63,7 @@ void llmProfilesSeed() {
     many.push_back(std::string("mix-") + size);
   Profile local;
   local.fields = {{"displayName", "Local Mix"},
-                  {"inferenceUrl", "http://127.0.0.1:11434/v1"},
+                  {"inferenceUrl", baseUrl.toStdString() + "/local-llm/v1"},  // served by the personalization module
                   {"modelsList", many},
                   {"active", false}};
   Profile openai;
@@ -206,7 +206,7 @@ std::optional<Json> llmProfilesBodyObject(const FakeRequest& r) {
 }
 
 void installLlmProfilesModule(DevContext& ctx) {
-  llmProfilesSeed();
+  llmProfilesSeed(ctx.baseUrl);
   ctx.server.route("GET", "/api/v1/llm-profiles", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
     if (llmCallFails("list")) return llmCallFailure();

@@ -680,16 +680,28 @@ void installFixedPaths(test::FakeHttpServer& server) {
                                               "An agent service.", Json::array(), projectsNow()));
     return projectsOk(Json{{"project", p.project}});
   });
+  // The account-wide model: what is in use with its dimension and the choices, as the
+  // settings' Models section reads them. HV_DEV_EMBEDDING_FAIL=1 refuses every switch;
+  // HV_DEV_EMBEDDING_OFFLINE=1 reports the code index unavailable.
   server.route("GET", "/api/v1/project/embedding-config", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
-    return projectsOk(projectsStore().globalEmbedding);
+    if (qEnvironmentVariableIntValue("HV_DEV_EMBEDDING_OFFLINE") == 1)
+      return projectsOk(Json{{"error", "the code index is not running"}});
+    Json reply = projectsStore().globalEmbedding;
+    reply["dim"] = reply.value("model", std::string()) == "text-embedding-3-large" ? 3072 : 1536;
+    reply["options"] = embeddingOptions();
+    return projectsOk(reply);
   });
   server.route("POST", "/api/v1/project/embedding-config", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
+    if (qEnvironmentVariableIntValue("HV_DEV_EMBEDDING_FAIL") == 1)
+      return FakeResponse::json(503, Json{{"error", "the indexer is busy; try again later"}});
     const auto body = projectsBodyObject(r);
     if (!body || !body->contains("model")) return FakeResponse::json(400, Json{{"error", "model required"}});
     projectsStore().globalEmbedding = *body;
-    return projectsOk(Json{{"status", "switched"}, {"reindexing", true}});
+    return projectsOk(Json{{"status", "switched"},
+                           {"reindexing", true},
+                           {"reindexedProjects", static_cast<std::int64_t>(projectsStore().order.size())}});
   });
 }
 

@@ -20,6 +20,31 @@ bool flagAt(const Json& object, const char* key) {
 
 }  // namespace
 
+namespace embedding_rules {
+
+bool inUse(const EmbeddingOption& option, const EmbeddingConfig& config) {
+  return option.api == config.api && (option.needsModel || option.model == config.model);
+}
+
+QString modelOf(const EmbeddingOption& option, const QString& modelField) {
+  return option.needsModel ? modelField.trimmed() : option.model;
+}
+
+bool valid(const EmbeddingOption& option, const QString& urlField, const QString& modelField) {
+  if (option.needsUrl && urlField.trimmed().isEmpty()) return false;
+  if (option.needsModel && modelOf(option, modelField).isEmpty()) return false;
+  return true;
+}
+
+bool differs(const EmbeddingOption& option, const QString& urlField, const QString& modelField,
+             const EmbeddingConfig& config) {
+  if (option.api != config.api) return true;
+  if (modelOf(option, modelField) != config.model) return true;
+  return option.needsUrl && urlField.trimmed() != config.url;
+}
+
+}  // namespace embedding_rules
+
 EmbeddingConfig EmbeddingConfig::fromJson(const Json& object) {
   EmbeddingConfig config;
   if (!object.is_object()) return config;
@@ -77,16 +102,13 @@ bool EmbeddingSelection::needsUrl() const { return selected() && selected()->nee
 bool EmbeddingSelection::needsModel() const { return selected() && selected()->needsModel; }
 
 QString EmbeddingSelection::model() const {
-  if (needsModel()) return modelField.trimmed();
-  return selected() ? selected()->model : QString();
+  return selected() ? embedding_rules::modelOf(*selected(), modelField) : QString();
 }
 
 QString EmbeddingSelection::url() const { return needsUrl() ? urlField.trimmed() : QString(); }
 
 bool EmbeddingSelection::valid() const {
-  if (needsUrl() && url().isEmpty()) return false;
-  if (needsModel() && model().isEmpty()) return false;
-  return true;
+  return !selected() || embedding_rules::valid(*selected(), urlField, modelField);
 }
 
 bool EmbeddingSelection::changed() const {
@@ -96,10 +118,7 @@ bool EmbeddingSelection::changed() const {
   const EmbeddingOption* option = selected();
   if (!option) return false;
   if (!override) return true;
-  if (option->api != config->api) return true;
-  if (model() != config->model) return true;
-  if (needsUrl() && url() != config->url) return true;
-  return false;
+  return embedding_rules::differs(*option, urlField, modelField, *config);
 }
 
 QString EmbeddingSelection::label() const {

@@ -39,6 +39,23 @@ struct EmbeddingConfig {
   [[nodiscard]] static EmbeddingConfig fromJson(const Json& object);
 };
 
+/// The rules of a chosen embedding option, shared by the account-wide setting and the
+/// per-project selector.
+namespace embedding_rules {
+/// The option is the one `config` reports in use: the same api and, unless the user
+/// names the model for it, the same model. (An option whose model is typed has no model
+/// of its own to compare, so its api alone tells.)
+[[nodiscard]] bool inUse(const EmbeddingOption& option, const EmbeddingConfig& config);
+/// The typed name (trimmed) when the option needs one, else the option's own model.
+[[nodiscard]] QString modelOf(const EmbeddingOption& option, const QString& modelField);
+/// Every field the option needs is filled in (the trimmed URL, the model name).
+[[nodiscard]] bool valid(const EmbeddingOption& option, const QString& urlField, const QString& modelField);
+/// Applying the option would change what `config` reports: another api, another model,
+/// or, for an option that needs a URL, another URL.
+[[nodiscard]] bool differs(const EmbeddingOption& option, const QString& urlField, const QString& modelField,
+                           const EmbeddingConfig& config);
+}  // namespace embedding_rules
+
 /// What the embedding selector shows and would apply: the loaded configuration, the
 /// chosen entry and the two fields, and the values derived from them.
 struct EmbeddingSelection {

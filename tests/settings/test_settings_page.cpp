@@ -360,10 +360,10 @@ class TestSettingsPage : public QObject {
   }
 
   void sectionsStillToComeSaySo() {
-    SettingsPage page({.initialSection = "agentInstructions"});
+    SettingsPage page({.initialSection = "updates"});
     QStringList texts;
     for (QLabel* l : page.content()->findChildren<QLabel*>()) texts << l->text();
-    QVERIFY(texts.contains("Agent instructions"));
+    QVERIFY(texts.contains("Updates"));
     QVERIFY(texts.contains("This section is not available yet."));
   }
 

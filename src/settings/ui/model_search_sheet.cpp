@@ -116,11 +116,24 @@ ModelSearchSheet::ModelSearchSheet(const QStringList& models, std::optional<QStr
   search_->setClearButtonEnabled(true);
   search_->addAction(composerIcon(ComposerIcon::Search, 18, AppTheme::muted(dark)), QLineEdit::LeadingPosition);
   search_->installEventFilter(this);
+  noMatch_ = new QLabel(panel_);
+  noMatch_->setTextFormat(Qt::PlainText);
+  noMatch_->setAlignment(Qt::AlignCenter);
+  noMatch_->setWordWrap(true);
+  QPalette faded = noMatch_->palette();
+  faded.setColor(QPalette::WindowText, withOpacity(AppTheme::onBg(dark), 0.6));
+  noMatch_->setPalette(faded);
+  noMatch_->hide();
   connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
     filter_->setFilterFixedString(text.trimmed());
     if (filter_->rowCount() > 0) list_->setCurrentIndex(filter_->index(0, 0));
+    const bool none = filter_->rowCount() == 0;
+    noMatch_->setText(none ? QStringLiteral("No model matches \"%1\"").arg(text.trimmed()) : QString());
+    noMatch_->setVisible(none);
+    list_->setVisible(!none);
   });
   v->addWidget(search_);
+  v->addWidget(noMatch_, 1);
 
   list_->setModel(filter_);
   list_->setItemDelegate(new ModelRowDelegate(current_, list_));
@@ -147,6 +160,8 @@ ModelSearchSheet::ModelSearchSheet(const QStringList& models, std::optional<QStr
   raise();
   search_->setFocus();
 }
+
+QString ModelSearchSheet::noMatchText() const { return noMatch_->isHidden() ? QString() : noMatch_->text(); }
 
 QRect ModelSearchSheet::panelRect() const { return panel_->geometry(); }
 

@@ -8,6 +8,7 @@
 
 #include <optional>
 
+class QLabel;
 class QLineEdit;
 class QListView;
 class QSortFilterProxyModel;
@@ -30,6 +31,8 @@ class ModelSearchSheet : public QWidget {
   [[nodiscard]] QSortFilterProxyModel* filtered() const { return filter_; }
   [[nodiscard]] QStringListModel* source() const { return source_; }
   [[nodiscard]] QToolButton* closeButton() const { return close_; }
+  /// "No model matches "<text>"" while nothing passes the search; empty otherwise.
+  [[nodiscard]] QString noMatchText() const;
   [[nodiscard]] const std::optional<QString>& result() const { return result_; }
   /// The panel's frame inside the sheet.
   [[nodiscard]] QRect panelRect() const;
@@ -58,6 +61,7 @@ class ModelSearchSheet : public QWidget {
   QLineEdit* search_;
   QListView* list_;
   QToolButton* close_;
+  QLabel* noMatch_ = nullptr;
   std::optional<QString> current_;
   std::optional<QString> result_;
   bool done_ = false;

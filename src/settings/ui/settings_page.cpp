@@ -1,7 +1,10 @@
 #include "settings/ui/settings_page.h"
 
+#include "settings/ui/about_you_section.h"
+#include "settings/ui/agent_instructions_section.h"
 #include "settings/ui/llm_settings_page.h"
 #include "settings/ui/local_disk_section.h"
+#include "settings/ui/models_section.h"
 #include "settings/ui/settings_sections.h"
 #include "settings/ui/settings_views.h"
 #include "shared/ui/glyph_icons.h"
@@ -150,6 +153,12 @@ QWidget* SettingsPage::makeContent(_Section section) {
       return new _WorkspaceSection(options_.settings, contentHost_);
     case _Section::providers:
       return new LlmSettingsPage({.embedded = true, .deps = options_.llm}, contentHost_);
+    case _Section::models:
+      return new _ModelsSection(options_.models, contentHost_);
+    case _Section::aboutYou:
+      return new _AboutYouSection({}, contentHost_);
+    case _Section::agentInstructions:
+      return new _AgentInstructionsSection(contentHost_);
     case _Section::localDisk:
       return new LocalDiskSection(nullptr, contentHost_);
     case _Section::account: {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/llm_profile_actions.h"
+#include "settings/ui/models_section.h"
 #include "settings/ui/settings_navigation.h"
 
 #include <QPointer>
@@ -41,6 +42,8 @@ struct SettingsPageOptions {
   /// The stores and service calls of the LLM providers section; empty fields take the
   /// real ones.
   LlmProfilesDeps llm;
+  /// The stores and clients of the Models section; empty fields take the real ones.
+  settings_views::ModelsSectionDeps models;
 };
 
 /// The settings screen: a title bar with the back arrow and "Settings", the navigation of
