@@ -198,6 +198,29 @@ class NotesBoardTest : public QObject {
     QTRY_COMPARE(rig.board->model()->rowCount(), 1);
   }
 
+  // Leaving select mode from its bar (Delete, or the bar's close) hands keyboard focus
+  // back to the cards, not to whatever follows in the window.
+  void leavingSelectModeKeepsFocusOnTheCards_data() {
+    QTest::addColumn<bool>("deleting");
+    QTest::newRow("delete") << true;
+    QTest::newRow("cancel") << false;
+  }
+  void leavingSelectModeKeepsFocusOnTheCards() {
+    QFETCH(bool, deleting);
+    BoardRig rig;
+    rig.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+    rig.board->longPressCard(0);
+    rig.board->bulkDeleteButton()->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), rig.board->bulkDeleteButton());
+    if (deleting)
+      QTest::keyClick(rig.board->bulkDeleteButton(), Qt::Key_Space);
+    else
+      rig.board->cancelSelection();
+    QVERIFY(!rig.board->selectMode());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(rig.board->grid()));
+  }
+
   // The editor's update hook: unsaved edits of the same note stay; another note, or the
   // same note with nothing edited, rebuilds the fields.
   void editorUpdateHook_data() {

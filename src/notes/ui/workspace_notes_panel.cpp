@@ -12,6 +12,7 @@
 #include "shared/ui/ws_filter_chip.h"
 #include "theme/app_theme.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -511,24 +512,29 @@ void WorkspaceNotesPanel::deleteFocused() {
   });
 }
 
-void WorkspaceNotesPanel::deleteTicked() {
-  const QStringList ids = ticked_;
+void WorkspaceNotesPanel::leaveSelectMode() {
+  // The bar goes with select mode; keyboard focus on one of its buttons would otherwise
+  // jump to whatever comes next in the window (the title bar's menu), so it returns to
+  // the cards.
+  QWidget* focus = QApplication::focusWidget();
+  const bool barHadFocus = focus && selectBar_->isAncestorOf(focus);
   look_.selectMode = false;
   ticked_.clear();
   look_.checkedIds.clear();
   render();
+  if (barHadFocus) grid_->setFocus(Qt::OtherFocusReason);
+}
+
+void WorkspaceNotesPanel::deleteTicked() {
+  const QStringList ids = ticked_;
+  leaveSelectMode();
   if (!cubit_ || ids.isEmpty()) return;
   QCoro::connect(cubit_->deleteNotes(ids), this, [this](NotesOutcome outcome) {
     if (outcome) showNotice(*outcome, true);
   });
 }
 
-void WorkspaceNotesPanel::cancelSelection() {
-  look_.selectMode = false;
-  ticked_.clear();
-  look_.checkedIds.clear();
-  render();
-}
+void WorkspaceNotesPanel::cancelSelection() { leaveSelectMode(); }
 
 void WorkspaceNotesPanel::sendUpdate() {
   const auto* loaded = cubit_ ? std::get_if<NotesLoaded>(&cubit_->state()) : nullptr;

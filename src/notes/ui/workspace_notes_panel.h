@@ -79,6 +79,8 @@ class WorkspaceNotesPanel : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  /// Ends select mode; focus on the select bar goes back to the cards.
+  void leaveSelectMode();
   void render();
   void renderTags(const QStringList& tags, const std::optional<QString>& selected);
   void renderSelectBar();
