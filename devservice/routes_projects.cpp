@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QUuid>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -169,6 +170,62 @@ Json milestone(const std::string& projectId, const std::string& id, const std::s
               {"createdAt", at}};
 }
 
+/// Four months of a project's history for the timeline, oldest last: every kind of log,
+/// some in the project's plans, several with links and https pictures, one failure a week.
+/// The same every run (no randomness), so screenshots can be compared.
+void seedTimelineHistory(DevProject& p, std::int64_t now) {
+  struct Kind {
+    const char* type;
+    const char* text;
+    const char* plan;  // nullptr: none
+  };
+  static const Kind kinds[] = {
+      {"TASK_STARTED", "Started wiring the product grid to the catalogue.", "plan-catalogue"},
+      {"TASK_COMPLETED", "Product photos resized for the grid.", "plan-catalogue"},
+      {"MICRO_LOG", "Design notes: https://example.com/shop/design-notes", nullptr},
+      {"DECISION_MADE", "Ship prices in euro only for the first season.", nullptr},
+      {"TASK_COMPLETED", "Checkout form validates the postcode.", "plan-checkout"},
+      {"MICRO_LOG", "Homepage mock-up: https://picsum.photos/id/1060/640/360.jpg", nullptr},
+      {"STRATEGY_TRIGGERED", "Board discussion on shipping costs.", nullptr},
+      {"TASK_FAILED", "Payment sandbox rejected the test card.", "plan-checkout"},
+      {"CEO_REVIEW", "Iteration reviewed: catalogue pages need filters.", nullptr},
+      {"MICRO_LOG", "Synced the catalogue spreadsheet.", nullptr},
+      {"STRATEGY_COMPLETED", "The board agreed on flat-rate shipping.", nullptr},
+      {"MICRO_LOG", "Glaze close-up (https://picsum.photos/id/1080/480/320.png)", nullptr},
+      {"PLAN_CREATED", "Gift cards", "plan-gift-cards"},
+      {"TASK_COMPLETED", "Gift card codes are generated and stored hashed.", "plan-gift-cards"},
+      {"CEO_APPROVED", "Iteration approved.", nullptr},
+      {"MICRO_LOG", "Read the payment provider's guide: https://example.com/docs/payments.pdf", nullptr},
+      {"STRATEGY_SKIPPED", "No discussion needed for the footer links.", nullptr},
+      {"PLAN_COMPLETED", "Gift cards finished.", "plan-gift-cards"},
+  };
+  constexpr std::int64_t hour = 3600 * 1000;
+  int n = 0;
+  for (int day = 1; day <= 120; ++day) {
+    // Two to four entries most days, none on some Sundays.
+    const int count = (day % 7 == 3) ? 0 : 2 + (day * 5) % 3;
+    for (int i = 0; i < count; ++i, ++n) {
+      const Kind& k = kinds[n % (sizeof(kinds) / sizeof(kinds[0]))];
+      const std::int64_t at = now - day * kProjectsDay + (9 + i * 3) * hour - ((n * 7) % 50) * 60 * 1000;
+      Json log = logEntry(k.type, k.text, at);
+      if (k.plan) log["planId"] = k.plan;
+      if (n % 9 == 0) log["tags"] = Json::array({"type:auto", "shop", "week-" + std::to_string(day / 7)});
+      p.logs.push_back(std::move(log));
+    }
+  }
+  std::stable_sort(p.logs.begin(), p.logs.end(), [](const Json& a, const Json& b) {
+    return a["createdAt"].get<std::int64_t>() > b["createdAt"].get<std::int64_t>();
+  });
+}
+
+// Ranged log reads ("from" given: the timeline's period reads) that fail on purpose, so
+// the timeline's error and Retry can be tried: HV_DEV_TIMELINE_FAIL=1 at start, POST
+// /dev/timeline-fail with {"fail": true} or {"fail": false} while the app runs.
+bool& timelineFails() {
+  static bool fails = qEnvironmentVariableIntValue("HV_DEV_TIMELINE_FAIL") == 1;
+  return fails;
+}
+
 /// Ends the project's running work once its detail was read `workReadsLeft` times, so
 /// the workspace's 5-second poll can be watched stopping.
 void advanceWork(DevProject& p) {
@@ -214,6 +271,7 @@ void seedDemo(ProjectsStore& s) {
                logEntry("CEO_REVIEW", "Iteration 3 reviewed: checkout needs a receipt page.", t - 5 * 3600 * 1000),
                logEntry("PLAN_CREATED", "Plan \"Checkout flow\" created.", t - 10 * kProjectsDay),
                logEntry("DECISION_MADE", "Use a hosted checkout instead of storing cards.", t - 12 * kProjectsDay)};
+  seedTimelineHistory(shop, t);
   shop.ceo = Json{{"status", "awaiting_approval"},
                   {"iterationNumber", 3},
                   {"topicsCovered", Json::array({"catalogue", "checkout"})},
@@ -785,12 +843,16 @@ void installProjects(test::FakeHttpServer& server) {
   projectRoute(server, "GET", "/api/v1/project/{id}/logs", [](DevProject& p, const FakeRequest& r) {
     const int limit = qBound(1, r.queryValue("limit").isEmpty() ? 50 : r.queryValue("limit").toInt(), 1000);
     const bool ranged = !r.queryValue("from").isEmpty();
+    if (ranged && timelineFails())
+      return FakeResponse::json(503, Json{{"message", "The activity log is failing on purpose"}});
     const qint64 from = r.queryValue("from").toLongLong();
-    const qint64 to = r.queryValue("to").isEmpty() ? projectsNow() : r.queryValue("to").toLongLong();
+    const bool bounded = !r.queryValue("to").isEmpty();
+    const qint64 to = bounded ? r.queryValue("to").toLongLong() : projectsNow();
     Json list = Json::array();
     for (const auto& l : p.logs) {
       const auto at = l["createdAt"].get<std::int64_t>();
-      if (ranged && (at < from || at > to)) continue;
+      // "to" is the end of a period, which belongs to the next one.
+      if (ranged && (at < from || (bounded ? at >= to : at > to))) continue;
       if (static_cast<int>(list.size()) >= limit) break;
       list.push_back(l);
     }
@@ -870,6 +932,13 @@ void installProjects(test::FakeHttpServer& server) {
     DevProject* p = projectsStore().find(r.params.value("id"));
     return p ? freezeSpine(*p, r) : projectsNotFound("Project");
   };
+  server.route("POST", QStringLiteral("/dev/timeline-fail"), [](const FakeRequest& r) {
+    const auto body = json::tryParse(r.body);
+    if (!body || !body->is_object() || !body->contains("fail") || !(*body)["fail"].is_boolean())
+      return FakeResponse::json(400, Json{{"error", "fail (true or false) required"}});
+    timelineFails() = (*body)["fail"].get<bool>();
+    return FakeResponse::json(200, Json{{"fail", timelineFails()}});
+  });
   // {"fail": ["scope", "write", ...]} replaces the vision calls that fail; [] heals them.
   server.route("POST", QStringLiteral("/dev/vision-faults"), [](const FakeRequest& r) {
     const auto body = json::tryParse(r.body);

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -265,6 +266,64 @@ class DevProjectsTest : public QObject {
     QCOMPARE(status([&] { return ProjectsApi::upsertVision(id, Json{{"visionStatement", "x"}}); }), 500);
     faults(Json::array());
     QCOMPARE(status([&] { return ProjectsApi::getScope(id); }), 200);
+  }
+
+  // The timeline's period reads: months of the web shop's history, only the logs of
+  // [from, to) in each period, of several kinds, with links and https pictures; and the
+  // switch that makes them fail while the host's own read keeps working.
+  void timelinePeriodsAndFailure() {
+    const QString shop = QStringLiteral("demo-webshop");
+    const QDateTime now = QDateTime::currentDateTime();
+    QSet<QString> ids;
+    QSet<int> kinds;
+    int links = 0;
+    int pictures = 0;
+    int periodsWithLogs = 0;
+    for (int back = 1; back <= 4; ++back) {
+      const QDateTime from = now.addMonths(-back);
+      const QDateTime to = now.addMonths(-back + 1);
+      const QList<ProgressLog> logs = await(ProjectsApi::getLogsBetween(shop, from, to));
+      QVERIFY(logs.size() <= 1000);
+      periodsWithLogs += logs.isEmpty() ? 0 : 1;
+      for (const ProgressLog& l : logs) {
+        QVERIFY2(l.createdAt >= from && l.createdAt < to, qPrintable(l.createdAt.toString(Qt::ISODate)));
+        QVERIFY2(!ids.contains(l.logId), "a log in two adjacent periods");
+        ids.insert(l.logId);
+        kinds.insert(int(l.type));
+        links += l.content.contains("https://") ? 1 : 0;
+        pictures += l.content.contains(QRegularExpression("https://\\S+\\.(png|jpg)")) ? 1 : 0;
+      }
+    }
+    QCOMPARE(periodsWithLogs, 4);
+    QVERIFY(kinds.size() >= 10);
+    QVERIFY(links > 10);
+    QVERIFY(pictures > 5);
+    // An end that lands exactly on a log leaves it to the next period.
+    const QList<ProgressLog> recent = await(ProjectsApi::getLogs(shop));
+    QVERIFY(!recent.isEmpty());
+    const QDateTime at = recent.first().createdAt;
+    for (const ProgressLog& l : await(ProjectsApi::getLogsBetween(shop, at.addDays(-3), at))) QVERIFY(l.createdAt < at);
+
+    const auto setFailing = [this](bool fail) {
+      QNetworkAccessManager net;
+      QNetworkRequest request(QUrl(service_.baseUrl() + "/dev/timeline-fail"));
+      request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+      QNetworkReply* reply = net.post(request, QByteArray::fromStdString(Json{{"fail", fail}}.dump()));
+      QSignalSpy done(reply, &QNetworkReply::finished);
+      QVERIFY(done.wait());
+      QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+      reply->deleteLater();
+    };
+    setFailing(true);
+    try {
+      (void)await(ProjectsApi::getLogsBetween(shop, now.addDays(-7), now));
+      QFAIL("the period read should fail");
+    } catch (const ApiException& e) {
+      QCOMPARE(e.status(), 503);
+    }
+    QVERIFY(!await(ProjectsApi::getLogs(shop)).isEmpty());
+    setFailing(false);
+    QVERIFY(!await(ProjectsApi::getLogsBetween(shop, now.addDays(-7), now)).isEmpty());
   }
 
   // The autopilot tour walks every status of the CEO-loop panel through its commands and

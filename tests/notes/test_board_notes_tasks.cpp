@@ -247,7 +247,7 @@ class BoardNotesTasksTest : public QObject {
     tab.resize(640, 400);
     auto t = projects.selectProject(projectId);
     QTRY_VERIFY(std::holds_alternative<ProjectDetailLoaded>(projects.state()));
-    QTRY_VERIFY(!tab.overview()->rows().isEmpty());
+    QTRY_VERIFY(!tab.overview()->cards().isEmpty());
     QCOMPARE(tab.showsBanner(), banner);
   }
 

@@ -91,7 +91,7 @@ void MasonryView::invalidate() {
   if (current_ >= rows) current_ = rows - 1;
   hoveredRow_ = pressedRow_ = -1;
   hoveredControl_ = pressedControl_ = 0;
-  columns_ = columnCount(width(), columnWidth_);
+  columns_ = columnsFor(width());
   updateGeometry();
   update();
   announcePaintedItems(this);
@@ -104,7 +104,7 @@ const MasonryView::Layout& MasonryView::layoutFor(int width) const {
   nextSlot_ = (nextSlot_ + 1) % 2;
   l = Layout{};
   l.width = width;
-  l.columns = columnCount(width, columnWidth_);
+  l.columns = columnsFor(width);
   const int rows = rowCount();
   const int cardWidth = std::max(1, (width - kGap * (l.columns - 1)) / l.columns);
   QList<int> heights(l.columns, 0);
@@ -122,6 +122,15 @@ const MasonryView::Layout& MasonryView::layoutFor(int width) const {
 }
 
 int MasonryView::heightForWidth(int width) const { return layoutFor(width).height; }
+
+int MasonryView::columnsFor(int width) const {
+  return columnRule_ ? std::max(1, columnRule_(width)) : columnCount(width, columnWidth_);
+}
+
+void MasonryView::setColumnRule(std::function<int(int)> rule) {
+  columnRule_ = std::move(rule);
+  invalidate();
+}
 
 QSize MasonryView::sizeHint() const { return {columnWidth_, heightForWidth(std::max(width(), columnWidth_))}; }
 

@@ -87,6 +87,9 @@ class MasonryView : public QWidget, public PaintedItemsSource {
   void setDelegate(std::unique_ptr<MasonryDelegate> delegate);
   [[nodiscard]] MasonryDelegate* delegate() const { return delegate_.get(); }
   void setDark(bool isDark);
+  /// Columns for a width in place of width / columnWidth (a screen with its own
+  /// breakpoints); at least 1.
+  void setColumnRule(std::function<int(int width)> rule);
   /// Key that triggers a control of the current card (F2 edits, Delete deletes …).
   void bindKey(int key, int controlId);
   /// Makes cards draggable: `payload` builds the drag's data, `picture` what the pointer
@@ -149,10 +152,12 @@ class MasonryView : public QWidget, public PaintedItemsSource {
   [[nodiscard]] const Layout& layoutFor(int width) const;
   [[nodiscard]] const Layout& currentLayout() const { return layoutFor(width()); }
   [[nodiscard]] int rowCount() const;
+  [[nodiscard]] int columnsFor(int width) const;
   void startDrag(int row);
   void announceCurrent();
 
   int columnWidth_;
+  std::function<int(int)> columnRule_;
   QPointer<QAbstractItemModel> model_;
   std::unique_ptr<MasonryDelegate> delegate_;
   QList<QMetaObject::Connection> modelConnections_;

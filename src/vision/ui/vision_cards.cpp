@@ -91,10 +91,7 @@ ProjectContextRef milestoneContextRef(const ProjectMilestone& milestone) {
           milestone.title ? *milestone.title : QObject::tr("Milestone")};
 }
 
-void startContextRefDrag(QWidget* source, const ProjectContextRef& ref, QPoint grabbedAt) {
-  auto* data = new QMimeData;
-  setContextRefPayload(*data, ref);
-  data->setText(ref.title);
+QPixmap contextRefDragPixmap(QWidget* source, const ProjectContextRef& ref, double radius) {
   const bool dark = AppTheme::isDark(source);
   const QFont font = source->font();
   const QFontMetrics fm(font);
@@ -104,22 +101,30 @@ void startContextRefDrag(QWidget* source, const ProjectContextRef& ref, QPoint g
   QPixmap pix(size * dpr);
   pix.setDevicePixelRatio(dpr);
   pix.fill(Qt::transparent);
-  {
-    QPainter p(&pix);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r(1, 1, size.width() - 2, size.height() - 4);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, 50));
-    p.drawRoundedRect(r.translated(0, 2), 8, 8);
-    p.setBrush(AppTheme::cardBg(dark));
-    p.setPen(QPen(AppTheme::primary(dark), 1));
-    p.drawRoundedRect(r, 8, 8);
-    p.drawPixmap(QRect(10, int(r.center().y()) - 7, 14, 14),
-                 composerPixmap(iconForContextRef(ref.icon()), 14, AppTheme::primary(dark), dpr));
-    p.setPen(AppTheme::onBg(dark));
-    p.setFont(font);
-    p.drawText(r.adjusted(30, 0, -8, 0), Qt::AlignLeft | Qt::AlignVCenter, title);
-  }
+  QPainter p(&pix);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF r(1, 1, size.width() - 2, size.height() - 4);
+  const double corner = std::min(radius, r.height() / 2);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(0, 0, 0, 50));
+  p.drawRoundedRect(r.translated(0, 2), corner, corner);
+  p.setBrush(AppTheme::cardBg(dark));
+  p.setPen(QPen(AppTheme::primary(dark), 1));
+  p.drawRoundedRect(r, corner, corner);
+  p.drawPixmap(QRect(10, int(r.center().y()) - 7, 14, 14),
+               composerPixmap(iconForContextRef(ref.icon()), 14, AppTheme::primary(dark), dpr));
+  p.setPen(AppTheme::onBg(dark));
+  p.setFont(font);
+  p.drawText(r.adjusted(30, 0, -8, 0), Qt::AlignLeft | Qt::AlignVCenter, title);
+  return pix;
+}
+
+void startContextRefDrag(QWidget* source, const ProjectContextRef& ref, QPoint grabbedAt) {
+  auto* data = new QMimeData;
+  setContextRefPayload(*data, ref);
+  data->setText(ref.title);
+  const QPixmap pix = contextRefDragPixmap(source, ref);
+  const QSize size = pix.deviceIndependentSize().toSize();
   auto* drag = new QDrag(source);
   drag->setMimeData(data);
   drag->setPixmap(pix);

@@ -4,6 +4,7 @@
 #include "models/vision_models.h"
 
 #include <QFrame>
+#include <QPixmap>
 #include <QPoint>
 #include <QWidget>
 
@@ -26,6 +27,9 @@ namespace hv {
 /// Drags `ref` from `source`: a raised box with the reference's title follows the
 /// pointer, held where the item was grabbed.
 void startContextRefDrag(QWidget* source, const ProjectContextRef& ref, QPoint grabbedAt);
+/// The raised pill a dragged reference shows under the pointer: its icon and title (one
+/// line, at most 260 wide), with corners of `radius`.
+[[nodiscard]] QPixmap contextRefDragPixmap(QWidget* source, const ProjectContextRef& ref, double radius = 8);
 
 /// Asks the window for the planner agent; nothing is typed into the chat.
 void _openVisionAgent();
