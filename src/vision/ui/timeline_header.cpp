@@ -59,7 +59,32 @@ QFont sized(QFont f, double px, int weight) {
 _TimelineButton::_TimelineButton(Look look, QWidget* parent) : QAbstractButton(parent), look_(look) {
   setFocusPolicy(Qt::StrongFocus);
   setCursor(Qt::PointingHandCursor);
-  setProperty("hvFocusRadius", look == Look::chip ? 14 : look == Look::day ? 10 : 8);
+  // Drawn inside: a segment sits flush in its group's outline, where a ring outside
+  // would be cut off by its neighbours.
+  setProperty("hvOwnFocus", true);
+}
+
+void _TimelineButton::focusInEvent(QFocusEvent* event) {
+  QAbstractButton::focusInEvent(event);
+  update();
+}
+
+void _TimelineButton::focusOutEvent(QFocusEvent* event) {
+  QAbstractButton::focusOutEvent(event);
+  update();
+}
+
+void _TimelineButton::paintFocus(QPainter& p) const {
+  if (!showsFocusIndicator(this)) return;
+  const FocusRingLook ring = focusRingFor(this);
+  const double radius = look_ == Look::chip ? height() / 2.0 : look_ == Look::day ? 10 : 7;
+  p.save();
+  p.setOpacity(1);
+  p.setPen(QPen(ring.color, ring.width));
+  p.setBrush(Qt::NoBrush);
+  const double inset = ring.width / 2 + 0.5;
+  p.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), radius, radius);
+  p.restore();
 }
 
 void _TimelineButton::setContent(Content content) {
@@ -134,6 +159,7 @@ void _TimelineButton::paintEvent(QPaintEvent*) {
     p.setFont(f);
     p.setPen(fg);
     p.drawText(QRect(x, 0, textW + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, content_.label);
+    paintFocus(p);
     return;
   }
 
@@ -158,6 +184,7 @@ void _TimelineButton::paintEvent(QPaintEvent*) {
     p.setFont(sized(font(), 12, 400));
     p.setPen(muted);
     p.drawText(QRect(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, content_.label);
+    paintFocus(p);
     return;
   }
 
@@ -186,6 +213,7 @@ void _TimelineButton::paintEvent(QPaintEvent*) {
     bar.addRoundedRect(QRectF(track.topLeft(), QSizeF(track.width() * content_.bar, 4)), 2, 2);
     p.fillPath(bar, withOpacity(primary, 0.85));
   }
+  paintFocus(p);
 }
 
 // ---- _PeriodBar --------------------------------------------------------------------------

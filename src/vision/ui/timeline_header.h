@@ -12,6 +12,7 @@
 #include <vector>
 
 class QHBoxLayout;
+class QPainter;
 class QLabel;
 class QToolButton;
 
@@ -49,8 +50,12 @@ class _TimelineButton : public QAbstractButton {
   void paintEvent(QPaintEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
+  void paintFocus(QPainter& painter) const;
+
   Look look_;
   Content content_;
   bool hovered_ = false;

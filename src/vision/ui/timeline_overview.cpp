@@ -142,7 +142,6 @@ void TimelineOverview::build() {
   messageBody_->setAlignment(Qt::AlignCenter);
   messageBody_->setTextFormat(Qt::PlainText);
   messageBody_->setWordWrap(true);
-  messageBody_->setMaximumWidth(360);
   messageButton_ = new QPushButton(message_);
   messageButton_->setProperty("hvRole", QStringLiteral("outlined"));
   connect(messageButton_, &QPushButton::clicked, this, [this] {
@@ -461,6 +460,9 @@ void TimelineOverview::relayout() {
   const bool compact = isCompact();
   const int side = std::max(compact ? 12 : 20, (W - kMaxContent) / 2);
   column_->setContentsMargins(side, 12, side, 24);
+  // A word-wrapped label in a centred layout gets only its one-line hint: give the body
+  // its width so it wraps instead of being squeezed.
+  messageBody_->setFixedWidth(std::max(120, std::min(360, W - 2 * side)));
   if (!message_->isHidden()) {
     // The message fills what is left of the visible height.
     int header = 12;
