@@ -447,6 +447,7 @@ class TimelineOverviewTest : public QObject {
         "p1", host, QList<ProjectPlan>{}, dark, [] {}, TimelineOverview::Options{.clock = clock_.get()});
     o->resize(view == "compact" ? 420 : 960, 720);
     o->show();
+    QTRY_VERIFY(!o->isLoading());  // the period's answer is in: no loading line
     if (view == "detail") o->openCardAt(1);
     if (view == "picker") o->selectKind(TimelinePeriodKind::custom);
     for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
