@@ -270,8 +270,9 @@ class TestSandboxTestPage : public QObject {
     page.show();
     QVERIFY(QTest::qWaitForWindowActive(&page));
     QVERIFY(runAndWait(page, page.quickTestButtons().at(3)));
-    const QString problems = screenProblems(&page, {"Back", "MCP Server URL", "Connect", "Tool", "path (required)",
-                                                    "content (required)", "mode", "Execute", "system_info"});
+    const QString problems =
+        screenProblems(&page, {"Back", "MCP Server URL", "Connect", "write_file", "path (required)",
+                               "content (required)", "mode", "Execute", "system_info"});
     QVERIFY2(problems.isEmpty(), qPrintable(problems));
     saveScreenshot(&page, dark ? QStringLiteral("sandbox-tester-dark") : QStringLiteral("sandbox-tester-light"));
     AppTheme::apply(AppTheme::light());

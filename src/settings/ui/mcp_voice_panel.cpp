@@ -74,7 +74,7 @@ McpVoicePanel::McpVoicePanel(McpServerEntry entry, SettingsCubit* settings, McpV
   column->setSpacing(2);
   header_ = new QToolButton(this);
   header_->setObjectName(QStringLiteral("VoicePanelHeader"));
-  header_->setText(QStringLiteral("Voice & config"));
+  header_->setText(QStringLiteral("Voice && config"));  // "&&": a lone "&" marks a shortcut
   header_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   header_->setIcon(style()->standardIcon(QStyle::SP_MediaVolume));
   header_->setIconSize(QSize(18, 18));
