@@ -2,9 +2,11 @@
 // signs their addresses, and a few files under "/api/v1/chat/files/<path>?t=<ticket>"
 // (generated charts, a CSV report, a notes file; anything else is a 404), so that answers
 // naming "/files/..." show their images, galleries and file cards under `make run`; the
-// same files on the local sandbox's own port when HV_DEV_SANDBOX_PORT names one.
+// same files on the local sandbox's own port when HV_DEV_SANDBOX_PORT names one, with the
+// sandbox's tool server ("/sse") beside them.
 
 #include "dev_service.h"
+#include "fake_legacy_mcp.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -83,6 +85,9 @@ void installSandboxFilesModule(DevContext& ctx) {
   });
   sandbox->route("GET", "/files/*",
                  [](const test::FakeRequest& r) { return sandboxFile(r.path.section(QStringLiteral("/files/"), 1)); });
+  // The sandbox's tool server, where the settings' tool tester looks first ("/sse").
+  auto* tools = new test::FakeLegacyMcp(*sandbox, QString(), QStringLiteral("http://localhost:%1").arg(port), sandbox);
+  test::installSandboxTools(*tools);
 }
 
 const bool sandboxFilesRegistered = registerModule("sandbox_files", installSandboxFilesModule);

@@ -5,8 +5,10 @@
 #include "settings/ui/llm_settings_page.h"
 #include "settings/ui/local_disk_section.h"
 #include "settings/ui/models_section.h"
+#include "settings/ui/sandbox_test_page.h"
 #include "settings/ui/settings_sections.h"
 #include "settings/ui/settings_views.h"
+#include "settings/ui/tool_server_sections.h"
 #include "shared/ui/glyph_icons.h"
 #include "theme/app_theme.h"
 
@@ -59,6 +61,7 @@ SettingsPage::SettingsPage(SettingsPageOptions options, QWidget* parent)
   column->setSpacing(0);
 
   auto* bar = new QFrame(this);
+  bar_ = bar;
   bar->setProperty("hvRole", QStringLiteral("appBar"));
   auto* barRow = new QHBoxLayout(bar);
   barRow->setContentsMargins(8, 6, 16, 6);
@@ -79,6 +82,7 @@ SettingsPage::SettingsPage(SettingsPageOptions options, QWidget* parent)
   column->addWidget(rules_.last());
 
   auto* body = new QWidget(this);
+  body_ = body;
   auto* bodyRow = new QHBoxLayout(body);
   bodyRow->setContentsMargins(0, 0, 0, 0);
   bodyRow->setSpacing(0);
@@ -159,6 +163,11 @@ QWidget* SettingsPage::makeContent(_Section section) {
       return new _AboutYouSection({}, contentHost_);
     case _Section::agentInstructions:
       return new _AgentInstructionsSection(contentHost_);
+    case _Section::mcps:
+      if (!options_.settings) break;
+      return new _CustomServersSection(options_.settings, contentHost_);
+    case _Section::sandbox:
+      return new _SandboxToolsSection(contentHost_);
     case _Section::localDisk:
       return new LocalDiskSection(nullptr, contentHost_);
     case _Section::account: {
@@ -169,8 +178,36 @@ QWidget* SettingsPage::makeContent(_Section section) {
       return new _AccountSection(std::move(account), contentHost_);
     }
     default:
-      return new _PendingSection(iconOf(section), sectionLabel(section), contentHost_);
+      break;
   }
+  return new _PendingSection(iconOf(section), sectionLabel(section), contentHost_);
+}
+
+void SettingsPage::openSandboxTester(QWidget* context, const QString& sseUrl) {
+  SettingsPage* page = nullptr;
+  for (QWidget* w = context; w && !page; w = w->parentWidget()) page = qobject_cast<SettingsPage*>(w);
+  if (!page || page->subpage_) return;
+  QPointer<QWidget> opener(context);
+  auto* tester = new SandboxTestPage({.url = sseUrl}, page);
+  page->subpage_ = tester;
+  // The tester covers the whole page; the section underneath keeps its state.
+  page->bar_->hide();
+  for (QFrame* r : std::as_const(page->rules_))
+    if (r->parentWidget() == page) r->hide();
+  page->body_->hide();
+  page->layout()->addWidget(tester);
+  tester->show();
+  tester->urlField()->setFocus(Qt::OtherFocusReason);
+  connect(tester, &SandboxTestPage::closed, page, [page, tester, opener] {
+    tester->hide();
+    tester->deleteLater();
+    page->subpage_ = nullptr;
+    page->bar_->show();
+    for (QFrame* r : std::as_const(page->rules_))
+      if (r->parentWidget() == page) r->show();
+    page->body_->show();
+    if (opener) opener->setFocus(Qt::OtherFocusReason);
+  });
 }
 
 void SettingsPage::focusInEvent(QFocusEvent* event) {

@@ -78,6 +78,12 @@ class SettingsPage : public QWidget {
   /// What the back arrow does.
   void goBack();
 
+  /// Shows the sandbox tool tester on `sseUrl` over the settings page holding `context`,
+  /// until its back arrow closes it; outside a settings page it does nothing.
+  static void openSandboxTester(QWidget* context, const QString& sseUrl);
+  /// The page shown over the settings, if any.
+  [[nodiscard]] QWidget* subpage() const { return subpage_; }
+
  signals:
   /// The back arrow closed the page (only without a back callback).
   void closed();
@@ -105,6 +111,9 @@ class SettingsPage : public QWidget {
   QList<QFrame*> rules_;
   QList<settings_views::_NavEntry*> entries_;
   QPointer<QWidget> content_;
+  QWidget* bar_ = nullptr;
+  QWidget* body_ = nullptr;
+  QPointer<QWidget> subpage_;
 };
 
 }  // namespace hv
