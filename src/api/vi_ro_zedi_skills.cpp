@@ -51,6 +51,13 @@ QCoro::Task<QList<SkillRecord>> listSkills(QString projectId) {
     QCoro::Task<QList<SkillRecord>> fetch = fetchSkills(std::move(projectId));
     QList<SkillRecord> skills = co_await std::move(fetch);
     co_return skills;
+  } catch (const ApiException& e) {
+    // A transport or reading failure logs its own reason, as the other skill calls do.
+    if (e.status() == 0)
+      hvLog("API") << "listSkills error: " << e.body();
+    else
+      hvLog("API") << "listSkills error: " << e.what();
+    co_return QList<SkillRecord>{};
   } catch (const std::exception& e) {
     hvLog("API") << "listSkills error: " << e.what();
     co_return QList<SkillRecord>{};
