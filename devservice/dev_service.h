@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace hv::dev {
 
@@ -64,6 +65,20 @@ inline std::function<test::FakeResponse(const test::FakeRequest&)>& projectSpine
   static std::function<test::FakeResponse(const test::FakeRequest&)> handler;
   return handler;
 }
+/// One tagged item a module holds, for the tag cloud and the tag explorer.
+struct DevTaggedItem {
+  std::string entityType;  ///< "group", "note", "agent", "plan", "meeting", ...
+  std::string entityId;
+  std::optional<std::string> label;  ///< none: the entry is sent without "entityLabel"
+  std::vector<std::string> tags;
+};
+
+/// The modules' sources of tagged items, asked on every tags request in this order.
+inline std::vector<std::function<std::vector<DevTaggedItem>()>>& tagSources() {
+  static std::vector<std::function<std::vector<DevTaggedItem>()>> sources;
+  return sources;
+}
+
 /// The user every dev sign-in becomes.
 inline constexpr const char* kDevUserId = "dev-user";
 

@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -24,6 +25,12 @@ constexpr std::int64_t kMinute = 60'000;
 constexpr std::int64_t kGroupsDay = 24 * 60 * kMinute;
 
 std::int64_t groupsNow() { return QDateTime::currentMSecsSinceEpoch(); }
+
+/// HV_DEV_TAGS_FAIL=1 (or POST /dev/tags-fail {"fail": true}) makes both tag calls answer 503.
+bool& tagsFailing() {
+  static bool failing = qEnvironmentVariableIntValue("HV_DEV_TAGS_FAIL") == 1;
+  return failing;
+}
 
 struct DemoAgent {
   const char* name;
@@ -367,34 +374,70 @@ void installGroupsModule(DevContext& ctx) {
     return groupsOk(m->record);
   });
 
+  // Groups are one source of tags; the notes module adds its notes, and a few fixed
+  // agents, plans and meetings (with a type the app does not know, and an entry without
+  // a label) stand for the rest of the service.
+  tagSources().insert(tagSources().begin(), [] {
+    std::vector<DevTaggedItem> items;
+    for (const std::string& id : groupsStore().groupOrder) {
+      const Json& g = groupsStore().groups[id];
+      DevTaggedItem item{"group", id, g.value("name", id), {}};
+      for (const Json& tag : g.value("tags", Json::array()))
+        if (tag.is_string()) item.tags.push_back(tag.get<std::string>());
+      items.push_back(std::move(item));
+    }
+    items.push_back({"agent", "agent-pricing-analyst", "Pricing analyst", {"pricing", "research"}});
+    items.push_back({"agent", "agent-release-captain", "Release captain", {"release"}});
+    items.push_back({"plan", "plan-checkout-v2", "Checkout v2 rollout", {"pricing", "release", "payments"}});
+    items.push_back({"plan", "plan-tile-cache", "Offline tile cache", {"maps"}});
+    items.push_back({"meeting", "meeting-q3-pricing", "Q3 pricing review", {"pricing"}});
+    items.push_back({"meeting", "meeting-launch-retro", "Launch retrospective", {"release", "retro"}});
+    items.push_back({"task", "task-5521", "Write the migration script", {"release"}});
+    items.push_back({"progresslog", "log-7731", std::nullopt, {"release"}});
+    return items;
+  });
+  server.route("POST", "/dev/tags-fail", [](const FakeRequest& r) {
+    const auto body = json::tryParse(r.body);
+    tagsFailing() = body && body->is_object() ? body->value("fail", false) : false;
+    return groupsOk(Json{{"fail", tagsFailing()}});
+  });
   server.route("GET", "/api/v1/tags", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
+    if (tagsFailing()) return FakeResponse::json(503, Json{{"message", "The tag index is unavailable"}});
     std::map<std::string, int> counts;
-    for (const auto& [id, g] : groupsStore().groups)
-      for (const Json& tag : g.value("tags", Json::array()))
-        if (tag.is_string()) ++counts[tag.get<std::string>()];
+    std::map<std::string, std::vector<std::string>> types;
+    for (const auto& source : tagSources())
+      for (const DevTaggedItem& item : source())
+        for (const std::string& tag : item.tags) {
+          ++counts[tag];
+          auto& t = types[tag];
+          if (std::find(t.begin(), t.end(), item.entityType) == t.end()) t.push_back(item.entityType);
+        }
+    // Most used first, as the service lists them.
+    std::vector<std::pair<std::string, int>> ordered(counts.begin(), counts.end());
+    std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
     Json out = Json::array();
-    for (const auto& [name, count] : counts)
-      out.push_back(Json{{"name", name}, {"count", count}, {"entityTypes", Json::array({"group"})}});
+    for (const auto& [name, count] : ordered)
+      out.push_back(Json{{"name", name}, {"count", count}, {"entityTypes", types[name]}});
     return groupsOk(out);
   });
   server.route("GET", "/api/v1/tags/{name}", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
+    if (tagsFailing()) return FakeResponse::json(503, Json{{"message", "The tag index is unavailable"}});
     const std::string name = json::toStd(r.params.value(QStringLiteral("name")));
-    Json entries = Json::array();
-    for (const std::string& id : groupsStore().groupOrder) {
-      const Json& g = groupsStore().groups[id];
-      for (const Json& tag : g.value("tags", Json::array()))
-        if (tag == name)
-          entries.push_back(Json{{"entityId", id},
-                                 {"entityLabel", g["name"]},
-                                 {"tagName", name},
-                                 {"entityType", "group"},
-                                 {"userId", kDevUserId},
-                                 {"createdAt", g.value("createdAt", groupsNow())}});
-    }
     Json out = Json::object();
-    if (!entries.empty()) out["group"] = entries;
+    for (const auto& source : tagSources())
+      for (const DevTaggedItem& item : source()) {
+        if (std::find(item.tags.begin(), item.tags.end(), name) == item.tags.end()) continue;
+        Json entry = {{"entityId", item.entityId},
+                      {"tagName", name},
+                      {"entityType", item.entityType},
+                      {"userId", kDevUserId},
+                      {"createdAt", groupsNow()}};
+        if (item.label) entry["entityLabel"] = *item.label;
+        if (!out.contains(item.entityType)) out[item.entityType] = Json::array();
+        out[item.entityType].push_back(std::move(entry));
+      }
     return groupsOk(out);
   });
 }

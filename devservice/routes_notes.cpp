@@ -4,6 +4,11 @@
 // listed newest first. The service starts with demo notes in the home and in two demo
 // projects (HV_DEV_NO_DEMO_NOTES=1 leaves them out); HV_DEV_NOTES_FAIL (or POST
 // /dev/notes-fail {"calls": "..."}) makes the named note calls fail with 503.
+// Skills: demo skills in several categories with markdown, code and image files
+// (HV_DEV_NO_DEMO_SKILLS=1 leaves them out); a description without a front matter
+// becomes an in-memory skill named after its first words; a dry run answers the skill
+// with the requested change added as a section; HV_DEV_SKILLS_FAIL (or POST
+// /dev/skills-fail {"calls": "..."}) makes the named skill calls fail with 503.
 
 #include "dev_service.h"
 
@@ -242,6 +247,56 @@ Json skillFromMarkdown(const QString& markdown, const std::optional<Json>& proje
   return skill;
 }
 
+/// The skill calls made to fail: "list", "detail", "file", "update", "delete", "upload".
+QStringList& failingSkillCalls() {
+  static QStringList calls = qEnvironmentVariable("HV_DEV_SKILLS_FAIL").split(QLatin1Char(','), Qt::SkipEmptyParts);
+  return calls;
+}
+
+std::optional<FakeResponse> failedSkillCall(const char* call) {
+  if (!failingSkillCalls().contains(QLatin1String(call))) return std::nullopt;
+  return FakeResponse::json(503, Json{{"error", std::string("The skills service is unavailable (") + call + ")"}});
+}
+
+/// Supporting files by skill name, then path.
+std::map<std::string, std::map<std::string, std::string>>& skillFiles() {
+  static std::map<std::string, std::map<std::string, std::string>> files;
+  return files;
+}
+
+void addDemoSkill(const char* name, const char* category, const char* description, bool persisted,
+                  const char* instruction, std::vector<std::pair<std::string, std::string>> files) {
+  Json paths = Json::array();
+  for (const auto& [path, content] : files) {
+    paths.push_back(path);
+    skillFiles()[name][path] = content;
+  }
+  notesStore().skills[name] = Json{{"name", name},           {"category", category},       {"description", description},
+                                   {"persisted", persisted}, {"instruction", instruction}, {"files", paths},
+                                   {"builtin", false}};
+}
+
+// Skills in several categories: markdown, code and image files, one kept only in
+// memory, one without a body, one whose "broken.txt" cannot be read.
+void addDemoSkills() {
+  addDemoSkill("release-checklist", "engineering", "Cut a release without surprises", true,
+               "---\nname: release-checklist\ncategory: engineering\ndescription: \"Cut a release without surprises\"\n"
+               "---\n\n## Overview\n\nWalk the release from a green build to the announcement.\n\n## Steps\n\n"
+               "1. Freeze the branch.\n2. Run `scripts/run.sh --all`.\n3. Tag and publish.\n\n"
+               "See [the release notes guide](https://example.com/releases).\n",
+               {{"docs/guide.md", "# Release guide\n\n- Check the changelog\n- Check the version number\n"},
+                {"scripts/run.sh", "#!/bin/sh\nset -e\n# Runs every check before a release.\nmake test\nmake bench\n"},
+                {"assets/Logo.PNG", ""},
+                {"data.xyz", "opaque=1\nformat=xyz\n"},
+                {"broken.txt", ""}});
+  addDemoSkill("debug-widget-tree", "debug", "Find which component renders too often and why", false,
+               "## Overview\n\nProfile the tree, find the hot component, explain the cause.\n",
+               {{"probe.py", "def probe(tree):\n    for node in tree:\n        print(node.name, node.renders)\n"}});
+  addDemoSkill("Postmortem", "Debug", "Write a blameless postmortem", true,
+               "---\nname: Postmortem\ncategory: Debug\n---\n\nTimeline, impact, causes, follow-ups.\n", {});
+  addDemoSkill("pricing-research", "research", "", true, "", {{"sources.md", "# Sources\n\n1. Public price lists\n"}});
+}
+
 void installSkills(DevContext& ctx) {
   notesStore().skills["code-review"] =
       Json{{"name", "code-review"},
@@ -251,27 +306,43 @@ void installSkills(DevContext& ctx) {
            {"instruction", "Read the diff, list the faults, suggest the smallest fix."},
            {"files", Json::array({"checklist.md"})},
            {"builtin", true}};
+  if (qEnvironmentVariableIntValue("HV_DEV_NO_DEMO_SKILLS") != 1) addDemoSkills();
+  ctx.server.route("POST", "/dev/skills-fail", [](const FakeRequest& r) {
+    const auto body = notesBodyObject(r);
+    const std::string calls = body ? body->value("calls", std::string()) : std::string();
+    failingSkillCalls() = QString::fromStdString(calls).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    return FakeResponse::json(200, Json{{"calls", calls}});
+  });
   ctx.server.route("GET", "/api/v1/skills", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
+    if (auto failed = failedSkillCall("list")) return *failed;
     Json list = Json::array();
     for (const auto& [name, skill] : notesStore().skills) list.push_back(skill);
     return FakeResponse::json(200, list);
   });
   ctx.server.route("GET", "/api/v1/skills/{name}", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
+    if (auto failed = failedSkillCall("detail")) return *failed;
     const auto it = notesStore().skills.find(r.params.value("name").toStdString());
     if (it == notesStore().skills.end()) return FakeResponse::json(404, Json{{"error", "Skill not found"}});
     return FakeResponse::json(200, it->second);
   });
   ctx.server.route("GET", "/api/v1/skills/{name}/file-content", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
-    const auto it = notesStore().skills.find(r.params.value("name").toStdString());
+    if (auto failed = failedSkillCall("file")) return *failed;
+    const std::string name = r.params.value("name").toStdString();
+    const auto it = notesStore().skills.find(name);
     if (it == notesStore().skills.end()) return FakeResponse::json(404, Json{{"error", "Skill not found"}});
     const std::string path = r.queryValue(QStringLiteral("path")).toStdString();
+    if (path == "broken.txt") return FakeResponse::json(500, Json{{"error", "The file could not be read"}});
+    const auto& files = skillFiles()[name];
+    const auto file = files.find(path);
+    if (file != files.end()) return FakeResponse::json(200, Json{{"content", file->second}});
     return FakeResponse::json(200, Json{{"content", "# " + path + "\n\n- [ ] the change does what it says\n"}});
   });
   ctx.server.route("PUT", "/api/v1/skills/{name}", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
+    if (auto failed = failedSkillCall("update")) return *failed;
     const std::string name = r.params.value("name").toStdString();
     const auto body = notesBodyObject(r);
     if (!body || !body->contains("markdown") || !(*body)["markdown"].is_string())
@@ -282,25 +353,58 @@ void installSkills(DevContext& ctx) {
       return FakeResponse::json(409, Json{{"error", "Built-in skills are read-only"}});
     Json skill = skillFromMarkdown(QString::fromStdString((*body)["markdown"].get<std::string>()), std::nullopt);
     skill["name"] = name;
+    // The files stay with the skill; a saved skill is kept in durable storage.
+    skill["files"] = it->second.value("files", Json::array());
     it->second = skill;
     return FakeResponse::json(200, Json{{"skillName", name}, {"skill", skill}});
   });
   ctx.server.route("DELETE", "/api/v1/skills/{name}", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
-    return FakeResponse::json(notesStore().skills.erase(r.params.value("name").toStdString()) ? 200 : 404,
-                              Json::object());
+    if (auto failed = failedSkillCall("delete")) return *failed;
+    const std::string name = r.params.value("name").toStdString();
+    skillFiles().erase(name);
+    return FakeResponse::json(notesStore().skills.erase(name) ? 200 : 404, Json::object());
   });
   ctx.server.route("POST", "/api/v1/skills", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
+    if (auto failed = failedSkillCall("upload")) return *failed;
     const auto body = notesBodyObject(r);
     if (!body || !body->contains("markdown") || !(*body)["markdown"].is_string())
       return notesBadRequest("markdown required");
     std::optional<Json> projectId;
     if (body->contains("projectId")) projectId = (*body)["projectId"];
     const QString markdown = QString::fromStdString((*body)["markdown"].get<std::string>());
+    const bool dryRun = body->value("dryRun", false);
+    if (dryRun) {
+      // The AI rewrite: the skill above the instruction, with the instruction added as a section.
+      const qsizetype cut = markdown.indexOf(QStringLiteral("\n\n---\nUser instruction"));
+      if (cut < 0) return FakeResponse::json(200, Json{{"skillMd", markdown.toStdString()}});
+      const QString skillMd = markdown.left(cut);
+      const qsizetype colon = markdown.indexOf(QStringLiteral("): "), cut);
+      const QString instruction = colon >= 0 ? markdown.mid(colon + 3).trimmed() : QString();
+      QString rewritten = skillMd.trimmed();
+      if (!instruction.isEmpty()) rewritten += QStringLiteral("\n\n## Requested change\n\n") + instruction + '\n';
+      return FakeResponse::json(200, Json{{"skillMd", rewritten.toStdString()}});
+    }
     Json skill = skillFromMarkdown(markdown, projectId);
-    if (skill["name"].get<std::string>().empty()) return notesBadRequest("The front matter needs a name");
-    if (body->value("dryRun", false)) return FakeResponse::json(200, Json{{"skillMd", markdown.toStdString()}});
+    if (skill["name"].get<std::string>().empty()) {
+      // A description in plain words: the "AI" names the skill after its first words
+      // and writes a front matter around the text.
+      QString slug;
+      for (const QString& word : markdown.simplified().split(QLatin1Char(' ')).mid(0, 4)) {
+        QString clean;
+        for (const QChar c : word.toLower())
+          if (c.isLetterOrNumber()) clean += c;
+        if (!clean.isEmpty()) slug += (slug.isEmpty() ? QString() : QStringLiteral("-")) + clean;
+      }
+      if (slug.isEmpty()) return notesBadRequest("Describe the skill in a few words");
+      const QString md =
+          QStringLiteral("---\nname: %1\ncategory: general\ndescription: \"%2\"\n---\n\n## Overview\n\n%3\n")
+              .arg(slug, markdown.simplified().left(80).replace(QLatin1Char('"'), QLatin1Char('\'')),
+                   markdown.trimmed());
+      skill = skillFromMarkdown(md, projectId);
+      skill["persisted"] = false;
+    }
     const std::string name = skill["name"].get<std::string>();
     notesStore().skills[name] = skill;
     return FakeResponse::json(201, Json{{"skillName", name}});
@@ -308,6 +412,16 @@ void installSkills(DevContext& ctx) {
 }
 
 void installNotesModule(DevContext& ctx) {
+  tagSources().push_back([] {
+    std::vector<DevTaggedItem> items;
+    for (const auto& [id, note] : notesStore().notes) {
+      DevTaggedItem item{"note", id, note.value("title", id), {}};
+      for (const Json& tag : note.value("tags", Json::array()))
+        if (tag.is_string()) item.tags.push_back(tag.get<std::string>());
+      if (!item.tags.empty()) items.push_back(std::move(item));
+    }
+    return items;
+  });
   installNotes(ctx);
   installSkills(ctx);
 }

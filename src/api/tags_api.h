@@ -12,8 +12,11 @@
 
 namespace hv {
 
-/// The backend client of the tag cloud. Same token and path rules as AgentGroupApi,
-/// but a non-2xx answer throws ApiException::fromResponse (a JSON "message" wins).
+/// The backend client of the tag cloud, with the token and path rules of the other
+/// backend clients. Before any sign-in throws ApiException "Auth token not set" (401);
+/// a non-2xx answer throws ApiException::fromResponse (a JSON "message" wins); any
+/// other failure (transport, a reply of the wrong
+/// shape, a name that is empty, "." or "..") throws ApiException "Network error".
 namespace TagsApi {
 
 QCoro::Task<QList<TagSummary>> getTagCloud();

@@ -34,12 +34,30 @@ QUrl _skillUri(const QString& path, const std::optional<QUrlQuery>& queryParamet
   return apiUri(QStringLiteral("/skills") + path, queryParameters);
 }
 
+QCoro::Task<QList<SkillRecord>> fetchSkills(QString projectId) {
+  return withNetworkErrors([](QString projectId) -> QCoro::Task<QList<SkillRecord>> {
+    const QUrl url = _skillUri({}, projectQuery(projectId));
+    const HeaderMap headers = co_await _headers();
+    const HttpResponse response = co_await Http::send(http(), "GET", url, headers);
+    if (response.status != 200)
+      throw ApiException(QStringLiteral("Failed to load skills (HTTP %1)").arg(response.status), response.status,
+                         response.text());
+    co_return wire::recordList<SkillRecord>(json::parse(response.body), "skills");
+  }(std::move(projectId)));
+}
+
 QCoro::Task<QList<SkillRecord>> listSkills(QString projectId) {
   try {
-    const HeaderMap headers = co_await _headers();
-    const HttpResponse response = co_await Http::send(http(), "GET", _skillUri({}, projectQuery(projectId)), headers);
-    if (response.status != 200) co_return QList<SkillRecord>{};
-    co_return wire::recordList<SkillRecord>(json::parse(response.body), "skills");
+    QCoro::Task<QList<SkillRecord>> fetch = fetchSkills(std::move(projectId));
+    QList<SkillRecord> skills = co_await std::move(fetch);
+    co_return skills;
+  } catch (const ApiException& e) {
+    // A transport or reading failure logs its own reason, as the other skill calls do.
+    if (e.status() == 0)
+      hvLog("API") << "listSkills error: " << e.body();
+    else
+      hvLog("API") << "listSkills error: " << e.what();
+    co_return QList<SkillRecord>{};
   } catch (const std::exception& e) {
     hvLog("API") << "listSkills error: " << e.what();
     co_return QList<SkillRecord>{};

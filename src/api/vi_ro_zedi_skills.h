@@ -24,6 +24,11 @@ namespace hv::ViRoZedi {
 /// The skills visible in a project (or the user's own). Empty on any failure.
 QCoro::Task<QList<SkillRecord>> listSkills(QString projectId);
 
+/// The same list for screens that must tell a failure from an empty list: throws
+/// ApiException "Failed to load skills (HTTP n)" for another status, "Network error"
+/// (status 0) for a transport failure, a missing token or a reply of the wrong shape.
+QCoro::Task<QList<SkillRecord>> fetchSkills(QString projectId);
+
 /// One skill with its instruction and files. None on any failure.
 QCoro::Task<std::optional<SkillRecord>> getSkillDetail(QString skillName, QString projectId);
 

@@ -630,7 +630,8 @@ QWidget* makeGroupsTab(const WorkspaceSlotContext& c, AgentsCubit* agents, QWidg
   // The tab owns the project's containers: they are closed once the tab (and with it
   // the panel that reads them) is gone, so a reply still in flight lands nowhere.
   auto* groups = new AgentGroupCubit(AgentGroupBackend{});
-  auto* tags = new TagsCubit(TagsCubit::Fetch{});
+  auto* tags = new TagsCubit();
+  TagsCubit::provide(holder, tags);
   QObject::connect(holder, &QObject::destroyed, [groups, tags] {
     groups->close();
     tags->close();

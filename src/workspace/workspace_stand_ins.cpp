@@ -2,7 +2,6 @@
 #include "workspace/workspace_stand_in_list.h"
 
 #include "api/project_api.h"
-#include "api/vi_ro_zedi_skills.h"
 #include "core/error_text.h"
 #include "core/log.h"
 #include "projects/project_cubit.h"
@@ -33,13 +32,6 @@ QCoro::Task<QStringList> taskRows(QString taskPlanId) {
   co_return rows;
 }
 
-QCoro::Task<QStringList> skillRows(QString projectId) {
-  QStringList rows;
-  const auto skills = co_await ViRoZedi::listSkills(projectId);
-  for (const auto& s : skills) rows << QStringLiteral("%1 — %2").arg(s.name, s.description);
-  co_return rows;
-}
-
 }  // namespace
 
 void fillStandIns(WorkspaceSlots& s) {
@@ -64,14 +56,7 @@ void fillStandIns(WorkspaceSlots& s) {
       return host;
     };
   }
-  if (!s.skills) {
-    s.skills = [](const WorkspaceSlotContext& c, QWidget* parent) -> QWidget* {
-      auto* view =
-          new WorkspaceStandInList(QObject::tr("Skills"), QObject::tr("Skills available in this project."), parent);
-      QCoro::connect(skillRows(c.projectId), view, [view](QStringList rows) { view->setRows(rows); });
-      return view;
-    };
-  }
+  if (!s.skills) s.skills = skillsTabView();
   if (!s.autopilot) s.autopilot = northStarTabView();
   if (!s.settings) s.settings = projectSettingsTabView(nullptr);
   if (!s.course) s.course = courseTabView();

@@ -8,9 +8,11 @@
 #include "courses/ui/tovrin_panel.h"
 #include "meetings/project_groups_panel.h"
 #include "notes/notes_base_cubit.h"
+#include "notes/skills_cubit.h"
 #include "notes/ui/board_notes_view.h"
 #include "notes/ui/board_tasks_view.h"
 #include "notes/ui/workspace_notes_panel.h"
+#include "notes/ui/workspace_skills_panel.h"
 #include "platform/clock.h"
 #include "projects/project_cubit.h"
 #include "projects/workspace_tab_numbers.h"
@@ -76,6 +78,21 @@ WorkspaceSlotFactory projectNotesTabView(WorkspaceSlotFactory pinnedBoard) {
     render();
     if (c.projects) QObject::connect(c.projects, &CubitBase::changed, tab, render);
     return tab;
+  };
+}
+
+WorkspaceSlotFactory skillsTabView() {
+  return [](const WorkspaceSlotContext& c, QWidget* parent) -> QWidget* {
+    auto* cubit = new SkillsCubit();
+    auto* panel = new WorkspaceSkillsPanel(c.addTrigger, cubit, parent);
+    panel->setObjectName(QStringLiteral("skills-") + c.projectId);
+    // The container lives as long as the tab; a reply still in flight then lands nowhere.
+    QObject::connect(panel, &QObject::destroyed, [cubit] {
+      cubit->close();
+      cubit->deleteLater();
+    });
+    QCoro::connect(cubit->loadSkills(c.projectId), panel, [] {});
+    return panel;
   };
 }
 

@@ -28,6 +28,10 @@ class ProjectIndexingCubit;
 [[nodiscard]] WorkspaceSlotFactory notesBoardView(std::function<NotesBaseCubit*()> homeNotes = {},
                                                   Observable<int>* homeNotesChanged = nullptr);
 
+/// The skills tab: the skills board over a skills container made for the project (the
+/// home workspace's on the home project), loading at once and closed with the tab.
+[[nodiscard]] WorkspaceSlotFactory skillsTabView();
+
 /// The open tasks and key decisions of the project record.
 [[nodiscard]] WorkspaceSlotFactory boardTasksTabView();
 

@@ -10,6 +10,7 @@
 #include "meetings/groups_grid.h"
 #include "meetings/groups_live.h"
 #include "meetings/meeting_detail_view.h"
+#include "notes/ui/tag_explorer_overlay.h"
 #include "notes/ui/tag_widgets.h"
 #include "projects/project_cubit.h"
 #include "shared/ui/masonry_view.h"
@@ -341,13 +342,12 @@ class GroupsPanelTest : public QObject {
     // The tag chips: the tag's own colour in dark, a darker one in light.
     QTRY_VERIFY(!rig.panel->findChildren<TagCloudPanel*>().isEmpty() &&
                 rig.panel->findChildren<TagCloudPanel*>().first()->shownTags() == QStringList{"pricing"});
-    const QColor own = AppTheme::agentColor(QStringLiteral("pricing"));
-    QToolButton* chip = nullptr;
-    for (QToolButton* button : rig.panel->findChildren<QToolButton*>())
+    const QColor own = _tagColor(QStringLiteral("pricing"));
+    _TagCloudChip* chip = nullptr;
+    for (_TagCloudChip* button : rig.panel->findChildren<_TagCloudChip*>())
       if (button->text() == QLatin1String("pricing")) chip = button;
     QVERIFY(chip);
-    QVERIFY2(chip->styleSheet().contains(QStringLiteral("color:") + (dark ? own : own.darker(150)).name()),
-             qPrintable(chip->styleSheet()));
+    QCOMPARE(chip->nameColor(), dark ? own : own.darker(150));
     AppTheme::apply(AppTheme::light());
   }
 

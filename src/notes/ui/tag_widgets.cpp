@@ -3,8 +3,10 @@
 #include "core/log.h"
 #include "core/private_log.h"
 #include "notes/tags_cubit.h"
+#include "notes/ui/tag_explorer_overlay.h"
 #include "shared/ui/flow_layout.h"
 #include "shared/ui/glyph_icons.h"
+#include "shared/ui/line_icon.h"
 #include "shared/ui/progress_ring.h"
 #include "theme/app_theme.h"
 
@@ -19,11 +21,71 @@
 
 namespace hv {
 
+namespace {
+const QString kTagCloudLabelSvg = QStringLiteral(
+    R"(<path class="s" d="M3 12V4a1 1 0 0 1 1-1h8l9 9-9 9-9-9z"/><circle class="s" cx="7.5" cy="7.5" r="1.5"/>)");
+}  // namespace
+
 void openTagExplorer(QWidget* from, const QString& tag) {
-  Q_UNUSED(from);
-  // The explorer comes with the notes, skills and tags screens.
-  hvLog("TagExplorer") << "the tag explorer is not available in this build";
-  hvPrivateLog("TagExplorer") << "asked for tag: " << tag;
+  hvPrivateLog("TagExplorer") << "opening tag: " << tag;
+  TagExplorerOverlay::show(from, tag);
+}
+
+// ---- _TagCloudChip -------------------------------------------------------------------
+
+_TagCloudChip::_TagCloudChip(const TagSummary& tag, QWidget* parent)
+    : QAbstractButton(parent), count_(QString::number(tag.count)) {
+  setText(tag.name);
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::StrongFocus);
+  setAccessibleName(tr("Tag %1, %n item(s)", nullptr, tag.count).arg(tag.name));
+  setToolTip(tr("Show items tagged %1").arg(tag.name));
+}
+
+QColor _TagCloudChip::nameColor() const {
+  // The tag's own colour; a shade darker on the light palette so the name stays readable.
+  const QColor own = _tagColor(text());
+  return AppTheme::isDark(this) ? own : own.darker(150);
+}
+
+QFont _TagCloudChip::chipFont() const {
+  QFont f = font();
+  f.setPixelSize(12);
+  return f;
+}
+
+QSize _TagCloudChip::sizeHint() const {
+  const QFontMetrics fm(chipFont());
+  QFont small = chipFont();
+  small.setPixelSize(10);
+  const int badge = QFontMetrics(small).horizontalAdvance(count_) + 10;
+  return {10 + fm.horizontalAdvance(text()) + 6 + badge + 6, std::max(24, fm.height() + 8)};
+}
+
+void _TagCloudChip::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const bool dark = AppTheme::isDark(this);
+  const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  p.setPen(QPen(hasFocus() ? AppTheme::primary(dark) : AppTheme::border(dark), 1));
+  p.setBrush(underMouse() ? AppTheme::cardHover(dark) : AppTheme::cardBg(dark));
+  p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+  const QFont f = chipFont();
+  const QFontMetrics fm(f);
+  p.setFont(f);
+  p.setPen(nameColor());
+  const int textWidth = fm.horizontalAdvance(text());
+  p.drawText(QRect(10, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+  QFont small = f;
+  small.setPixelSize(10);
+  const int badgeWidth = QFontMetrics(small).horizontalAdvance(count_) + 10;
+  const QRectF badge(10 + textWidth + 6, (height() - 16) / 2.0, badgeWidth, 16);
+  p.setPen(Qt::NoPen);
+  p.setBrush(withOpacity(AppTheme::secondary(dark), 0.15));
+  p.drawRoundedRect(badge, 8, 8);
+  p.setFont(small);
+  p.setPen(AppTheme::secondary(dark));
+  p.drawText(badge, Qt::AlignCenter, count_);
 }
 
 // ---- TagChip -------------------------------------------------------------------------
@@ -58,8 +120,10 @@ TagChip::TagChip(QString tag, std::function<void()> onDeleted, QWidget* parent)
 
 void TagChip::restyle() {
   // On the light palette the tag's colour is darkened so its text stays readable.
-  const QColor own = AppTheme::agentColor(tag_);
-  const QColor color = AppTheme::isDark(this) ? own : own.darker(150);
+  // On the light palette the text is a shade darker so it stays readable; fill and
+  // border keep the tag's own colour.
+  const QColor own = _tagColor(tag_);
+  const QColor color = AppTheme::isDark(this) ? own : own.darker(130);
   QFont f = font();
   f.setPointSizeF(f.pointSizeF() * 0.85);
   label_->setFont(f);
@@ -77,11 +141,11 @@ void TagChip::changeEvent(QEvent* event) {
 void TagChip::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  const QColor color = AppTheme::agentColor(tag_);
+  const QColor color = _tagColor(tag_);
   QColor fill = color;
   fill.setAlphaF(0.12);
   QColor border = color;
-  border.setAlphaF(0.4);
+  border.setAlphaF(0.35);
   QPainterPath path;
   const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
   path.addRoundedRect(r, r.height() / 2, r.height() / 2);
@@ -114,17 +178,20 @@ TagCloudPanel::TagCloudPanel(TagsCubit* tags, QWidget* parent)
   line->setFrameShadow(QFrame::Plain);
   cloudCol->addWidget(line);
   auto* head = new QHBoxLayout();
-  auto* title = new QLabel(tr("Tag Cloud"), cloud_);
-  QFont bold = title->font();
+  head->setSpacing(6);
+  labelIcon_ = new QLabel(cloud_);
+  head->addWidget(labelIcon_);
+  title_ = new QLabel(tr("Tag Cloud"), cloud_);
+  QFont bold = title_->font();
   bold.setWeight(QFont::DemiBold);
-  title->setFont(bold);
-  head->addWidget(title);
+  title_->setFont(bold);
+  head->addWidget(title_);
+  head->addStretch(1);
   refresh_->setAutoRaise(true);
   refresh_->setToolTip(tr("Refresh tags"));
   refresh_->setAccessibleName(tr("Refresh tags"));
   refresh_->setIconSize(QSize(16, 16));
   head->addWidget(refresh_);
-  head->addStretch(1);
   cloudCol->addLayout(head);
   cloudCol->addWidget(chips_);
   connect(refresh_, &QToolButton::clicked, this, [this] {
@@ -134,7 +201,7 @@ TagCloudPanel::TagCloudPanel(TagsCubit* tags, QWidget* parent)
   if (tags_) connect(tags_, &CubitBase::changed, this, &TagCloudPanel::render);
   // The icon and the chips' colours are made for one look: made again for the other.
   connect(AppTheme::notifier(), &ThemeNotifier::changed, this, [this] {
-    shown_.clear();
+    shownKeys_.clear();
     render();
   });
   render();
@@ -145,37 +212,31 @@ QStringList TagCloudPanel::shownTags() const { return shown_; }
 bool TagCloudPanel::showsSpinner() const { return !spinner_->isHidden(); }
 
 void TagCloudPanel::render() {
-  refresh_->setIcon(glyphIcon(GlyphIcon::Refresh, 16, AppTheme::muted(AppTheme::isDark(this))));
+  const bool dark = AppTheme::isDark(this);
+  refresh_->setIcon(glyphIcon(GlyphIcon::Refresh, 16, AppTheme::muted(dark)));
+  labelIcon_->setPixmap(lineIconPixmap(kTagCloudLabelSvg, 14, AppTheme::muted(dark)));
+  QPalette titlePal = title_->palette();
+  titlePal.setColor(QPalette::WindowText, AppTheme::muted(dark));
+  title_->setPalette(titlePal);
   const TagsState state = tags_ ? tags_->state() : TagsState(TagsInitial{});
   spinner_->setVisible(std::holds_alternative<TagsLoading>(state));
-  QStringList next;
-  if (const auto* loaded = std::get_if<TagsLoaded>(&state)) {
-    for (const TagSummary& t : loaded->tags) {
-      if (next.size() >= kMaxTags) break;
-      next << t.name;
-    }
-  }
+  QList<TagSummary> next;
+  if (const auto* loaded = std::get_if<TagsLoaded>(&state)) next = loaded->tags.mid(0, kMaxTags);
+  QStringList names;
+  for (const TagSummary& t : next) names << t.name + QLatin1Char('\x1f') + QString::number(t.count);
   cloud_->setVisible(!next.isEmpty());
-  if (next == shown_) return;
-  shown_ = next;
+  if (names == shownKeys_) return;
+  shownKeys_ = names;
+  shown_.clear();
   while (QLayoutItem* item = flow_->takeAt(0)) {
     delete item->widget();
     delete item;
   }
-  for (const QString& name : shown_) {
-    auto* chip = new QToolButton(chips_);
-    chip->setText(name);
-    chip->setAutoRaise(true);
-    chip->setCursor(Qt::PointingHandCursor);
-    chip->setAccessibleName(tr("Tag %1").arg(name));
-    const QColor own = AppTheme::agentColor(name);
-    const QColor color = AppTheme::isDark(this) ? own : own.darker(150);
-    QColor fill = own;
-    fill.setAlphaF(0.12);
-    chip->setStyleSheet(QStringLiteral("QToolButton{color:%1;background:%2;border:1px solid %3;border-radius:10px;"
-                                       "padding:2px 8px;}")
-                            .arg(color.name(), fill.name(QColor::HexArgb), color.name()));
-    connect(chip, &QToolButton::clicked, this, [this, name] {
+  for (const TagSummary& tag : next) {
+    shown_ << tag.name;
+    auto* chip = new _TagCloudChip(tag, chips_);
+    const QString name = tag.name;
+    connect(chip, &QAbstractButton::clicked, this, [this, name] {
       openTagExplorer(this, name);
       emit tagOpened(name);
     });

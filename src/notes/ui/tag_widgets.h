@@ -1,5 +1,8 @@
 #pragma once
 
+#include "models/tag_models.h"
+
+#include <QAbstractButton>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -15,9 +18,29 @@ class FlowLayout;
 class ProgressRing;
 class TagsCubit;
 
-/// Opens the explorer of the items carrying `tag`. The explorer belongs to the notes,
-/// skills and tags screens; until they land this only logs the request.
+/// Opens the explorer of the items carrying `tag` (TagExplorerOverlay) over the window
+/// of `from`, with the tags container provided above it.
 void openTagExplorer(QWidget* from, const QString& tag);
+
+/// One chip of the tag cloud: the tag's name and, beside it, its count in a small
+/// rounded badge (the secondary colour at 15 %); the name takes the tag's own colour.
+/// Pressing it opens the tag explorer (through its owner).
+class _TagCloudChip : public QAbstractButton {
+  Q_OBJECT
+ public:
+  _TagCloudChip(const TagSummary& tag, QWidget* parent = nullptr);
+  [[nodiscard]] QSize sizeHint() const override;
+  [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
+  /// The colour the name is drawn in.
+  [[nodiscard]] QColor nameColor() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  [[nodiscard]] QFont chipFont() const;
+  QString count_;
+};
 
 /// One tag as a compact chip whose text, tint and border take the tag's own colour, with
 /// a small close button that runs `onDeleted`. Pressing the chip opens the tag explorer.
@@ -71,7 +94,10 @@ class TagCloudPanel : public QWidget {
   QToolButton* refresh_;
   QWidget* chips_;
   FlowLayout* flow_;
+  QLabel* labelIcon_ = nullptr;
+  QLabel* title_ = nullptr;
   QStringList shown_;
+  QStringList shownKeys_;
 };
 
 }  // namespace hv
