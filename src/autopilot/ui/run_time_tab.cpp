@@ -43,6 +43,8 @@ RunTimeTab::RunTimeTab(QString projectId, bool isDark, QWidget* parent, RunTimeT
   pages_->addWidget(spinner_);
   scroll_->setWidgetResizable(true);
   scroll_->setFrameShape(QFrame::NoFrame);
+  // Rows wrap or cut their text at the width they are given; nothing scrolls sideways.
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   pages_->addWidget(scroll_);
   render();
 }
