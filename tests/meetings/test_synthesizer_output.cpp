@@ -3,6 +3,7 @@
 #include "meetings/synthesizer_output_widget.h"
 #include "meetings/synthesizer_sections.h"
 #include "platform/clock.h"
+#include "theme/app_theme.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -11,6 +12,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "gallery.h"
 #include "test_main.h"
 
 using namespace hv;
@@ -246,6 +248,29 @@ class SynthesizerOutputTest : public QObject {
     }
     clock.advance(3000);  // the delay of a view that has gone does nothing
     QCOMPARE(clock.pendingTimers(), 0);
+  }
+
+  // Every kind of card in both palettes, grabbed into build/meeting-gallery for people to
+  // look at.
+  void gallery_data() { test::addLightAndDarkRows(); }
+  void gallery() {
+    QFETCH(bool, dark);
+    AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());
+    SynthesizerOutputWidget view(
+        "**propose-plans** {\"plans\": [{\"title\": \"Two-week pilot\", \"description\": \"Run the smallest "
+        "version behind a flag\", \"priority\": \"HIGH\"}, {\"name\": \"Full launch\", \"objectives\": "
+        "[\"widen\", \"announce\"], \"priority\": \"low\"}]}\n**create-tasks** [{\"text\": \"Set the budget\", "
+        "\"priority\": \"Medium\"}, {\"text\": \"Interview five customers\", \"priority\": \"someday\"}]\n"
+        "**append-decisions** [{\"decision\": \"Pilot first\", \"rationale\": \"cheaper to fail\"}]\n"
+        "**create-notes** [{\"title\": \"Budget\", \"content\": \"5,000 at most\"}]\n"
+        "**log-summary** The board agrees to run a two-week pilot.",
+        dark);
+    view.resize(380, view.sizeHint().height());
+    view.show();
+    QCOMPARE(view.cardTitles().size(), 5);
+    QVERIFY(test::saveRender(&view, QStringLiteral("meeting-gallery"),
+                             dark ? QStringLiteral("synthesizer-dark") : QStringLiteral("synthesizer-light")));
+    AppTheme::apply(AppTheme::light());
   }
 };
 
