@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <memory>
@@ -515,6 +516,162 @@ Run* runOf(const FakeRequest& r) {
   return it == runs().end() ? nullptr : it->second;
 }
 
+/// The product proof of a run, made from its milestones: a finished milestone has its
+/// first criterion proven and the rest built but unproven, the current one a failing
+/// criterion and one for a person to check, a planned one nothing measured. Each feature
+/// takes the weakest of its criteria. Before the spine there are no features.
+Json demoCapabilityReport(const Run& run) {
+  static const std::vector<std::string> kWeakestFirst = {
+      "NOT_MET", "NOT_MEASURED", "UNCHECKABLE", "PENDING_MANUAL", "ACCEPTED_UNPROVEN", "BUILT_UNPROVEN", "PROVEN"};
+  const auto rank = [](const std::string& status) {
+    return std::find(kWeakestFirst.begin(), kWeakestFirst.end(), status) - kWeakestFirst.begin();
+  };
+  const Json& snap = run.snapshot();
+  Json features = Json::array();
+  Json counts = Json::object();
+  int proven = 0, total = 0;
+  const qint64 measured = nowMs() - 40 * 60'000;
+  for (const Json& m : snap.value("milestones", Json::array())) {
+    const std::string status = m.value("status", "planned");
+    Json criteria = Json::array();
+    std::string weakest = "PROVEN";
+    int index = 0;
+    for (const Json& text : m.value("acceptanceCriteria", Json::array())) {
+      Json c{{"text", text.is_string() ? text.get<std::string>() : std::string("criterion")}};
+      if (status == "completed") {
+        c["status"] = index == 0 ? "PROVEN" : "BUILT_UNPROVEN";
+        c["kind"] = index == 0 ? "e2e_test" : "build";
+        c["module"] = "web";
+        c["measuredAt"] = measured;
+        if (index == 0) c["evidence"] = "checkout.spec passed against the running shop";
+      } else if (status == "in_progress") {
+        c["status"] = index == 0 ? "NOT_MET" : "PENDING_MANUAL";
+        c["kind"] = "e2e_test";
+        c["module"] = "payments";
+        if (index == 0) {
+          c["measuredAt"] = measured;
+          c["evidence"] = "payment sandbox refused the test card";
+        }
+      } else {
+        c["status"] = "NOT_MEASURED";
+      }
+      const std::string cs = c["status"];
+      counts[cs] = counts.value(cs, 0) + 1;
+      if (cs == "PROVEN") ++proven;
+      ++total;
+      if (rank(cs) < rank(weakest)) weakest = cs;
+      criteria.push_back(std::move(c));
+      ++index;
+    }
+    Json f{{"milestoneId", m.value("milestoneId", "")},
+           {"title", m.value("title", "")},
+           {"status", criteria.empty() ? "NOT_MEASURED" : weakest},
+           {"capabilities", criteria}};
+    if (status == "completed" && m.value("title", "") == "Launch") f["acceptedUnattended"] = true;
+    if (status == "completed" && criteria.size() > 1) f["acceptedBy"] = "dev@halvenor.local";
+    features.push_back(std::move(f));
+  }
+  const bool frozen = snap.value("spineFrozen", false);
+  Json vision{
+      {"items", Json::array({Json{{"id", "scope-1"},
+                                  {"description", "Customers can pay by card"},
+                                  {"coverage", "COVERED_UNPROVEN"},
+                                  {"citedBy", Json::array({Json{{"title", "Core flow"}}})}},
+                             Json{{"id", "scope-2"},
+                                  {"description", "Browse the catalogue on a phone"},
+                                  {"coverage", "PROVEN"},
+                                  {"citedBy", Json::array({Json{{"title", "Foundations"}}})}},
+                             Json{{"id", "scope-3"}, {"description", "Gift wrapping"}, {"coverage", "UNCOVERED"}},
+                             Json{{"id", "scope-4"}, {"description", " "}, {"coverage", "COVERED_PLANNED"}}})},
+      {"creep", Json::array({Json{{"id", "creep-1"},
+                                  {"description", "Wholesale accounts"},
+                                  {"citedBy", Json::array({Json{{"title", "Launch"}}})}}})},
+      {"dangling", Json::array({"scope-9"})},
+      {"uncovered", 1},
+      {"total", 4},
+      {"scopeFrozen", frozen}};
+  return Json{{"features", features},
+              {"proven", proven},
+              {"total", total},
+              {"counts", counts},
+              {"modules", Json::array({Json{{"name", "web"}, {"behaviourallyMeasured", true}},
+                                       Json{{"name", "payments"}, {"behaviourallyMeasured", false}},
+                                       Json{{"name", "catalog"}, {"behaviourallyMeasured", false}}})},
+              {"vision", vision}};
+}
+
+/// The run-time ledger of a run, made from its logged steps: each step is given a length
+/// by its kind and laid end to end from the first step's time; a failed plan is followed
+/// by three unclaimed minutes (a gap) and by a step that was not handed the failure (a
+/// blind spot).
+Json demoRunTimeReport(const Run& run, int longest) {
+  const Json& logs = run.snapshot().value("recentLogs", Json::array());
+  struct Step {
+    std::string kind, label;
+    qint64 start, ms;
+    bool failed;
+  };
+  std::vector<Step> steps;
+  qint64 at = logs.empty() ? 0 : logs.front().value("createdAt", nowMs() - 3'600'000);
+  const qint64 from = at;
+  Json gaps = Json::array(), blind = Json::array();
+  std::map<std::string, std::pair<int, qint64>> byKind;
+  std::vector<std::string> kindOrder;
+  qint64 attributed = 0;
+  for (std::size_t i = 0; i < logs.size(); ++i) {
+    const std::string kind = logs[i].value("type", "STEP");
+    std::string label = logs[i].value("content", "");
+    const bool failed = kind.size() > 7 && kind.compare(kind.size() - 7, 7, "_FAILED") == 0;
+    const qint64 ms = kind == "TASK_STARTED" ? 187'000 + qint64(i) * 1'000 : failed ? 89'500 : 14'000 + qint64(i) * 850;
+    steps.push_back({kind, label, at, ms, failed});
+    if (!byKind.count(kind)) kindOrder.push_back(kind);
+    byKind[kind].first += 1;
+    byKind[kind].second += ms;
+    attributed += ms;
+    at += ms;
+    if (failed) {
+      gaps.push_back(Json{{"from", at},
+                          {"to", at + 180'000},
+                          {"durationMs", 180'000},
+                          {"after", kind + ": " + label},
+                          {"before", i + 1 < logs.size() ? logs[i + 1].value("type", "") : "the next step"}});
+      if (i + 1 < logs.size())
+        blind.push_back(Json{{"kind", logs[i + 1].value("type", "")},
+                             {"durationMs", 42'000},
+                             {"missedKind", kind},
+                             {"missedLabel", label},
+                             {"missedOutcome", "FAIL"}});
+      at += 180'000;
+    }
+  }
+  Json kinds = Json::object();
+  for (const std::string& k : kindOrder) kinds[k] = Json{{"count", byKind[k].first}, {"totalMs", byKind[k].second}};
+  std::vector<Step> sorted = steps;
+  std::stable_sort(sorted.begin(), sorted.end(), [](const Step& a, const Step& b) { return a.ms > b.ms; });
+  Json top = Json::array();
+  for (const Step& st : sorted) {
+    if (int(top.size()) >= longest) break;
+    top.push_back(Json{{"startedAt", st.start},
+                       {"kind", st.kind},
+                       {"durationMs", st.ms},
+                       {"outcome", st.failed                   ? "FAIL"
+                                   : st.kind == "TASK_STARTED" ? "STOOD"
+                                                               : "PASS"},
+                       {"label", st.label}});
+  }
+  const qint64 wall = at - from;
+  return Json{{"steps", steps.size()},
+              {"wallMs", wall},
+              {"attributedMs", attributed},
+              {"unattributedMs", wall - attributed},
+              {"windowFrom", from},
+              {"windowTo", at},
+              {"byKind", kinds},
+              {"longest", top},
+              {"gaps", gaps},
+              {"blindSpots", blind}};
+}
+
 FakeResponse autopilotNotFound() { return FakeResponse::json(404, Json{{"message", "No such project"}}); }
 FakeResponse autopilotOk(Json body = Json{{"ok", true}}) { return FakeResponse::json(200, std::move(body)); }
 
@@ -587,16 +744,15 @@ void installAutopilotModule(DevContext& ctx) {
         .withHeader("Cache-Control", "no-cache");
   });
   onRun(s, "GET", canvas + "/ceo/admin", [](Run&, const FakeRequest&) { return autopilotOk(Json{{"admin", true}}); });
-  onRun(s, "GET", canvas + "/ceo/capabilities", [](Run&, const FakeRequest&) {
-    return autopilotOk(Json{{"unattended", true}, {"envSetup", true}, {"maxIterations", 12}});
-  });
+  onRun(s, "GET", canvas + "/ceo/capabilities",
+        [](Run& run, const FakeRequest&) { return autopilotOk(demoCapabilityReport(run)); });
+  // HV_DEV_RUN_TIME_FORBIDDEN=1 answers the run-time ledger as to someone who is not an
+  // administrator (the admin check itself still says yes, so the tab shows its note).
   onRun(s, "GET", canvas + "/ceo/time", [](Run& run, const FakeRequest& r) {
-    const int longest = r.queryValue(QStringLiteral("longest")).toInt();
-    Json items = Json::array();
-    for (const Json& log : run.snapshot()["recentLogs"])
-      if (int(items.size()) < longest)
-        items.push_back(Json{{"logId", log["logId"]}, {"type", log["type"]}, {"ms", 1200}});
-    return autopilotOk(Json{{"totalMs", 1200 * int(items.size())}, {"longest", items}});
+    if (qEnvironmentVariableIntValue("HV_DEV_RUN_TIME_FORBIDDEN") == 1)
+      return FakeResponse::json(403, Json{{"message", "Only administrators can read the run-time ledger"}});
+    const int longest = std::clamp(r.queryValue(QStringLiteral("longest")).toInt(), 0, 100);
+    return autopilotOk(demoRunTimeReport(run, longest));
   });
   onRun(s, "GET", canvas + "/ceo/decisions", [](Run& run, const FakeRequest&) { return autopilotOk(run.decisions()); });
   s.route("GET", QStringLiteral("/api/v1/projects/live-autopilots"), [](const FakeRequest& r) {

@@ -70,12 +70,46 @@ std::string turnText(const DemoAgent& a, int round, const std::string& topic) {
   return t;
 }
 
+/// The synthesizer's reply in the sectioned form the client reads. A topic of even length
+/// gets fenced lists, a plans object whose first list is the plans, two decisions shapes,
+/// notes, a micro-log and a summary; one of odd length gets a plans object whose first
+/// list holds objectives, tasks written as prose (not JSON), a fence of another language,
+/// an empty notes list and an empty summary.
 std::string synthesisText(const std::string& topic) {
-  return "## Outcome: " + topic +
-         "\n\nThe board agrees to **run a two-week pilot** before a full launch.\n\n"
-         "1. Finance sets a budget ceiling.\n2. Tech ships the smallest version behind a flag.\n"
-         "3. Growth measures conversion; design interviews five customers.\n\n"
-         "**Decision:** go ahead with the pilot; review on day 14.\n";
+  if (topic.size() % 2 == 0)
+    return "The board met on **" + topic +
+           "**. What follows is filed into the project.\n\n"
+           "**propose-plans**\n```json\n"
+           R"({"plans": [{"title": "Two-week pilot", "description": "Run the smallest version behind a flag and )"
+           R"(measure it.", "priority": "HIGH"}, {"name": "Full launch", "objectives": ["widen the flag", )"
+           R"("announce it"], "priority": "low"}], "owner": "growth-lead"})"
+           "\n```\n\n"
+           "**create-tasks**\n```json\n"
+           R"([{"text": "Set the pilot budget ceiling", "priority": "HIGH"}, {"title": "Ship the pilot behind a )"
+           R"(flag", "priority": "Medium"}, {"description": "Interview five customers", "priority": "someday"}])"
+           "\n```\n\n"
+           "**append-decisions**\n```json\n"
+           R"([{"decision": "Pilot before a full launch", "rationale": "A failed pilot costs two weeks; a failed )"
+           R"(launch costs the season."}, {"title": "Review on day 14", "reason": "Two weekends of data"}, )"
+           R"({"text": "No discounts during the pilot"}])"
+           "\n```\n\n"
+           "**create-notes**\n```json\n"
+           R"({"notes": [{"title": "Budget ceiling", "content": "Finance caps the pilot at 5,000."}, )"
+           R"({"name": "Interview script", "description": "Five questions, twenty minutes each."}]})"
+           "\n```\n\n"
+           "**write-micro-log**\n```text\nRound 1: every lead named a risk.\nRound 2: the board converged on a "
+           "pilot.\n```\n\n"
+           "**log-summary**\nThe board agrees to run a two-week pilot before a full launch and reviews it on day "
+           "14.\n";
+  return "Synthesis for **" + topic +
+         "**.\n\n"
+         "**propose-plans**\n```json\n"
+         R"({"goal": "Decide with data", "objectives": ["Set a budget", "Run a small pilot", 3], "plans": []})"
+         "\n```\n\n"
+         "**create-tasks**\nFinance sets a budget ceiling before anything ships.\n\n"
+         "**append-decisions**\n```python\n[{\"decision\": \"not JSON once the fence says python\"}]\n```\n\n"
+         "**create-notes**\n```json\n[]\n```\n\n"
+         "**log-summary**\n```markdown\n```\n";
 }
 
 Json turn(const DemoAgent& a, int round, const std::string& content, std::int64_t at) {

@@ -149,20 +149,4 @@ void MilestoneBoardTab::render() {
   column_->addStretch(1);
 }
 
-ProductTab::ProductTab(QString projectId, bool isDark, QWidget* parent) : QWidget(parent) {
-  Q_UNUSED(projectId)
-  setAccessibleName(tr("Product"));
-  auto* column = new QVBoxLayout(this);
-  column->addWidget(note(tr("The product proof of this project shows here."), isDark, this));
-  column->addStretch(1);
-}
-
-RunTimeTab::RunTimeTab(QString projectId, bool isDark, QWidget* parent) : QWidget(parent) {
-  Q_UNUSED(projectId)
-  setAccessibleName(tr("Run time"));
-  auto* column = new QVBoxLayout(this);
-  column->addWidget(note(tr("The run-time ledger of this project shows here."), isDark, this));
-  column->addStretch(1);
-}
-
 }  // namespace hv

@@ -13,8 +13,8 @@ class QVBoxLayout;
 
 namespace hv {
 
-// The autopilot views the canvas embeds (the milestone spine, the per-milestone plan
-// board, the product proof and the run-time ledger) belong to the autopilot views'
+// The autopilot views the canvas embeds (the milestone spine and the per-milestone plan
+// board) belong to the autopilot views'
 // own library. Until they land, these small stand-ins take their arguments and show
 // the essentials, so the canvas can be tried end to end.
 
@@ -68,20 +68,6 @@ class MilestoneBoardTab : public QWidget {
   void render();
   MilestoneBoardTabOptions options_;
   QVBoxLayout* column_;
-};
-
-/// The product proof of a project (stand-in: a note).
-class ProductTab : public QWidget {
-  Q_OBJECT
- public:
-  ProductTab(QString projectId, bool isDark, QWidget* parent = nullptr);
-};
-
-/// The run-time ledger of a project, for administrators (stand-in: a note).
-class RunTimeTab : public QWidget {
-  Q_OBJECT
- public:
-  RunTimeTab(QString projectId, bool isDark, QWidget* parent = nullptr);
 };
 
 }  // namespace hv

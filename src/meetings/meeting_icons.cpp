@@ -99,6 +99,13 @@ QString body(MeetingIcon icon) {
           R"(<path class="s" d="M16 8V4.5A1.5 1.5 0 0 0 14.5 3h-9A1.5 1.5 0 0 0 4 4.5v11A1.5 1.5 0 0 0 5.5 17H8"/>)");
     case MeetingIcon::Close:
       return QStringLiteral(R"(<path class="s" d="M6 6l12 12M18 6L6 18"/>)");
+    case MeetingIcon::Checklist:
+      return QStringLiteral(R"(<path class="s" d="M3 6.5l1.8 1.8L8 5M3 14.5l1.8 1.8L8 13M11 7h10M11 15h10"/>)");
+    case MeetingIcon::Gavel:
+      return QStringLiteral(R"(<path class="s" d="M6.5 8.5l5-5 4 4-5 5zM9 11l-6 6 2 2 6-6M13 6l4 4M4 21h9"/>)");
+    case MeetingIcon::Summary:
+      return QStringLiteral(
+          R"(<rect class="s" x="4" y="3" width="16" height="18" rx="2"/><path class="s" d="M8 8h8M8 12h8M8 16h5"/>)");
   }
   return {};
 }

@@ -43,6 +43,9 @@ enum class MeetingIcon {
   DragHandle,
   Search,
   Minus,
+  Checklist,
+  Gavel,
+  Summary,
 };
 
 [[nodiscard]] QPixmap meetingPixmap(MeetingIcon icon, int size, const QColor& color, qreal devicePixelRatio = 2.0);

@@ -127,6 +127,52 @@ class DevAutopilotTest : public QObject {
     QVERIFY(test::await(AutopilotApi::liveRuns())->isEmpty());
   }
 
+  // The product proof and the run-time ledger follow the run: nothing before it starts;
+  // once it has finished (the test above), a feature per milestone and every step laid
+  // out, with the failed plan's unclaimed minutes and the step that missed the failure.
+  void ceoReportsFollowTheRun() {
+    const QString idle = QStringLiteral("demo-budget");
+    const auto noProof = test::await(AutopilotApi::capabilities(idle));
+    QVERIFY(noProof);
+    QVERIFY((*noProof)["features"].empty());
+    const auto noLedger = test::await(AutopilotApi::runTime(idle));
+    QVERIFY(noLedger);
+    QCOMPARE((*noLedger)["steps"].get<int>(), 0);
+
+    const QString done = QStringLiteral("demo-webshop");
+    const auto proof = test::await(AutopilotApi::capabilities(done));
+    QVERIFY(proof);
+    QCOMPARE((*proof)["features"].size(), std::size_t(3));
+    int counted = 0;
+    for (const auto& [status, n] : (*proof)["counts"].items()) counted += n.get<int>();
+    QCOMPARE(counted, (*proof)["total"].get<int>());
+    QVERIFY((*proof)["proven"].get<int>() > 0);
+    QVERIFY((*proof)["vision"]["scopeFrozen"].get<bool>());
+
+    const auto ledger = test::await(AutopilotApi::runTime(done));
+    QVERIFY(ledger);
+    const auto final = test::await(AutopilotApi::snapshot(done));
+    QCOMPARE((*ledger)["steps"].get<std::size_t>(), (*final)["recentLogs"].size());
+    QCOMPARE((*ledger)["longest"].size(), std::size_t(12));
+    QCOMPARE((*ledger)["gaps"].size(), std::size_t(1));
+    QCOMPARE((*ledger)["blindSpots"].size(), std::size_t(1));
+    QCOMPARE((*ledger)["unattributedMs"].get<std::int64_t>(), std::int64_t(180'000));
+    QCOMPARE((*ledger)["wallMs"].get<std::int64_t>(),
+             (*ledger)["attributedMs"].get<std::int64_t>() + (*ledger)["unattributedMs"].get<std::int64_t>());
+  }
+
+  // HV_DEV_RUN_TIME_FORBIDDEN=1: the ledger is refused (403), the admin check still passes.
+  void runTimeCanBeForbidden() {
+    test::DevServiceProcess forbidding;
+    QVERIFY2(forbidding.start({{"HV_DEV_RUN_TIME_FORBIDDEN", "1"}}), qPrintable(forbidding.failure()));
+    client_.reset();
+    client_.emplace(forbidding.baseUrl(), QStringLiteral("dev-token"));
+    const QString project = QStringLiteral("demo-webshop");
+    QVERIFY(test::await(AutopilotApi::isAdmin(project)));
+    QVERIFY(!test::await(AutopilotApi::runTime(project)).has_value());
+    QVERIFY(test::await(AutopilotApi::capabilities(project)).has_value());
+  }
+
   // Under `make run` the bell's live runs are real demo runs: each one's canvas opens.
   void demoLiveRunsHaveACanvas() {
     test::DevServiceProcess demo;

@@ -8,6 +8,8 @@
 #include "autopilot/ui/canvas_stream_view.h"
 #include "autopilot/ui/canvas_widgets.h"
 #include "autopilot/ui/discussion_lane.h"
+#include "autopilot/ui/product_tab.h"
+#include "autopilot/ui/run_time_tab.h"
 #include "core/log.h"
 #include "shared/ui/progress_ring.h"
 #include "theme/app_theme.h"
