@@ -209,6 +209,7 @@ void MilestoneBoard::rebuildFrame() {
     text->setObjectName(QStringLiteral("empty"));
     pad->addWidget(text);
     column_->addWidget(box);
+    column_->addStretch(1);
     return;
   }
 
@@ -237,6 +238,7 @@ void MilestoneBoard::rebuildFrame() {
       pad->addWidget(open, 0, Qt::AlignLeft);
     }
     column_->addWidget(card);
+    column_->addStretch(1);
     return;
   }
 
@@ -269,6 +271,8 @@ void MilestoneBoard::rebuildFrame() {
     column_->addWidget(stripScroll_);
     column_->addLayout(detailSlot_);
   }
+  // Height the canvas gives beyond the board's own stays below it.
+  column_->addStretch(1);
   connect(list_, &MilestoneListView::activated, this, [this](int index) {
     if (index >= 0 && index < ordered_.size()) select(spineIdOf(ordered_[index]));
   });
@@ -310,6 +314,7 @@ QPushButton* MilestoneBoard::makeFreezeButton(bool shortForm, QWidget* parent) {
                      "QPushButton:hover{background:%2;}"
                      "QPushButton:focus{border:2px solid %3;}")
           .arg(amber.name(), withOpacity(amber, 0.10).name(QColor::HexArgb), AppTheme::canvasBlue(dark).name()));
+  button->setMinimumWidth(button->sizeHint().width());
   connect(button, &QPushButton::clicked, this, [this] {
     // What the run needs at the moment of the press decides whether to continue.
     const bool andContinue = options_.state.run.needsSpineApproval();
@@ -379,8 +384,9 @@ void MilestoneBoard::renderHeader() {
     line->addWidget(chip);
     line->addStretch(1);
     const QString totals = spineTotals(inputs.completed, inputs.count, inputs.totalWeight);
-    auto* totalsLabel = boardPlain(totals, AppTheme::muted(dark), header_);
+    auto* totalsLabel = boardPlain(totals, AppTheme::muted(dark), header_, true);
     totalsLabel->setFont(boardSmall(totalsLabel->font()));
+    totalsLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     line->addWidget(totalsLabel);
     said << heading << chip->accessibleName() << totals;
     if (!run.spineFrozen) {

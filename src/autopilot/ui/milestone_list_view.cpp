@@ -338,7 +338,8 @@ void MilestoneListView::paintLine(QPainter& p, int index) const {
                        QRectF(r.left() + 2, r.center().y() - kListIcon / 2.0, kListIcon, kListIcon),
                        AppTheme::canvasTone(spineStatusTone(item.status), isDark_));
   const QFontMetrics sm(smallFont());
-  const int statusWidth = std::min(sm.horizontalAdvance(item.meta), r.width() / 3);
+  // A little slack: the advance is rounded, and the status should not be cut for it.
+  const int statusWidth = std::min(sm.horizontalAdvance(item.meta) + 4, r.width() / 3);
   p.setFont(smallFont());
   p.setPen(AppTheme::muted(isDark_));
   p.drawText(QRect(r.right() - statusWidth - 4, r.top(), statusWidth + 4, r.height()),
