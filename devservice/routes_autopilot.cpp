@@ -96,7 +96,13 @@ class Run : public QObject {
   }
   [[nodiscard]] Json decisions() const { return Json{{"decisions", decisions_}, {"concerns", concerns_}}; }
   [[nodiscard]] bool frozen() const { return frozen_; }
-  void markFrozen() { frozen_ = true; }
+  /// The freeze stamps the milestones and the run reads as frozen from then on.
+  void markFrozen() {
+    frozen_ = true;
+    snapshot_["spineFrozen"] = true;
+    for (Json& m : snapshot_["milestones"])
+      if (!m.contains("frozenAt")) m["frozenAt"] = nowMs();
+  }
 
   void start() {
     if (started_) return;
@@ -172,9 +178,14 @@ class Run : public QObject {
     }
   }
 
-  void setChecklist(const std::string& milestoneId, const Json& items) {
+  /// The run's milestone with its checklist replaced; none when the run has no such one.
+  std::optional<Json> setChecklist(const std::string& milestoneId, const Json& items) {
     for (Json& m : snapshot_["milestones"])
-      if (m.value("milestoneId", "") == milestoneId) m["checklistItems"] = items;
+      if (m.value("milestoneId", "") == milestoneId) {
+        m["checklistItems"] = items;
+        return m;
+      }
+    return std::nullopt;
   }
 
   void addListener(std::shared_ptr<StreamWriter> writer, std::int64_t after) {
@@ -255,21 +266,43 @@ class Run : public QObject {
     const std::vector<std::tuple<std::string, std::string, bool>> spine = {{"ms-" + p + "-1", "Foundations", true},
                                                                            {"ms-" + p + "-2", "Core flow", true},
                                                                            {"ms-" + p + "-3", "Launch", false}};
-    // Criteria and their checks: two criteria of the spine have no way to be checked.
-    const std::vector<std::pair<int, int>> criteria = {{2, 2}, {2, 1}, {1, 0}};
+    // Criteria and their checks: the spine shows every kind of check, one criterion
+    // proven by a test without a path and two with no way to be checked.
+    const std::vector<Json> checks = {
+        Json::array({Json{{"text", "Foundations criterion 1"}, {"kind", "BUILD_GREEN"}},
+                     Json{{"text", "Foundations criterion 2"}, {"kind", "FILE_EXISTS"}}}),
+        Json::array({Json{{"text", "Core flow criterion 2"}, {"kind", "TEST_GREEN"}, {"testPath", "e2e/checkout"}},
+                     Json{{"text", "  core flow criterion 1"}, {"kind", "manual"}}}),
+        Json::array()};
+    const std::vector<int> criteria = {2, 3, 1};
+    const std::vector<std::string> descriptions = {
+        "The catalogue, accounts and the data model every later milestone builds on.",
+        "A shopper goes from the cart to a receipt.\n\n```mermaid\ngraph LR\n  Cart --> Checkout --> Payment "
+        "--> Receipt\n```",
+        ""};
     for (std::size_t i = 0; i < spine.size(); ++i) {
       const auto& [id, title, checked] = spine[i];
-      Json listed = Json::array(), checks = Json::array();
-      for (int c = 0; c < criteria[i].first; ++c) listed.push_back(title + " criterion " + std::to_string(c + 1));
-      for (int c = 0; c < criteria[i].second; ++c) checks.push_back(Json{{"kind", "e2e_test"}});
-      ev("milestone", Json{{"milestoneId", id},
-                           {"title", title},
-                           {"status", "planned"},
-                           {"acceptanceCriteria", listed},
-                           {"acceptanceChecks", checks},
-                           {"checklistItems", Json::array({Json{{"id", id + "-c1"},
-                                                                {"text", "Acceptance: " + title + " works end to end"},
-                                                                {"done", checked}}})}});
+      Json listed = Json::array();
+      for (int c = 0; c < criteria[i]; ++c) listed.push_back(title + " criterion " + std::to_string(c + 1));
+      Json items = Json::array();
+      for (int c = 1; c <= int(i) + 2; ++c)
+        items.push_back(Json{{"id", id + "-c" + std::to_string(c)},
+                             {"text", c == 1 ? "Acceptance: " + title + " works end to end"
+                                             : "Reviewed step " + std::to_string(c) + " of " + title},
+                             {"done", c == 1 && checked}});
+      Json m{{"milestoneId", id},
+             {"title", title},
+             {"status", "planned"},
+             {"sortOrder", int(i) + 1},
+             {"weight", std::vector<int>{10, 20, 5}[i]},
+             {"priority", i == 1 ? "HIGH" : "MEDIUM"},
+             {"targetDate", nowMs() + qint64(i + 1) * 7 * 24 * 3600 * 1000},
+             {"acceptanceCriteria", listed},
+             {"acceptanceChecks", checks[i]},
+             {"checklistItems", items}};
+      if (!descriptions[i].empty()) m["description"] = descriptions[i];
+      if (i > 0) m["dependsOn"] = Json::array({std::get<0>(spine[i - 1])});
+      ev("milestone", m);
     }
     gate("spine");
     ev("phase", Json{{"status", "running"},
@@ -291,7 +324,7 @@ class Run : public QObject {
                        {"milestonesTotal", 3},
                        {"spineFrozen", true}});
       step("log-" + p + "-" + n + "-0", "CEO_LOOP_STARTED", "🔁 Iteration " + n + " started");
-      ev("milestone", Json{{"milestoneId", ms}, {"status", "in_progress"}});
+      ev("milestone", Json{{"milestoneId", ms}, {"status", "in-progress"}});
       step("log-" + p + "-" + n + "-1", "PLAN_CREATED",
            "## Plan " + n + "\nBuild the " + std::get<1>(spine[it - 1]) + " milestone.", plan, {}, "plan");
       step("log-" + p + "-" + n + "-2", "TASK_STARTED", "Writing the code for " + std::get<1>(spine[it - 1]), plan);
@@ -432,9 +465,12 @@ class Run : public QObject {
       if (data.contains("planId")) log["planId"] = data["planId"];
       if (data.contains("error")) log["metadata"] = Json{{"error", data["error"]}};
       snapshot_["recentLogs"].push_back(log);
-      if (name == "plan" && data.value("logType", "") == "PLAN_CREATED")
-        snapshot_["plans"].push_back(
-            Json{{"projectPlanId", data["planId"]}, {"title", data["content"]}, {"status", "active"}});
+      if (name == "plan" && data.value("logType", "") == "PLAN_CREATED") {
+        Json plan{{"projectPlanId", data["planId"]}, {"title", data["content"]}, {"status", "active"}};
+        // A plan is written for the milestone the run is on.
+        if (snapshot_.contains("currentMilestoneId")) plan["milestoneId"] = snapshot_["currentMilestoneId"];
+        snapshot_["plans"].push_back(plan);
+      }
       if (data.value("logType", "") == "DECISION_MADE") {
         decisions_.push_back(Json{
             {"content",
@@ -897,8 +933,12 @@ void installAutopilotModule(DevContext& ctx) {
     if (!authorised(r)) return unauthorised();
     const auto body = json::tryParse(r.body);
     Run* run = runOf(r);
+    std::optional<Json> runs;
     if (run && body && body->is_object() && body->contains("checklistItems") && (*body)["checklistItems"].is_array())
-      run->setChecklist(json::toStd(r.params.value(QStringLiteral("m"))), (*body)["checklistItems"]);
+      runs = run->setChecklist(json::toStd(r.params.value(QStringLiteral("m"))), (*body)["checklistItems"]);
+    // A milestone of the run is answered as the run holds it (the canvas puts the answer
+    // in place of its own); the project's own milestones are the projects module's.
+    if (runs) return autopilotOk(*runs);
     if (projectMilestoneUpdate()) return projectMilestoneUpdate()(r);
     if (!run) return autopilotNotFound();
     if (!body || !body->is_object() || !(*body)["checklistItems"].is_array())

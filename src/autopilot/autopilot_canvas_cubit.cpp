@@ -1,6 +1,7 @@
 #include "autopilot/autopilot_canvas_cubit.h"
 
 #include "autopilot/autopilot_canvas_api.h"
+#include "core/signal_wait.h"
 #include "models/wire_values.h"
 
 #include <QDebug>
@@ -675,6 +676,28 @@ QCoro::Task<ActionOutcome> AutopilotCanvasCubit::freezeSpine(bool andContinue) {
 }
 
 QCoro::Task<ActionOutcome> AutopilotCanvasCubit::toggleChecklistItem(QString milestoneId, QString itemId, bool done) {
+  // The service replaces a milestone's whole checklist with what it is sent, so two saves
+  // of one milestone built from the same state would undo each other's tick. They go one
+  // after another instead, each built from the state the previous answer left.
+  const QPointer<AutopilotCanvasCubit> self(this);
+  const QPointer<QObject> before = checklistSaves_.value(milestoneId);
+  auto mine = std::make_unique<QObject>();
+  checklistSaves_.insert(milestoneId, mine.get());
+  if (before) {
+    SignalOrGone previousEnded(before.data(), [before](std::function<void()> fire) {
+      return QObject::connect(before.data(), &QObject::destroyed, std::move(fire));
+    });
+    co_await previousEnded;
+  }
+  if (!self || disposed_) co_return std::nullopt;
+  QCoro::Task<ActionOutcome> save = saveChecklistItem(milestoneId, itemId, done);
+  ActionOutcome outcome = co_await std::move(save);
+  if (self && checklistSaves_.value(milestoneId) == mine.get()) checklistSaves_.remove(milestoneId);
+  mine.reset();
+  co_return outcome;
+}
+
+QCoro::Task<ActionOutcome> AutopilotCanvasCubit::saveChecklistItem(QString milestoneId, QString itemId, bool done) {
   const qsizetype at = milestoneIndex(state().milestones, milestoneId);
   if (at < 0) co_return std::nullopt;
   const Json& milestone = state().milestones[at];

@@ -6,7 +6,9 @@
 #include "core/shared_list.h"
 #include "platform/clock.h"
 
+#include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 
@@ -179,7 +181,9 @@ class AutopilotCanvasCubit : public Cubit<AutopilotCanvasState> {
   /// freeze does neither.
   QCoro::Task<ActionOutcome> freezeSpine(bool andContinue);
   /// Sends the milestone's whole checklist with one item ticked or unticked; the state
-  /// shows the tick once the service answers with the milestone.
+  /// shows the tick once the service answers with the milestone. Saves of one milestone
+  /// run one after another, each built from the state the one before left, so quick
+  /// ticks of several items all stay.
   QCoro::Task<ActionOutcome> toggleChecklistItem(QString milestoneId, QString itemId, bool done);
   // Steering the followed meeting: nothing while there is none.
   QCoro::Task<ActionOutcome> sendToMeeting(QString text);
@@ -225,6 +229,8 @@ class AutopilotCanvasCubit : public Cubit<AutopilotCanvasState> {
   /// the end (a failed resync is logged only).
   QCoro::Task<ActionOutcome> actThenResync(Action action, bool* resynced = nullptr);
   QCoro::Task<ActionOutcome> meetingAction(std::function<QCoro::Task<Json>(QString, QString)> control);
+  /// One checklist save, built from the current state.
+  QCoro::Task<ActionOutcome> saveChecklistItem(QString milestoneId, QString itemId, bool done);
 
   void scheduleReconnect();
   void scheduleRefresh();
@@ -253,6 +259,9 @@ class AutopilotCanvasCubit : public Cubit<AutopilotCanvasState> {
   quint64 connectGeneration_ = 0;
   bool disposed_ = false;
   std::optional<AutopilotActionException> lastActionError_;
+  /// The last checklist save of each milestone, queued or running; it is destroyed when
+  /// it ends, which lets the next one go.
+  QHash<QString, QPointer<QObject>> checklistSaves_;
   /// The artifacts held, to drop one the stream replays after a lowered event id.
   std::unordered_set<Json> artifactsSeen_;
   // Lookups for the dedupe of steps and turns, valid for the list value they were built

@@ -54,46 +54,6 @@ QPushButton* link(const QString& text, bool isDark, QWidget* parent, std::functi
 
 }  // namespace
 
-MilestoneBoard::MilestoneBoard(MilestoneBoardOptions options, QWidget* parent)
-    : QWidget(parent), options_(std::move(options)), column_(new QVBoxLayout(this)) {
-  setAccessibleName(tr("Milestones"));
-  column_->setContentsMargins(12, 10, 12, 10);
-  column_->setSpacing(4);
-  render();
-}
-
-void MilestoneBoard::setState(const AutopilotCanvasState& state) {
-  options_.state = state;
-  render();
-}
-
-void MilestoneBoard::render() {
-  clear(column_);
-  const bool dark = options_.isDark;
-  auto* title = new QLabel(tr("Milestones"), this);
-  QFont f = title->font();
-  f.setWeight(QFont::Medium);
-  title->setFont(f);
-  column_->addWidget(title);
-  for (const auto& m : options_.state.milestones) {
-    const QString name = autopilotViewsTextAt(m, "title").isEmpty() ? autopilotViewsTextAt(m, "milestoneId")
-                                                                    : autopilotViewsTextAt(m, "title");
-    const QString status = autopilotViewsTextAt(m, "status");
-    column_->addWidget(note(
-        QStringLiteral("• %1%2").arg(name, status.isEmpty() ? QString() : QStringLiteral(" — ") + status), dark, this));
-  }
-  auto* actions = new QHBoxLayout;
-  if (options_.compact && options_.onExpand)
-    actions->addWidget(link(tr("Open milestones"), dark, this, options_.onExpand));
-  if (!options_.state.run.spineFrozen && options_.onFreeze) {
-    const bool andContinue = options_.state.run.needsSpineApproval();
-    actions->addWidget(
-        link(tr("Freeze milestones"), dark, this, [cb = options_.onFreeze, andContinue] { cb(andContinue); }));
-  }
-  actions->addStretch(1);
-  column_->addLayout(actions);
-}
-
 MilestoneBoardTab::MilestoneBoardTab(MilestoneBoardTabOptions options, QWidget* parent)
     : QWidget(parent), options_(std::move(options)), column_(new QVBoxLayout(this)) {
   setAccessibleName(tr("Milestone board"));

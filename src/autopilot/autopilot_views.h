@@ -13,37 +13,11 @@ class QVBoxLayout;
 
 namespace hv {
 
-// The autopilot views the canvas embeds (the milestone spine and the per-milestone plan
-// board) belong to the autopilot views'
-// own library. Until they land, these small stand-ins take their arguments and show
-// the essentials, so the canvas can be tried end to end.
-
-/// What the milestone board is given.
-struct MilestoneBoardOptions {
-  AutopilotCanvasState state;
-  AutopilotCanvasCubit* cubit = nullptr;
-  bool isDark = false;
-  bool compact = false;
-  /// Compact form only: a click on a milestone asks for the full board.
-  std::function<void()> onExpand;
-  /// Its freeze button passes whether the run awaits approval of the spine.
-  std::function<void(bool andContinue)> onFreeze;
-  std::function<void(const Json& plan)> onOpenPlan;
-  std::function<void(const QString& source, const QString& title)> onOpenDiagram;
-};
-
-/// The milestone spine of a run (stand-in: one line per milestone, expand and freeze).
-class MilestoneBoard : public QWidget {
-  Q_OBJECT
- public:
-  explicit MilestoneBoard(MilestoneBoardOptions options, QWidget* parent = nullptr);
-  void setState(const AutopilotCanvasState& state);
-
- private:
-  void render();
-  MilestoneBoardOptions options_;
-  QVBoxLayout* column_;
-};
+// The per-milestone plan board the canvas embeds belongs to the autopilot views' own
+// library. Until it lands, a small stand-in takes its arguments and shows the essentials,
+// so the canvas can be tried end to end. The milestone spine is autopilot/ui/milestone_board.h,
+// the product proof autopilot/ui/product_tab.h and the run-time ledger
+// autopilot/ui/run_time_tab.h.
 
 /// What the per-milestone plan board is given.
 struct MilestoneBoardTabOptions {

@@ -461,6 +461,68 @@ class CanvasCubitTest : public QObject {
     if (!error.isEmpty()) QVERIFY(cubit_->lastActionError()->issues().isEmpty());
   }
 
+  void overlappingTicksOfOneMilestoneBothStay() {
+    // The service replaces the whole checklist with what it is sent. Two quick ticks of
+    // one milestone: the second save goes once the first is answered, built from that
+    // answer, so both ticks stay whichever order the answers would come in.
+    snapshot_ = FakeResponse::json(
+        200, json::parse(R"({"status":"running","milestones":[{"milestoneId":"m1","checklistItems":[)"
+                         R"({"id":"c1","done":false},{"id":"c2","done":false}]}]})"));
+    await(cubit_->_resync());
+    QList<std::shared_ptr<DeferredReply>> held;
+    QList<Json> bodies;
+    server_->route("PUT", "/api/v1/project/p1/milestones/m1", [&](const FakeRequest& r) {
+      bodies << r.json();
+      return FakeResponse::deferred([&held](std::shared_ptr<DeferredReply> d) { held << std::move(d); });
+    });
+    const auto answer = [&](int i) {
+      held[i]->send(
+          FakeResponse::json(200, Json{{"milestoneId", "m1"}, {"checklistItems", bodies[i]["checklistItems"]}}));
+    };
+    auto first = cubit_->toggleChecklistItem(QStringLiteral("m1"), QStringLiteral("c1"), true);
+    auto second = cubit_->toggleChecklistItem(QStringLiteral("m1"), QStringLiteral("c2"), true);
+    QTRY_VERIFY(!held.isEmpty());
+    for (int i = 0; i < 50; ++i) QCoreApplication::processEvents();
+    if (held.size() == 2) {
+      // Both went at once: the later answer comes first.
+      answer(1);
+      answer(0);
+    } else {
+      answer(0);
+      QTRY_COMPARE(held.size(), 2);
+      answer(1);
+    }
+    QVERIFY(!await(std::move(first)));
+    QVERIFY(!await(std::move(second)));
+    QCOMPARE(bodies.size(), 2);
+    const Json both =
+        json::parse(R"([{"id":"c1","done":true,"completedAt":null},{"id":"c2","done":true,"completedAt":null}])");
+    QCOMPARE(QString::fromStdString(bodies.last()["checklistItems"].dump()), QString::fromStdString(both.dump()));
+    QCOMPARE(QString::fromStdString(cubit_->state().milestones.first()["checklistItems"].dump()),
+             QString::fromStdString(both.dump()));
+  }
+
+  void aFailedSaveLetsTheNextGoFromTheStateItLeft() {
+    snapshot_ = FakeResponse::json(
+        200, json::parse(R"({"status":"running","milestones":[{"milestoneId":"m1","checklistItems":[)"
+                         R"({"id":"c1","done":false},{"id":"c2","done":false}]}]})"));
+    await(cubit_->_resync());
+    QList<Json> bodies;
+    server_->route("PUT", "/api/v1/project/p1/milestones/m1", [&](const FakeRequest& r) {
+      bodies << r.json();
+      if (bodies.size() == 1) return FakeResponse::json(500, Json{{"message", "Busy"}});
+      return FakeResponse::json(200, Json{{"milestoneId", "m1"}, {"checklistItems", r.json()["checklistItems"]}});
+    });
+    auto first = cubit_->toggleChecklistItem(QStringLiteral("m1"), QStringLiteral("c1"), true);
+    auto second = cubit_->toggleChecklistItem(QStringLiteral("m1"), QStringLiteral("c2"), true);
+    QCOMPARE(await(std::move(first))->message(), QStringLiteral("Busy"));
+    QVERIFY(!await(std::move(second)));
+    QCOMPARE(bodies.size(), 2);
+    QCOMPARE(QString::fromStdString(bodies.last()["checklistItems"].dump()),
+             QStringLiteral(R"([{"id":"c1","done":false},{"id":"c2","done":true,"completedAt":null}])"));
+    QVERIFY(!cubit_->state().error);
+  }
+
   void failuresLandInTheState_data() {
     QTest::addColumn<FakeResponse>("reply");
     QTest::addColumn<QString>("error");

@@ -2,7 +2,8 @@
 // client: idle until started, every event once and in rising order across a stream that
 // the service drops now and then (resumed after "Last-Event-ID"), each gate released by
 // its write, an idle run for a project without a script, and a 404 for a project the
-// service does not hold; the live runs list only runs that have not finished.
+// service does not hold; the live runs list only runs that have not finished; the spine's
+// ticks and freeze.
 #include "async_test.h"
 #include "autopilot/autopilot_canvas_api.h"
 #include "dev_service_process.h"
@@ -159,6 +160,40 @@ class DevAutopilotTest : public QObject {
     QCOMPARE((*ledger)["unattributedMs"].get<std::int64_t>(), std::int64_t(180'000));
     QCOMPARE((*ledger)["wallMs"].get<std::int64_t>(),
              (*ledger)["attributedMs"].get<std::int64_t>() + (*ledger)["unattributedMs"].get<std::int64_t>());
+  }
+
+  // The spine a run waits on: its milestones carry what the spine board shows, a tick
+  // is answered with the run's own milestone, and a freeze stamps them.
+  void theSpineTicksAndFreezes() {
+    const QString project = QStringLiteral("demo-budget");
+    (void)test::await(AutopilotApi::start(project));
+    std::optional<Json> snap;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+          snap = test::await(AutopilotApi::snapshot(project));
+          return snap && RunState::fromJson(*snap).needsSpineApproval() && (*snap)["milestones"].size() == 3;
+        },
+        20000));
+    const Json core = (*snap)["milestones"][1];
+    QCOMPARE(core.value("title", std::string()), std::string("Core flow"));
+    QCOMPARE(core.value("sortOrder", 0), 2);
+    QVERIFY(core["acceptanceChecks"].size() == 2 && core["dependsOn"].size() == 1);
+    Json items = core["checklistItems"];
+    QCOMPARE(items.size(), std::size_t(3));
+    items[1]["done"] = true;
+    QList<Json> sent(items.begin(), items.end());
+    const QString id = QString::fromStdString(core.value("milestoneId", std::string()));
+    const Json answer = test::await(AutopilotApi::updateMilestoneChecklist(project, id, sent));
+    QCOMPARE(answer.value("title", std::string()), std::string("Core flow"));
+    QCOMPARE(QString::fromStdString(answer["checklistItems"].dump()), QString::fromStdString(items.dump()));
+    const Json after = test::await(AutopilotApi::snapshot(project)).value();
+    QCOMPARE(QString::fromStdString(after["milestones"][1]["checklistItems"].dump()),
+             QString::fromStdString(items.dump()));
+
+    (void)test::await(AutopilotApi::freezeSpine(project));
+    const Json frozen = test::await(AutopilotApi::snapshot(project)).value();
+    QVERIFY(RunState::fromJson(frozen).spineFrozen);
+    for (const Json& m : frozen["milestones"]) QVERIFY(m["frozenAt"].is_number_integer());
   }
 
   // HV_DEV_RUN_TIME_FORBIDDEN=1: the ledger is refused (403), the admin check still passes.

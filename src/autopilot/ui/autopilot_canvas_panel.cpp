@@ -8,6 +8,7 @@
 #include "autopilot/ui/canvas_stream_view.h"
 #include "autopilot/ui/canvas_widgets.h"
 #include "autopilot/ui/discussion_lane.h"
+#include "autopilot/ui/milestone_board.h"
 #include "autopilot/ui/product_tab.h"
 #include "autopilot/ui/run_time_tab.h"
 #include "core/log.h"
@@ -657,7 +658,12 @@ QWidget* AutopilotCanvasPanel::makeRow(int index, QWidget* parent) {
          .cubit = cubit_.get(),
          .isDark = isDark_,
          .compact = true,
-         .onExpand = [this] { focusStage(); },
+         .onOpenSpine =
+             [this](const QString& milestoneId) {
+               focusStage();
+               // The spine opens on the milestone whose line was clicked.
+               if (!milestoneId.isEmpty() && focusBoard_) focusBoard_->select(milestoneId);
+             },
          .onFreeze = [this](bool andContinue) { freezeSpine(andContinue); },
          .onOpenPlan = [this](const Json& plan) { openPlan(plan); },
          .onOpenDiagram = [this](const QString& src, const QString& title) { openDiagram(src, title); }},
@@ -687,12 +693,13 @@ void AutopilotCanvasPanel::renderFocus(const AutopilotCanvasState& s) {
          .cubit = cubit_.get(),
          .isDark = isDark_,
          .compact = false,
-         .onExpand = {},
+         .onOpenSpine = {},
          .onFreeze = [this](bool andContinue) { freezeSpine(andContinue); },
          .onOpenPlan = [this](const Json& plan) { openPlan(plan); },
          .onOpenDiagram = [this](const QString& src, const QString& title) { openDiagram(src, title); }});
     focusScroll_->setWidget(focusBoard_);
   } else {
+    focusBoard_->setCubit(cubit_.get());
     focusBoard_->setState(s);
   }
 }
