@@ -36,6 +36,11 @@ QHash<int, QByteArray> HostFileListModel::roleNames() const {
   return names;
 }
 
+Qt::ItemFlags HostFileListModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+}
+
 void HostFileListModel::setEntries(QList<HostFileEntry> entries) {
   beginResetModel();
   entries_ = std::move(entries);

@@ -22,6 +22,8 @@ class HostFileListModel : public QAbstractListModel {
   [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
   [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
   [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
+  /// Every row can be dragged (into the chat).
+  [[nodiscard]] Qt::ItemFlags flags(const QModelIndex& index) const override;
 
   void setEntries(QList<HostFileEntry> entries);
   [[nodiscard]] const QList<HostFileEntry>& entries() const { return entries_; }

@@ -68,16 +68,13 @@ FolderListing listFolder(const QString& path) {
   return listing;
 }
 
-QString _translatePath(const QString& path, bool sandboxPaths, const QString& root, const QString& mirror) {
+std::optional<QString> _translatePath(const QString& path, bool sandboxPaths, const QString& root,
+                                      const QString& mirror) {
   if (!sandboxPaths) return path;
-  QString rest;
-  if (const auto below = piecesBelow(path, mirror))
-    rest = below->join(QLatin1Char('/'));
-  else if (const auto underRoot = piecesBelow(path, root))
-    rest = underRoot->join(QLatin1Char('/'));
-  else
-    rest = path.section(QLatin1Char('/'), -1, -1, QString::SectionSkipEmpty);
-  return QStringLiteral("/halvenor-files/") + rest;
+  std::optional<QStringList> below = piecesBelow(path, mirror);
+  if (!below) below = piecesBelow(path, root);
+  if (!below) return std::nullopt;
+  return QStringLiteral("/halvenor-files/") + below->join(QLatin1Char('/'));
 }
 
 }  // namespace hv

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace hv {
 
@@ -45,10 +46,12 @@ using HostFolderLister = std::function<FolderListing(const QString& path)>;
 
 /// The path handed out (copied, dragged) for a host path: unchanged unless
 /// `sandboxPaths`; else the path as the sandbox sees it, "/halvenor-files" followed by
-/// the part below `mirror` (else below `root`, else the last name), e.g.
-/// "$HOME/halvenor-files/app/main.c" -> "/halvenor-files/app/main.c" and the mirror itself
-/// -> "/halvenor-files/".
-[[nodiscard]] QString _translatePath(const QString& path, bool sandboxPaths, const QString& root,
-                                     const QString& mirror);
+/// the part below `mirror` (else below `root`), e.g. "$HOME/halvenor-files/app/main.c" ->
+/// "/halvenor-files/app/main.c" and the mirror itself -> "/halvenor-files/". Paths are
+/// compared by whole names after resolving links, so "$HOME/halvenor-files2/a" is not below
+/// the mirror. A path below neither has no sandbox form: none, rather than another file
+/// that happens to share its name.
+[[nodiscard]] std::optional<QString> _translatePath(const QString& path, bool sandboxPaths, const QString& root,
+                                                    const QString& mirror);
 
 }  // namespace hv

@@ -1,5 +1,7 @@
 #include "files/workspace_file_opener.h"
 
+#include <QMetaMethod>
+
 namespace hv {
 
 WorkspaceFileOpener& WorkspaceFileOpener::instance() {
@@ -8,8 +10,9 @@ WorkspaceFileOpener& WorkspaceFileOpener::instance() {
 }
 
 void WorkspaceFileOpener::open(const QString& path) {
+  if (!isSignalConnected(QMetaMethod::fromSignal(&WorkspaceFileOpener::onOpen))) return;
   QMetaObject::invokeMethod(
-      this, [this, path] { emit fileRequested(path); }, Qt::QueuedConnection);
+      this, [this, path] { emit onOpen(path); }, Qt::QueuedConnection);
 }
 
 }  // namespace hv

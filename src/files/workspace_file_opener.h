@@ -5,9 +5,10 @@
 
 namespace hv {
 
-/// Asks the window to open a workspace file: the host file browser and the answers put
-/// paths here; the main window shows each non-empty one in the workspace's file view and
-/// opens the files rail. Delivery is asynchronous and nothing is replayed.
+/// Carries requests to show a local file in the workspace's file preview to the main
+/// window: the course lesson viewer and the answers put host paths here; the window shows
+/// each non-empty one in the workspace's file view and opens the files rail. Nothing is
+/// buffered or replayed: a path sent while nobody listens is lost.
 class WorkspaceFileOpener : public QObject {
   Q_OBJECT
  public:
@@ -15,12 +16,14 @@ class WorkspaceFileOpener : public QObject {
   static WorkspaceFileOpener& instance();
   explicit WorkspaceFileOpener(QObject* parent = nullptr) : QObject(parent) {}
 
-  /// Puts `path` on the stream (on the next turn of the event loop); never fails.
+  /// Sends `path` to every current listener, in the order sent, on the next turn of the
+  /// event loop: a sender (a link in a view the window may rebuild) has returned by then.
+  /// Without a listener now it is dropped, so a window made later never sees it.
   void open(const QString& path);
 
  signals:
   /// A file is to be opened in the workspace.
-  void fileRequested(const QString& path);
+  void onOpen(const QString& path);
 };
 
 }  // namespace hv

@@ -6,21 +6,25 @@
 #include "files/host_file_list_model.h"
 #include "files/ui/host_file_browser.h"
 #include "files/ui/host_file_icons.h"
+#include "files/ui/host_file_preview.h"
 #include "gallery.h"
 #include "keyboard_audit.h"
 #include "theme/app_theme.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QListView>
+#include <QMenu>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
+#include <QTimer>
 #include <QToolButton>
 
 #include <atomic>
@@ -294,16 +298,172 @@ class HostFileBrowserTest : public QObject {
                                        << "/halvenor-files/";
     QTest::newRow("below the root only") << "/srv/root/x.txt"
                                          << "/halvenor-files/x.txt";
-    QTest::newRow("elsewhere: the last name") << "/etc/hosts"
-                                              << "/halvenor-files/hosts";
-    QTest::newRow("sibling of the mirror") << "/home/u/halvenor-files2/a"
-                                           << "/halvenor-files/a";
+    // No sandbox form: refused, never another file that shares the last name.
+    QTest::newRow("elsewhere: refused") << "/etc/hosts"
+                                        << "";
+    QTest::newRow("prefix sibling of the mirror: refused") << "/home/u/halvenor-files2/a"
+                                                           << "";
+    QTest::newRow("prefix sibling of the root: refused") << "/srv/root2/x.txt"
+                                                         << "";
+    QTest::newRow("dot-dot out of the mirror: refused") << "/home/u/halvenor-files/../secret"
+                                                        << "";
   }
   void translatePath() {
     QFETCH(QString, path);
     QFETCH(QString, translated);
-    QCOMPARE(_translatePath(path, true, "/srv/root", "/home/u/halvenor-files"), translated);
-    QCOMPARE(_translatePath(path, false, "/srv/root", "/home/u/halvenor-files"), path);
+    QCOMPARE(_translatePath(path, true, "/srv/root", "/home/u/halvenor-files"),
+             translated.isEmpty() ? std::nullopt : std::optional<QString>(translated));
+    QCOMPARE(_translatePath(path, false, "/srv/root", "/home/u/halvenor-files"), std::optional<QString>(path));
+  }
+
+  void aLinkOutOfTheMirrorHasNoSandboxForm() {
+    // Below the mirror by name, elsewhere in fact: the sandbox cannot see its target.
+    auto browser = makeBrowser({.sandboxPaths = true, .mirror = root_});
+    QVERIFY(browser);
+    const int row = static_cast<int>(shownNames(*browser).indexOf("link-to-file"));
+    QVERIFY(!browser->dragPayload(row));
+    QGuiApplication::clipboard()->setText("before");
+    browser->copyPath(row);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+  }
+
+  void dragPayloads_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("sandboxPaths");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("id");
+    QTest::newRow("file, host form") << "b.txt" << false << "FILE"
+                                     << "$R/b.txt";
+    QTest::newRow("folder, host form") << "A" << false << "FOLDER"
+                                       << "$R/A";
+    QTest::newRow("file, sandbox form") << "b.txt" << true << "FILE"
+                                        << "/halvenor-files/proj/b.txt";
+    QTest::newRow("folder, sandbox form") << "A" << true << "FOLDER"
+                                          << "/halvenor-files/proj/A";
+    QTest::newRow("a link to a folder is a file") << "link-to-folder" << false << "FILE"
+                                                  << "$R/link-to-folder";
+  }
+  void dragPayloads() {
+    QFETCH(QString, name);
+    QFETCH(bool, sandboxPaths);
+    QFETCH(QString, type);
+    QFETCH(QString, id);
+    auto browser = makeBrowser({.sandboxPaths = sandboxPaths, .mirror = QFileInfo(root_).path()});
+    QVERIFY(browser);
+    const auto ref = browser->dragPayload(static_cast<int>(shownNames(*browser).indexOf(name)));
+    QVERIFY(ref);
+    QCOMPARE(ref->type, type);
+    QCOMPARE(ref->id, id.replace("$R", root_));
+    QCOMPARE(ref->title, name);
+    QVERIFY(browser->model()->flags(browser->model()->index(0)) & Qt::ItemIsDragEnabled);
+  }
+
+  void rowMenus_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("sandboxPaths");
+    QTest::addColumn<bool>("canPin");
+    QTest::addColumn<QStringList>("choices");
+    const QStringList copyOnly{"copy_path"};
+    const QStringList both{"copy_path", "set_workspace"};
+    QTest::newRow("folder") << "A" << false << true << both;
+    QTest::newRow("file") << "b.txt" << false << true << copyOnly;
+    QTest::newRow("folder, sandbox form") << "A" << true << true << copyOnly;
+    QTest::newRow("folder, no chat to pin in") << "A" << false << false << copyOnly;
+  }
+  void rowMenus() {
+    QFETCH(QString, name);
+    QFETCH(bool, sandboxPaths);
+    QFETCH(bool, canPin);
+    QFETCH(QStringList, choices);
+    QStringList pinned;
+    HostFileBrowserOptions options{.sandboxPaths = sandboxPaths, .mirror = QFileInfo(root_).path()};
+    if (canPin) options.onPinFolder = [&](const QString& path) { pinned << path; };
+    auto browser = makeBrowser(std::move(options));
+    QVERIFY(browser);
+    const int row = static_cast<int>(shownNames(*browser).indexOf(name));
+    QCOMPARE(browser->menuChoices(row), choices);
+    browser->pinFolder(row);
+    QCOMPARE(pinned, choices.contains("set_workspace") ? QStringList{root_ + "/" + name} : QStringList{});
+    browser->copyPath(row);
+    QCOMPARE(QGuiApplication::clipboard()->text(), sandboxPaths ? "/halvenor-files/proj/" + name : root_ + "/" + name);
+  }
+
+  void theMenuKeyOpensTheCurrentRowsMenu() {
+    QStringList pinned;
+    auto browser = makeBrowser({.onPinFolder = [&](const QString& path) { pinned << path; }});
+    QVERIFY(browser);
+    browser->show();
+    QVERIFY(QTest::qWaitForWindowExposed(browser.get()));
+    QListView* list = browser->listView();
+    list->setFocus();
+    list->setCurrentIndex(browser->model()->index(static_cast<int>(shownNames(*browser).indexOf("A"))));
+    QStringList texts;
+    QTimer poll;
+    poll.setInterval(10);
+    connect(&poll, &QTimer::timeout, this, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu) return;
+      poll.stop();
+      for (QAction* action : menu->actions()) texts << action->text();
+      menu->setActiveAction(menu->actions().last());
+      QTest::keyClick(menu, Qt::Key_Return);
+    });
+    poll.start();
+    QTest::keyClick(list, Qt::Key_Menu);
+    QCOMPARE(texts, (QStringList{"Copy path", "Set as agent workspace"}));
+    QCOMPARE(pinned, QStringList{root_ + "/A"});
+  }
+
+  void splitLayoutPreviewsTheSelectedFile() {
+    auto browser = makeBrowser({.compact = false});
+    QVERIFY(browser);
+    QVERIFY(!browser->preview());  // "Select a file to preview"
+    QSignalSpy previewed(browser.get(), &HostFileBrowser::previewLoaded);
+    browser->open(static_cast<int>(shownNames(*browser).indexOf("b.txt")));
+    QVERIFY(browser->preview());
+    QVERIFY(previewed.wait(5000));
+    QCOMPARE(browser->selectedPath(), root_ + "/b.txt");
+    QCOMPARE(browser->preview()->content().content, std::optional<QString>("12345"));
+    // A link to a folder is a file here: reading it ends in the preview's error.
+    browser->open(static_cast<int>(shownNames(*browser).indexOf("link-to-folder")));
+    QVERIFY(previewed.wait(5000));
+    QCOMPARE(browser->preview()->body(), FilePreview::Body::error);
+    // Entering a folder clears the selection and the preview.
+    browser->open(static_cast<int>(shownNames(*browser).indexOf("A")));
+    QVERIFY(waitListed(*browser));
+    QVERIFY(!browser->preview());
+    QVERIFY(browser->selectedPath().isEmpty());
+  }
+
+  void theLastSelectedFileWins() {
+    auto browser = makeBrowser({.compact = false});
+    QVERIFY(browser);
+    QSignalSpy previewed(browser.get(), &HostFileBrowser::previewLoaded);
+    browser->open(static_cast<int>(shownNames(*browser).indexOf("b.txt")));
+    browser->open(static_cast<int>(shownNames(*browser).indexOf("a.md")));
+    QVERIFY(previewed.wait(5000));
+    QThreadPool::globalInstance()->waitForDone(5000);
+    QCoreApplication::processEvents();
+    QCOMPARE(previewed.count(), 1);
+    QCOMPARE(browser->preview()->content().entry.name, QStringLiteral("a.md"));
+  }
+
+  void listDividerStaysWithinItsLimits_data() {
+    QTest::addColumn<double>("dx");
+    QTest::addColumn<int>("width");
+    QTest::newRow("a little right") << 30.0 << 250;
+    QTest::newRow("far left") << -5000.0 << 120;
+    QTest::newRow("far right") << 5000.0 << 400;
+  }
+  void listDividerStaysWithinItsLimits() {
+    QFETCH(double, dx);
+    QFETCH(int, width);
+    auto browser = makeBrowser({.compact = false});
+    QVERIFY(browser);
+    QCOMPARE(browser->listWidth(), 220);
+    browser->dragListDivider(dx);
+    QCOMPARE(browser->listWidth(), width);
+    QCOMPARE(browser->listView()->parentWidget()->maximumWidth(), width);
   }
 
   void fileKinds_data() {

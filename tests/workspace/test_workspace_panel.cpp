@@ -4,6 +4,7 @@
 // switchboard are the small fakes the window would bind.
 #include "api/vi_ro_zedi.h"
 #include "fake_backend.h"
+#include "files/ui/host_file_preview.h"
 #include "gallery.h"
 #include "keyboard_audit.h"
 #include "meetings/board_meeting_cubit.h"
@@ -911,12 +912,14 @@ class WorkspacePanelTest : public QObject {
     panel.setArgs(rig.args(false, dir + "/" + file));
     QWidget* view = panel.fileView();
     QVERIFY(view);
-    auto* text = view->findChild<QPlainTextEdit*>("filePreviewText");
-    QCOMPARE(text != nullptr, shown);
-    if (shown)
-      QVERIFY(text->toPlainText().startsWith("hello"));
-    else
+    auto* preview = qobject_cast<HostFilePreviewPanel*>(view);
+    QCOMPARE(preview != nullptr, shown);
+    if (shown) {
+      QTRY_VERIFY(preview->preview());
+      QVERIFY(preview->preview()->content().content.value_or(QString()).startsWith("hello"));
+    } else {
       QVERIFY(view->findChild<QLabel*>("fileNotice"));
+    }
   }
 
   void intro() {

@@ -4,14 +4,18 @@
 #include "files/host_file_list_model.h"
 #include "files/path_rules.h"
 #include "files/ui/host_file_icons.h"
+#include "files/ui/host_file_preview.h"
 #include "services/docker_sandbox_manager.h"
 #include "shared/ui/line_icon.h"
 #include "shared/ui/progress_ring.h"
+#include "shared/ui/resize_divider.h"
 #include "shared/ui/snack_bar_host.h"
 #include "theme/app_theme.h"
 #include "theme/keyboard_access.h"
 
+#include <QApplication>
 #include <QClipboard>
+#include <QDrag>
 #include <QFuture>
 #include <QFutureWatcher>
 #include <QGuiApplication>
@@ -19,6 +23,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
+#include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QPromise>
 #include <QRegularExpression>
@@ -41,6 +47,10 @@ constexpr int kHostFileBrowserBarHeight = 34;
 constexpr int kRowHeight = 26;
 constexpr int kListPadding = 4;
 constexpr int kSpinnerDelayMs = 150;
+constexpr int kMinListWidth = 120;
+constexpr int kMaxListWidth = 400;
+/// Names longer than this are cut on the drag chip.
+constexpr int kDragNameChars = 40;
 
 QString joinPath(const QString& folder, const QString& name) {
   return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
@@ -93,6 +103,8 @@ class FileRowDelegate : public QStyledItemDelegate {
  public:
   explicit FileRowDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
   bool isDark = false;
+  /// The row being dragged, drawn faint meanwhile; -1 when none.
+  int draggingRow = -1;
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
     return {option.rect.width(), kRowHeight};
@@ -100,6 +112,7 @@ class FileRowDelegate : public QStyledItemDelegate {
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     painter->save();
+    if (index.row() == draggingRow) painter->setOpacity(0.35);
     const QRect row = option.rect;
     const QColor primary = AppTheme::primary(isDark);
     if (option.state & QStyle::State_Selected)
@@ -144,10 +157,16 @@ class FileRowDelegate : public QStyledItemDelegate {
   mutable std::optional<QFont> font_;
 };
 
-/// The list with 4 px of room above and below its rows.
+/// The list with 4 px of room above and below its rows; its drags are the browser's.
 class FileListView : public QListView {
  public:
   explicit FileListView(QWidget* parent) : QListView(parent) { setViewportMargins(0, kListPadding, 0, kListPadding); }
+  std::function<void(int row)> onDrag;
+
+ protected:
+  void startDrag(Qt::DropActions) override {
+    if (onDrag && currentIndex().isValid()) onDrag(currentIndex().row());
+  }
 };
 
 /// One name of the trail: painted text in its colour, with the focus ring of the theme.
@@ -264,7 +283,39 @@ HostFileBrowser::HostFileBrowser(HostFileBrowserOptions options, QWidget* parent
   stack_->addWidget(list_);
   stack_->addWidget(message_);
   stack_->addWidget(spinnerPage);
-  column->addWidget(stack_, 1);
+  if (options_.compact) {
+    column->addWidget(stack_, 1);
+  } else {
+    // The list in a column of its own width, a divider that resizes it, the preview.
+    auto* split = new QWidget(this);
+    auto* splitRow = new QHBoxLayout(split);
+    splitRow->setContentsMargins(0, 0, 0, 0);
+    splitRow->setSpacing(0);
+    listColumn_ = stack_;
+    listColumn_->setFixedWidth(listWidth_);
+    auto* divider = new ResizeDivider([this](double dx) { dragListDivider(dx); },
+                                      withOpacity(AppTheme::border(options_.isDark), 0.3), split);
+    divider->setAccessibleName(tr("Resize the file list"));
+    previewPane_ = new QStackedWidget(split);
+    emptyPreview_ = new QLabel(tr("Select a file to preview"), previewPane_);
+    emptyPreview_->setAlignment(Qt::AlignCenter);
+    previewPane_->addWidget(emptyPreview_);
+    preview_ = new FilePreview(
+        {.isDark = options_.isDark, .onClose = [this] { closePreview(); }, .mermaid = options_.mermaid}, previewPane_);
+    previewPane_->addWidget(preview_);
+    splitRow->addWidget(stack_);
+    splitRow->addWidget(divider);
+    splitRow->addWidget(previewPane_, 1);
+    column->addWidget(split, 1);
+  }
+  list_->setDragEnabled(true);
+  list_->setDragDropMode(QAbstractItemView::DragOnly);
+  list_->setContextMenuPolicy(Qt::CustomContextMenu);
+  static_cast<FileListView*>(list_)->onDrag = [this](int row) { startRowDrag(row); };
+  connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+    const QModelIndex index = list_->indexAt(pos);
+    if (index.isValid()) showMenu(index.row(), list_->viewport()->mapToGlobal(pos));
+  });
   spinnerDelay_ = new QTimer(this);
   spinnerDelay_->setSingleShot(true);
   spinnerDelay_->setInterval(kSpinnerDelayMs);
@@ -355,7 +406,7 @@ void HostFileBrowser::apply(const FolderListing& listing, const std::optional<QS
 
 void HostFileBrowser::enter(QStringList segments) {
   segments_ = std::move(segments);
-  selectedPath_.clear();
+  closePreview();
   pendingReveal_.reset();
   rebuildTrail();
   updateButtons();
@@ -372,6 +423,10 @@ void HostFileBrowser::open(int row) {
     return;
   }
   selectRow(row, false);
+  if (!options_.compact) {
+    readIntoPreview(*entry);
+    return;
+  }
   if (options_.onOpenFile) options_.onOpenFile(entry->path);
 }
 
@@ -398,7 +453,7 @@ std::optional<HostFileBrowser::RevealTarget> HostFileBrowser::revealTarget(const
 
 void HostFileBrowser::listRootAndReveal() {
   segments_.clear();
-  selectedPath_.clear();
+  closePreview();
   pendingReveal_.reset();
   // The first listing goes straight to the folder of the file to reveal.
   if (options_.revealPath) {
@@ -442,10 +497,175 @@ void HostFileBrowser::selectRow(int row, bool centre) {
   if (centre) list_->scrollTo(index, QAbstractItemView::PositionAtCenter);
 }
 
+std::optional<QString> HostFileBrowser::handedOut(const QString& path) const {
+  return _translatePath(path, options_.sandboxPaths, options_.rootPath, mirror());
+}
+
+void HostFileBrowser::refused(const QString& path) {
+  hvLog("HostFileBrowser") << "a path without a sandbox form was not handed out";
+  if (SnackBarHost* host = SnackBarHost::of(this))
+    host->showMessage(tr("The sandbox cannot see this path: %1").arg(path), 3000);
+}
+
 void HostFileBrowser::copyDirectoryPath() {
-  const QString path = _translatePath(currentPath(), options_.sandboxPaths, options_.rootPath, mirror());
-  QGuiApplication::clipboard()->setText(path);
-  if (SnackBarHost* host = SnackBarHost::of(this)) host->showMessage(tr("Copied path: %1").arg(path), 2000);
+  const auto path = handedOut(currentPath());
+  if (!path) return refused(currentPath());
+  QGuiApplication::clipboard()->setText(*path);
+  if (SnackBarHost* host = SnackBarHost::of(this)) host->showMessage(tr("Copied path: %1").arg(*path), 2000);
+}
+
+void HostFileBrowser::copyPath(int row) {
+  const HostFileEntry* entry = model_->entryAt(row);
+  if (!entry) return;
+  const auto path = handedOut(entry->path);
+  if (!path) return refused(entry->path);
+  QGuiApplication::clipboard()->setText(*path);
+  if (SnackBarHost* host = SnackBarHost::of(this)) host->showMessage(tr("Copied path: %1").arg(*path), 2000);
+}
+
+void HostFileBrowser::pinFolder(int row) {
+  const HostFileEntry* entry = model_->entryAt(row);
+  if (!entry || !entry->isDir || !menuChoices(row).contains(QStringLiteral("set_workspace"))) return;
+  options_.onPinFolder(entry->path);
+  if (SnackBarHost* host = SnackBarHost::of(this))
+    host->showMessage(tr("📌 Agent workspace set to: %1").arg(entry->path), 3000);
+}
+
+QStringList HostFileBrowser::menuChoices(int row) const {
+  const HostFileEntry* entry = model_->entryAt(row);
+  if (!entry) return {};
+  QStringList choices{QStringLiteral("copy_path")};
+  if (entry->isDir && !options_.sandboxPaths && options_.onPinFolder) choices << QStringLiteral("set_workspace");
+  return choices;
+}
+
+void HostFileBrowser::showMenu(int row, const QPoint& globalPos) {
+  const HostFileEntry* entry = model_->entryAt(row);
+  if (!entry) return;
+  // The row may go (a listing) while the menu is open: the choice goes by path.
+  const QString path = entry->path;
+  QMenu menu(this);
+  QAction* copy = menu.addAction(tr("Copy path"));
+  copy->setData(QStringLiteral("copy_path"));
+  if (menuChoices(row).contains(QStringLiteral("set_workspace")))
+    menu.addAction(tr("Set as agent workspace"))->setData(QStringLiteral("set_workspace"));
+  QPointer<HostFileBrowser> self(this);
+  const QAction* chosen = menu.exec(globalPos);
+  if (!self || !chosen) return;
+  const int now = model_->rowOfPath(path);
+  if (now < 0) return;
+  if (chosen->data().toString() == QLatin1String("copy_path"))
+    copyPath(now);
+  else
+    pinFolder(now);
+}
+
+std::optional<ProjectContextRef> HostFileBrowser::dragPayload(int row) const {
+  const HostFileEntry* entry = model_->entryAt(row);
+  if (!entry) return std::nullopt;
+  const auto path = handedOut(entry->path);
+  if (!path) return std::nullopt;
+  return ProjectContextRef{
+      .type = entry->isDir ? QStringLiteral("FOLDER") : QStringLiteral("FILE"), .id = *path, .title = entry->name};
+}
+
+void HostFileBrowser::startRowDrag(int row) {
+  const HostFileEntry* entry = model_->entryAt(row);
+  if (!entry) return;
+  const auto ref = dragPayload(row);
+  if (!ref) return refused(entry->path);
+  auto* data = new QMimeData;
+  setContextRefPayload(*data, *ref);
+  data->setText(ref->id);
+  // The chip: the row's icon and its name in the monospace face, raised.
+  const bool dark = options_.isDark;
+  QString name = entry->name;
+  if (name.size() > kDragNameChars) name = name.left(kDragNameChars) + QStringLiteral("…");
+  const QFont font = AppTheme::mono(12).font();
+  const QFontMetrics metrics(font);
+  const qreal ratio = devicePixelRatioF();
+  const QSize size(14 + 6 + metrics.horizontalAdvance(name) + 28, 30);
+  QPixmap chip(size * ratio);
+  chip.setDevicePixelRatio(ratio);
+  chip.fill(Qt::transparent);
+  {
+    QPainter painter(&chip);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(QPointF(3, 2), QSizeF(size) - QSizeF(6, 6));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 50));
+    painter.drawRoundedRect(box.translated(0, 2), 20, 20);
+    painter.setBrush(AppTheme::cardBg(dark));
+    painter.setPen(QPen(AppTheme::border(dark), 0.5));
+    painter.drawRoundedRect(box, 20, 20);
+    const HostFileKind kind = entry->isDir ? HostFileKind::folder : hostFileKindOf(entry->name);
+    painter.drawPixmap(QPointF(box.left() + 11, box.center().y() - 7), hostFileKindPixmap(kind, 14, dark, ratio));
+    painter.setFont(font);
+    painter.setPen(AppTheme::onBg(dark));
+    painter.drawText(box.adjusted(11 + 14 + 6, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft, name);
+  }
+  auto* delegate = static_cast<FileRowDelegate*>(list_->itemDelegate());
+  delegate->draggingRow = row;
+  list_->viewport()->update();
+  auto* drag = new QDrag(list_);
+  drag->setMimeData(data);
+  drag->setPixmap(chip);
+  drag->setHotSpot(QPoint(size.width() / 2, size.height() / 2));
+  QPointer<HostFileBrowser> self(this);
+  drag->exec(Qt::CopyAction);
+  if (!self) return;
+  delegate->draggingRow = -1;
+  list_->viewport()->update();
+}
+
+void HostFileBrowser::closePreview() {
+  selectedPath_.clear();
+  ++previewGeneration_;  // a read still running is not shown
+  previewLoading_ = false;
+  if (list_) list_->setCurrentIndex({});
+  updatePreview();
+}
+
+void HostFileBrowser::updatePreview() {
+  if (!previewPane_) return;
+  previewPane_->setCurrentWidget(selectedPath_.isEmpty() ? static_cast<QWidget*>(emptyPreview_) : preview_);
+}
+
+FilePreview* HostFileBrowser::preview() const {
+  return previewPane_ && previewPane_->currentWidget() == preview_ ? preview_ : nullptr;
+}
+
+void HostFileBrowser::readIntoPreview(const HostFileEntry& entry) {
+  const quint64 generation = ++previewGeneration_;
+  previewLoading_ = true;
+  preview_->setContent({.entry = entry, .loading = true});
+  updatePreview();
+  auto* watcher = new QFutureWatcher<FilePreviewRead>(this);
+  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, entry] {
+    watcher->deleteLater();
+    // Another file was selected (or the preview closed) meanwhile: the last one wins.
+    if (generation != previewGeneration_) return;
+    const FilePreviewRead read = watcher->result();
+    previewLoading_ = false;
+    FilePreviewContent content{.entry = entry};
+    if (read.status == FilePreviewRead::Status::ok) {
+      content.content = read.text;
+    } else if (read.status == FilePreviewRead::Status::tooLarge) {
+      content.tooLarge = true;
+      content.entry.size = read.size;
+    } else {
+      content.error = read.error;
+    }
+    preview_->setContent(std::move(content));
+    emit previewLoaded();
+  });
+  watcher->setFuture(startPreviewRead(entry.path));
+}
+
+void HostFileBrowser::dragListDivider(double dx) {
+  if (!listColumn_) return;
+  listWidth_ = std::clamp(listWidth_ + static_cast<int>(std::lround(dx)), kMinListWidth, kMaxListWidth);
+  listColumn_->setFixedWidth(listWidth_);
 }
 
 void HostFileBrowser::setRootPath(const QString& rootPath) {
@@ -498,6 +718,13 @@ void HostFileBrowser::restyle() {
   message_->setPalette(messagePalette);
   message_->setFont(AppTheme::ui(muted, 12).font());
   spinner_->setColor(AppTheme::primary(dark));
+  if (emptyPreview_) {
+    QPalette emptyPalette = emptyPreview_->palette();
+    emptyPalette.setColor(QPalette::WindowText, muted);
+    emptyPreview_->setPalette(emptyPalette);
+    emptyPreview_->setFont(AppTheme::ui(muted, 12).font());
+    preview_->setDark(dark);
+  }
   updateBody();
   bar_->update();
   list_->viewport()->update();
@@ -589,6 +816,14 @@ bool HostFileBrowser::eventFilter(QObject* watched, QEvent* event) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
       if (list_->currentIndex().isValid()) open(list_->currentIndex().row());
+      return true;
+    }
+    const bool menuKey =
+        key->key() == Qt::Key_Menu || (key->key() == Qt::Key_F10 && (key->modifiers() & Qt::ShiftModifier));
+    if (menuKey && list_->currentIndex().isValid()) {
+      // From the keyboard the menu opens at the current row, wherever the pointer is.
+      const QModelIndex index = list_->currentIndex();
+      showMenu(index.row(), list_->viewport()->mapToGlobal(list_->visualRect(index).center()));
       return true;
     }
     if (key->key() == Qt::Key_Backspace || (key->key() == Qt::Key_Up && (key->modifiers() & Qt::AltModifier))) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "diagrams/mermaid_renderer.h"
 #include "files/host_file_listing.h"
+#include "models/project_context_ref.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -19,6 +21,7 @@ class QToolButton;
 
 namespace hv {
 
+class FilePreview;
 class HostFileListModel;
 class ProgressRing;
 
@@ -31,12 +34,15 @@ struct HostFileBrowserOptions {
   bool active = true;
   /// Paths handed out (copied) are in their sandbox form ("/halvenor-files/...").
   bool sandboxPaths = false;
-  /// The file list alone. The split layout with a preview pane is not built yet: false
-  /// shows the list alone too.
+  /// The file list alone; files go to onOpenFile. Off: the list in a resizable column
+  /// beside a preview of the selected file.
   bool compact = true;
-  /// Receives the host path of a file the user opens. When not given, opening a file
-  /// only selects it.
+  /// Receives the host path of a file the user opens in the compact layout. When not
+  /// given there, opening a file only selects it.
   std::function<void(const QString& path)> onOpenFile;
+  /// "Set as agent workspace" of a folder's menu (the chat's pinned folder); offered only
+  /// when given and paths are not in their sandbox form.
+  std::function<void(const QString& path)> onPinFolder;
   /// When given, the bar shows a collapse button that calls it.
   std::function<void()> onCollapse;
   /// A file to select and scroll to; when given, the bar shows a reveal button.
@@ -46,10 +52,14 @@ struct HostFileBrowserOptions {
   /// This machine's mirror of the sandbox's shared folder; DockerSandboxManager's when
   /// empty.
   QString mirror;
+  /// Where the preview's diagrams come from; the headless browser when empty.
+  MermaidPngSource mermaid;
 };
 
 /// A browser of a local folder below a fixed root: a breadcrumb bar (collapse, up, the
-/// trail, reveal, copy, refresh) over the entries of the current folder, folders first.
+/// trail, reveal, copy, refresh) over the entries of the current folder, folders first,
+/// and in the split layout a preview of the selected file beside them. Rows drag into the
+/// chat as file and folder references; their menu copies a path or pins a folder.
 /// Each folder is read, stat'ed and sorted on a worker and handed over whole; a newer
 /// listing supersedes an older one still running. No timers and no watching: the list
 /// changes only by navigation, refresh, reveal, a new root or turning active.
@@ -84,6 +94,26 @@ class HostFileBrowser : public QWidget {
   void revealPath(const QString& path);
   /// Puts the current folder's path (in its sandbox form when asked) on the clipboard.
   void copyDirectoryPath();
+  /// Puts the row's path (in its sandbox form when asked) on the clipboard.
+  void copyPath(int row);
+  /// Hands the row's folder to onPinFolder.
+  void pinFolder(int row);
+  /// The values of the row's menu: "copy_path", and "set_workspace" for a folder when
+  /// pinning is offered.
+  [[nodiscard]] QStringList menuChoices(int row) const;
+  /// What dragging the row carries: a "FILE" or "FOLDER" reference, id the handed-out path;
+  /// none when the path has no sandbox form.
+  [[nodiscard]] std::optional<ProjectContextRef> dragPayload(int row) const;
+  /// Clears the selection and the preview.
+  void closePreview();
+
+  /// The split layout's list column: 220 at the start, kept within 120 and 400.
+  [[nodiscard]] int listWidth() const { return listWidth_; }
+  void dragListDivider(double dx);
+  /// The split layout's preview of the selected file; null in the compact layout or while
+  /// nothing is selected.
+  [[nodiscard]] FilePreview* preview() const;
+  [[nodiscard]] bool isPreviewLoading() const { return previewLoading_; }
 
   [[nodiscard]] QString rootPath() const { return options_.rootPath; }
   [[nodiscard]] QString currentPath() const;
@@ -108,6 +138,8 @@ class HostFileBrowser : public QWidget {
  signals:
   /// A listing was shown (or a failure reported); for tests and benchmarks.
   void listed();
+  /// A file read for the preview ended and is shown.
+  void previewLoaded();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -129,6 +161,12 @@ class HostFileBrowser : public QWidget {
   void updateBody();
   void updateButtons();
   [[nodiscard]] QString mirror() const;
+  [[nodiscard]] std::optional<QString> handedOut(const QString& path) const;
+  void showMenu(int row, const QPoint& globalPos);
+  void readIntoPreview(const HostFileEntry& entry);
+  void updatePreview();
+  void startRowDrag(int row);
+  void refused(const QString& path);
 
   HostFileBrowserOptions options_;
   QStringList segments_;
@@ -158,6 +196,15 @@ class HostFileBrowser : public QWidget {
   /// Shows the spinner only when a listing takes long enough to notice, so quick ones
   /// do not flash it.
   QTimer* spinnerDelay_;
+  // The split layout.
+  int listWidth_ = 220;
+  QWidget* listColumn_ = nullptr;
+  QStackedWidget* previewPane_ = nullptr;
+  QLabel* emptyPreview_ = nullptr;
+  FilePreview* preview_ = nullptr;
+  bool previewLoading_ = false;
+  /// Counts preview reads; only the latest one's result is shown.
+  quint64 previewGeneration_ = 0;
 };
 
 }  // namespace hv

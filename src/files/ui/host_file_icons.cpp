@@ -188,6 +188,16 @@ QString settings() {
       R"(<circle class="s" cx="12" cy="12" r="3"/>)"
       R"(<path class="s" d="M12 3l1.6 2.3 2.7-.6.6 2.7L19.2 9 18 11.5l1.2 2.5-2.3 1.6-.6 2.7-2.7-.6L12 20l-1.6-2.3-2.7.6-.6-2.7L4.8 14 6 11.5 4.8 9l2.3-1.6.6-2.7 2.7.6z"/>)");
 }
+QString eye() {
+  return QStringLiteral(R"(<path class="s" d="M2.5 12S6 5.5 12 5.5 21.5 12 21.5 12 18 18.5 12 18.5 2.5 12 2.5 12z"/>)"
+                        R"(<circle class="s" cx="12" cy="12" r="3"/>)");
+}
+QString code() { return QStringLiteral(R"(<path class="s" d="M8.5 7L3.5 12l5 5M15.5 7l5 5-5 5"/>)"); }
+QString close() { return QStringLiteral(R"(<path class="s" d="M6 6l12 12M18 6L6 18"/>)"); }
+QString openExternal() {
+  return QStringLiteral(R"(<path class="s" d="M13.5 4.5h6v6M19.5 4.5l-8 8"/>)"
+                        R"(<path class="s" d="M17.5 14v4.5a1 1 0 0 1-1 1h-11a1 1 0 0 1-1-1v-11a1 1 0 0 1 1-1H10"/>)");
+}
 }  // namespace HostFileBrowserIcons
 
 }  // namespace hv

@@ -47,6 +47,11 @@ namespace HostFileBrowserIcons {
 [[nodiscard]] QString copy();
 [[nodiscard]] QString refresh();
 [[nodiscard]] QString settings();
+/// The preview's header: rendered view, raw source, close, open with the desktop.
+[[nodiscard]] QString eye();
+[[nodiscard]] QString code();
+[[nodiscard]] QString close();
+[[nodiscard]] QString openExternal();
 }  // namespace HostFileBrowserIcons
 
 }  // namespace hv

@@ -159,6 +159,7 @@ void RepoBrowserPanel::rebuildBrowser() {
                                          [this](const QString& path) {
                                            if (options_.onOpenFile) options_.onOpenFile(path);
                                          },
+                                     .onPinFolder = options_.onPinFolder,
                                      .onCollapse =
                                          [this] {
                                            if (options_.onCollapse) options_.onCollapse();

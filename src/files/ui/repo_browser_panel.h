@@ -30,6 +30,8 @@ struct RepoBrowserPanelOptions {
   std::function<void()> onCollapse;
   /// Handed to the file browser: a file the user opened.
   std::function<void(const QString& path)> onOpenFile;
+  /// Handed to the file browser: "Set as agent workspace" of a folder's menu.
+  std::function<void(const QString& path)> onPinFolder;
   /// The "Project settings" button of the bottom bar.
   std::function<void()> onOpenProjectSettings;
   /// The file open in the workspace; the browser reveals it whenever it changes.

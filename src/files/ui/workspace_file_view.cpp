@@ -3,14 +3,13 @@
 #include "core/log.h"
 #include "files/path_rules.h"
 #include "files/repo_browser_root.h"
+#include "files/ui/host_file_preview.h"
 #include "projects/ui/workspace_icons.h"
 #include "theme/app_theme.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -19,7 +18,6 @@ namespace hv {
 namespace {
 
 constexpr const char* kWorkspaceFileViewTag = "ProjectWorkspacePanel";
-constexpr qint64 kPreviewCap = 1024 * 1024;
 
 QWidget* framed(const QString& title, bool isDark, const std::function<void()>& onClose, QWidget* body,
                 QWidget* parent) {
@@ -70,31 +68,10 @@ bool workspacePathUnder(const QString& path, const QString& root) { return _isPa
 
 QString workspaceBrowseRoot(const Project& project) { return repoBrowserRoot(project).root; }
 
-QWidget* makeWorkspaceTextPreview(const QString& path, bool isDark, std::function<void()> onClose, QWidget* parent) {
-  const QString title = QFileInfo(path).fileName();
-  QFile file(path);
-  QWidget* body = nullptr;
-  if (!file.open(QIODevice::ReadOnly)) {
-    body = notice(QObject::tr("This file cannot be read."), parent);
-  } else if (file.size() > kPreviewCap) {
-    body = notice(QObject::tr("This file is too large to preview."), parent);
-  } else {
-    const QByteArray bytes = file.read(kPreviewCap);
-    if (bytes.contains('\0')) {
-      body = notice(QObject::tr("No preview for binary files."), parent);
-    } else {
-      auto* text = new QPlainTextEdit(parent);
-      text->setReadOnly(true);
-      text->setPlainText(QString::fromUtf8(bytes));
-      text->setAccessibleName(title);
-      text->setObjectName(QStringLiteral("filePreviewText"));
-      QFont mono(AppTheme::monoFamily());
-      mono.setPixelSize(12);
-      text->setFont(mono);
-      body = text;
-    }
-  }
-  return framed(title, isDark, onClose, body, parent);
+QWidget* makeWorkspaceFilePreview(const QString& path, bool isDark, std::function<void()> onClose, QWidget* parent) {
+  auto* panel = new HostFilePreviewPanel({.path = path, .isDark = isDark, .onClose = std::move(onClose)}, parent);
+  panel->setAccessibleName(QFileInfo(path).fileName());
+  return panel;
 }
 
 QWidget* makeWorkspaceFileView(WorkspaceFileViewOptions options, QWidget* parent) {
@@ -109,7 +86,7 @@ QWidget* makeWorkspaceFileView(WorkspaceFileViewOptions options, QWidget* parent
     return framed(QFileInfo(options.path).fileName(), options.isDark, options.onClose, body, parent);
   }
   if (options.preview) return options.preview(*resolved, options.isDark, options.onClose, parent);
-  return makeWorkspaceTextPreview(*resolved, options.isDark, options.onClose, parent);
+  return makeWorkspaceFilePreview(*resolved, options.isDark, options.onClose, parent);
 }
 
 }  // namespace hv

@@ -26,7 +26,7 @@ struct WorkspaceFileViewOptions {
   std::optional<Project> project;
   bool isDark = false;
   std::function<void()> onClose;
-  /// The preview; the built-in read-only text view when empty.
+  /// The preview; makeWorkspaceFilePreview when empty.
   std::function<QWidget*(const QString& path, bool isDark, std::function<void()> onClose, QWidget* parent)> preview;
 };
 
@@ -35,9 +35,9 @@ struct WorkspaceFileViewOptions {
 /// window's files rail, but the panel never shows a file outside the project's folder.
 [[nodiscard]] QWidget* makeWorkspaceFileView(WorkspaceFileViewOptions options, QWidget* parent);
 
-/// The built-in preview: the file's text, read-only (at most 1 MiB; a notice for larger
-/// or binary files).
-[[nodiscard]] QWidget* makeWorkspaceTextPreview(const QString& path, bool isDark, std::function<void()> onClose,
+/// The built-in preview: a HostFilePreviewPanel of the file (read on a worker, at most
+/// 2 MiB; larger files are offered to the desktop).
+[[nodiscard]] QWidget* makeWorkspaceFilePreview(const QString& path, bool isDark, std::function<void()> onClose,
                                                 QWidget* parent);
 
 }  // namespace hv

@@ -51,6 +51,7 @@ SharedMarkdownView::SharedMarkdownView(const QString& data, bool isDark, Options
     : QWidget(parent), isDark_(isDark), options_(options) {
   md::MarkdownOptions mo;
   mo.style = styleSheet(isDark);
+  mo.builders = options_.builders;
   QPointer<SharedMarkdownView> self(this);
   mo.onLinkTap = [self](const QString& href) {
     // Document views never open links: the target goes to the clipboard.

@@ -23,6 +23,8 @@ class SharedMarkdownView : public QWidget {
     bool shrinkWrap = false;
     std::optional<QMargins> padding = {};  ///< default 20, 16, 20, 24 (left, top, right, bottom)
     std::optional<QColor> background = {};
+    /// Element builders by tag ("pre" for code blocks), as md::MarkdownOptions takes them.
+    QHash<QString, md::ElementBuilder> builders = {};
   };
 
   SharedMarkdownView(const QString& data, bool isDark, Options options, QWidget* parent = nullptr);

@@ -97,7 +97,7 @@ DesktopHomeLayout::DesktopHomeLayout(HomeContainers containers, HomeServices ser
   visionAgentSub_ = connect(&VisionChatCallbackServer::instance().onOpenVisionAgent(), &Notifier::notified, this,
                             [this] { setChatOpen(true); });
   WorkspaceFileOpener* opener = s_.fileOpener ? s_.fileOpener : &WorkspaceFileOpener::instance();
-  fileOpenSub_ = connect(opener, &WorkspaceFileOpener::fileRequested, this, [this](const QString& path) {
+  fileOpenSub_ = connect(opener, &WorkspaceFileOpener::onOpen, this, [this](const QString& path) {
     if (path.isEmpty()) return;
     setOpenFilePath(path);
     setFilesOpen(true);
@@ -286,6 +286,7 @@ void DesktopHomeLayout::renderFilesRail() {
            .showRepositories = true,
            .onCollapse = [this] { setFilesOpen(false); },
            .onOpenFile = [this](const QString& path) { setOpenFilePath(path); },
+           .onPinFolder = [this](const QString& path) { c_.chat.setPinnedHostPath(path); },
            .onOpenProjectSettings = [this] { settingsRequests_->set(settingsRequests_->value() + 1); },
            .selectedFilePath = openFilePath_});
       filesBox_->setContent(browser);
