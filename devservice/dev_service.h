@@ -64,6 +64,13 @@ inline std::function<test::FakeResponse(const test::FakeRequest&)>& projectSpine
   static std::function<test::FakeResponse(const test::FakeRequest&)> handler;
   return handler;
 }
+/// The task-plans module's latest plan of a project (none: the project has none); the
+/// projects module owns the route.
+inline std::function<std::optional<Json>(const std::string& projectId)>& taskPlanLatest() {
+  static std::function<std::optional<Json>(const std::string& projectId)> handler;
+  return handler;
+}
+
 /// The user every dev sign-in becomes.
 inline constexpr const char* kDevUserId = "dev-user";
 
