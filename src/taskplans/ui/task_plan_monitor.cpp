@@ -259,6 +259,8 @@ TaskPlanMonitor::~TaskPlanMonitor() {
   if (cubit_) cubit_->close();
 }
 
+TaskPlanCubit* TaskPlanMonitor::cubit() const { return cubit_.data(); }
+
 bool TaskPlanMonitor::isPolling() const { return poll_ && poll_->isActive(); }
 
 QString TaskPlanMonitor::planId() const {

@@ -94,7 +94,7 @@ class TaskPlanMonitor : public QWidget {
   ~TaskPlanMonitor() override;
 
   /// None until first shown.
-  [[nodiscard]] TaskPlanCubit* cubit() const { return cubit_; }
+  [[nodiscard]] TaskPlanCubit* cubit() const;
   [[nodiscard]] bool isPolling() const;
   [[nodiscard]] const QString& taskPlanId() const { return args_.taskPlanId; }
 
