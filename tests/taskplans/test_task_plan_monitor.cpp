@@ -449,7 +449,7 @@ class TaskPlanMonitorTest : public QObject {
     QVERIFY(rig.card("t4")->findChild<QWidget*>(QStringLiteral("taskResult")));
     QCOMPARE(rig.card("t5")->findChild<QLabel*>(QStringLiteral("taskFailureReason"))->text(),
              QStringLiteral("Reason: boom"));
-    QVERIFY(rig.card("t6")->findChild<_PulsingDot*>());
+    QVERIFY(rig.card("t6")->findChild<_TaskPulsingDot*>());
     QVERIFY(!rig.card("t6")->findChild<QLabel*>(QStringLiteral("taskStatusIcon")));
     QVERIFY(!rig.card("t1")->findChild<QWidget*>(QStringLiteral("taskResult")));
     const QString title = rig.card("t1")->findChild<QLabel*>(QStringLiteral("taskTitle"))->text();

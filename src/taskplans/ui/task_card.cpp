@@ -118,7 +118,7 @@ _TaskCard::_TaskCard(const Task& task, TaskCardArgs args, QWidget* parent)
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(8);
   if (task.isRunning()) {
-    row->addWidget(new _PulsingDot(top), 0, Qt::AlignVCenter);
+    row->addWidget(new _TaskPulsingDot(top), 0, Qt::AlignVCenter);
   } else {
     const TaskStatusLook look = taskStatusLook(task.status);
     auto* icon = taskPlanIconLabel(look.icon, 18, QColor::fromRgba(look.color), top);

@@ -96,7 +96,7 @@ void _PlanHeader::setPlan(const TaskPlan& plan) {
       delete item->widget();
       delete item;
     }
-    QWidget* mark = running ? static_cast<QWidget*>(new _PulsingDot(leading_))
+    QWidget* mark = running ? static_cast<QWidget*>(new _TaskPulsingDot(leading_))
                             : taskPlanIconLabel(look.icon, 22, QColor::fromRgba(look.color), leading_);
     mark->setObjectName(QStringLiteral("taskPlanStateMark"));
     if (!running) mark->setAccessibleName(plan.status);

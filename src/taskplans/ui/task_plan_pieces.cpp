@@ -182,7 +182,7 @@ TaskPlanChip* makeTypeChip(const QString& type, QWidget* parent) {
 
 // ---- Pulsing dot ---------------------------------------------------------------------------
 
-_PulsingDot::_PulsingDot(QWidget* parent) : QWidget(parent), anim_(new QVariantAnimation(this)) {
+_TaskPulsingDot::_TaskPulsingDot(QWidget* parent) : QWidget(parent), anim_(new QVariantAnimation(this)) {
   setFixedSize(16, 16);
   setAccessibleName(tr("Running"));
   setProperty("hvAccessibleRole", int(QAccessible::Animation));
@@ -203,19 +203,19 @@ _PulsingDot::_PulsingDot(QWidget* parent) : QWidget(parent), anim_(new QVariantA
   });
 }
 
-bool _PulsingDot::isPulsing() const { return anim_->state() == QAbstractAnimation::Running; }
+bool _TaskPulsingDot::isPulsing() const { return anim_->state() == QAbstractAnimation::Running; }
 
-void _PulsingDot::showEvent(QShowEvent* event) {
+void _TaskPulsingDot::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (anim_->state() != QAbstractAnimation::Running) anim_->start();
 }
 
-void _PulsingDot::hideEvent(QHideEvent* event) {
+void _TaskPulsingDot::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
   anim_->stop();
 }
 
-void _PulsingDot::paintEvent(QPaintEvent*) {
+void _TaskPulsingDot::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);

@@ -80,12 +80,12 @@ class TaskPlanChip : public QWidget {
 /// `_TypeChip`: a requirement type in bold on its colour at 15 %.
 [[nodiscard]] TaskPlanChip* makeTypeChip(const QString& type, QWidget* parent);
 
-/// `_PulsingDot`: an 8-unit orange circle whose opacity goes 0.4 → 1.0 → 0.4, 900 ms each
+/// The pulsing dot of the monitor: an 8-unit orange circle whose opacity goes 0.4 → 1.0 → 0.4, 900 ms each
 /// way, eased. It runs only while shown.
-class _PulsingDot : public QWidget {
+class _TaskPulsingDot : public QWidget {
   Q_OBJECT
  public:
-  explicit _PulsingDot(QWidget* parent = nullptr);
+  explicit _TaskPulsingDot(QWidget* parent = nullptr);
   [[nodiscard]] bool isPulsing() const;
   [[nodiscard]] double opacity() const { return opacity_; }
   [[nodiscard]] QSize sizeHint() const override { return {16, 16}; }
