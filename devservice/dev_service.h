@@ -79,6 +79,13 @@ inline std::vector<std::function<std::vector<DevTaggedItem>()>>& tagSources() {
   return sources;
 }
 
+/// The task-plans module's latest plan of a project (none: the project has none); the
+/// projects module owns the route.
+inline std::function<std::optional<Json>(const std::string& projectId)>& taskPlanLatest() {
+  static std::function<std::optional<Json>(const std::string& projectId)> handler;
+  return handler;
+}
+
 /// The user every dev sign-in becomes.
 inline constexpr const char* kDevUserId = "dev-user";
 

@@ -45,8 +45,6 @@ struct DevProject {
   std::vector<Json> brainstorms;
   std::vector<Json> repos;
   std::optional<Json> embedding;
-  std::optional<Json> taskPlan;
-  std::vector<Json> tasks;
   Json indexStatus = Json{{"status", "FRESH"}};
   /// The per-repository statistics of the index-status answer ("repos").
   std::vector<Json> repoStats;
@@ -315,21 +313,6 @@ void seedDemo(ProjectsStore& s) {
                            {"summary", "Market stall QR codes."},
                            {"createdAt", t - 6 * kProjectsDay}}};
   shop.embedding = Json{{"api", "ollama"}, {"model", "nomic-embed-text"}, {"url", "http://localhost:11434"}};
-  shop.taskPlan =
-      Json{{"taskPlanId", "tp-receipts"},
-           {"request", "Add a receipt page"},
-           {"status", "AWAITING_APPROVAL"},
-           {"requirements", Json::array({Json{{"id", "r1"}, {"text", "Show the order summary"}, {"type", "feature"}}})},
-           {"planWarnings", Json::array()}};
-  shop.tasks = {
-      Json{{"taskId", "task-1"},
-           {"title", "Receipt template"},
-           {"status", "PENDING"},
-           {"priority", "HIGH"},
-           {"changes",
-            Json::array({Json{{"file", "src/pages/receipt.astro"}, {"kind", "new"}, {"intent", "Receipt page"}}})}},
-      Json{{"taskId", "task-2"}, {"title", "Link from checkout"}, {"status", "PENDING"}}};
-
   // The settings tab's statistics: one repository of every state, one without an id.
   shop.repoStats = {Json{{"repoId", "repo-shop-web"},
                          {"status", "FRESH"},
@@ -445,13 +428,6 @@ void seedDemo(ProjectsStore& s) {
                planLog("plan-trip-photos", "TASK_FAILED", "Thumbnails failed to build.", 30),
                planLog("plan-trip-login", "PLAN_COMPLETED", "Sign-in finished.", 200)};
   trip.ceo = Json{{"status", "idle"}};
-  trip.taskPlan = Json{{"taskPlanId", "tp-trip-bookings"},
-                       {"request", "Booking inbox"},
-                       {"status", "EXECUTING"},
-                       {"requirements", Json::array()},
-                       {"planWarnings", Json::array()}};
-  trip.tasks = {Json{{"taskId", "trip-task-1"}, {"title", "Parse forwarded mail"}, {"status", "COMPLETED"}},
-                Json{{"taskId", "trip-task-2"}, {"title", "Show bookings on the trip"}, {"status", "IN_PROGRESS"}}};
   trip.milestones = {
       milestone("demo-trip-planner", "ms-trip-1", "Accounts and bookings", "in-progress", 1, t - 14 * kProjectsDay),
       milestone("demo-trip-planner", "ms-trip-2", "Together and offline", "planned", 2, t - 6 * kProjectsDay)};
@@ -1129,44 +1105,12 @@ void installProjects(test::FakeHttpServer& server) {
     return FakeResponse::json(200, p->ceo);
   });
 
-  // Task plans, found by id across projects.
+  // The latest task plan of a project, from the task-plans module (routes_task_plans.cpp).
   projectRoute(server, "GET", "/api/v1/task/project/{id}/latest", [](DevProject& p, const FakeRequest&) {
-    return p.taskPlan ? projectsOk(*p.taskPlan) : FakeResponse::empty(204);
+    const auto& latest = taskPlanLatest();
+    const std::optional<Json> plan = latest ? latest(p.project.value("projectId", std::string())) : std::nullopt;
+    return plan ? projectsOk(*plan) : FakeResponse::empty(204);
   });
-  const auto withPlan = [](const FakeRequest& r, const std::function<FakeResponse(DevProject&)>& then) {
-    if (!authorised(r)) return unauthorised();
-    for (auto& [id, p] : projectsStore().projects)
-      if (p.taskPlan && (*p.taskPlan)["taskPlanId"] == r.params.value("plan").toStdString()) return then(p);
-    return projectsNotFound("Task plan");
-  };
-  server.route("GET", "/api/v1/task/plan/{plan}", [withPlan](const FakeRequest& r) {
-    return withPlan(r, [](DevProject& p) { return projectsOk(*p.taskPlan); });
-  });
-  server.route("GET", "/api/v1/task/plan/{plan}/tasks", [withPlan](const FakeRequest& r) {
-    return withPlan(r, [](DevProject& p) { return projectsOk(Json(p.tasks)); });
-  });
-  for (const auto& [verb, status] : std::vector<std::pair<const char*, const char*>>{
-           {"cancel", "CANCELLED"}, {"approve-all", "RUNNING"}, {"proceed", "RUNNING"}}) {
-    server.route("POST", QStringLiteral("/api/v1/task/plan/{plan}/") + QLatin1String(verb),
-                 [withPlan, status = std::string(status)](const FakeRequest& r) {
-                   return withPlan(r, [&](DevProject& p) {
-                     (*p.taskPlan)["status"] = status;
-                     return FakeResponse::empty(200);
-                   });
-                 });
-  }
-  for (const char* verb : {"approve", "reject"}) {
-    server.route("POST", QStringLiteral("/api/v1/task/plan/{plan}/tasks/{task}/") + QLatin1String(verb),
-                 [withPlan, approve = std::string(verb) == "approve"](const FakeRequest& r) {
-                   return withPlan(r, [&](DevProject& p) {
-                     Json* task = findIn(p.tasks, "taskId", r.params.value("task"));
-                     if (!task) return projectsNotFound("Task");
-                     (*task)["approved"] = approve;
-                     if (!approve) (*task)["status"] = "SUPERSEDED";
-                     return FakeResponse::empty(200);
-                   });
-                 });
-  }
 }
 
 void installProjectsModule(DevContext& ctx) {

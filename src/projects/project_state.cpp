@@ -18,11 +18,4 @@ ProjectDetailLoaded ProjectDetailLoaded::copyWith(ProjectDetailChanges changes) 
   return next;
 }
 
-TaskPlanState TaskPlanState::copyWith(std::optional<bool> nextIsLoading, std::optional<QString> nextError) const {
-  TaskPlanState next = *this;
-  if (nextIsLoading) next.isLoading = *nextIsLoading;
-  next.error = std::move(nextError);
-  return next;
-}
-
 }  // namespace hv

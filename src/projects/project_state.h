@@ -73,17 +73,4 @@ struct ProjectDetailError {
 using ProjectState = std::variant<ProjectsInitial, ProjectsLoading, ProjectsLoaded, ProjectsError, ProjectDetailLoading,
                                   ProjectDetailLoaded, ProjectDetailError>;
 
-/// State of the task-plan container of the autopilot views (not emitted by the project
-/// container).
-struct TaskPlanState {
-  std::optional<TaskPlan> plan;
-  QList<Task> tasks;
-  bool isLoading = false;
-  std::optional<QString> error;
-
-  /// Keeps plan and tasks; `error` always takes the given value, so omitting it clears it.
-  [[nodiscard]] TaskPlanState copyWith(std::optional<bool> nextIsLoading = std::nullopt,
-                                       std::optional<QString> nextError = std::nullopt) const;
-};
-
 }  // namespace hv

@@ -121,6 +121,8 @@ QPushButton[hvRole="text"] { background-color: transparent; color: {textButton};
 QPushButton[hvRole="text"]:hover { background-color: {primary@0.08}; }
 QPushButton[hvRole="text"]:pressed { background-color: {primary@0.12}; }
 QPushButton[hvRole="text"]:disabled { color: {faint}; background-color: transparent; }
+QPushButton[hvRole="text"][hvTone="danger"] { color: {danger}; }
+QPushButton[hvRole="text"][hvTone="danger"]:hover { background-color: {danger@0.08}; }
 QPushButton[hvRole="tonal"] { background-color: {primaryContainer}; color: {onPrimaryContainer};
   border: 1px solid {primaryContainer}; padding: 7px 14px; }
 QPushButton[hvRole="tonal"]:hover { background-color: {primary@0.22}; border-color: {primary@0.22}; }

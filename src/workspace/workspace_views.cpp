@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "projects/project_cubit.h"
 #include "projects/workspace_tab_numbers.h"
+#include "taskplans/ui/task_plan_monitor.h"
 #include "theme/app_theme.h"
 #include "vision/ui/north_star_autopilot.h"
 #include "vision/ui/timeline_tab.h"
@@ -118,6 +119,14 @@ WorkspaceSlotFactory northStarTabView() {
                                 c.projectId, c.isDark, dynamic_cast<VisionCubit*>(c.vision), c.projects, parent);
     tab->setObjectName(QStringLiteral("ceo-") + c.projectId);
     return tab;
+  };
+}
+
+WorkspaceSlotFactory taskPlanMonitorTabView() {
+  return [](const WorkspaceSlotContext& c, QWidget* parent) -> QWidget* {
+    return new TaskPlanMonitor(
+        {.taskPlanId = c.taskPlanId.value_or(QString()), .isDark = c.isDark, .onDone = c.onProceed, .clock = c.clock},
+        parent);
   };
 }
 

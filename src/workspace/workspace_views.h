@@ -39,6 +39,10 @@ class ProjectIndexingCubit;
 /// panel, reading the vision container the panel made for the project.
 [[nodiscard]] WorkspaceSlotFactory northStarTabView();
 
+/// The tasks tab with a task plan: the task-plan monitor of the context's plan; its
+/// Proceed hands the approved tasks to the chat through the context's `onProceed`.
+[[nodiscard]] WorkspaceSlotFactory taskPlanMonitorTabView();
+
 /// The groups tab over the app-wide agents list.
 [[nodiscard]] WorkspaceSlotFactory groupsTabView(AgentsCubit* agents);
 

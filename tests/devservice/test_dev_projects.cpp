@@ -105,7 +105,7 @@ class DevProjectsTest : public QObject {
     QVERIFY(await(ProjectsApi::getEmbeddingConfig()));
     const auto plan = await(ProjectsApi::latestTaskPlan(id));
     QVERIFY(plan);
-    QCOMPARE(await(ProjectsApi::getTaskPlanTasks(plan->taskPlanId)).size(), 2);
+    QCOMPARE(await(ProjectsApi::getTaskPlanTasks(plan->taskPlanId)).size(), 4);
     QVERIFY(await(ProjectsApi::getCeoStatus(QStringLiteral("demo-budget")))->isEnvSetup());
   }
 
