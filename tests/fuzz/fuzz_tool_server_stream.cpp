@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes, cut into arbitrary pieces, to the tool-server event-stream
 // reader, and each block's data to the reply reader. Besides the sanitizers' findings, it
-// checks that the cuts never change the outcome and that a reply is read the same way
+// checks that the cuts never change the outcome of a well-formed stream and that a reply is read the same way
 // whatever id it is read for, except for whether it matches.
 #include "fuzz_support.h"
 #include "services/legacy_mcp/rpc_reply.h"
@@ -34,7 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     cutBlocks += cut.feed(body.sliced(pos, n));
     pos += n;
   }
-  hv::fuzz::require(wholeBlocks == cutBlocks && whole.error() == cut.error());
+  // Both fail or neither. A malformed byte fails the piece it arrives in, so the blocks
+  // read before it depend on how the bytes were cut; without one the blocks are the same.
+  hv::fuzz::require(whole.error().has_value() == cut.error().has_value());
+  if (!whole.error()) hv::fuzz::require(wholeBlocks == cutBlocks);
 
   for (const hv::SseBlock& block : wholeBlocks) {
     const hv::RpcReply reply = hv::readRpcReply(block.data, 7);
