@@ -12,6 +12,8 @@ PACKAGES=(
   # Qt 6.4 and friends
   qt6-base-dev qt6-base-dev-tools qt6-websockets-dev qt6-svg-dev qt6-multimedia-dev
   qt6-image-formats-plugins qt6-qpa-plugins libqt6svg6 libgl-dev
+  # playing a speech server's sample: Qt Multimedia's GStreamer backend and its elements
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   # the window on a Wayland desktop (the wayland platform plugin)
   qt6-wayland
   qcoro-qt6-dev qtkeychain-qt6-dev

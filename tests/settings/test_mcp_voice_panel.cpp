@@ -8,6 +8,7 @@
 #include "services/mcp_server_control.h"
 #include "settings/settings_cubit.h"
 #include "settings/ui/mcp_voice_panel.h"
+#include "settings/ui/voice_player.h"
 #include "theme/app_theme.h"
 #include "theme/keyboard_access.h"
 
@@ -115,6 +116,14 @@ class TestMcpVoicePanel : public QObject {
   Q_OBJECT
 
  private slots:
+  // The desktop's media player is made for the first Test only: a backend missing some of
+  // its elements crashed the app as soon as a server row showed its panel.
+  void theRealPlayerLoadsNoMediaBackendUntilItPlays() {
+    auto player = makeMediaVoicePlayer();
+    player->stop();
+    player.reset();
+  }
+
   void discoversOnceAndBuildsItsControls() {
     Fixture f;
     auto panel = f.panel();

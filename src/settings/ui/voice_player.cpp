@@ -9,6 +9,7 @@
 
 #include <qcoro/qcorosignal.h>
 
+#include <memory>
 #include <stdexcept>
 #include <tuple>
 
@@ -24,21 +25,17 @@ class MediaVoicePlayer final : public VoicePlayer {
   Q_OBJECT
  public:
   MediaVoicePlayer() {
-    player_.setAudioOutput(&output_);
-    connect(&player_, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
-      if (state == QMediaPlayer::PlayingState) emit settled(true, {});
-    });
-    connect(&player_, &QMediaPlayer::errorOccurred, this,
-            [this](QMediaPlayer::Error, const QString& text) { emit settled(false, text); });
     startTimer_.setSingleShot(true);
     connect(&startTimer_, &QTimer::timeout, this,
             [this] { emit settled(false, QStringLiteral("Playback did not start")); });
   }
-  ~MediaVoicePlayer() override { player_.stop(); }
+  ~MediaVoicePlayer() override {
+    if (player_) player_->stop();
+  }
 
   void stop() override {
     startTimer_.stop();
-    player_.stop();
+    if (player_) player_->stop();
   }
 
   QCoro::Task<void> play(QUrl url) override {
@@ -47,10 +44,11 @@ class MediaVoicePlayer final : public VoicePlayer {
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
       throw std::runtime_error("Only http and https audio can be played");
     QPointer<MediaVoicePlayer> self(this);
-    player_.setSource(url);
-    player_.play();
-    if (player_.error() != QMediaPlayer::NoError) throw std::runtime_error(player_.errorString().toStdString());
-    if (player_.playbackState() == QMediaPlayer::PlayingState) co_return;
+    QMediaPlayer& player = ensurePlayer();
+    player.setSource(url);
+    player.play();
+    if (player.error() != QMediaPlayer::NoError) throw std::runtime_error(player.errorString().toStdString());
+    if (player.playbackState() == QMediaPlayer::PlayingState) co_return;
     startTimer_.start(kStartTimeoutMs);
     const std::tuple<bool, QString> outcome = co_await qCoro(this, &MediaVoicePlayer::settled);
     if (!self) co_return;
@@ -62,8 +60,25 @@ class MediaVoicePlayer final : public VoicePlayer {
   void settled(bool started, const QString& error);
 
  private:
-  QMediaPlayer player_;
-  QAudioOutput output_;
+  // The media backend is started on the first Test only: showing the panel never loads
+  // it, and a desktop whose backend is incomplete fails that test alone.
+  QMediaPlayer& ensurePlayer() {
+    if (!player_) {
+      output_ = std::make_unique<QAudioOutput>();
+      player_ = std::make_unique<QMediaPlayer>();
+      player_->setAudioOutput(output_.get());
+      connect(player_.get(), &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
+        if (state == QMediaPlayer::PlayingState) emit settled(true, {});
+      });
+      connect(player_.get(), &QMediaPlayer::errorOccurred, this,
+              [this](QMediaPlayer::Error, const QString& text) { emit settled(false, text); });
+    }
+    return *player_;
+  }
+
+  // Declared before the player, so the player goes first.
+  std::unique_ptr<QAudioOutput> output_;
+  std::unique_ptr<QMediaPlayer> player_;
   QTimer startTimer_;
 };
 
