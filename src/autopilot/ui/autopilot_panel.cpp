@@ -62,7 +62,7 @@ AutopilotPanel::AutopilotPanel(Project project, QList<ProgressLog> logs, bool is
     emit notReadyShown(issues);
   });
   if (projects_) connect(projects_, &CubitBase::changed, this, &AutopilotPanel::render);
-  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+  focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
     if (holdsFocus(now)) return;
     if (now) {
       focusParked_ = false;  // the user went elsewhere
@@ -95,7 +95,10 @@ AutopilotPanel::AutopilotPanel(Project project, QList<ProgressLog> logs, bool is
   render();
 }
 
-AutopilotPanel::~AutopilotPanel() = default;
+AutopilotPanel::~AutopilotPanel() {
+  // Deleting the children moves the focus; by then this is no longer a panel.
+  disconnect(focusWatch_);
+}
 
 void AutopilotPanel::render() {
   const auto* loaded = panelDetailOf(projects_, project_.projectId);

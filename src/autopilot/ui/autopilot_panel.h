@@ -79,6 +79,7 @@ class AutopilotPanel : public QWidget {
   std::optional<qint64> interval_;
   /// The keyboard was on a control that greyed out while its request ran.
   bool focusParked_ = false;
+  QMetaObject::Connection focusWatch_;
 };
 
 }  // namespace hv

@@ -431,9 +431,8 @@ void _SkillsBoard::renderCards(const QList<SkillRecord>& list, bool force) {
   const int columns = skillColumnCount(scroll_->viewport()->width());
   if (!force && list == shownSkills_ && columns == shownColumns_) return;
   QWidget* focused = focusWidget();
-  const QString focusedName = (focused && cards_.contains(static_cast<_SkillCard*>(focused)))
-                                  ? static_cast<_SkillCard*>(focused)->skill().name
-                                  : QString();
+  auto* focusedCard = dynamic_cast<_SkillCard*>(focused);
+  const QString focusedName = (focusedCard && cards_.contains(focusedCard)) ? focusedCard->skill().name : QString();
   shownSkills_ = list;
   shownColumns_ = columns;
   auto* row = static_cast<QHBoxLayout*>(columnsHost_->layout());
