@@ -78,7 +78,7 @@ struct TaskStatusLook {
 /// "Review & approve — {approved} of {total} approved".
 [[nodiscard]] QString approvalBarText(const QList<Task>& tasks);
 
-/// Whether a task shows its spec (present and not blank) rather than its changes.
+/// Whether a task shows its coder's instructions (present and not blank) rather than its changes.
 [[nodiscard]] bool taskHasSpec(const Task& task);
 /// At least one change judged unresolved (resolved exactly false).
 [[nodiscard]] bool anyUnresolved(const QList<TaskChange>& changes);

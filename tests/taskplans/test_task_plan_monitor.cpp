@@ -1,7 +1,7 @@
 // The task-plan monitor on screen against a fake backend and the drivable clock: the
 // 5-second poll and when it stops, what the body shows for each state, the header and
 // approval bar, Proceed's hand-off only after the service recorded it, the coverage
-// panel, spec and change tiles from wire fixtures, the drag's data, keyboard access and
+// panel, instructions and change tiles from wire fixtures, the drag's data, keyboard access and
 // grabs in both palettes.
 #include "async_test.h"
 #include "fake_backend.h"
@@ -390,7 +390,7 @@ class TaskPlanMonitorTest : public QObject {
     QVERIFY(!quiet.monitor->coveragePanel()->isExpanded());
   }
 
-  // A card shows its spec when it has one, else its changes; never both.
+  // A card shows its coder's instructions when it has them, else its changes; never both.
   void specOrChanges() {
     MonitorRig rig;
     rig.showLoaded();
@@ -408,7 +408,7 @@ class TaskPlanMonitorTest : public QObject {
     QVERIFY(changes);
     QCOMPARE(changes->header()->text(), QStringLiteral("What changes (3)"));
     QVERIFY(changes->header()->showsWarning());
-    // The open spec stays open when a reload hands in the same task.
+    // Open instructions stay open when a reload hands in the same task.
     rig.clock.advance(5000);
     rig.settle();
     auto* again = rig.card("t1")->findChild<_SpecSection*>();
@@ -492,8 +492,8 @@ class TaskPlanMonitorTest : public QObject {
     QVERIFY2(findings.isEmpty(), qPrintable(report(findings)));
   }
 
-  // Grabs for people to look at (build/taskplans/*.png): awaiting approval with the spec
-  // and changes open, and a failed plan.
+  // Grabs for people to look at (build/taskplans/*.png): awaiting approval with the coder's
+  // instructions and the changes open, and a failed plan.
   void renders() {
     for (const bool dark : {false, true}) {
       AppTheme::apply(dark ? AppTheme::dark() : AppTheme::light());

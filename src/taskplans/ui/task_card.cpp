@@ -146,7 +146,7 @@ _TaskCard::_TaskCard(const Task& task, TaskCardArgs args, QWidget* parent)
     for (const QString& id : task.requirementIds) chips->layout()->addWidget(makeRequirementChip(id, dark, chips));
     column->addWidget(chips);
   }
-  // 4. The spec, or else the planned changes; never both.
+  // 4. The coder's instructions, or else the planned changes; never both.
   if (taskHasSpec(task)) {
     column->addWidget(new _SpecSection(*task.specMarkdown, task.hasUnresolvedChange(), dark, args_.sectionExpanded,
                                        args_.onSectionToggled, this));

@@ -27,7 +27,7 @@ struct TaskCardArgs {
   bool showApproval = false;
   std::function<void(QString taskId)> onApprove;
   std::function<void(QString taskId)> onReject;
-  /// Whether the spec or changes section was open when the card was last built, and
+  /// Whether the instructions or changes section was open when the card was last built, and
   /// where to keep a new choice.
   bool sectionExpanded = false;
   std::function<void(bool expanded)> onSectionToggled;
@@ -41,7 +41,7 @@ class _TaskApprovalRow : public QWidget {
 };
 
 /// `_TaskCard`: one task with its status, title, priority, description, requirement
-/// chips, spec or changes, tools, result or failure reason and, while the plan awaits
+/// chips, instructions or changes, tools, result or failure reason and, while the plan awaits
 /// approval, its approval row. The card can be dragged onto the chat as a "TASK"
 /// reference.
 class _TaskCard : public QFrame {

@@ -192,7 +192,7 @@ bool _TaskList::viewportEvent(QEvent* event) {
 }
 
 bool _TaskList::eventFilter(QObject* watched, QEvent* event) {
-  // A card that opened its spec or changes is measured again.
+  // A card that opened its instructions or changes is measured again.
   if (event->type() == QEvent::LayoutRequest && !layoutQueued_) {
     layoutQueued_ = true;
     QMetaObject::invokeMethod(

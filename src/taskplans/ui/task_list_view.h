@@ -15,7 +15,7 @@ namespace hv {
 /// `_TaskList`: the plan's task cards in the service's order, scrolling. Only the cards on
 /// or near the screen hold widgets; the others are heights cached per width. A reload that
 /// hands in the same tasks keeps every card; a changed task gets a new card. Which cards
-/// have their spec or changes open is kept per task across rebuilds.
+/// have their instructions or changes open is kept per task across rebuilds.
 class _TaskList : public QAbstractScrollArea {
   Q_OBJECT
  public:

@@ -24,7 +24,7 @@ QHBoxLayout* sectionRow(QWidget* parent, int spacing = 6) {
   return row;
 }
 
-// The spec's look: the shared document style with smaller paragraphs and headings,
+// How a task's instructions look: the shared document style with smaller paragraphs and headings,
 // monospace inline code at 11.5 and code blocks on the highest surface.
 md::MarkdownStyleSheet specStyleSheet(bool isDark) {
   md::MarkdownStyleSheet s = SharedMarkdownView::styleSheet(isDark);
@@ -132,7 +132,7 @@ void _CoveragePanel::paintEvent(QPaintEvent*) {
   p.fillRect(rect(), taskPlanTint(coverage_.warnings > 0 ? task_plan_colors::amber : task_plan_colors::green, 0.06));
 }
 
-// ---- Spec ----------------------------------------------------------------------------------
+// ---- Instructions ----------------------------------------------------------------------------
 
 _SpecSection::_SpecSection(const QString& spec, bool warning, bool isDark, bool expanded,
                            std::function<void(bool)> onToggled, QWidget* parent)
@@ -162,7 +162,7 @@ void _SpecSection::setExpanded(bool expanded) {
     return;
   }
   if (!body_) {
-    // Built on first opening: a folded spec costs no layout.
+    // Built on first opening: folded instructions cost no layout.
     class SpecBox : public QWidget {
      public:
       SpecBox(bool isDark, QWidget* parent) : QWidget(parent), dark(isDark) {}
@@ -177,7 +177,7 @@ void _SpecSection::setExpanded(bool expanded) {
     box->setContentsMargins(10, 8, 10, 8);
     md::MarkdownOptions options;
     options.style = specStyleSheet(isDark_);
-    // A spec's links are copied, never opened.
+    // Links in the instructions are copied, never opened.
     options.onLinkTap = [](const QString& href) { QGuiApplication::clipboard()->setText(href); };
     auto* view = new md::MarkdownView(std::move(options), body_);
     view->setMarkdown(spec_);

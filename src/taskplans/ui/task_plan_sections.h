@@ -39,7 +39,7 @@ class _CoveragePanel : public QFrame {
 };
 
 /// `_SpecSection`: "Task spec (what the coder implements)", folded at first; open, the
-/// spec rendered as selectable markdown in a box.
+/// coder's instructions rendered as selectable markdown in a box.
 class _SpecSection : public QWidget {
   Q_OBJECT
  public:
@@ -92,7 +92,7 @@ class _ChangeTile : public QFrame {
   bool isDark_;
 };
 
-/// The box of tiles and the spec: the surface colour, a hairline outline, round corners.
+/// The box of tiles and of a task's instructions: the surface colour, a hairline outline, round corners.
 void paintTaskPlanBox(QWidget* widget, bool isDark, const QColor& fill);
 
 }  // namespace hv
