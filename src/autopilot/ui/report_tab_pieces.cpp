@@ -1,6 +1,7 @@
 #include "autopilot/ui/report_tab_pieces.h"
 
 #include "autopilot/run_time_report.h"
+#include "shared/ui/progress_ring.h"
 #include "theme/app_theme.h"
 
 #include <QEvent>
@@ -8,12 +9,32 @@
 #include <QHelpEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
+#include <QStackedWidget>
 #include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace hv {
+
+QWidget* addReportPages(QWidget* owner, QStackedWidget* pages, QScrollArea* scroll) {
+  auto* column = new QVBoxLayout(owner);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(pages);
+  auto* spinner = new QWidget(pages);
+  auto* spin = new QVBoxLayout(spinner);
+  auto* ring = new ProgressRing(spinner, 22);
+  ring->setAccessibleName(QObject::tr("Loading"));
+  spin->addWidget(ring, 0, Qt::AlignCenter);
+  pages->addWidget(spinner);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  // Rows wrap or cut their text at the width they are given; nothing scrolls sideways.
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  pages->addWidget(scroll);
+  return spinner;
+}
 
 QLabel* reportLabel(const QString& text, const QColor& color, QWidget* parent, double scale, int weight, bool wrap) {
   auto* label = new QLabel(text, parent);

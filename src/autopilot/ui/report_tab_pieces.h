@@ -8,11 +8,17 @@
 
 #include <optional>
 
+class QScrollArea;
+class QStackedWidget;
 class QVBoxLayout;
 
 namespace hv {
 
 // Pieces the canvas's report tabs (Product, Run time) share.
+
+/// Lays `pages` out to fill `owner` and gives it its two pages: a centred spinner (returned)
+/// and `scroll`, whose rows wrap or cut their text at its width and never scroll sideways.
+[[nodiscard]] QWidget* addReportPages(QWidget* owner, QStackedWidget* pages, QScrollArea* scroll);
 
 /// A plain-text label in `color`; `scale` of the base size and `weight`.
 [[nodiscard]] QLabel* reportLabel(const QString& text, const QColor& color, QWidget* parent, double scale = 1.0,

@@ -5,7 +5,6 @@
 #include "autopilot/run_time_report.h"
 #include "autopilot/ui/canvas_widgets.h"
 #include "autopilot/ui/report_tab_pieces.h"
-#include "shared/ui/progress_ring.h"
 #include "theme/app_theme.h"
 
 #include <QGridLayout>
@@ -32,20 +31,7 @@ RunTimeTab::RunTimeTab(QString projectId, bool isDark, QWidget* parent, RunTimeT
   if (!options.fetch) options.fetch = [](QString id) { return AutopilotCanvasApi::runTime(std::move(id)); };
   poll_ = new CanvasReportPoll(std::move(projectId), kPollMs, std::move(options.fetch), options.clock, this);
   connect(poll_, &CanvasReportPoll::replied, this, &RunTimeTab::onReply);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->addWidget(pages_);
-  spinner_ = new QWidget(pages_);
-  auto* spin = new QVBoxLayout(spinner_);
-  auto* ring = new ProgressRing(spinner_, 22);
-  ring->setAccessibleName(tr("Loading"));
-  spin->addWidget(ring, 0, Qt::AlignCenter);
-  pages_->addWidget(spinner_);
-  scroll_->setWidgetResizable(true);
-  scroll_->setFrameShape(QFrame::NoFrame);
-  // Rows wrap or cut their text at the width they are given; nothing scrolls sideways.
-  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  pages_->addWidget(scroll_);
+  spinner_ = addReportPages(this, pages_, scroll_);
   render();
 }
 

@@ -1,4 +1,5 @@
 #include "files/ui/host_file_browser.h"
+#include "files/ui/panel_strip.h"
 
 #include "core/log.h"
 #include "files/host_file_list_model.h"
@@ -81,21 +82,6 @@ QFuture<FolderListing> startListing(const HostFolderLister& lister, const QStrin
   });
   return future;
 }
-
-/// The 34 px bar on the panel colour with its thin bottom line.
-class BarFrame : public QWidget {
- public:
-  explicit BarFrame(QWidget* parent) : QWidget(parent) { setFixedHeight(kHostFileBrowserBarHeight); }
-  bool isDark = false;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.fillRect(rect(), AppTheme::panelBg(isDark));
-    painter.setPen(QPen(AppTheme::border(isDark), 0.5));
-    painter.drawLine(QPointF(0, height() - 0.25), QPointF(width(), height() - 0.25));
-  }
-};
 
 /// One row: icon, 6 px, the name cut with an ellipsis; the selected row on the primary
 /// colour at 12 %. Icons are drawn once per kind, palette and pixel ratio.
@@ -220,7 +206,7 @@ HostFileBrowser::HostFileBrowser(HostFileBrowserOptions options, QWidget* parent
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
-  auto* bar = new BarFrame(this);
+  auto* bar = new PanelStrip(kHostFileBrowserBarHeight, PanelStrip::Line::Bottom, this);
   bar_ = bar;
   auto* row = new QHBoxLayout(bar_);
   row->setContentsMargins(4, 0, 4, 0);
@@ -701,7 +687,7 @@ void HostFileBrowser::restyle() {
   palette.setColor(QPalette::Window, AppTheme::bg(dark));
   palette.setColor(QPalette::Base, AppTheme::bg(dark));
   setPalette(palette);
-  static_cast<BarFrame*>(bar_)->isDark = dark;
+  static_cast<PanelStrip*>(bar_)->isDark = dark;
   auto* delegate = static_cast<FileRowDelegate*>(list_->itemDelegate());
   delegate->isDark = dark;
   delegate->clearCache();

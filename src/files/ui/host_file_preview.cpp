@@ -1,4 +1,5 @@
 #include "files/ui/host_file_preview.h"
+#include "files/ui/panel_strip.h"
 
 #include "core/log.h"
 #include "files/ui/host_file_icons.h"
@@ -29,21 +30,6 @@ namespace {
 
 constexpr int kHeaderHeight = 30;
 constexpr int kDiagramHeight = 360;
-
-/// The header's 30 px strip on the panel colour with its thin bottom line.
-class HeaderFrame : public QWidget {
- public:
-  explicit HeaderFrame(QWidget* parent) : QWidget(parent) { setFixedHeight(kHeaderHeight); }
-  bool isDark = false;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.fillRect(rect(), AppTheme::panelBg(isDark));
-    painter.setPen(QPen(AppTheme::border(isDark), 0.5));
-    painter.drawLine(QPointF(0, height() - 0.25), QPointF(width(), height() - 0.25));
-  }
-};
 
 /// The rounded box a diagram of a markdown file stands in: the code background with a
 /// thin border, 4 px from its neighbours.
@@ -111,7 +97,7 @@ FilePreview::FilePreview(Options options, QWidget* parent) : QWidget(parent), op
   column_ = new QVBoxLayout(this);
   column_->setContentsMargins(0, 0, 0, 0);
   column_->setSpacing(0);
-  auto* header = new HeaderFrame(this);
+  auto* header = new PanelStrip(kHeaderHeight, PanelStrip::Line::Bottom, this);
   header_ = header;
   auto* row = new QHBoxLayout(header_);
   row->setContentsMargins(10, 0, 10, 0);
@@ -182,7 +168,7 @@ FilePreview::Body FilePreview::body() const {
 
 void FilePreview::restyleHeader() {
   const bool dark = options_.isDark;
-  static_cast<HeaderFrame*>(header_)->isDark = dark;
+  static_cast<PanelStrip*>(header_)->isDark = dark;
   const QColor muted = AppTheme::muted(dark);
   for (QLabel* label : {name_, size_}) {
     QPalette palette = label->palette();

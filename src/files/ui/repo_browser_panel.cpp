@@ -1,4 +1,5 @@
 #include "files/ui/repo_browser_panel.h"
+#include "files/ui/panel_strip.h"
 
 #include "api/project_api.h"
 #include "core/log.h"
@@ -21,21 +22,6 @@ namespace hv {
 namespace {
 
 constexpr int kRepoBrowserPanelBarHeight = 34;
-
-/// The bottom bar: panel colour with a thin outline on top.
-class SettingsBar : public QWidget {
- public:
-  explicit SettingsBar(QWidget* parent) : QWidget(parent) { setFixedHeight(kRepoBrowserPanelBarHeight); }
-  bool isDark = false;
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.fillRect(rect(), AppTheme::panelBg(isDark));
-    painter.setPen(QPen(AppTheme::border(isDark), 0.5));
-    painter.drawLine(QPointF(0, 0.25), QPointF(width(), 0.25));
-  }
-};
 
 /// The project's repositories from the service, or none after a failure (logged only:
 /// the list is optional for this panel).
@@ -65,7 +51,7 @@ RepoBrowserPanel::RepoBrowserPanel(RepoBrowserPanelOptions options, QWidget* par
   bodyLayout->setContentsMargins(0, 0, 0, 0);
   column->addWidget(body_, 1);
 
-  auto* bar = new SettingsBar(this);
+  auto* bar = new PanelStrip(kRepoBrowserPanelBarHeight, PanelStrip::Line::Top, this);
   bar_ = bar;
   auto* row = new QHBoxLayout(bar_);
   row->setContentsMargins(6, 0, 6, 0);
@@ -196,7 +182,7 @@ void RepoBrowserPanel::restyle() {
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, AppTheme::bg(dark));
   setPalette(palette);
-  static_cast<SettingsBar*>(bar_)->isDark = dark;
+  static_cast<PanelStrip*>(bar_)->isDark = dark;
   bar_->update();
   settings_->setIcon(lineIcon(HostFileBrowserIcons::settings(), 16, AppTheme::iconMuted(dark)));
   if (notice_) {
