@@ -3,10 +3,12 @@
 # (scripts/clang-build.sh) and runs them within a fixed total of fuzzing time, each target
 # an equal share, starting from the seeds in
 # tests/fuzz/corpus/<target minus "fuzz_">. A crash fails the run and leaves its
-# reproducer (crash-*) in the build folder. Targets run side by side, one per core (or
-# `jobs`), so the wall time is the total divided by the cores while every target still
-# gets its whole share.
+# reproducer (crash-*, leak-*, timeout-*, oom-*) in the build folder. Targets run side by
+# side, one per core (or `jobs`), so the wall time is the total divided by the cores while
+# every target still gets its whole share.
 #   scripts/run-fuzz.sh [build-dir] [total seconds] [jobs]
+# Each target's log is kept in <build-dir>/fuzz-logs; the run ends with a summary line
+# naming every target that failed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR="${1:-build-asan}"
@@ -19,45 +21,53 @@ cmake --build "$BUILD_DIR" -j "$JOBS" --target fuzz_all
 
 fuzzers=()
 for fuzzer in "$BUILD_DIR"/tests/fuzz/fuzz_*; do
-  [ -x "$fuzzer" ] && fuzzers+=("$fuzzer")
+  [ -x "$fuzzer" ] && fuzzers+=("$(basename "$fuzzer")")
 done
 [ ${#fuzzers[@]} -gt 0 ] || { echo "[fuzz] no targets built"; exit 1; }
 SECONDS_PER_TARGET=$(( TOTAL_SECONDS / ${#fuzzers[@]} ))
 [ "$SECONDS_PER_TARGET" -ge 1 ] || SECONDS_PER_TARGET=1
+LOGS="$BUILD_DIR/fuzz-logs"
+mkdir -p "$LOGS"
+rm -f "$LOGS"/*.status
 
-# One target: its log goes to a file and is printed whole once it ends, so the reports of
-# targets running side by side do not interleave.
+# One target. Its exit status goes to a file of its own: the statuses are read once all
+# targets have ended, so none can be lost between jobs ending at the same moment.
 run_one() {
-  local fuzzer="$1" name seeds corpus log
-  name="$(basename "$fuzzer")"
+  local name="$1" seeds corpus rc=0
   seeds="tests/fuzz/corpus/${name#fuzz_}"
   corpus="$BUILD_DIR/fuzz-corpus/$name"
-  log="$BUILD_DIR/fuzz-logs/$name.log"
-  mkdir -p "$corpus" "$BUILD_DIR/fuzz-logs"
+  mkdir -p "$corpus"
   [ -d "$seeds" ] && cp -n "$seeds"/* "$corpus"/ 2>/dev/null || true
-  local ok=0
   (cd "$BUILD_DIR" && "./tests/fuzz/$name" -max_total_time="$SECONDS_PER_TARGET" -timeout=10 \
-    -rss_limit_mb=2048 -max_len=8192 -print_final_stats=1 "fuzz-corpus/$name") >"$log" 2>&1 || ok=1
-  echo "== $name (${SECONDS_PER_TARGET}s)"
-  tail -n 40 "$log"
-  if [ $ok -ne 0 ]; then
-    echo "[fuzz] $name found a failure (see the crash file in $BUILD_DIR)"
-    return 1
-  fi
+    -rss_limit_mb=2048 -max_len=8192 -print_final_stats=1 "fuzz-corpus/$name") \
+    >"$LOGS/$name.log" 2>&1 || rc=$?
+  echo "$rc" >"$LOGS/$name.status"
 }
+export -f run_one
+export BUILD_DIR SECONDS_PER_TARGET LOGS
 
-status=0
-running=0
-for fuzzer in "${fuzzers[@]}"; do
-  if [ "$running" -ge "$JOBS" ]; then
-    wait -n || status=1
-    running=$((running - 1))
+printf '%s\n' "${fuzzers[@]}" | xargs -P "$JOBS" -I{} bash -c 'run_one "$1"' _ {} || true
+
+# Reports in a fixed order, each printed whole, the failed ones last (their reports are
+# what a reader of the end of the output needs), then the summary.
+failed=()
+for name in "${fuzzers[@]}"; do
+  rc="$(cat "$LOGS/$name.status" 2>/dev/null || echo missing)"
+  if [ "$rc" != 0 ]; then
+    failed+=("$name")
+    continue
   fi
-  run_one "$fuzzer" &
-  running=$((running + 1))
+  echo "== $name (${SECONDS_PER_TARGET}s)"
+  tail -n 40 "$LOGS/$name.log" 2>/dev/null || echo "(no log)"
 done
-while [ "$running" -gt 0 ]; do
-  wait -n || status=1
-  running=$((running - 1))
+for name in "${failed[@]}"; do
+  rc="$(cat "$LOGS/$name.status" 2>/dev/null || echo missing)"
+  echo "== $name (${SECONDS_PER_TARGET}s)"
+  grep -v '^#[0-9]' "$LOGS/$name.log" 2>/dev/null | tail -n 80 || echo "(no log)"
+  echo "[fuzz] $name found a failure (exit $rc; the reproducer is in $BUILD_DIR, the log in $LOGS/$name.log)"
 done
-exit $status
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "[fuzz] failed: ${failed[*]}"
+  exit 1
+fi
+echo "[fuzz] all ${#fuzzers[@]} targets ran ${SECONDS_PER_TARGET}s each without a failure"
