@@ -311,7 +311,13 @@ class TopicViewerTest : public QObject {
     QVERIFY(rig.viewer->diagramPane()->findChild<QFrame*>("diagram-banner")->isVisible());
 
     const int fetches = rig.topicRequests();
-    rig.viewer->diagramPane()->findChild<QPushButton*>("fix-diagram")->click();
+    rig.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&rig.window));
+    auto* fix = rig.viewer->diagramPane()->findChild<QPushButton*>("fix-diagram");
+    fix->setFocus();
+    QTest::keyClick(fix, Qt::Key_Space);
+    // The button gives way to a spinner; the keyboard waits on the facet's row.
+    QCOMPARE(QApplication::focusWidget(), rig.row("diagrams"));
     rig.viewer->_repairDiagram();  // a second press while the first runs
     QVERIFY(rig.viewer->repairing().contains("Beginner"));
     QTRY_VERIFY(rig.viewer->repairing().isEmpty());

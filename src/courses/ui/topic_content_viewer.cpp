@@ -1098,6 +1098,10 @@ void TopicContentViewer::_repairDiagram() {
   const QString level = level_;
   if (repairing_.contains(level)) return;
   repairing_.insert(level);
+  // The button gives way to a spinner: the keyboard waits on the facet's rail row.
+  if (diagramPane_ && diagramPane_->fixButton()->hasFocus()) {
+    if (_FacetRow* row = rows_.value(shownFacet())) row->button()->setFocus(Qt::OtherFocusReason);
+  }
   renderBanner();
   snack_ = SnackBarHost::of(this);
   QPointer<TopicContentViewer> self(this);
