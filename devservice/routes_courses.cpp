@@ -3,6 +3,11 @@
 // A job moves one facet per HV_DEV_TOVRIN_PACE_MS of real time (1500 by default; 0 stops
 // the clock), or as far as POST /dev/tovrin/advance {"facets": n} moves every job. A title
 // with "fail" fails after three facets, "partial" ends partial, "never" never finishes.
+// Complete lessons carry sources (web pages, a mail address and "code://" files of the
+// linked shop folder, one of them through a link leading out of it) and a toolbox with
+// one stored usage example; "Git for shop owners" has a Beginner diagram that fails to
+// draw until POST .../repair-diagram stores a sound one. The Markdown export holds the
+// asked level, or all three with "allLevels=true".
 
 #include "dev_service.h"
 
@@ -96,6 +101,11 @@ std::string facetText(const std::string& facet, const std::string& title) {
       out += level(audience, block("content", "**Q: Why learn " + title +
                                                   "?** It removes a whole class of bugs. "
                                                   "**Q: Is it hard?** Less than it looks."));
+    } else if (facet == "toolbox") {
+      out += level(audience, block("content", "**Everyday tools**\n- **git**: keeps every version of " + title +
+                                                  "\n* **curl** fetches a page to check the *live* answer\n"
+                                                  "Use them from the project folder.\n**Later on**\n"
+                                                  "- **jq** - reads JSON answers"));
     } else if (facet == "analogies") {
       out +=
           level(audience,
@@ -110,6 +120,16 @@ std::string facetText(const std::string& facet, const std::string& title) {
   return out;
 }
 
+/// A diagrams facet whose Beginner diagram does not parse.
+std::string brokenDiagramsText(const std::string& title) {
+  std::string text = facetText("diagrams", title);
+  const std::string good = "A[" + title + "] --> B[Practice]";
+  // The first entry is the Beginner one.
+  if (const auto at = text.find(good); at != std::string::npos)
+    text.replace(at, good.size(), "A[" + title + " --> B((Practice");
+  return text;
+}
+
 Json topicJson(const std::string& id, const std::string& projectId, const std::string& courseId,
                const std::string& title, const std::string& status, int facetsDone, std::int64_t updatedAt) {
   Json facets = Json::object();
@@ -118,6 +138,7 @@ Json topicJson(const std::string& id, const std::string& projectId, const std::s
     facets[kCourseFacets[i]] = facetText(kCourseFacets[i], title);
     keys.push_back(kCourseFacets[i]);
   }
+  if (id == "tp-git" && facets.contains("diagrams")) facets["diagrams"] = brokenDiagramsText(title);
   Json t = {{"topicId", id},
             {"projectId", projectId},
             {"slug", coursesSlug(title)},
@@ -130,10 +151,20 @@ Json topicJson(const std::string& id, const std::string& projectId, const std::s
             {"createdAt", updatedAt},
             {"updatedAt", updatedAt}};
   if (!courseId.empty()) t["courseId"] = courseId;
-  if (status == "complete")
-    t["research"] = {
-        {"sources",
-         Json::array({Json{{"title", "The book"}, {"url", "https://example.org/book"}, {"snippet", "Chapter 4."}}})}};
+  if (status == "complete") {
+    Json sources =
+        Json::array({Json{{"title", "The book"}, {"url", "https://example.org/book"}, {"snippet", "Chapter 4."}},
+                     Json{{"title", "The order handler"},
+                          {"url", "code://api/handlers/orders.go:12"},
+                          {"snippet", "List answers every order."}},
+                     Json{{"title", "Docs outside the project"},
+                          {"url", "code://outside-docs/README"},
+                          {"snippet", "A link that leads out."}},
+                     Json{{"title", ""}, {"url", "mailto:shop@example.org"}, {"snippet", ""}},
+                     Json{{"title", "A note without a link"}, {"url", ""}, {"snippet", ""}}});
+    t["research"] = {{"sources", sources}};
+    t["toolExamples"] = {{"Beginner|git", "```sh\ngit log --oneline\n```\nShows the history, one line each."}};
+  }
   return t;
 }
 
@@ -298,7 +329,13 @@ void installCoursesModule(DevContext& ctx) {
   });
   s.route("POST", QStringLiteral("/api/v1/tovrin/topics/{id}/repair-diagram"), [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
-    return FakeResponse::json(200, Json{{"mermaid_diagram", "graph TD\n  A[Repaired] --> B[Diagram]"}});
+    Json* t = topicById(r.params.value("id").toStdString());
+    if (!t) return FakeResponse::json(404, Json{{"message", "Topic not found"}});
+    // The sound diagram is stored with the topic, so the viewer's next fetch draws it.
+    const std::string title = (*t)["title"].get<std::string>();
+    if ((*t)["facets"].contains("diagrams")) (*t)["facets"]["diagrams"] = facetText("diagrams", title);
+    return FakeResponse::json(
+        200, Json{{"mermaid_diagram", "graph TD\n  A[" + title + "] --> B[Practice]\n  B --> C[Mastery]"}});
   });
   s.route("POST", QStringLiteral("/api/v1/tovrin/topics/{id}/tool-example"), [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
@@ -310,8 +347,16 @@ void installCoursesModule(DevContext& ctx) {
     if (!authorised(r)) return unauthorised();
     const Json* t = topicById(r.params.value("id").toStdString());
     if (!t) return FakeResponse::json(404, Json{{"message", "Topic not found"}});
-    const QByteArray md = "# " + QByteArray::fromStdString((*t)["title"].get<std::string>()) +
-                          "\n\nLevel: " + r.queryValue(QStringLiteral("level")).toUtf8() + "\n";
+    const bool all = r.queryValue(QStringLiteral("allLevels")) == QLatin1String("true");
+    QByteArray md = "# " + QByteArray::fromStdString((*t)["title"].get<std::string>()) + "\n";
+    const QStringList levels =
+        all ? QStringList{QStringLiteral("Beginner"), QStringLiteral("Practitioner"), QStringLiteral("Expert")}
+            : QStringList{r.queryValue(QStringLiteral("level"))};
+    for (const QString& level : levels) {
+      md += "\n## " + level.toUtf8() + " level\n";
+      for (auto it = (*t)["facets"].begin(); it != (*t)["facets"].end(); ++it)
+        md += "\n- " + QByteArray::fromStdString(it.key()) + "\n";
+    }
     return FakeResponse::text(200, md, "text/markdown; charset=utf-8");
   });
   s.route("POST", QStringLiteral("/dev/tovrin/advance"), [](const FakeRequest& r) {

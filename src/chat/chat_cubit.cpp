@@ -278,12 +278,13 @@ QCoro::Task<void> ChatCubit::stopCurrentStream() {
   }
 }
 
-void ChatCubit::addAttachment(const AttachmentDraft& draft) {
+bool ChatCubit::addAttachment(const AttachmentDraft& draft) {
   if (getStateRepo().attachments.size() >= kMaxAttachments) {
     hvLog("ChatCubit") << "Max attachments reached (4)";
-    return;
+    return false;
   }
   update([&](ChatRepository& r) { r.attachments.append(draft); });
+  return true;
 }
 
 void ChatCubit::removeAttachment(int index) {
@@ -332,9 +333,9 @@ QCoro::Task<NoteRecord> ChatCubit::pinMessage(QString text) {
   co_return *record;
 }
 
-void ChatCubit::addTovrinContext(const AttachmentDraft& draft) {
+bool ChatCubit::addTovrinContext(const AttachmentDraft& draft) {
   switchAgent(QStringLiteral("tovrin"));
-  addAttachment(draft);
+  return addAttachment(draft);
 }
 
 void ChatCubit::askTovrin(const QString& question) {

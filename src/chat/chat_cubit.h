@@ -116,7 +116,8 @@ class ChatCubit : public Cubit<SimpleChatState> {
   /// Stops every running send: asks the service to stop the answers whose stream id is
   /// known, and drops the others' requests locally, so a stalled send can always be stopped.
   QCoro::Task<void> stopCurrentStream();
-  void addAttachment(const AttachmentDraft& draft);
+  /// False when the draft was refused (kMaxAttachments are pending already).
+  bool addAttachment(const AttachmentDraft& draft);
   void removeAttachment(int index);
   void addContextRef(const ProjectContextRef& ref);
   void removeContextRef(int index);
@@ -131,7 +132,8 @@ class ChatCubit : public Cubit<SimpleChatState> {
   static constexpr qint64 kStreamFrameMs = 16;
   /// Saves an answer as a note; fails towards the caller.
   QCoro::Task<NoteRecord> pinMessage(QString text);
-  void addTovrinContext(const AttachmentDraft& draft);
+  /// Selects the course agent, then attaches `draft`; false when the chat refused it.
+  bool addTovrinContext(const AttachmentDraft& draft);
   void askTovrin(const QString& question);
   void setPinnedHostPath(std::optional<QString> path);
 

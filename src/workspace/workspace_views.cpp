@@ -181,12 +181,23 @@ WorkspaceSlotFactory canvasTabView() {
   };
 }
 
-WorkspaceSlotFactory courseTabView() {
-  return [](const WorkspaceSlotContext& c, QWidget* parent) -> QWidget* {
+WorkspaceSlotFactory courseTabView(LessonChat chat) {
+  return [chat](const WorkspaceSlotContext& c, QWidget* parent) -> QWidget* {
     const Observable<int>* tab = c.selectedTab;
     const bool active = tab && tab->value() == workspace_tabs::kCourse;
     auto* lists = new TovrinCubit(c.projectId);
-    auto* panel = new TovrinPanel(lists, c.isDark, active, c.clock ? *c.clock : Clock::system(), parent);
+    TopicViewerServices services;
+    services.chat = chat;
+    // Code sources open from the open project's own folder on this machine.
+    services.hostRoot = [projects = QPointer<ProjectCubit>(c.projects)]() -> std::optional<QString> {
+      if (!projects) return std::nullopt;
+      const auto* loaded = std::get_if<ProjectDetailLoaded>(&projects->state());
+      if (!loaded || !loaded->project.hostProjectPath || loaded->project.hostProjectPath->isEmpty())
+        return std::nullopt;
+      return loaded->project.hostProjectPath;
+    };
+    auto* panel =
+        new TovrinPanel(lists, c.isDark, active, c.clock ? *c.clock : Clock::system(), std::move(services), parent);
     panel->setProperty(kFollowsThemeProperty, true);
     if (tab) {
       QObject::connect(tab, &ObservableBase::changed, panel,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "courses/ui/topic_content_viewer.h"
 #include "projects/workspace_slot.h"
 
 #include <functional>
@@ -56,6 +57,7 @@ class ProjectIndexingCubit;
 
 /// The course tab: the project's courses and lessons over a container made for the
 /// project, loading at once; it polls only while the course tab is the selected one.
-[[nodiscard]] WorkspaceSlotFactory courseTabView();
+/// `chat` takes the lessons' questions and attachments to the course agent.
+[[nodiscard]] WorkspaceSlotFactory courseTabView(LessonChat chat = {});
 
 }  // namespace hv

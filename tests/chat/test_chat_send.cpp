@@ -429,8 +429,14 @@ class ChatSendTest : public QObject {
       f.chat->addAttachment(AttachmentDraft{QString("f%1").arg(i), "text/plain", "x", "text", false, {}});
     f.chat->addAttachment(
         AttachmentDraft{"big.png", "image/png", "", "base64", true, QString("5 MB — over 4 MB limit")});
-    f.chat->addAttachment(AttachmentDraft{"fifth", "text/plain", "x", "text", false, {}});
+    QVERIFY(!f.chat->addAttachment(AttachmentDraft{"fifth", "text/plain", "x", "text", false, {}}));
     QCOMPARE(f.chat->getStateRepo().attachments.size(), 4);
+    // The course agent's attachments report the refusal to the lesson that asked.
+    QVERIFY(!f.chat->addTovrinContext(AttachmentDraft{"lesson.md", "text/markdown", "x", "text", false, {}}));
+    QCOMPARE(f.chat->getStateRepo().attachments.size(), 4);
+    f.chat->removeAttachment(0);
+    QVERIFY(f.chat->addTovrinContext(AttachmentDraft{"lesson.md", "text/markdown", "x", "text", false, {}}));
+    QCOMPARE(f.chat->getStateRepo().attachments.last().fileName, QStringLiteral("lesson.md"));
 
     f.chat->addContextRef({"TASK", "t1", "One"});
     f.chat->addContextRef({"TASK", "t1", "Other title"});

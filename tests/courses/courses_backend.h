@@ -30,6 +30,11 @@ struct CoursesBackend {
         if (c.value("courseId", "") == r.params.value("id").toStdString()) return FakeResponse::json(200, c);
       return FakeResponse::json(404, Json::object());
     });
+    server.route("GET", "/api/v1/tovrin/topics/{id}", [this](const FakeRequest& r) {
+      for (const Json& t : topics)
+        if (t.value("topicId", "") == r.params.value("id").toStdString()) return FakeResponse::json(200, t);
+      return FakeResponse::json(404, Json::object());
+    });
     server.route("GET", "/api/v1/tovrin/topics/jobs/{id}",
                  [this](const FakeRequest&) { return FakeResponse::json(jobStatusCode, job); });
     server.route("POST", "/api/v1/tovrin/topics/generate",

@@ -60,7 +60,7 @@ struct PanelRig {
     auto* col = new QVBoxLayout(&window);
     col->setContentsMargins(0, 0, 0, 0);
     auto* lists = new TovrinCubit(QStringLiteral("p1"));
-    panel = new TovrinPanel(lists, AppTheme::current().isDark, active, clock, &window);
+    panel = new TovrinPanel(lists, AppTheme::current().isDark, active, clock, {}, &window);
     col->addWidget(panel);
     new SnackBarHost(&window);
     window.show();

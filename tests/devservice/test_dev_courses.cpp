@@ -1,9 +1,11 @@
 // The development service's course generator, read through the real client and container:
 // the demo courses and topics, and generation jobs moved by hand that complete, fail and
-// keep running.
+// keep running; a lesson's toolbox, sources, diagram repair and Markdown export.
 #include "async_test.h"
 #include "courses/course_outline.h"
+#include "courses/lesson_facets.h"
 #include "courses/lesson_generation.h"
+#include "courses/toolbox_items.h"
 #include "courses/tovrin_api.h"
 #include "courses/tovrin_cubit.h"
 #include "dev_service_process.h"
@@ -92,6 +94,50 @@ class DevCoursesTest : public QObject {
     const JobPoll poll = readJob(*job);
     QCOMPARE(poll.failure.has_value(), status == QLatin1String("failed") || status == QLatin1String("partial"));
     QVERIFY(poll.progress);
+  }
+
+  void lessonParts() {
+    const TovrinTopic topic = await(TovrinApi::getTopic(QStringLiteral("tp-checkout")));
+    QCOMPARE(topic.facetKeys.size(), 9);
+    const auto toolbox = lesson_facets::_levelField(valueOf(topic.facets, "toolbox").value_or(QString()), "Expert",
+                                                    QStringLiteral("content"));
+    QVERIFY(toolbox);
+    int tools = 0;
+    for (const _TbItem& item : toolbox::_parse(*toolbox)) tools += item.kind == _TbItem::Kind::Tool ? 1 : 0;
+    QCOMPARE(tools, 3);
+    QVERIFY(valueOf(topic.toolExamples, "Beginner|git"));
+    QStringList urls;
+    for (const auto& source : topic.sources) urls << source.value("url");
+    QVERIFY(urls.contains("code://api/handlers/orders.go:12"));
+    QVERIFY(urls.contains("code://outside-docs/README"));
+    QVERIFY(!await(TovrinApi::toolExample("tp-checkout", "jq", "Expert")).isEmpty());
+  }
+
+  void repairStoresASoundDiagram() {
+    const auto beginnerDiagram = [] {
+      const TovrinTopic topic = await(TovrinApi::getTopic(QStringLiteral("tp-git")));
+      return lesson_facets::_levelField(valueOf(topic.facets, "diagrams").value_or(QString()), "Beginner",
+                                        QStringLiteral("mermaid_diagram"))
+          .value_or(QString());
+    };
+    QVERIFY(beginnerDiagram().contains("(("));  // does not draw
+    const QString repaired = await(TovrinApi::repairDiagram("tp-git", "Beginner", QStringLiteral("Parse error")));
+    QVERIFY(!repaired.trimmed().isEmpty());
+    QVERIFY(!beginnerDiagram().contains("(("));
+  }
+
+  void exportHoldsTheAskedLevels_data() {
+    QTest::addColumn<bool>("allLevels");
+    QTest::addColumn<int>("levels");
+    QTest::newRow("one") << false << 1;
+    QTest::newRow("all") << true << 3;
+  }
+  void exportHoldsTheAskedLevels() {
+    QFETCH(bool, allLevels);
+    const QByteArray md = await(TovrinApi::exportMarkdown("tp-checkout", "Expert", allLevels));
+    QVERIFY(md.startsWith("# Hosted checkout"));
+    QTEST(int(md.count(" level\n")), "levels");
+    QVERIFY(md.contains("## Expert level"));
   }
 
   void unknownJobIsNone() { QVERIFY(!await(TovrinApi::jobStatus(QStringLiteral("nope")))); }

@@ -1,8 +1,10 @@
 // Feeds arbitrary model text to the course readers: the facet level field (YAML, then the
-// line-based fallback), the glossary, the reflow rules and the course outline. The first
+// line-based fallback), the glossary, the reflow rules, the course outline and the toolbox
+// lines. The first
 // byte picks the level and the facet; none of them may throw or crash.
 #include "courses/course_outline.h"
 #include "courses/lesson_facets.h"
+#include "courses/toolbox_items.h"
 
 #include <QString>
 
@@ -19,5 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)_glossaryFor({{QStringLiteral("glossary"), text}}, level);
   for (const auto& module : hv::course_outline::_parseOutline(text))
     for (const QString& title : module.topics) (void)hv::course_outline::_slug(title);
+  for (const hv::_TbItem& item : hv::toolbox::_parse(text)) (void)hv::toolbox::exampleKey(level, item.title);
   return 0;
 }

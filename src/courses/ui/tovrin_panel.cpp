@@ -2,13 +2,11 @@
 
 #include "core/log.h"
 #include "courses/course_rows.h"
-#include "courses/lesson_facets.h"
 #include "courses/tovrin_api.h"
 #include "courses/ui/course_list_view.h"
 #include "platform/clock.h"
 #include "projects/ui/workspace_icons.h"
 #include "projects/ui/workspace_view_icons.h"
-#include "shared/markdown/shared_markdown_view.h"
 #include "shared/ui/progress_ring.h"
 #include "shared/ui/snack_bar_host.h"
 #include "theme/app_theme.h"
@@ -47,31 +45,17 @@ QLabel* plainLabel(const QString& text, QWidget* parent) {
   return label;
 }
 
-/// The lesson at the first level, facet by facet, until the lesson viewer takes this place.
-QString lessonPreview(const TovrinTopic& topic) {
-  using namespace lesson_facets;
-  const QString level = levels().first();
-  QString md = QStringLiteral("# ") + topic.title + QStringLiteral("\n\n");
-  if (topic.description && !topic.description->isEmpty()) md += *topic.description + QStringLiteral("\n\n");
-  for (const QString& key : topic.facetKeys) {
-    const auto text = valueOf(topic.facets, key);
-    md += QStringLiteral("## ") + _facetLabel(key) + QStringLiteral("\n\n");
-    std::optional<QString> value = text ? _levelField(*text, level, levelFieldOf(key)) : std::nullopt;
-    if (key == QLatin1String("diagrams")) {
-      value = text ? _levelField(*text, level, QStringLiteral("description")) : std::nullopt;
-      if (const auto source = text ? _levelField(*text, level, QStringLiteral("mermaid_diagram")) : std::nullopt)
-        md += QStringLiteral("```mermaid\n") + *source + QStringLiteral("\n```\n\n");
-    }
-    md += value ? _readable(*value, key) : QStringLiteral("_Nothing here yet._");
-    md += QStringLiteral("\n\n");
-  }
-  return md;
-}
-
 }  // namespace
 
-TovrinPanel::TovrinPanel(TovrinCubit* lists, bool isDark, bool active, Clock& clock, QWidget* parent)
-    : QWidget(parent), lists_(lists), isDark_(isDark), active_(active), clock_(clock) {
+TovrinPanel::TovrinPanel(TovrinCubit* lists, bool isDark, bool active, Clock& clock, TopicViewerServices viewer,
+                         QWidget* parent)
+    : QWidget(parent),
+      lists_(lists),
+      isDark_(isDark),
+      active_(active),
+      clock_(clock),
+      viewerServices_(std::move(viewer)) {
+  if (!viewerServices_.clock) viewerServices_.clock = &clock_;
   setObjectName(QStringLiteral("tovrin-") + lists_->projectId());
   lists_->setParent(this);
   generations_ = new LessonGeneration(*lists_, clock_, this);
@@ -185,7 +169,6 @@ TovrinPanel::TovrinPanel(TovrinCubit* lists, bool isDark, bool active, Clock& cl
     isDark_ = AppTheme::current().isDark;
     restyle();
     list_->viewport()->update();
-    if (openTopic_) renderTopic();
   });
   restyle();
 
@@ -328,12 +311,12 @@ void TovrinPanel::renderTopic() {
   back_->setText(QFontMetrics(back_->font()).elidedText(label, Qt::ElideRight, kBackLabelMaxWidth));
   back_->setToolTip(label);
   back_->setAccessibleName(tr("Back to %1").arg(label));
+  if (viewer_ && viewer_->objectName() == QStringLiteral("topic-") + openTopic_->topicId) return;
   if (viewer_) {
     topicBody_->removeWidget(viewer_);
     viewer_->deleteLater();
   }
-  viewer_ = new SharedMarkdownView(lessonPreview(*openTopic_), isDark_, topicPage_);
-  viewer_->setObjectName(QStringLiteral("topic-") + openTopic_->topicId);
+  viewer_ = new TopicContentViewer(openTopic_->topicId, openTopic_->title, isDark_, viewerServices_, topicPage_);
   topicBody_->addWidget(viewer_, 1);
 }
 

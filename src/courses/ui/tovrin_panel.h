@@ -2,6 +2,7 @@
 
 #include "courses/lesson_generation.h"
 #include "courses/tovrin_cubit.h"
+#include "courses/ui/topic_content_viewer.h"
 
 #include <QMap>
 #include <QSet>
@@ -28,8 +29,10 @@ class TimerHandle;
 class TovrinPanel : public QWidget {
   Q_OBJECT
  public:
-  /// `lists` becomes a child of the panel; the panel starts no load of its own.
-  TovrinPanel(TovrinCubit* lists, bool isDark, bool active, Clock& clock, QWidget* parent = nullptr);
+  /// `lists` becomes a child of the panel; the panel starts no load of its own. The lesson
+  /// viewer reaches the chat, the project folder and the desktop through `viewer`.
+  TovrinPanel(TovrinCubit* lists, bool isDark, bool active, Clock& clock, TopicViewerServices viewer = {},
+              QWidget* parent = nullptr);
   ~TovrinPanel() override;
 
   /// Whether the course tab is the visible tab; becoming visible refreshes once.
@@ -41,6 +44,8 @@ class TovrinPanel : public QWidget {
   [[nodiscard]] CourseListModel* listModel() const { return model_; }
   /// The topic shown instead of the list; none while the list shows.
   [[nodiscard]] std::optional<QString> openTopicId() const;
+  /// The lesson viewer of the open topic, else null.
+  [[nodiscard]] TopicContentViewer* viewer() const { return viewer_; }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -84,7 +89,8 @@ class TovrinPanel : public QWidget {
   QWidget* topicPage_ = nullptr;
   QPushButton* back_ = nullptr;
   QVBoxLayout* topicBody_ = nullptr;
-  QWidget* viewer_ = nullptr;
+  TopicContentViewer* viewer_ = nullptr;
+  TopicViewerServices viewerServices_;
 };
 
 }  // namespace hv

@@ -59,6 +59,18 @@ WorkspacePanelHost workspacePanelHostFor(WorkspacePanelBindingSources sources) {
   });
   host.tabViews.groups = groupsTabView(agents);
   host.tabViews.canvas = canvasTabView();
+  host.tabViews.course = courseTabView(LessonChat{
+      .askTovrin =
+          [chat = QPointer<ChatCubit>(chat)](const QString& text) {
+            if (!chat) throw std::runtime_error("no chat");
+            chat->askTovrin(text);
+          },
+      .addTovrinContext =
+          [chat = QPointer<ChatCubit>(chat)](const AttachmentDraft& draft) {
+            if (!chat) throw std::runtime_error("no chat");
+            return chat->addTovrinContext(draft);
+          },
+  });
   return host;
 }
 
