@@ -4,8 +4,10 @@
 // for that class and the next one still runs.
 //
 // Per class it prints:
-//   build_ms     the widget built from the whole text, laid out at 760 px and painted once
-//                (one UI-thread event: the user sees nothing move meanwhile)
+//   build_ms     the widget made from the whole text (parsed and its first blocks built in
+//                its constructor), laid out at 760 px and painted once (one UI-thread
+//                event: the user sees nothing move meanwhile); a small answer is rendered
+//                first, so fonts and the script engines are loaded before the clock runs
 //   event_max_ms the longest the UI thread then went without turning its event loop while
 //                highlighting, math and images landed (3 s of events)
 //   peak_mib     the process's peak resident memory (VmHWM)
@@ -58,13 +60,24 @@ int renderCase(const hv::test::HostileAnswerClass& c, double scale, const QStrin
       qEnvironmentVariableIntValue("HV_BENCH_WIDTH") > 0 ? qEnvironmentVariableIntValue("HV_BENCH_WIDTH") : 760;
   host.resize(width, 900);
   QPixmap frame(width, 900);
+  {
+    // Fonts, styles and the script engines' first use are the app's start-up, not this
+    // answer's: a small answer takes them first.
+    hv::LLMResponseWidget warm(QStringLiteral("# Warm\n\nSome *text*, `code` and $x^2$.\n\n```cpp\nint x;\n```\n"),
+                               std::nullopt, &host);
+    warm.resize(width, warm.heightForWidth(width));
+    warm.render(&frame, QPoint(), QRegion(0, 0, width, 900));
+  }
   double build = 0;
+  // The widget made from the whole text is part of the first step: the text is parsed and
+  // its first blocks built in the constructor.
+  QElapsedTimer step;
+  step.start();
   auto* view = new hv::LLMResponseWidget(streamed ? QString() : text, std::nullopt, &host);
   host.show();
   for (qsizetype end = streamed ? std::min<qsizetype>(65536, text.size()) : text.size();;
        end = std::min(text.size(), end + 65536)) {
-    QElapsedTimer step;
-    step.start();
+    if (streamed) step.start();
     if (streamed) view->setText(text.left(end));
     view->resize(width, std::min(view->heightForWidth(width), 20000));
     view->render(&frame, QPoint(), QRegion(0, 0, width, 900));
