@@ -252,8 +252,8 @@ class TestMcpSection : public QObject {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QStringList>("added");
     QTest::newRow("two servers, extras ignored")
-        << R"({"mcpServers": {"speech": {"url": "http://localhost:8000/sse", "command": "x", "args": []},
-              "files": {"url": "https://files.example/sse", "headers": {"a": "b"}}}})"
+        << "{\"mcpServers\": {\"speech\": {\"url\": \"http://localhost:8000/sse\", \"command\": \"x\", \"args\": []}, "
+           "\"files\": {\"url\": \"https://files.example/sse\", \"headers\": {\"a\": \"b\"}}}}"
         << "" << QStringList{"speech", "files"};
     QTest::newRow("empty") << ""
                            << "Paste a JSON block first" << QStringList{};
@@ -261,17 +261,17 @@ class TestMcpSection : public QObject {
                               << "Invalid JSON — check for syntax errors" << QStringList{};
     QTest::newRow("array") << "[1, 2]"
                            << "Expected an object — e.g. { \"mcpServers\": { … } }" << QStringList{};
-    QTest::newRow("no key") << R"({"servers": {}})"
+    QTest::newRow("no key") << "{\"servers\": {}}"
                             << "No \"mcpServers\" key found or it is empty" << QStringList{};
-    QTest::newRow("empty object") << R"({"mcpServers": {}})"
+    QTest::newRow("empty object") << "{\"mcpServers\": {}}"
                                   << "No \"mcpServers\" key found or it is empty" << QStringList{};
-    QTest::newRow("not an object") << R"({"mcpServers": []})"
+    QTest::newRow("not an object") << "{\"mcpServers\": []}"
                                    << "No \"mcpServers\" key found or it is empty" << QStringList{};
     QTest::newRow("nothing valid")
-        << R"({"mcpServers": {"a": {"url": "ftp://x"}, "": {"url": "http://y/sse"}, "c": 3, "d": {}}})"
+        << "{\"mcpServers\": {\"a\": {\"url\": \"ftp://x\"}, \"\": {\"url\": \"http://y/sse\"}, \"c\": 3, \"d\": {}}}"
         << "No valid entries found — each server needs a \"url\" starting with http://" << QStringList{};
     QTest::newRow("url not text, earlier kept")
-        << R"({"mcpServers": {"first": {"url": "http://a/sse"}, "second": {"url": 42}}})"
+        << "{\"mcpServers\": {\"first\": {\"url\": \"http://a/sse\"}, \"second\": {\"url\": 42}}}"
         << "Failed to parse — check the format and try again" << QStringList{"first"};
   }
   void importFromJson() {
@@ -296,11 +296,11 @@ class TestMcpSection : public QObject {
     auto dialogs = test::openDialogs<_PasteJsonDialog>();
     QCOMPARE(dialogs.size(), 1);
     _PasteJsonDialog* dialog = dialogs[0];
-    QVERIFY(dialog->field()->hasFocus());
+    QCOMPARE(dialog->focusWidget(), dialog->field());
     QTest::mouseClick(dialog->importButton(), Qt::LeftButton);
     QCOMPARE(dialog->errorText(), QStringLiteral("Paste a JSON block first"));
     QVERIFY(dialog->isVisible());
-    const QString block = R"({ "mcpServers": { "speech": { "url": "http://localhost:8000/sse" } } })";
+    const QString block = "{ \"mcpServers\": { \"speech\": { \"url\": \"http://localhost:8000/sse\" } } }";
     dialog->field()->setPlainText("  " + block + "\n");
     QTest::mouseClick(dialog->importButton(), Qt::LeftButton);
     QTRY_VERIFY(test::openDialogs<_PasteJsonDialog>().isEmpty());
@@ -315,7 +315,8 @@ class TestMcpSection : public QObject {
     MemoryPreferences prefs;
     // An entry without a URL only comes from earlier stored data.
     prefs.setString("mcpServers",
-                    R"([{"id":"old","name":"Old","url":"","enabled":true,"isBuiltIn":false,"serverType":"custom"}])");
+                    "[{\"id\":\"old\",\"name\":\"Old\",\"url\":\"\",\"enabled\":true,\"isBuiltIn\":false,"
+                    "\"serverType\":\"custom\"}]");
     McpRecordingBridge bridge;
     SettingsCubit settings{prefs, bridge, [](bool) -> QCoro::Task<void> { co_return; }};
     settings.addServer("Speech", "http://localhost:8000/sse");
@@ -401,6 +402,8 @@ class TestMcpSection : public QObject {
 
   void keyboardAlone() {
     McpFixture f;
+    // Tall enough that every control is on screen when the audit focuses it.
+    f.window.resize(760, 1500);
     f.window.show();
     QApplication::setActiveWindow(&f.window);
     QVERIFY(QTest::qWaitForWindowActive(&f.window));
