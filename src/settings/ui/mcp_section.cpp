@@ -146,9 +146,11 @@ _IdeCard::_IdeCard(_IdeSpec spec, SettingsCubit* settings, const QString& initia
   connect_ = new QPushButton(this);
   connect_->setProperty("hvRole", QStringLiteral("filled"));
   connect_->setCursor(Qt::PointingHandCursor);
-  connect_->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; border-color: %1; color: white; }"
-                                         "QPushButton:disabled { background-color: %2; border-color: %2; }")
-                              .arg(spec_.accent.name(), faded(spec_.accent).name(QColor::HexArgb)));
+  connect_->setStyleSheet(
+      QStringLiteral(
+          "QPushButton { background-color: %1; border-color: %1; color: white; }"
+          "QPushButton:disabled { background-color: %2; border-color: %2; color: rgba(255, 255, 255, 0.55); }")
+          .arg(spec_.accent.name(), faded(spec_.accent).name(QColor::HexArgb)));
   auto* busy = new ProgressRing(connect_, 14);
   busy->setColor(QColor(Qt::white));
   busy->setObjectName(QStringLiteral("ConnectSpinner"));
