@@ -358,8 +358,13 @@ class TestSandboxSection : public QObject {
     f.window.show();
     QTRY_COMPARE(f.section->engineState(), std::optional(EngineState::sandboxMissing));
     QVERIFY(!f.section->progressShown());
-    QTest::mouseClick(f.section->actionButton(), Qt::LeftButton);
+    QApplication::setActiveWindow(&f.window);
+    QVERIFY(QTest::qWaitForWindowActive(&f.window));
+    f.section->actionButton()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(f.section->actionButton(), Qt::Key_Space);
     QVERIFY(f.section->busy());
+    // The disabled button hands the focus to the next control of the section.
+    QCOMPARE(QApplication::focusWidget(), f.section->testerButton());
     QVERIFY(f.section->progressShown());
     QCOMPARE(f.section->progressTitle(), QStringLiteral("Starting the sandbox"));
     QCOMPARE(f.section->progressNote(), QStringLiteral("You may be asked for your password."));

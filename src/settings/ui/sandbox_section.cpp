@@ -375,6 +375,9 @@ void _SandboxSection::renderEngine() {
   const bool hasAction = !card.action.isEmpty();
   action_->setVisible(hasAction);
   recheck_->setVisible(hasAction);
+  // A run disables the buttons: the keyboard focus stays in the section rather than
+  // leaving for the window's first control.
+  if (busy_ && (action_->hasFocus() || recheck_->hasFocus())) tester_->setFocus(Qt::OtherFocusReason);
   recheck_->setEnabled(!busy_);
   action_->setEnabled(!busy_);
   auto* spinner = action_->findChild<ProgressRing*>(QStringLiteral("ActionSpinner"));
