@@ -278,6 +278,11 @@ class TestUpdatesSection : public QObject {
       const QString problems = test::screenProblems(section, {"Check now", "Install 0.8.0", "Show the file"});
       QVERIFY2(problems.isEmpty(), qPrintable(problems));
       test::saveScreenshot(section, dark ? "updates_section_dark" : "updates_section_light");
+      // A new status keeps the focus on the card's next step.
+      section->actionButton("Install 0.8.0")->setFocus(Qt::TabFocusReason);
+      s.status = UpdateStatus::installed;
+      updates.stage(s);
+      QTRY_COMPARE(QApplication::focusWidget(), section->actionButton("Restart now"));
     }
     AppTheme::apply(AppTheme::light());
   }

@@ -286,8 +286,19 @@ void _UpdatesSection::render() {
       line(column, int(GlyphIcon::ErrorOutline), failureTitle(s.failedStep), s.message.value_or(QString()), danger);
       break;
   }
+  // The keyboard focus stays on the card: on the button of the same text, else on the
+  // card's first button, else on "Check now" when it can be pressed. Once the new
+  // buttons are shown (they show from the event loop).
   if (!focusedText.isEmpty())
-    if (QPushButton* again = actionButton(focusedText)) again->setFocus(Qt::OtherFocusReason);
+    QTimer::singleShot(0, this, [this, focusedText] {
+      const QList<QPushButton*> buttons = status_->findChildren<QPushButton*>();
+      if (QPushButton* again = actionButton(focusedText))
+        again->setFocus(Qt::OtherFocusReason);
+      else if (!buttons.isEmpty())
+        buttons.first()->setFocus(Qt::OtherFocusReason);
+      else if (check_->isEnabled())
+        check_->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 QCoro::Task<void> _UpdatesSection::_restart() {
