@@ -74,8 +74,10 @@ class EngineSetupService : public QObject {
   /// Restarting the machine is not offered on this platform: always false.
   virtual QCoro::Task<bool> rebootNow();
 
-  /// The most recent error text of any script run; never cleared.
+  /// The most recent error text of any script run, until clearLastError().
   [[nodiscard]] const std::optional<QString>& lastError() const { return lastError_; }
+  /// Forgets the last error: callers do so before a run whose failure they show.
+  void clearLastError() { lastError_.reset(); }
 
   /// The script file for `name` ("hv-install-engine.sh", "sandbox/hv-local-sandbox.sh"),
   /// or empty when none of the candidates exists.

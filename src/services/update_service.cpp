@@ -182,8 +182,23 @@ int UpdateService::compareVersions(const QString& version, const QString& runnin
   return c > 0 ? 1 : (c < 0 ? -1 : 0);
 }
 
-void UpdateService::_set(UpdateStatus status, std::optional<QString> message) {
+void UpdateService::_set(UpdateStatus status, std::optional<QString> message, std::optional<UpdateStep> failedStep) {
   UpdateState next = state();
+  // A failure belongs to the operation under way, unless the caller names it.
+  if (status == UpdateStatus::failed && !failedStep) {
+    switch (next.status) {
+      case UpdateStatus::downloading:
+        failedStep = UpdateStep::download;
+        break;
+      case UpdateStatus::installing:
+        failedStep = UpdateStep::install;
+        break;
+      default:
+        failedStep = UpdateStep::check;
+        break;
+    }
+  }
+  next.failedStep = status == UpdateStatus::failed ? failedStep : std::nullopt;
   next.status = status;
   next.message =
       (status == UpdateStatus::failed || status == UpdateStatus::installed) ? std::move(message) : std::nullopt;
@@ -374,7 +389,7 @@ QCoro::Task<bool> UpdateService::install() {
   // The archive must be the one verified for this very manifest entry, so an older
   // download is never installed under a newer version's name.
   if (!info || !archive_ || archive_->version != info->version || archive_->sha256 != info->sha256) {
-    _set(UpdateStatus::failed, QStringLiteral("There is no verified download to install."));
+    _set(UpdateStatus::failed, QStringLiteral("There is no verified download to install."), UpdateStep::install);
     co_return false;
   }
   QPointer<UpdateService> self(this);

@@ -15,12 +15,17 @@
 
 namespace hv {
 
+/// The operation a failure ended.
+enum class UpdateStep { check, download, install };
+
 /// What the updater shows: one value, replaced on every status change and every
 /// reported download step.
 struct UpdateState {
   UpdateStatus status = UpdateStatus::idle;
   /// Set only with `failed` and `installed`.
   std::optional<QString> message;
+  /// Set only with `failed`: what failed.
+  std::optional<UpdateStep> failedStep;
   /// Download progress, 0..1.
   std::optional<double> progress;
   /// The manifest entry of the last successful check.
@@ -101,7 +106,8 @@ class UpdateService : public Cubit<UpdateState> {
   };
 
   QCoro::Task<void> _autoCycle();
-  void _set(UpdateStatus status, std::optional<QString> message = std::nullopt);
+  void _set(UpdateStatus status, std::optional<QString> message = std::nullopt,
+            std::optional<UpdateStep> failedStep = std::nullopt);
   void _setProgress(double fraction);
   [[nodiscard]] QString _downloadDir() const;
   void _writeLauncher(const QString& root);

@@ -388,6 +388,7 @@ class UpdateServiceTest : public QObject {
     QVERIFY(service.message()->startsWith(
         "The update could not be installed, so nothing was changed and the current version still works. "));
     QVERIFY2(service.message()->contains(reason), qPrintable(*service.message()));
+    QCOMPARE(service.state().failedStep, std::optional(UpdateStep::install));
     QCOMPARE(updateServiceReadFile(tree.root() + "/current.txt"), QByteArray(kRunning));
     QCOMPARE(tree.versionFolders(), QStringList({".cache", "0.7.10", "0.7.32"}));
     QVERIFY(!QFile::exists(tree.root() + "/start-halvenor.sh"));
@@ -405,6 +406,7 @@ class UpdateServiceTest : public QObject {
     QCOMPARE(service.status(), UpdateStatus::failed);
     QVERIFY(
         service.message()->startsWith("The downloaded file did not match its expected checksum, so it was deleted."));
+    QCOMPARE(service.state().failedStep, std::optional(UpdateStep::download));
     QVERIFY(!service.downloadedPath());
     // Only what was there before: the file of the same name is not ours to delete.
     QCOMPARE(tree.downloadedFiles(), QStringList{"Halvenor-0.7.40-linux-x64.tar.gz"});
@@ -413,6 +415,7 @@ class UpdateServiceTest : public QObject {
 
     QVERIFY(!test::await(service.install()));
     QCOMPARE(*service.message(), QString("There is no verified download to install."));
+    QCOMPARE(service.state().failedStep, std::optional(UpdateStep::install));
     QCOMPARE(updateServiceReadFile(tree.root() + "/current.txt"), QByteArray(kRunning));
   }
 
@@ -444,6 +447,7 @@ class UpdateServiceTest : public QObject {
     QVERIFY(service.downloadedPath());  // kept across checks
     QVERIFY(!test::await(service.install()));
     QCOMPARE(*service.message(), QString("There is no verified download to install."));
+    QCOMPARE(service.state().failedStep, std::optional(UpdateStep::install));
     QCOMPARE(tree.versionFolders(), QStringList({".cache", "0.7.10", "0.7.32"}));
   }
 
@@ -489,6 +493,7 @@ class UpdateServiceTest : public QObject {
     Env::overrideForTesting("releaseCdnBase", "");
     QCOMPARE(service.status(), UpdateStatus::failed);
     QVERIFY2(service.message()->startsWith(message), qPrintable(*service.message()));
+    QCOMPARE(service.state().failedStep, std::optional(UpdateStep::check));
     QVERIFY(!service.info());
     QVERIFY(!test::await(service.download()));  // nothing to download
   }

@@ -3,9 +3,13 @@
 // sections' controls against real containers over memory preferences.
 #include "async_test.h"
 #include "fixtures.h"
+#include "platform/clock.h"
 #include "platform/preferences.h"
+#include "services/engine_setup_service.h"
 #include "services/mcp_server_control.h"
+#include "services/update_service.h"
 #include "settings/settings_cubit.h"
+#include "settings/ui/mcp_section.h"
 #include "settings/ui/settings_page.h"
 #include "settings/ui/settings_sections.h"
 #include "settings/ui/settings_views.h"
@@ -32,6 +36,20 @@ class SilentBridge final : public McpServerControl {
  public:
   QCoro::Task<void> setSandboxMode(const QString&) override { co_return; }
   QCoro::Task<void> setDesktopCapabilities(bool, bool, bool) override { co_return; }
+};
+
+/// Answers every check with "unsupported" and runs nothing.
+class SilentEngine final : public EngineSetupService {
+ public:
+  SilentEngine() : EngineSetupService(Options{}) {}
+  QCoro::Task<EngineState> check() override { co_return EngineState::unsupported; }
+};
+
+/// An updater whose state the test sets.
+class PageStagedUpdates final : public UpdateService {
+ public:
+  using UpdateService::UpdateService;
+  void stage(UpdateState s) { publish(std::move(s)); }
 };
 
 QStringList navLabels(const SettingsPage& page) {
@@ -360,11 +378,35 @@ class TestSettingsPage : public QObject {
   }
 
   void sectionsStillToComeSaySo() {
-    SettingsPage page({.initialSection = "updates"});
+    // Notifications are made by the window; without its maker the section says so.
+    SettingsPage page({.initialSection = "notifications"});
     QStringList texts;
     for (QLabel* l : page.content()->findChildren<QLabel*>()) texts << l->text();
-    QVERIFY(texts.contains("Updates"));
+    QVERIFY(texts.contains("Notifications"));
     QVERIFY(texts.contains("This section is not available yet."));
+  }
+
+  void theServerSandboxAndUpdatesSections() {
+    MemoryPreferences prefs;
+    SilentBridge bridge;
+    SettingsCubit settings(prefs, bridge, [](bool) -> QCoro::Task<void> { co_return; });
+    ManualClock clock;
+    PageStagedUpdates updates({.clock = &clock});
+    // Not idle, so opening the section checks nothing.
+    updates.stage(UpdateState{.status = UpdateStatus::upToDate});
+    SilentEngine engine;
+    SettingsPage page({.initialSection = "updates",
+                       .settings = &settings,
+                       .sandbox = {.engine = &engine, .clock = &clock},
+                       .updates = {.updates = &updates, .clock = &clock}});
+    QCOMPARE(page.current(), _Section::updates);
+    QVERIFY(qobject_cast<_UpdatesSection*>(page.content()));
+    page._select(_Section::mcps);
+    QVERIFY(qobject_cast<_McpSection*>(page.content()));
+    page._select(_Section::sandbox);
+    QVERIFY(qobject_cast<_SandboxSection*>(page.content()));
+    QTRY_COMPARE(qobject_cast<_SandboxSection*>(page.content())->engineState(),
+                 std::optional(EngineState::unsupported));
   }
 
   void sharedViews() {

@@ -4,11 +4,11 @@
 #include "settings/ui/agent_instructions_section.h"
 #include "settings/ui/llm_settings_page.h"
 #include "settings/ui/local_disk_section.h"
+#include "settings/ui/mcp_section.h"
 #include "settings/ui/models_section.h"
 #include "settings/ui/sandbox_test_page.h"
 #include "settings/ui/settings_sections.h"
 #include "settings/ui/settings_views.h"
-#include "settings/ui/tool_server_sections.h"
 #include "shared/ui/glyph_icons.h"
 #include "theme/app_theme.h"
 
@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -165,9 +166,12 @@ QWidget* SettingsPage::makeContent(_Section section) {
       return new _AgentInstructionsSection(contentHost_);
     case _Section::mcps:
       if (!options_.settings) break;
-      return new _CustomServersSection(options_.settings, contentHost_);
+      return new _McpSection(options_.settings, contentHost_);
     case _Section::sandbox:
-      return new _SandboxToolsSection(contentHost_);
+      if (!options_.settings) break;
+      return new _SandboxSection(options_.settings, options_.sandbox, contentHost_);
+    case _Section::updates:
+      return new _UpdatesSection(options_.updates, contentHost_);
     case _Section::localDisk:
       return new LocalDiskSection(nullptr, contentHost_);
     case _Section::account: {

@@ -2,7 +2,9 @@
 
 #include "settings/llm_profile_actions.h"
 #include "settings/ui/models_section.h"
+#include "settings/ui/sandbox_section.h"
 #include "settings/ui/settings_navigation.h"
+#include "settings/ui/updates_section.h"
 
 #include <QPointer>
 #include <QString>
@@ -44,6 +46,11 @@ struct SettingsPageOptions {
   LlmProfilesDeps llm;
   /// The stores and clients of the Models section; empty fields take the real ones.
   settings_views::ModelsSectionDeps models;
+  /// The engine service, clock and dialogs of the Sandbox section; empty fields take the
+  /// real ones.
+  settings_views::SandboxSectionDeps sandbox;
+  /// The updater and quit path of the Updates section; empty fields take the real ones.
+  settings_views::UpdatesSectionDeps updates;
 };
 
 /// The settings screen: a title bar with the back arrow and "Settings", the navigation of

@@ -85,11 +85,17 @@ _SettingsCard::_SettingsCard(QWidget* child, QWidget* parent) : QFrame(parent) {
   connect(AppTheme::notifier(), &ThemeNotifier::changed, this, qOverload<>(&QWidget::update));
 }
 
+void _SettingsCard::setBorderColor(std::optional<QColor> color) {
+  if (color == borderColor_) return;
+  borderColor_ = color;
+  update();
+}
+
 void _SettingsCard::paintEvent(QPaintEvent*) {
   const bool dark = AppTheme::isDark(this);
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(AppTheme::border(dark), 1));
+  p.setPen(borderColor_ ? QPen(*borderColor_, 1.5) : QPen(AppTheme::border(dark), 1));
   p.setBrush(AppTheme::cardBg(dark));
   p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
 }
@@ -133,6 +139,14 @@ void _SettingsScroll::finish() { static_cast<QVBoxLayout*>(column_->layout())->a
 _StatusChip::_StatusChip(bool connected, QWidget* parent) : QWidget(parent), connected_(connected) {
   setAccessibleName(text());
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void _StatusChip::setConnected(bool connected) {
+  if (connected == connected_) return;
+  connected_ = connected;
+  setAccessibleName(text());
+  updateGeometry();
+  update();
 }
 
 QString _StatusChip::text() const {

@@ -4,11 +4,13 @@
 #include "shared/ui/glyph_icons.h"
 
 #include <QAbstractButton>
+#include <QColor>
 #include <QFrame>
 #include <QScrollArea>
 #include <QString>
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -41,9 +43,15 @@ class _SettingsCard : public QFrame {
   Q_OBJECT
  public:
   explicit _SettingsCard(QWidget* child, QWidget* parent = nullptr);
+  /// Draws the border in `color` (1.5 px) instead of the theme's; none goes back to it.
+  void setBorderColor(std::optional<QColor> color);
+  [[nodiscard]] std::optional<QColor> borderColor() const { return borderColor_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+
+ private:
+  std::optional<QColor> borderColor_;
 };
 
 /// A vertical scroll view whose content is centred and at most 560 px wide, its
@@ -67,6 +75,7 @@ class _StatusChip : public QWidget {
   Q_OBJECT
  public:
   explicit _StatusChip(bool connected, QWidget* parent = nullptr);
+  void setConnected(bool connected);
   [[nodiscard]] QSize sizeHint() const override;
   [[nodiscard]] QString text() const;
 
