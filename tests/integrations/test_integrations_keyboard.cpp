@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -79,7 +80,17 @@ class IntegrationsKeyboardTest : public QObject {
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     section->searchField()->setText(QStringLiteral("t"));
-    const QString problems = screenProblems(section, {"Add MCP tools (JSON)"});
+    // Rows and chips are made after the rest; they still read in their place, before
+    // whatever follows the section on its page.
+    auto* after = new QPushButton(QStringLiteral("After"), &window);
+    column->addWidget(after);
+    section->searchField()->setText(QStringLiteral("git"));
+    // Widgets added to a shown window show at its next layout pass.
+    QTRY_VERIFY(after->isVisible() && !section->chips().isEmpty() && section->chips().first()->isVisible());
+    const QString problems =
+        screenProblems(&window, {"Add MCP tools (JSON)", "GitHub enabled", "Edit", "Remove", "Slack enabled", "Edit",
+                                 "Remove", "My Server enabled", "Remove", "Search integrations", "Clear search",
+                                 "GitHub, connected", "Connect GitLab", "After"});
     QVERIFY2(problems.isEmpty(), qPrintable(problems));
     QVERIFY(saveRender(&window, QStringLiteral("integrations-gallery"),
                        QStringLiteral("section-") + (dark ? QStringLiteral("dark") : QStringLiteral("light"))));
@@ -110,7 +121,11 @@ class IntegrationsKeyboardTest : public QObject {
                                                         .repoLookup = lookup});
     QTRY_VERIFY(sheet->scopeBox());
     QTRY_VERIFY(QApplication::activeWindow() == sheet || sheet->isActiveWindow() || sheet->isVisible());
-    QString problems = screenProblems(sheet, {"Close"});
+    // The drop-down (announced by its current entry), made after the form, reads in its
+    // place; the button comes last.
+    QString problems =
+        screenProblems(sheet, {"Close", "Display Name", "shop-web", "Personal access token",
+                               "Show Personal access token", "Organisation", "Setup steps", "Save changes"});
     QVERIFY2(problems.isEmpty(), qPrintable(problems));
     QVERIFY(saveRender(sheet, QStringLiteral("integrations-gallery"),
                        QStringLiteral("connect-sheet-") + (dark ? QStringLiteral("dark") : QStringLiteral("light"))));
@@ -123,7 +138,7 @@ class IntegrationsKeyboardTest : public QObject {
                        "{\"Authorization\":\"Bearer ${input:pat}\"}}},\"inputs\":[{\"id\":\"pat\",\"description\":"
                        "\"GitHub token\",\"password\":true}]}"));
     QTRY_VERIFY(mcp->isVisible());
-    problems = screenProblems(mcp, {"Close"});
+    problems = screenProblems(mcp, {"Close", "Name", "MCP server config (JSON)", "GitHub token", "Add MCP tools"});
     QVERIFY2(problems.isEmpty(), qPrintable(problems));
     QVERIFY(saveRender(mcp, QStringLiteral("integrations-gallery"),
                        QStringLiteral("mcp-sheet-") + (dark ? QStringLiteral("dark") : QStringLiteral("light"))));

@@ -104,6 +104,7 @@ AddMcpToolsSheet::AddMcpToolsSheet(QString projectId, QSet<QString> connectedPro
   errorRow_->setVisible(false);
   fields()->addWidget(errorRow_);
   fields()->addStretch(1);
+  finishTabOrder();
 
   connect(actionButton(), &QPushButton::clicked, this, [this] { QCoro::connect(_save(), this, [] {}); });
 }

@@ -192,6 +192,7 @@ IntegrationConnectSheet::IntegrationConnectSheet(IntegrationConnectSheetArgs arg
     fields()->addWidget(steps);
   }
   fields()->addStretch(1);
+  finishTabOrder();
 
   connect(actionButton(), &QPushButton::clicked, this, [this] { QCoro::connect(_save(), this, [] {}); });
   if (isVcs()) QCoro::connect(_loadWorkspaceRepos(), this, [] {});
@@ -243,6 +244,8 @@ void IntegrationConnectSheet::showRepos(QList<_WorkspaceRepo> repos) {
   for (const _WorkspaceRepo& repo : repos_) scopeBox_->addItem(repo.name);
   scopeBox_->setCurrentIndex(selected ? *selected + 1 : 0);
   scopeArea_->layout()->addWidget(scopeBox_);
+  // Made after the form: it reads in its place, between the name and the fields.
+  setTabOrder(displayName_, scopeBox_);
   auto* note =
       connectLabel(tr("Scope this credential to one repository, or leave it as the default for every repo in the "
                       "project."),

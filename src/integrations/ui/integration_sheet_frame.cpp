@@ -88,6 +88,7 @@ _IntegrationSheetFrame::_IntegrationSheetFrame(QWidget* icon, const QString& tit
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setFocusPolicy(Qt::NoFocus);
   auto* inner = new QWidget(scroll);
+  content_ = inner;
   fields_ = new QVBoxLayout(inner);
   fields_->setContentsMargins(0, 4, 4, 4);
   fields_->setSpacing(12);
@@ -112,6 +113,13 @@ _IntegrationSheetFrame::_IntegrationSheetFrame(QWidget* icon, const QString& tit
 }
 
 QString _IntegrationSheetFrame::titleText() const { return title_->text(); }
+
+void _IntegrationSheetFrame::finishTabOrder() {
+  QWidget* last = nullptr;
+  for (QWidget* w = close_->nextInFocusChain(); w && w != close_; w = w->nextInFocusChain())
+    if (content_->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus)) last = w;
+  if (last) setTabOrder(last, action_);
+}
 
 void _IntegrationSheetFrame::setSaving(bool saving) {
   saving_ = saving;

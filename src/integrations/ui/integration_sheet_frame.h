@@ -38,6 +38,9 @@ class _IntegrationSheetFrame : public QDialog {
 
  protected:
   [[nodiscard]] QVBoxLayout* fields() const { return fields_; }
+  /// Puts the button after the last field in the Tab order (it was made before them);
+  /// subclasses call it once their fields exist.
+  void finishTabOrder();
   /// Shows `text` in the snack bar of the window below the sheet.
   void showMessage(const QString& text);
   void paintEvent(QPaintEvent* event) override;
@@ -49,6 +52,7 @@ class _IntegrationSheetFrame : public QDialog {
   QLabel* title_;
   QToolButton* close_;
   QVBoxLayout* fields_;
+  QWidget* content_;
   QPushButton* action_;
   ProgressRing* ring_;
   QString actionText_;

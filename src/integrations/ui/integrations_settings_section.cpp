@@ -363,6 +363,17 @@ void IntegrationsSettingsSection::render() {
     rowsColumn_->addWidget(row);
     if (rowHadFocus && row->toggle()->accessibleName() == focusedName) row->toggle()->setFocus();
   }
+  // Rows made now would come last in the Tab order; they read in their place.
+  QWidget* previous = mcp_;
+  for (_ConnectedRow* row : rows()) {
+    for (QWidget* control : {static_cast<QWidget*>(row->toggle()), static_cast<QWidget*>(row->editButton()),
+                             static_cast<QWidget*>(row->removeButton())}) {
+      setTabOrder(previous, control);
+      previous = control;
+    }
+  }
+  setTabOrder(previous, search_);
+  setTabOrder(search_, clear_);
   connectedLabel_->setVisible(!loaded->connected.isEmpty());
   rowsBox_->setVisible(!loaded->connected.isEmpty());
   addLabel_->setText(loaded->connected.isEmpty() ? tr("Add an integration") : tr("Add another"));
@@ -395,6 +406,7 @@ void IntegrationsSettingsSection::renderResults() {
   }
   note_->clear();
   note_->setVisible(false);
+  QWidget* previousChip = clear_;
   for (const RequirementsSpec& spec : matches) {
     const bool connected = std::any_of(loaded->connected.begin(), loaded->connected.end(),
                                        [&](const IntegrationSummary& s) { return s.provider == spec.provider; });
@@ -404,6 +416,9 @@ void IntegrationsSettingsSection::renderResults() {
       _openSheet(spec, now ? chipTarget(spec, now->connected) : std::nullopt);
     });
     flow->addWidget(chip);
+    // After the search field and its clear button, not after the rest of the page.
+    setTabOrder(previousChip, chip);
+    previousChip = chip;
   }
   chipsBox_->setVisible(true);
 }
