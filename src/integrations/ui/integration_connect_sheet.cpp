@@ -237,8 +237,11 @@ void IntegrationConnectSheet::showRepos(QList<_WorkspaceRepo> repos) {
     delete item;
   }
   const bool dark = isDark_;
-  scopeArea_->layout()->addWidget(connectLabel(tr("Applies to"), AppTheme::onBg(dark), 12.5, scopeArea_, 600));
+  QLabel* appliesTo = connectLabel(tr("Applies to"), AppTheme::onBg(dark), 12.5, scopeArea_, 600);
+  scopeArea_->layout()->addWidget(appliesTo);
   scopeBox_ = new QComboBox(scopeArea_);
+  // A drop-down is announced by its entry; the label tells what it is for.
+  appliesTo->setBuddy(scopeBox_);
   scopeBox_->setAccessibleName(tr("Applies to"));
   scopeBox_->addItem(tr("All repos (project default)"));
   for (const _WorkspaceRepo& repo : repos_) scopeBox_->addItem(repo.name);
