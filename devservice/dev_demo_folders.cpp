@@ -77,6 +77,15 @@ DemoFolders make() {
                {"docs/notes.txt", "Receipts next.\n"},
                {"assets/logo.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>\n"},
                {"scripts/deploy.sh", "#!/bin/sh\necho deploy\n"}});
+  // Two git checkouts (their remotes only), so a connect sheet can scope a token to one:
+  // the shop itself in the scp-like form and its API in the URL form.
+  write(folders.linkedShop,
+        FileList{{".git/config",
+                  "[core]\n\trepositoryformatversion = 0\n[remote \"origin\"]\n"
+                  "\turl = git@github.com:demo-shop/Shop-Web.git\n\tfetch = +refs/heads/*:refs/remotes/origin/*\n"},
+                 {"api/.git/config",
+                  "[core]\n\trepositoryformatversion = 0\n[remote \"origin\"]\n"
+                  "\turl = https://github.com/demo-shop/shop-api.git\n"}});
   // A link leading out of the project: listed as a file, never entered.
   link(QStringLiteral("/usr/share/doc"), folders.linkedShop + QStringLiteral("/outside-docs"));
   // Files a preview does not read: a log past its size cap, a FIFO and a link to a

@@ -66,6 +66,9 @@ struct WorkspaceSlotContext {
   std::function<void()> onProceed;
   /// Settings: the chat's current session id.
   std::optional<QString> chatSessionId;
+  /// Settings: reads the chat's session id when it is needed, and tells of the chat's changes.
+  std::function<std::optional<QString>()> chatSessionSource;
+  std::function<void(QObject* context, std::function<void()> onChange)> onChatChanged;
 };
 
 /// Builds one tab view; the view owns (and closes) every container it makes.

@@ -3,6 +3,7 @@
 #include "api/project_api.h"
 #include "core/error_text.h"
 #include "core/log.h"
+#include "integrations/ui/integrations_settings_section.h"
 #include "models/wire_values.h"
 #include "platform/clock.h"
 #include "projects/project_cubit.h"
@@ -13,7 +14,6 @@
 #include "shared/ui/progress_ring.h"
 #include "shared/ui/snack_bar_host.h"
 #include "theme/app_theme.h"
-#include "workspace/integrations_settings_section.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -309,8 +309,10 @@ void _ProjectSettingsTab::buildLayout() {
     line->setFrameShape(QFrame::HLine);
     column->addSpacing(8);
     column->addWidget(line);
+    ChatSessionSource session = args_.chatSessionSource;
+    if (!session) session = [fixed = args_.chatSessionId] { return fixed; };
     integrationsBox_ =
-        new IntegrationsSettingsSection(args_.projectId, dark, args_.chatSessionId, args_.integrations, page);
+        new IntegrationsSettingsSection(args_.projectId, dark, std::move(session), args_.integrations, page);
     column->addWidget(integrationsBox_);
   }
   column->addSpacing(16);

@@ -77,8 +77,10 @@ struct ProjectSettingsTabArgs {
   bool isDark = false;
   /// False for the home project.
   bool showIntegrations = false;
-  /// Handed on to the integrations section.
+  /// Handed on to the integrations section: the session id when the tab was built, and
+  /// (read when needed, preferred) the chat's current one.
   std::optional<QString> chatSessionId;
+  std::function<std::optional<QString>()> chatSessionSource;
   /// The app-wide project container (delete).
   ProjectCubit* projects = nullptr;
   /// The app-wide code-index progress (status line; told when a re-index starts).

@@ -503,6 +503,10 @@ WorkspaceSlotContext ProjectWorkspacePanel::slotContext(const QString& projectId
       break;
     case kSettings:
       if (!c.isHome && host_.chatSessionId) c.chatSessionId = host_.chatSessionId();
+      if (!c.isHome) {
+        c.chatSessionSource = host_.chatSessionId;
+        c.onChatChanged = host_.onChatChanged;
+      }
       break;
     default:
       break;

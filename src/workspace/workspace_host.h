@@ -78,6 +78,9 @@ struct WorkspacePanelHost {
   /// The id of the answer streaming now, none when nothing streams.
   std::function<std::optional<QString>()> activeStreamId;
   std::function<std::optional<QString>()> chatSessionId;
+  /// Calls `onChange` (while `context` lives) whenever the chat's state changes: a
+  /// session that starts late is noticed this way.
+  std::function<void(QObject* context, std::function<void()> onChange)> onChatChanged;
   std::function<void(QString text)> sendMessageToCloud;
   /// The same send, awaited until it has finished; ChatCubit::switchAgent.
   std::function<QCoro::Task<void>(QString text)> sendMessageTask;

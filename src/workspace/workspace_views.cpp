@@ -6,6 +6,7 @@
 #include "core/log.h"
 #include "courses/tovrin_cubit.h"
 #include "courses/ui/tovrin_panel.h"
+#include "integrations/ui/integrations_settings_section.h"
 #include "meetings/project_groups_panel.h"
 #include "notes/notes_base_cubit.h"
 #include "notes/skills_cubit.h"
@@ -21,7 +22,6 @@
 #include "vision/ui/north_star_autopilot.h"
 #include "vision/ui/timeline_tab.h"
 #include "vision/vision_cubit.h"
-#include "workspace/integrations_settings_section.h"
 #include "workspace/project_settings_tab.h"
 
 #include <QPointer>
@@ -139,17 +139,30 @@ WorkspaceSlotFactory projectSettingsTabView(ProjectIndexingCubit* indexing) {
                                 .isDark = c.isDark,
                                 .showIntegrations = !c.isHome,
                                 .chatSessionId = c.isHome ? std::nullopt : c.chatSessionId,
+                                .chatSessionSource = c.isHome ? nullptr : c.chatSessionSource,
                                 .projects = c.projects,
                                 .indexing = indexing.data()};
     // The tab owns the integrations container made for it, loaded at once.
     std::unique_ptr<IntegrationCubit> integrations;
     if (args.showIntegrations) {
       integrations = std::make_unique<IntegrationCubit>(c.projectId);
-      integrations->loadAll();
+      QCoro::connect(integrations->loadAll(), integrations.get(), [] {});
       args.integrations = integrations.get();
     }
     auto* tab = new _ProjectSettingsTab(std::move(args), parent);
-    if (integrations) integrations.release()->setParent(tab);
+    if (integrations) {
+      IntegrationCubit* cubit = integrations.release();
+      cubit->setParent(tab);
+      // MCP servers started before the chat had a session are registered once it has one.
+      if (c.onChatChanged && c.chatSessionSource) {
+        c.onChatChanged(cubit, [cubit, source = c.chatSessionSource] {
+          if (cubit->pendingRegistrations().isEmpty()) return;
+          const std::optional<QString> session = source();
+          if (session && !session->isEmpty()) QCoro::connect(cubit->registerPending(*session), cubit, [] {});
+        });
+      }
+      QObject::connect(tab, &QObject::destroyed, cubit, [cubit] { cubit->close(); });
+    }
     return tab;
   };
 }

@@ -7,7 +7,10 @@
 #include "core/json.h"
 #include "core/json_limits.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkInterface>
 #include <QNetworkReply>
@@ -205,12 +208,13 @@ class BridgeStandInTest : public QObject {
   void toolsFollowTheFlags_data() {
     QTest::addColumn<QStringList>("flags");
     QTest::addColumn<QStringList>("tools");
-    QTest::newRow("nothing") << QStringList{} << QStringList{};
-    QTest::newRow("read") << QStringList{"--read"} << QStringList{"read_file", "list_directory"};
-    QTest::newRow("write") << QStringList{"--write"} << QStringList{"write_file"};
-    QTest::newRow("exec") << QStringList{"--exec"} << QStringList{"run_command"};
+    // The repository lookup needs no flag: it reads only checkouts' names and remotes.
+    QTest::newRow("nothing") << QStringList{} << QStringList{"git_repositories"};
+    QTest::newRow("read") << QStringList{"--read"} << QStringList{"git_repositories", "read_file", "list_directory"};
+    QTest::newRow("write") << QStringList{"--write"} << QStringList{"git_repositories", "write_file"};
+    QTest::newRow("exec") << QStringList{"--exec"} << QStringList{"git_repositories", "run_command"};
     QTest::newRow("all") << QStringList{"--read", "--write", "--exec"}
-                         << QStringList{"read_file", "list_directory", "write_file", "run_command"};
+                         << QStringList{"git_repositories", "read_file", "list_directory", "write_file", "run_command"};
   }
   void toolsFollowTheFlags() {
     QFETCH(QStringList, flags);
@@ -250,6 +254,38 @@ class BridgeStandInTest : public QObject {
 
     const Json unknown = session.call(6, "tools/call", Json{{"name", "format_disk"}});
     QVERIFY(unknown["error"]["code"] == Json(-32602));
+  }
+
+  void gitRepositoriesListsCheckoutsWithTheirRemotes() {
+    QTemporaryDir dir;
+    auto write = [&](const QString& relative, const QByteArray& text) {
+      const QString path = dir.path() + QLatin1Char('/') + relative;
+      QDir().mkpath(QFileInfo(path).path());
+      QFile f(path);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(text);
+    };
+    write(QStringLiteral("app/.git/config"),
+          "[remote \"upstream\"]\n\turl = https://example.org/up/app.git\n"
+          "[remote \"origin\"]\n\turl = git@example.org:team/App.git\n");
+    write(QStringLiteral("libs/core/.git/config"), "[core]\n\tbare = false\n");
+    write(QStringLiteral("a/b/deep/.git/config"), "[remote \"origin\"]\n\turl = https://example.org/deep\n");
+    startBridge({});
+    SseSession session(port_);
+    QVERIFY(session.endpoint().startsWith("/messages?sessionId="));
+    const Json reply = session.call(
+        1, "tools/call",
+        Json{{"name", "git_repositories"}, {"arguments", Json{{"path", dir.path().toStdString()}, {"depth", 2}}}});
+    const Json repos = reply["result"]["repositories"];
+    QVERIFY2(repos.is_array(), reply.dump().c_str());
+    // Depth 2 reaches app and libs/core, not a/b/deep; origin wins over the first remote.
+    QCOMPARE(int(repos.size()), 2);
+    QCOMPARE(QString::fromStdString(repos[0]["path"].get<std::string>()), dir.path() + QStringLiteral("/app"));
+    QCOMPARE(QString::fromStdString(repos[0]["remote"].get<std::string>()),
+             QStringLiteral("git@example.org:team/App.git"));
+    QCOMPARE(QString::fromStdString(repos[1]["remote"].get<std::string>()), QString());
+    // The same list as text, for callers that read only the content.
+    QVERIFY(json::parse(toolText(reply).toUtf8())["repositories"] == repos);
   }
 
   void onlyThisMachinesNamesAreServed_data() {

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace hv::bridge {
@@ -88,10 +89,60 @@ QString runCommand(const Json& args) {
   return QStringLiteral("exit code %1\n%2").arg(process.exitCode()).arg(output);
 }
 
+/// The URL of a checkout's "origin" remote (else its first remote) from .git/config;
+/// empty when it has none.
+QString remoteOf(const QString& repoDir) {
+  QFile f(repoDir + QStringLiteral("/.git/config"));
+  if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxReadBytes) return {};
+  QString section;
+  QString first;
+  QString origin;
+  for (const QString& raw : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+    const QString line = raw.trimmed();
+    if (line.startsWith(QLatin1Char('['))) {
+      section = line;
+      continue;
+    }
+    if (!section.startsWith(QLatin1String("[remote ")) || !line.startsWith(QLatin1String("url"))) continue;
+    const qsizetype eq = line.indexOf(QLatin1Char('='));
+    if (eq < 0) continue;
+    const QString url = line.mid(eq + 1).trimmed();
+    if (first.isEmpty()) first = url;
+    if (section == QLatin1String("[remote \"origin\"]") && origin.isEmpty()) origin = url;
+  }
+  return origin.isEmpty() ? first : origin;
+}
+
+/// Checkouts at `dir` and below it, down to `depth` levels; dot folders and links are not entered.
+void findRepositories(const QString& dir, int depth, Json& out) {
+  if (QFileInfo(dir + QStringLiteral("/.git")).exists())
+    out.push_back(Json{{"path", dir.toStdString()}, {"remote", remoteOf(dir).toStdString()}});
+  if (depth <= 0) return;
+  for (const QFileInfo& e : QDir(dir).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks, QDir::Name))
+    findRepositories(e.absoluteFilePath(), depth - 1, out);
+}
+
+Json gitRepositories(const Json& args) {
+  const QString path = requiredPath(args);
+  if (!QFileInfo(path).isDir()) throw ToolError(("No such folder: " + path).toStdString());
+  const std::int64_t depth = std::clamp<std::int64_t>(json::integer(args, "depth", 2), 0, 4);
+  Json repos = Json::array();
+  findRepositories(path, int(depth), repos);
+  Json result = textResult(QString::fromUtf8(json::dump(Json{{"repositories", repos}})));
+  result["repositories"] = repos;
+  return result;
+}
+
 }  // namespace
 
 Json BridgeTools::listTools() const {
   Json tools = Json::array();
+  // Names and remotes of the checkouts under a folder, nothing of their contents: the
+  // client's connect sheet asks for them to scope a credential to one repository.
+  tools.push_back(tool("git_repositories", "List the git checkouts under a folder with their remotes",
+                       Json{{"path", stringProp("Folder path")},
+                            {"depth", Json{{"type", "integer"}, {"description", "How deep to look (0-4)"}}}},
+                       Json::array({"path"})));
   if (caps_.read) {
     tools.push_back(
         tool("read_file", "Read a text file", Json{{"path", stringProp("File path")}}, Json::array({"path"})));
@@ -127,6 +178,13 @@ Json BridgeTools::callTool(const Json& params) const {
                            {"list_directory", caps_.read, "--read", listDirectory},
                            {"write_file", caps_.write, "--write", writeFile},
                            {"run_command", caps_.exec, "--exec", runCommand}};
+  if (name == QLatin1String("git_repositories")) {
+    try {
+      return gitRepositories(args);
+    } catch (const std::exception& ex) {
+      return textResult(QString::fromUtf8(ex.what()), true);
+    }
+  }
   for (const auto& e : entries) {
     if (name != QLatin1String(e.name)) continue;
     if (!e.allowed)

@@ -14,8 +14,8 @@ struct Capabilities {
   bool sandbox = true;
 };
 
-/// Answers MCP JSON-RPC messages with a few desktop tools: read_file and
-/// list_directory (need --read), write_file (--write) and run_command (--exec).
+/// Answers MCP JSON-RPC messages with a few desktop tools: git_repositories (always),
+/// read_file and list_directory (need --read), write_file (--write) and run_command (--exec).
 /// Tools that were not allowed are neither listed nor run.
 class BridgeTools {
  public:

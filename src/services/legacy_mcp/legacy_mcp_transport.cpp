@@ -47,6 +47,7 @@ void LegacyMcpCall::start() {
   QNetworkRequest request(sseUrl_);
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
   request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+  if (!options_.authorization.isEmpty()) request.setRawHeader("Authorization", options_.authorization);
   stream_ = nam_.get(request);
   connect(stream_, &QNetworkReply::metaDataChanged, this, &LegacyMcpCall::onHeaders);
   connect(stream_, &QNetworkReply::readyRead, this, &LegacyMcpCall::onData);
@@ -128,6 +129,7 @@ void LegacyMcpCall::post(const QUrl& endpoint) {
   httpRequest.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
   httpRequest.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
   httpRequest.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+  if (!options_.authorization.isEmpty()) httpRequest.setRawHeader("Authorization", options_.authorization);
   post_ = nam_.post(httpRequest, body);
   connect(post_, &QNetworkReply::finished, this, &LegacyMcpCall::onPostEnd);
 }

@@ -34,6 +34,9 @@ struct LegacyMcpCallOptions {
   QString timeoutMessage;
   /// Time-outs and the request id (the time of the call's start) come from here.
   Clock* clock = nullptr;
+  /// The "Authorization" value sent with the stream and the request (a server that wants
+  /// a bearer token of local callers); none when empty.
+  QByteArray authorization;
 };
 
 /// How long the stream may take to answer at all.

@@ -28,7 +28,8 @@ QCoro::Task<Json> SandboxTestClient::callTool(QString name, Json arguments) cons
                                .params = std::move(params),
                                .boundMs = boundMs_,
                                .timeoutMessage = QStringLiteral("RPC \"tools/call\" timed out"),
-                               .clock = clock_};
+                               .clock = clock_,
+                               .authorization = authorization_};
   Json result = co_await legacyMcpCall(std::move(options));
   co_return result;
 }

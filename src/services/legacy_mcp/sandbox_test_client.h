@@ -23,6 +23,8 @@ class SandboxTestClient {
   explicit SandboxTestClient(QString sseUrl, Clock* clock = nullptr, qint64 boundMs = kBoundMs);
 
   [[nodiscard]] const QString& url() const { return url_; }
+  /// Sends "Authorization: <value>" with every call (a bridge that wants its token).
+  void setAuthorization(QByteArray value) { authorization_ = std::move(value); }
   /// The probe's URL: the stream's URL with each "/sse" turned into "/health".
   [[nodiscard]] static QString healthUrlOf(const QString& sseUrl);
 
@@ -36,6 +38,7 @@ class SandboxTestClient {
   QString url_;
   Clock* clock_;
   qint64 boundMs_;
+  QByteArray authorization_;
 };
 
 }  // namespace hv

@@ -25,6 +25,9 @@ WorkspacePanelHost workspacePanelHostFor(WorkspacePanelBindingSources sources) {
   host.setPinnedHostPath = [chat](std::optional<QString> path) { chat->setPinnedHostPath(std::move(path)); };
   host.activeStreamId = [chat] { return chat->getStateRepo().activeStreamId; };
   host.chatSessionId = [chat] { return chat->getStateRepo().sessionId; };
+  host.onChatChanged = [chat = QPointer<ChatCubit>(chat)](QObject* context, std::function<void()> onChange) {
+    if (chat) QObject::connect(chat, &CubitBase::changed, context, std::move(onChange));
+  };
   host.sendMessageToCloud = [chat](QString text) { [[maybe_unused]] auto t = chat->sendMessageToCloud(text); };
   host.sendMessageTask = [chat](QString text) { return chat->sendMessageToCloud(std::move(text)); };
   host.switchAgent = [chat](QString name) { chat->switchAgent(name); };
