@@ -1,7 +1,6 @@
 #include "autopilot/ui/autopilot_canvas_panel.h"
 
 #include "autopilot/autopilot_canvas_api.h"
-#include "autopilot/autopilot_views.h"
 #include "autopilot/ui/canvas_icons.h"
 #include "autopilot/ui/canvas_inset.h"
 #include "autopilot/ui/canvas_stream_rows.h"
@@ -9,6 +8,7 @@
 #include "autopilot/ui/canvas_widgets.h"
 #include "autopilot/ui/discussion_lane.h"
 #include "autopilot/ui/milestone_board.h"
+#include "autopilot/ui/milestone_board_tab.h"
 #include "autopilot/ui/product_tab.h"
 #include "autopilot/ui/run_time_tab.h"
 #include "core/log.h"
@@ -579,7 +579,8 @@ void AutopilotCanvasPanel::renderContent(const AutopilotCanvasState& s) {
                                            [this] {
                                              selectTab(CanvasTab::timeline);
                                              backToLive();
-                                           }};
+                                           },
+                                       .planLogs = deps_.planLogs};
       if (!boardTab_) {
         boardTab_ = new MilestoneBoardTab(std::move(options), boardPage_);
         boardPage_->layout()->addWidget(boardTab_);
