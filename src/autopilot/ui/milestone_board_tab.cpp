@@ -153,7 +153,6 @@ void MilestoneBoardTab::build() {
   stripScroll_->setFocusPolicy(Qt::NoFocus);
   strip_ = new MilestoneListView(MilestoneListView::Form::chips, dark_);
   stripScroll_->setWidget(strip_);
-  stripScroll_->setFixedHeight(strip_->sizeHint().height() + 12);
   connect(strip_, &MilestoneListView::currentMoved, this, [this](const QRect& r) {
     stripScroll_->ensureVisible(r.center().x(), r.center().y(), r.width() / 2 + 8, 0);
   });
@@ -360,6 +359,7 @@ void MilestoneBoardTab::renderBoard(const QList<Json>& ordered, int selectedInde
   }
   stripIds_ = ids;
   strip_->setItems(std::move(items), selectedIndex);
+  stripScroll_->setFixedHeight(strip_->height() + stripScroll_->horizontalScrollBar()->sizeHint().height() + 2);
 
   const Json& milestone = ordered[selectedIndex];
   const QList<Json> all = spinePlansFor(milestone, options_.state.plans);

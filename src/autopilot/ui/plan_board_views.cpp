@@ -26,7 +26,7 @@ constexpr int kButtonHeight = 28;
 constexpr int kButtonGap = 6;
 constexpr int kBoxPad = 10;
 constexpr int kBoxGap = 10;
-constexpr int kClockColumn = 42;
+constexpr int kClockColumn = 50;
 constexpr int kKindColumn = 74;
 
 int chipHeight(const QFont& small) { return QFontMetrics(small).height() + 4; }
