@@ -147,11 +147,21 @@ QStringList PlanColumnView::buttonLabels(bool canRedo) {
 }
 
 void PlanColumnView::setPlans(const QList<Json>& plans) {
+  // A refresh mostly brings the same plans: a card whose record did not change is kept.
+  bool same = plans.size() == cards_.size();
+  for (qsizetype i = 0; same && i < plans.size(); ++i) same = plans[i] == cards_[i].plan;
+  if (same) return;
   QList<Card> next;
   next.reserve(plans.size());
-  for (const Json& plan : plans)
+  for (qsizetype i = 0; i < plans.size(); ++i) {
+    const Json& plan = plans[i];
+    if (i < cards_.size() && cards_[i].plan == plan) {
+      next.push_back(cards_[i]);
+      continue;
+    }
     next.push_back(
         {plan, planTitleText(plan), planCardChips(plan, column_), planCardFailure(plan), planCanRedo(plan, column_)});
+  }
   cards_ = std::move(next);
   current_ = std::clamp(current_, 0, std::max(0, int(cards_.size()) - 1));
   laidOutWidth_ = -1;
