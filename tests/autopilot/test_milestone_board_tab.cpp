@@ -318,6 +318,21 @@ class MilestoneBoardTabTest : public QObject {
     QVERIFY(!detail->attemptsView());
   }
 
+  // Every control Tab reaches has a name and shows the focus, on the board and in a
+  // plan's drill-down.
+  void keyboardAlone() {
+    TabHost host(tabOptions(tabState()), 1200);
+    host.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(host.window.get()));
+    QTRY_VERIFY(host.tab->meetings());
+    const auto board = auditKeyboard(host.tab);
+    QVERIFY2(board.isEmpty(), qPrintable(report(board)));
+    host.tab->drill(tabState().plans[1]);
+    QTRY_VERIFY(host.tab->detail()->logState() == PlanDetail::LogState::loaded);
+    const auto detail = auditKeyboard(host.tab);
+    QVERIFY2(detail.isEmpty(), qPrintable(report(detail)));
+  }
+
   void screenshots_data() {
     QTest::addColumn<bool>("dark");
     QTest::newRow("light") << false;

@@ -53,6 +53,8 @@ QScrollArea* plainScroll(QWidget* parent) {
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->viewport()->setAutoFillBackground(false);
+  // What it holds takes the focus, not the frame.
+  scroll->setFocusPolicy(Qt::NoFocus);
   return scroll;
 }
 

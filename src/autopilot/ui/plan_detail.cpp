@@ -104,6 +104,7 @@ void PlanDetail::build() {
   scroll_->setWidgetResizable(true);
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->viewport()->setAutoFillBackground(false);
+  scroll_->setFocusPolicy(Qt::NoFocus);
   auto* page = new QWidget(scroll_);
   page->setAutoFillBackground(false);
   content_ = new QVBoxLayout(page);
