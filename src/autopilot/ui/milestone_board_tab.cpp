@@ -297,11 +297,20 @@ void MilestoneBoardTab::redo(const Json& plan) {
   });
 }
 
+void MilestoneBoardTab::dropDetail() {
+  if (!detail_) return;
+  // Later, not now: the drill-down may be the sender of what closes it (its crumb).
+  PlanDetail* old = detail_.data();
+  detail_ = nullptr;
+  old->hide();
+  old->deleteLater();
+}
+
 void MilestoneBoardTab::render() {
   const QList<Json> ordered = milestones();
   const int index = spineSelectedIndex(ordered, selectedId_, options_.state.run.currentMilestoneId);
   if (index < 0) {
-    if (detail_) delete detail_.data();
+    dropDetail();
     pages_->setCurrentWidget(emptyPage_);
     return;
   }
@@ -315,7 +324,7 @@ void MilestoneBoardTab::render() {
       }
     if (plan) {
       // Another plan gets a view of its own.
-      if (detail_ && detail_->planId() != *drilledPlanId_) delete detail_.data();
+      if (detail_ && detail_->planId() != *drilledPlanId_) dropDetail();
       if (detail_) {
         detail_->setInputs(options_.state, *plan, milestone);
       } else {
@@ -335,13 +344,12 @@ void MilestoneBoardTab::render() {
     }
     // The plan has left the canvas: the board shows until it comes back.
   }
-  if (detail_) {
-    const bool hadFocus = detail_->isAncestorOf(QApplication::focusWidget());
-    delete detail_.data();
-    if (hadFocus) strip_->setFocus(Qt::OtherFocusReason);
-  }
+  const bool hadFocus = detail_ && detail_->isAncestorOf(QApplication::focusWidget());
+  dropDetail();
   pages_->setCurrentWidget(boardPage_);
   renderBoard(ordered, index);
+  // Back from the drill-down, the keyboard lands on the milestone chips.
+  if (hadFocus) strip_->setFocus(Qt::OtherFocusReason);
 }
 
 void MilestoneBoardTab::renderBoard(const QList<Json>& ordered, int selectedIndex) {

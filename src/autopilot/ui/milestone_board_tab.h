@@ -111,6 +111,8 @@ class MilestoneBoardTab : public QWidget {
   void renderLatest();
   void renderRail(const RailInputs& inputs);
   void fetchMeetings();
+  /// Closes the drill-down's view.
+  void dropDetail();
   void updateRailVisibility();
   [[nodiscard]] bool isCurrent(const Json& milestone) const;
   [[nodiscard]] QWidget* notesCard(const RailInputs& in, QWidget* parent) const;
