@@ -558,6 +558,13 @@ void AutopilotCanvasPanel::renderContent(const AutopilotCanvasState& s) {
   if (otherView_ && (!other || otherView_->objectName() != otherName)) {
     delete otherView_.data();
   }
+  // The board tab lives only while shown: coming back starts it afresh (no selection,
+  // drill-down or meetings), and it fetches the meetings again.
+  if (boardTab_ && tab_ != CanvasTab::board) {
+    boardTab_->hide();
+    boardTab_->deleteLater();
+    boardTab_ = nullptr;
+  }
   switch (tab_) {
     case CanvasTab::timeline:
       if (focus_) {
