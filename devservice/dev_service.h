@@ -65,6 +65,12 @@ inline std::function<test::FakeResponse(const test::FakeRequest&)>& projectSpine
   static std::function<test::FakeResponse(const test::FakeRequest&)> handler;
   return handler;
 }
+/// The autopilot module's regeneration of a plan its run holds (none when the run holds
+/// no such plan); the projects module owns the route and asks it before its own plans.
+inline std::function<std::optional<test::FakeResponse>(const test::FakeRequest&)>& runPlanRegenerate() {
+  static std::function<std::optional<test::FakeResponse>(const test::FakeRequest&)> handler;
+  return handler;
+}
 /// One tagged item a module holds, for the tag cloud and the tag explorer.
 struct DevTaggedItem {
   std::string entityType;  ///< "group", "note", "agent", "plan", "meeting", ...

@@ -143,6 +143,88 @@ class Run : public QObject {
 
   void setUnattended(bool on) { snapshot_["unattended"] = on; }
 
+  /// The log of a demo plan of the board (none for a plan of the script).
+  [[nodiscard]] std::optional<Json> demoPlanLogs(const std::string& planId) const {
+    const auto it = demoLogs_.find(planId);
+    if (it == demoLogs_.end()) return std::nullopt;
+    return it->second;
+  }
+  /// A demo plan whose log request breaks (its body is not JSON).
+  [[nodiscard]] bool brokenLog(const std::string& planId) const { return planId == projectId_ + "-plan-broken-log"; }
+
+  /// Regenerates a plan of the run: it goes back to planned and the CEO says so. None
+  /// when the run has no such plan (the projects module may hold it); a refusal for the
+  /// demo plan the CEO rejected.
+  std::optional<FakeResponse> regenerate(const std::string& planId) {
+    for (Json& plan : snapshot_["plans"]) {
+      if (plan.value("projectPlanId", "") != planId) continue;
+      if (plan.value("refuseRedo", false))
+        return FakeResponse::json(409,
+                                  Json{{"message", "The CEO rejected this plan: amend the milestone before redoing it"},
+                                       {"issues", Json::array({"plan rejected by the CEO"})}});
+      plan["status"] = "planned";
+      plan.erase("lastFailureDetail");
+      plan["updatedAt"] = nowMs();
+      emitEvent("step", Json{{"logId", "redo-" + std::to_string(lastId_ + 1)},
+                             {"logType", "CEO_REVIEW"},
+                             {"planId", planId},
+                             {"content", "🧭 CEO review — iteration " +
+                                             std::to_string(snapshot_.value("iterationNumber", 0)) +
+                                             "\nDecision: redo\nThe board rewrote \"" + plan.value("title", planId) +
+                                             "\" after its failure; it goes back to planned."},
+                             {"state", "ok"},
+                             {"createdAt", 0}});
+      return FakeResponse::json(200, plan);
+    }
+    return std::nullopt;
+  }
+
+  /// The board meetings that planned the milestones: one past meeting each for the first
+  /// two (with artifacts), and one still running for the third.
+  [[nodiscard]] Json milestoneMeetings() const {
+    if (!seeded_) return Json::array();
+    const std::string p = projectId_;
+    const qint64 now = nowMs();
+    auto turn = [](const std::string& agent, const std::string& role, int round, const std::string& content) {
+      return Json{{"agentName", agent}, {"roleLabel", role}, {"round", round}, {"content", content}};
+    };
+    Json list = Json::array();
+    list.push_back(Json{
+        {"meetingId", "board-" + p + "-ms1"},
+        {"topic", "## Plan the Foundations milestone\nWhich plans carry it?"},
+        {"groupName", "Advisory board"},
+        {"milestoneId", "ms-" + p + "-1"},
+        {"status", "completed"},
+        {"startedAt", now - 3 * 3600 * 1000},
+        {"transcript", Json::array({turn("cto", "CTO", 1, "Start with the **data model**; everything reads it."),
+                                    turn("cfo", "CFO", 1, "Keep the catalogue import cheap: one supplier first."),
+                                    turn("designer", "", 1, "- Product pages need images\n- Search can wait"),
+                                    turn("cto", "CTO", 2, "Then the import, parked until the model lands."),
+                                    turn("cfo", "CFO", 2,
+                                         "Agreed. Line one of a long answer.\nLine two.\nLine three.\nLine four.")})},
+        {"artifacts", Json::array({Json{{"title", "Data model sketch"},
+                                        {"artifactType", "diagram"},
+                                        {"content", "```mermaid\ngraph TD\n  Product --> Variant\n```"}},
+                                   Json{{"artifactType", "decision"}, {"content", "Import one supplier first."}},
+                                   Json{{"content", "An artifact with neither title nor type."}}})}});
+    list.push_back(Json{{"meetingId", "board-" + p + "-ms2"},
+                        {"topic", "   "},
+                        {"milestoneId", "ms-" + p + "-2"},
+                        {"status", "completed"},
+                        {"transcript", Json::array({turn("cto", "CTO", 1, "Cart first, then payments."),
+                                                    turn("cto", "Architect", 1, "Payments need a sandbox account.")})},
+                        {"artifacts", Json::array({Json{{"title", "Checkout flow"}, {"artifactType", "plan"}}})}});
+    list.push_back(Json{{"meetingId", "board-" + p + "-ms3"},
+                        {"topic", "Plan the Launch milestone"},
+                        {"groupName", "Advisory board"},
+                        {"milestoneId", "ms-" + p + "-3"},
+                        {"status", "running"},
+                        {"startedAt", now - 5 * 60 * 1000},
+                        {"transcript", Json::array({turn("cfo", "CFO", 0, "What does launch cost us per month?")})},
+                        {"artifacts", Json::array()}});
+    return list;
+  }
+
   /// An ask once the run is delivered: logged, planned on top of what is built.
   void ask(const std::string& text) {
     emitEvent("step", Json{{"logId", "ask-" + std::to_string(lastId_ + 1)},
@@ -198,6 +280,133 @@ class Run : public QObject {
   }
 
  private:
+  // -- the board's demo plans --------------------------------------------------------
+  /// A plan of the script takes the status its steps give it.
+  void followPlan(const Json& step) {
+    const std::string type = step.value("logType", "");
+    for (Json& plan : snapshot_["plans"]) {
+      if (plan.value("projectPlanId", "") != step.value("planId", "")) continue;
+      if (type == "TASK_STARTED") plan["status"] = "executing";
+      if (type == "PLAN_COMPLETED") plan["status"] = "completed";
+      if (type == "PLAN_FAILED") {
+        plan["status"] = "failed";
+        plan["executionAttempts"] = plan.value("executionAttempts", 0) + 1;
+        if (step.contains("error")) plan["lastFailureDetail"] = step["error"];
+      }
+    }
+  }
+
+  /// Plans in every column of the board (and hidden ones) for each milestone, with logs
+  /// of several attempts; added once the build starts.
+  void seedBoard() {
+    seeded_ = true;
+    const std::string p = projectId_;
+    const qint64 now = nowMs();
+    const std::string m1 = "ms-" + p + "-1", m2 = "ms-" + p + "-2", m3 = "ms-" + p + "-3";
+    const std::string model = p + "-plan-data-model";
+    auto plan = [&](const std::string& id, const std::string& ms, const std::string& title, const std::string& status) {
+      return Json{{"projectPlanId", id},
+                  {"milestoneId", ms},
+                  {"title", title},
+                  {"status", status},
+                  {"createdAt", now - 2 * 3600 * 1000},
+                  {"updatedAt", now - 2 * 3600 * 1000}};
+    };
+    Json& plans = snapshot_["plans"];
+    Json dataModel = plan(model, m1, "Data model and migrations", "COMPLETED");
+    dataModel["description"] = "## Tables\nProducts, variants, carts and orders, with **migrations**.";
+    dataModel["objectives"] = Json::array({"Products and variants", "Carts and orders", "  "});
+    dataModel["definitionOfDone"] = "Migrations run forward and back on an empty database.";
+    dataModel["acceptanceCriteria"] = Json::array({"Every table has a primary key", "Migrations are reversible"});
+    dataModel["files"] = Json::array({"db/migrations/001_init.sql", "src/models/product.ts"});
+    dataModel["tags"] = Json::array({"database", "foundation"});
+    dataModel["executionAttempts"] = 1;
+    dataModel["coderSessionId"] = "coder-" + p + "-7";
+    dataModel["priority"] = "HIGH";
+    dataModel["updatedAt"] = now - 3600 * 1000;
+    plans.push_back(dataModel);
+    plans.push_back(plan(p + "-plan-import-v1", m1, "Catalogue import", "superseded"));
+    Json parked = plan(p + "-plan-import", m1, "Catalogue import from one supplier", "parked");
+    parked["parkedUntilPlanId"] = model;
+    parked["dependsOnPlanIds"] = Json::array({model, "plan-gone"});
+    parked["dependsOn"] = Json::array({"Supplier API key"});
+    plans.push_back(parked);
+    Json cart = plan(p + "-plan-cart", m2, "Cart service", "Executing");
+    cart["consecutiveResumes"] = 2;
+    cart["executionAttempts"] = 2;
+    cart["coderSessionId"] = "coder-" + p + "-9";
+    cart["files"] = Json::array({"src/cart/service.ts"});
+    plans.push_back(cart);
+    Json payments = plan(p + "-plan-payments", m2, "Payment sandbox", "execution_failed");
+    payments["executionAttempts"] = 3;
+    payments["needsDecomposition"] = true;
+    payments["lastFailureDetail"] =
+        "## Sandbox refused the card\nThe payment sandbox answered 402 for the test card.\n- retried twice\n- "
+        "gave up";
+    payments["lastCommandLedger"] =
+        "$ npm test -- payments\n  exit 1 (killed after 600 s)\n"
+        "diagnosis: the sandbox needs an account id";
+    payments["files"] = Json::array({"src/payments/sandbox.ts", "src/payments/webhook.ts", "test/payments.spec.ts"});
+    plans.push_back(payments);
+    Json rejected = plan(p + "-plan-emails", m2, "Order emails", "ceo_rejected");
+    rejected["refuseRedo"] = true;
+    rejected["lastFailureDetail"] = "The CEO found no milestone criterion that needs emails yet.";
+    plans.push_back(rejected);
+    Json duplicate = plan(p + "-plan-receipt-2", m2, "Receipt page (again)", "duplicate");
+    duplicate["duplicateOf"] = p + "-plan-cart";
+    plans.push_back(duplicate);
+    plans.push_back(plan(p + "-plan-broken-log", m2, "Stock alerts (its log fails to load)", "planned"));
+    Json launch = plan(p + "-plan-launch", m3, "Launch checklist", "planned");
+    launch["splitRequested"] = true;
+    plans.push_back(launch);
+    plans.push_back(plan(p + "-plan-landing", m3, "Landing page", "abandoned"));
+
+    // Logs: the payments plan failed three times, the cart runs its second attempt.
+    auto log = [&](const std::string& plan, int n, const std::string& type, const std::string& content, qint64 at,
+                   std::optional<std::string> error = {}) {
+      Json l{{"logId", plan + "-log-" + std::to_string(n)},
+             {"type", type},
+             {"content", content},
+             {"planId", plan},
+             {"createdAt", at}};
+      if (error) l["metadata"] = Json{{"error", *error}};
+      return l;
+    };
+    Json pay = Json::array();
+    const std::string pid = p + "-plan-payments";
+    int n = 0;
+    qint64 t = now - 90 * 60 * 1000;
+    pay.push_back(log(pid, ++n, "TASK_CREATED", "Prepared the sandbox task", t));
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+      pay.push_back(
+          log(pid, ++n, "PLAN_STARTED", "▶️ Attempt " + std::to_string(attempt) + " started", t += 60'000));
+      pay.push_back(log(pid, ++n, "MICRO_LOG", "Wrote **sandbox.ts**", t += 30'000));
+      pay.push_back(log(pid, ++n, "TASK_STARTED", "Running the payment tests", t += 29'000));
+      if (attempt == 2) pay.push_back(log(pid, ++n, "STRATEGY_SKIPPED", "Skipped the webhook strategy", t += 20'000));
+      if (attempt == 3) pay.push_back(log(pid, ++n, "DECISION_MADE", "Decided: ask for a split", t += 20'000));
+      pay.push_back(log(pid, ++n, "PLAN_FAILED", "❌ The sandbox refused the card", t += 60'000,
+                        std::string("402 Payment Required from the sandbox")));
+    }
+    demoLogs_[pid] = pay;
+    Json cartLogs = Json::array();
+    const std::string cid = p + "-plan-cart";
+    n = 0;
+    t = now - 40 * 60 * 1000;
+    cartLogs.push_back(log(cid, ++n, "PLAN_STARTED", "▶️ Started", t));
+    cartLogs.push_back(log(cid, ++n, "MICRO_LOG", "Cart model written", t += 120'000));
+    cartLogs.push_back(
+        log(cid, ++n, "TASK_FAILED", "Tests timed out", t += 200'000, std::string("timeout after 600 s")));
+    cartLogs.push_back(log(cid, ++n, "PLAN_STARTED", "▶️ Resumed in the same coder session", t += 60'000));
+    cartLogs.push_back(log(cid, ++n, "MICRO_LOG", "Split the slow test", t += 90'000));
+    demoLogs_[cid] = cartLogs;
+    Json modelLogs = Json::array();
+    t = now - 2 * 3600 * 1000;
+    modelLogs.push_back(log(model, 1, "PLAN_STARTED", "▶️ Started", t));
+    modelLogs.push_back(log(model, 2, "TASK_COMPLETED", "Migrations written", t += 300'000));
+    modelLogs.push_back(log(model, 3, "PLAN_COMPLETED", "✅ Data model done", t += 400'000));
+    demoLogs_[model] = modelLogs;
+  }
+
   // -- the script ----------------------------------------------------------------
   std::deque<Beat> makeScript() const {
     std::deque<Beat> s;
@@ -431,6 +640,7 @@ class Run : public QObject {
   void fold(const std::string& name, const Json& data) {
     if (name == "phase") {
       for (auto it = data.begin(); it != data.end(); ++it) snapshot_[it.key()] = it.value();
+      if (data.value("stage", "") == "build" && !seeded_) seedBoard();
       for (const char* gone : {"blockKind", "blockReason", "pendingEnvSetup"})
         if (!data.contains(gone)) snapshot_.erase(gone);
     } else if (name == "define") {
@@ -465,6 +675,7 @@ class Run : public QObject {
       if (data.contains("planId")) log["planId"] = data["planId"];
       if (data.contains("error")) log["metadata"] = Json{{"error", data["error"]}};
       snapshot_["recentLogs"].push_back(log);
+      if (data.contains("planId")) followPlan(data);
       if (name == "plan" && data.value("logType", "") == "PLAN_CREATED") {
         Json plan{{"projectPlanId", data["planId"]}, {"title", data["content"]}, {"status", "active"}};
         // A plan is written for the milestone the run is on.
@@ -533,6 +744,8 @@ class Run : public QObject {
   bool pending_ = false;
   bool meetingPaused_ = false;
   bool frozen_ = false;
+  bool seeded_ = false;
+  std::map<std::string, Json> demoLogs_;
   QTimer keepAlive_;
 };
 
@@ -824,16 +1037,28 @@ void installAutopilotModule(DevContext& ctx) {
     liveRunsFailing() = (*body)["fail"].get<bool>();
     return FakeResponse::json(200, Json{{"fail", liveRunsFailing()}});
   });
-  // The project's board meetings: the run's own, then those of the project's groups.
+  runPlanRegenerate() = [](const FakeRequest& r) -> std::optional<FakeResponse> {
+    Run* run = runOf(r);
+    if (!run) return std::nullopt;
+    return run->regenerate(json::toStd(r.params.value(QStringLiteral("plan"))));
+  };
+  // The project's board meetings: the run's own, those that planned its milestones, then
+  // those of the project's groups.
   s.route("GET", project + "/board-meetings", [](const FakeRequest& r) {
     if (!authorised(r)) return unauthorised();
     Run* run = runOf(r);
     Json list = run ? run->meetings() : Json::array();
+    if (run)
+      for (Json& m : run->milestoneMeetings()) list.push_back(std::move(m));
     for (Json& m : group_meetings::list(json::toStd(r.params.value(QStringLiteral("id")))))
       list.push_back(std::move(m));
     return autopilotOk(std::move(list));
   });
   onRun(s, "GET", project + "/plans/{plan}/logs", [](Run& run, const FakeRequest& r) {
+    const std::string planId = json::toStd(r.params.value(QStringLiteral("plan")));
+    // A plan whose log request fails: the body is not JSON.
+    if (run.brokenLog(planId)) return FakeResponse::text(200, "<html>upstream error</html>", "application/json");
+    if (auto demo = run.demoPlanLogs(planId)) return autopilotOk(Json{{"logs", *demo}});
     Json logs = Json::array();
     for (const Json& log : run.snapshot()["recentLogs"])
       if (log.value("planId", "") == json::toStd(r.params.value(QStringLiteral("plan")))) logs.push_back(log);

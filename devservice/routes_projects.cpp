@@ -799,6 +799,8 @@ void installProjects(test::FakeHttpServer& server) {
   projectRoute(server, "POST", "/api/v1/projects/{id}/ceo/plans/{plan}/regenerate",
                [](DevProject& p, const FakeRequest& r) {
                  Json* found = findIn(p.plans, "projectPlanId", r.params.value("plan"));
+                 if (!found && runPlanRegenerate())
+                   if (auto answer = runPlanRegenerate()(r)) return *answer;
                  if (!found) return projectsNotFound("Plan");
                  const auto body = projectsBodyObject(r);
                  const std::string title = found->value("title", std::string("Plan"));

@@ -6,6 +6,7 @@
 #include "autopilot/ui/autopilot_canvas_panel.h"
 #include "autopilot/ui/canvas_inset.h"
 #include "autopilot/ui/canvas_stream_view.h"
+#include "autopilot/ui/milestone_board_tab.h"
 #include "gallery.h"
 #include "keyboard_audit.h"
 #include "platform/clock.h"
@@ -427,6 +428,18 @@ class CanvasPanelTest : public QObject {
     // Every control Tab reaches has a name.
     for (QWidget* w : test::tabOrder(panel_.get()))
       QVERIFY2(!test::accessibleName(w).isEmpty(), qPrintable(test::describe(w)));
+  }
+
+  // The board tab lives only while its tab is shown: back on it, it starts afresh.
+  void boardTabLivesWhileShown() {
+    show();
+    panel_->selectTab(CanvasTab::board);
+    QPointer<MilestoneBoardTab> first = panel_->findChild<MilestoneBoardTab*>();
+    QVERIFY(first);
+    panel_->selectTab(CanvasTab::timeline);
+    QTRY_VERIFY(!first);
+    panel_->selectTab(CanvasTab::board);
+    QVERIFY(panel_->findChild<MilestoneBoardTab*>());
   }
 
   // The canvas's sub-tabs read as page tabs, the shown one selected, not as check boxes.

@@ -162,6 +162,50 @@ class DevAutopilotTest : public QObject {
              (*ledger)["attributedMs"].get<std::int64_t>() + (*ledger)["unattributedMs"].get<std::int64_t>());
   }
 
+  // The plan board of a run (after the tests above): plans in every column and hidden
+  // ones, meetings that planned the milestones (one still running), a log of several
+  // attempts, a log that cannot be read, and Redo refused for one plan and done for another.
+  void thePlanBoardHasEveryCase() {
+    const QString project = QStringLiteral("demo-webshop");
+    const auto snap = test::await(AutopilotApi::snapshot(project));
+    QVERIFY(snap);
+    std::set<std::string> statuses;
+    for (const Json& plan : (*snap)["plans"])
+      statuses.insert(QString::fromStdString(plan.value("status", "")).toLower().toStdString());
+    for (const char* s : {"completed", "executing", "execution_failed", "ceo_rejected", "parked", "superseded",
+                          "duplicate", "abandoned", "planned"})
+      QVERIFY2(statuses.count(s), s);
+    const auto meetings = test::await(AutopilotApi::boardMeetings(project));
+    int forMilestones = 0, live = 0;
+    for (const CanvasMeeting& m : meetings) {
+      if (m.milestoneId) ++forMilestones;
+      if (m.milestoneId && m.isLive()) ++live;
+    }
+    QCOMPARE(forMilestones, 3);
+    QCOMPARE(live, 1);
+    const auto logs = test::await(AutopilotApi::planLogs(project, QStringLiteral("demo-webshop-plan-payments")));
+    int starts = 0;
+    for (const Json& l : logs) starts += l.value("type", "") == "PLAN_STARTED" ? 1 : 0;
+    QCOMPARE(starts, 3);
+    bool threw = false;
+    try {
+      (void)test::await(AutopilotApi::planLogs(project, QStringLiteral("demo-webshop-plan-broken-log")));
+    } catch (const std::exception&) {
+      threw = true;
+    }
+    QVERIFY(threw);
+    bool refused = false;
+    try {
+      (void)test::await(AutopilotApi::regeneratePlan(project, QStringLiteral("demo-webshop-plan-emails")));
+    } catch (const AutopilotActionException& e) {
+      refused = e.message().contains(QStringLiteral("rejected"));
+    }
+    QVERIFY(refused);
+    const Json redone =
+        test::await(AutopilotApi::regeneratePlan(project, QStringLiteral("demo-webshop-plan-payments")));
+    QCOMPARE(redone.value("status", ""), std::string("planned"));
+  }
+
   // The spine a run waits on: its milestones carry what the spine board shows, a tick
   // is answered with the run's own milestone, and a freeze stamps them.
   void theSpineTicksAndFreezes() {

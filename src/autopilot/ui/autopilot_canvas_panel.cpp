@@ -1,7 +1,6 @@
 #include "autopilot/ui/autopilot_canvas_panel.h"
 
 #include "autopilot/autopilot_canvas_api.h"
-#include "autopilot/autopilot_views.h"
 #include "autopilot/ui/canvas_icons.h"
 #include "autopilot/ui/canvas_inset.h"
 #include "autopilot/ui/canvas_stream_rows.h"
@@ -9,6 +8,7 @@
 #include "autopilot/ui/canvas_widgets.h"
 #include "autopilot/ui/discussion_lane.h"
 #include "autopilot/ui/milestone_board.h"
+#include "autopilot/ui/milestone_board_tab.h"
 #include "autopilot/ui/product_tab.h"
 #include "autopilot/ui/run_time_tab.h"
 #include "core/log.h"
@@ -558,6 +558,13 @@ void AutopilotCanvasPanel::renderContent(const AutopilotCanvasState& s) {
   if (otherView_ && (!other || otherView_->objectName() != otherName)) {
     delete otherView_.data();
   }
+  // The board tab lives only while shown: coming back starts it afresh (no selection,
+  // drill-down or meetings), and it fetches the meetings again.
+  if (boardTab_ && tab_ != CanvasTab::board) {
+    boardTab_->hide();
+    boardTab_->deleteLater();
+    boardTab_ = nullptr;
+  }
   switch (tab_) {
     case CanvasTab::timeline:
       if (focus_) {
@@ -579,7 +586,8 @@ void AutopilotCanvasPanel::renderContent(const AutopilotCanvasState& s) {
                                            [this] {
                                              selectTab(CanvasTab::timeline);
                                              backToLive();
-                                           }};
+                                           },
+                                       .planLogs = deps_.planLogs};
       if (!boardTab_) {
         boardTab_ = new MilestoneBoardTab(std::move(options), boardPage_);
         boardPage_->layout()->addWidget(boardTab_);

@@ -105,11 +105,11 @@ MilestoneListView::MilestoneListView(Form form, bool isDark, QWidget* parent)
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_OpaquePaintEvent, false);
   setProperty("hvAccessibleRole", static_cast<int>(QAccessible::List));
-  setAccessibleName(form == Form::strip ? tr("Milestones, one chip each") : tr("Milestones"));
+  setAccessibleName(form == Form::strip || form == Form::chips ? tr("Milestones, one chip each") : tr("Milestones"));
   if (form_ == Form::rows) {
     setFixedWidth(kSpineListWidth);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  } else if (form_ == Form::strip) {
+  } else if (across()) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   } else {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -187,8 +187,9 @@ void MilestoneListView::relayout() {
       contentHeight_ = y;
       contentWidth_ = width;
       break;
-    case Form::strip: {
-      const QFontMetrics fm(font());
+    case Form::strip:
+    case Form::chips: {
+      const QFontMetrics fm(form_ == Form::chips ? titleFont(true) : font());
       x = 2;
       for (const Item& item : items_) {
         Layout l;
@@ -203,7 +204,7 @@ void MilestoneListView::relayout() {
       break;
     }
   }
-  if (form_ == Form::strip) {
+  if (across()) {
     setFixedSize(std::max(contentWidth_, 1), contentHeight_);
   } else {
     setFixedHeight(std::max(contentHeight_, 1));
@@ -223,7 +224,7 @@ QRect MilestoneListView::itemRect(int index) const {
 }
 
 int MilestoneListView::indexAt(const QPoint& pos) const {
-  if (form_ == Form::strip) {
+  if (across()) {
     for (qsizetype i = 0; i < layouts_.size(); ++i)
       if (layouts_[i].rect.contains(pos)) return int(i);
     return -1;
@@ -250,10 +251,10 @@ void MilestoneListView::paintEvent(QPaintEvent* event) {
     p.setClipPath(clip);
   }
   const QRect exposed = event->rect();
-  int first = form_ == Form::strip ? 0 : std::max(0, indexAt(QPoint(0, exposed.top())));
+  int first = across() ? 0 : std::max(0, indexAt(QPoint(0, exposed.top())));
   for (int i = first; i < layouts_.size(); ++i) {
     const QRect& r = layouts_[i].rect;
-    if (form_ != Form::strip && r.top() > exposed.bottom()) break;
+    if (!across() && r.top() > exposed.bottom()) break;
     if (!r.intersects(exposed)) continue;
     p.save();
     if (i == dragging_) p.setOpacity(0.4);
@@ -266,6 +267,9 @@ void MilestoneListView::paintEvent(QPaintEvent* event) {
         break;
       case Form::strip:
         paintPill(p, i);
+        break;
+      case Form::chips:
+        paintChip(p, i);
         break;
     }
     p.restore();
@@ -282,7 +286,7 @@ void MilestoneListView::paintEvent(QPaintEvent* event) {
     p.setPen(QPen(AppTheme::canvasBlue(isDark_), 1.5));
     p.setBrush(Qt::NoBrush);
     const QRectF ring = QRectF(layouts_[current_].rect).adjusted(1.5, 1.5, -1.5, -1.5);
-    const double radius = form_ == Form::strip ? ring.height() / 2 : 5;
+    const double radius = across() ? ring.height() / 2 : 5;
     p.drawRoundedRect(ring, radius, radius);
   }
 }
@@ -366,6 +370,37 @@ void MilestoneListView::paintPill(QPainter& p, int index) const {
                        AppTheme::canvasTone(spineStatusTone(item.status), isDark_));
   p.setFont(font());
   p.setPen(selected ? AppTheme::onBg(isDark_) : AppTheme::muted(isDark_));
+  p.drawText(QRect(l.rect.left() + 10 + kListIcon + 6, l.rect.top(), l.rect.width() - kListIcon - 28, l.rect.height()),
+             Qt::AlignLeft | Qt::AlignVCenter, l.meta);
+}
+
+void MilestoneListView::paintChip(QPainter& p, int index) const {
+  // The board tab's chip: a filled background only when selected; the marker tells
+  // completed (a check), current (a dot) and the others (a ring) apart.
+  const Item& item = items_[index];
+  const Layout& l = layouts_[index];
+  const bool selected = index == selected_;
+  const bool completed = item.status == QLatin1String("completed");
+  const QRectF r = QRectF(l.rect).adjusted(0.5, 0.5, -0.5, -0.5);
+  if (selected) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(AppTheme::cardHover(isDark_));
+    p.drawRoundedRect(r, 6, 6);
+  }
+  const QRectF mark(l.rect.left() + 10, l.rect.center().y() - kListIcon / 2.0 + 0.5, kListIcon, kListIcon);
+  if (completed) {
+    paintSpineStatusIcon(p, SpineStatusIcon::completed, mark, AppTheme::canvasGreen(isDark_));
+  } else if (item.current) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(AppTheme::canvasBlue(isDark_));
+    p.drawEllipse(mark.center(), 3.5, 3.5);
+  } else {
+    p.setPen(QPen(AppTheme::muted(isDark_), 1.2));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(mark.adjusted(1.5, 1.5, -1.5, -1.5));
+  }
+  p.setFont(titleFont(selected));
+  p.setPen(selected ? AppTheme::onBg(isDark_) : completed ? AppTheme::canvasGreen(isDark_) : AppTheme::muted(isDark_));
   p.drawText(QRect(l.rect.left() + 10 + kListIcon + 6, l.rect.top(), l.rect.width() - kListIcon - 28, l.rect.height()),
              Qt::AlignLeft | Qt::AlignVCenter, l.meta);
 }
@@ -461,7 +496,7 @@ void MilestoneListView::moveCurrent(int index) {
 
 void MilestoneListView::keyPressEvent(QKeyEvent* event) {
   if (!interactive_ || items_.isEmpty()) return QWidget::keyPressEvent(event);
-  const bool across = form_ == Form::strip;
+  const bool across = this->across();
   switch (event->key()) {
     case Qt::Key_Up:
       if (across) break;
@@ -513,7 +548,7 @@ PaintedItem MilestoneListView::accessibleItem(int index) const {
   PaintedItem out;
   if (index < 0 || index >= items_.size()) return out;
   const Item& item = items_[index];
-  out.name = form_ == Form::strip ? item.badge + item.title : item.title;
+  out.name = across() ? item.badge + item.title : item.title;
   out.description = form_ == Form::rows ? item.meta + QStringLiteral(" · ") + item.status : item.status;
   out.rect = itemRect(index);
   out.role = QAccessible::ListItem;

@@ -19,7 +19,9 @@ namespace hv {
 class MilestoneListView : public QWidget, public PaintedItemsSource {
   Q_OBJECT
  public:
-  enum class Form { rows, lines, strip };
+  /// rows: the bordered list; lines: the compact card; strip: the spine's chips of narrow
+  /// windows; chips: the plan board's milestone chips (position, title, a mark).
+  enum class Form { rows, lines, strip, chips };
 
   /// One milestone as a row shows it.
   struct Item {
@@ -29,7 +31,7 @@ class MilestoneListView : public QWidget, public PaintedItemsSource {
     QString status;
     /// rows: the order badge; strip: "{position}. ".
     QString badge;
-    /// lines: drawn in the text colour.
+    /// lines: drawn in the text colour; chips: marked with a dot.
     bool current = false;
     ProjectContextRef ref;
     bool operator==(const Item& other) const {
@@ -93,6 +95,8 @@ class MilestoneListView : public QWidget, public PaintedItemsSource {
   void paintRow(QPainter& p, int index) const;
   void paintLine(QPainter& p, int index) const;
   void paintPill(QPainter& p, int index) const;
+  void paintChip(QPainter& p, int index) const;
+  [[nodiscard]] bool across() const { return form_ == Form::strip || form_ == Form::chips; }
 
   Form form_;
   bool isDark_;
