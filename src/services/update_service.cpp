@@ -17,6 +17,7 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <QtConcurrent/QtConcurrentRun>
 #include "platform/tls_gate.h"
@@ -74,9 +75,8 @@ bool removeTree(const QString& path) {
   return QDir(path).removeRecursively();
 }
 
-/// A name in `dir` not taken yet: `name`, else "<stem> (2)<ext>", "(3)", ...
-QString freeName(const QString& dir, const QString& name) {
-  QString stem = name;
+/// A file name split into its stem and its extension (".tar.gz" and the like whole).
+std::pair<QString, QString> splitArchiveName(const QString& name) {
   QString ext;
   for (const char* known : {".tar.gz", ".tar.xz", ".tgz"}) {
     if (name.endsWith(QLatin1String(known))) {
@@ -85,13 +85,41 @@ QString freeName(const QString& dir, const QString& name) {
     }
   }
   if (ext.isEmpty() && name.lastIndexOf(QLatin1Char('.')) > 0) ext = name.mid(name.lastIndexOf(QLatin1Char('.')));
-  stem.chop(ext.size());
+  return {name.left(name.size() - ext.size()), ext};
+}
+
+/// A name in `dir` not taken yet: `name`, else "<stem> (2)<ext>", "(3)", ...
+QString freeName(const QString& dir, const QString& name) {
+  const auto [stem, ext] = splitArchiveName(name);
   QString candidate = name;
   for (int n = 2; QFileInfo::exists(dir + QLatin1Char('/') + candidate) ||
                   QFileInfo(dir + QLatin1Char('/') + candidate).isSymLink();
        ++n)
     candidate = QStringLiteral("%1 (%2)%3").arg(stem).arg(n).arg(ext);
   return candidate;
+}
+
+/// An archive in `dir` that an earlier run of the app downloaded and verified: a regular
+/// file named `name` or "<stem> (n)<ext>" (the names freeName gives) of the expected size
+/// whose SHA-256 is `sha256`; empty when there is none. It hashes: run it on a worker.
+QString verifiedArchiveIn(const QString& dir, const QString& name, const QString& sha256, qint64 sizeBytes) {
+  const auto [stem, ext] = splitArchiveName(name);
+  const QRegularExpression numbered(QStringLiteral("^") + QRegularExpression::escape(stem) +
+                                    QStringLiteral(" \\(\\d{1,4}\\)") + QRegularExpression::escape(ext) +
+                                    QStringLiteral("$"));
+  const QStringList entries = QDir(dir).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+  for (const QString& entry : entries) {
+    if (entry != name && !numbered.match(entry).hasMatch()) continue;
+    const QString path = dir + QLatin1Char('/') + entry;
+    const QFileInfo fi(path);
+    if (fi.isSymLink() || !fi.isFile() || (sizeBytes > 0 && fi.size() != sizeBytes)) continue;
+    try {
+      if (sha256OfFile(path) == sha256) return path;
+    } catch (const std::exception&) {
+      // unreadable: not one to use again
+    }
+  }
+  return {};
 }
 
 /// Moves a file we created to a name that nobody uses, never replacing anything.
@@ -278,6 +306,24 @@ QCoro::Task<bool> UpdateService::download() {
   const QString fileName = info.fileName && isPlainFileName(info.fileName->trimmed())
                                ? info.fileName->trimmed()
                                : QStringLiteral("Halvenor-") + info.version + QStringLiteral("-linux-x64.tar.gz");
+  // An archive of this release verified by an earlier run is used again: otherwise every
+  // start of the app downloaded the same release once more, beside the last copy.
+  {
+    const QString sha256 = info.sha256;
+    const qint64 sizeBytes = info.sizeBytes;
+    QFuture<QString> looking = QtConcurrent::run(&verifiedArchiveIn, dir, fileName, sha256, sizeBytes);
+    const QString earlier = co_await looking;
+    if (!self) co_return false;
+    if (!earlier.isEmpty()) {
+      archive_ = VerifiedArchive{earlier, info.version, info.sha256};
+      UpdateState next = state();
+      next.downloadedPath = earlier;
+      next.progress = 1.0;
+      publish(std::move(next));
+      _set(UpdateStatus::downloaded);
+      co_return true;
+    }
+  }
   // Written under a unique name of our own and renamed only once verified.
   std::unique_ptr<QTemporaryFile> file;
   try {

@@ -433,6 +433,44 @@ class UpdateServiceTest : public QObject {
              QByteArray("the user's own file"));
   }
 
+  void archiveVerifiedByAnEarlierRunIsUsedAgain() {
+    UpdateServiceFakeCdn cdn;
+    cdn.publish("0.7.40", makeArchive("0.7.40"));
+    InstallTree tree;
+    // The first name holds something else; an earlier run stored the release beside it.
+    updateServiceWriteFile(tree.downloads.path() + "/Halvenor-0.7.40-linux-x64.tar.gz", "the user's own file");
+    QString stored;
+    {
+      ManualClock clock;
+      UpdateService first(tree.options(clock));
+      test::await(first.check());
+      QVERIFY(test::await(first.download()));
+      stored = *first.downloadedPath();
+    }
+    QCOMPARE(cdn.archiveRequests(), 1);
+
+    // The next start of the app finds it, whole and verified, instead of downloading again.
+    ManualClock clock;
+    UpdateService next(tree.options(clock));
+    next.startAutoUpdates();
+    waitForStatus(next, UpdateStatus::downloaded);
+    QCOMPARE(cdn.archiveRequests(), 1);
+    QCOMPARE(*next.downloadedPath(), stored);
+    QCOMPARE(tree.downloadedFiles(),
+             QStringList({"Halvenor-0.7.40-linux-x64 (2).tar.gz", "Halvenor-0.7.40-linux-x64.tar.gz"}));
+    QVERIFY(test::await(next.install()));
+    next.stopAutoUpdates();
+
+    // A copy that no longer matches its checksum is not used: the release is downloaded.
+    updateServiceWriteFile(stored, "truncated");
+    ManualClock later;
+    UpdateService third(tree.options(later));
+    test::await(third.check());
+    QVERIFY(test::await(third.download()));
+    QCOMPARE(cdn.archiveRequests(), 2);
+    QCOMPARE(*third.downloadedPath(), tree.downloads.path() + "/Halvenor-0.7.40-linux-x64 (3).tar.gz");
+  }
+
   void olderDownloadIsNotInstalledUnderNewerVersion() {
     UpdateServiceFakeCdn cdn;
     cdn.publish("0.7.40", makeArchive("0.7.40"));
