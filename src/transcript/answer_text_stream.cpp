@@ -15,12 +15,13 @@ namespace {
 /// "【" open and holds no tool-call text (whose removal spans lines).
 class CutScanner {
  public:
-  /// The offset of the next cut's blank line at or after `from`, or -1; `from` moves past
-  /// what was read.
-  qsizetype next(QStringView text, qsizetype& from) {
+  /// The offset of the next cut's blank line at or after `from` and not before `earliest`,
+  /// or -1; `from` moves past what was read.
+  qsizetype next(QStringView text, qsizetype& from, qsizetype earliest) {
     for (qsizetype i = from; i < text.size(); ++i) {
       const char16_t c = text[i].unicode();
-      if (c == u'\n' && i + 1 < text.size() && text[i + 1] == u'\n' && !toolCall_ && open_ == std::array<bool, 4>{}) {
+      if (c == u'\n' && i >= earliest && i + 1 < text.size() && text[i + 1] == u'\n' && !toolCall_ &&
+          open_ == std::array<bool, 4>{}) {
         from = i + 2;
         return i;
       }
@@ -75,7 +76,8 @@ QString balanced(QString text, qsizetype fences, qsizetype stars, qsizetype tick
 
 }  // namespace
 
-StreamedAnswerText::StreamedAnswerText(int port, SandboxLinks links) : port_(port), links_(std::move(links)) {}
+StreamedAnswerText::StreamedAnswerText(int port, SandboxLinks links, qsizetype minPieceChars)
+    : port_(port), links_(std::move(links)), minPieceChars_(minPieceChars) {}
 
 StreamedAnswerText::Marks& StreamedAnswerText::Marks::operator+=(const Marks& o) {
   fences += o.fences;
@@ -131,7 +133,8 @@ PreparedAnswer StreamedAnswerText::update(const QString& text) {
   // The pieces before the last cut stay while the text only grew after it.
   if (!QStringView(text).startsWith(stableRaw_)) reset();
   CutScanner scanner;
-  for (qsizetype from = stableRaw_.size(), cut; (cut = scanner.next(text, from)) >= 0;) {
+  for (qsizetype from = stableRaw_.size(), cut;
+       (cut = scanner.next(text, from, stableRaw_.size() + minPieceChars_)) >= 0;) {
     const qsizetype start = stableRaw_.size();
     stable_.push_back(prepare(text.mid(start, cut - start)));
     if (stable_.size() > 1) stableJoined_ += QLatin1String("\n\n");

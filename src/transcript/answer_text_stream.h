@@ -17,7 +17,14 @@ namespace hv {
 /// the pieces' results. `update` gives what prepareAnswerText gives for the same text.
 class StreamedAnswerText {
  public:
-  explicit StreamedAnswerText(int port, SandboxLinks links = SandboxLinks::current());
+  /// A piece is at least this many characters (its first cut is the first safe blank line
+  /// after them): each piece costs a pass of every rewrite, and 200,000 one-line paragraphs
+  /// as pieces of their own took seconds. A blank line inside a piece is a cut not taken;
+  /// the result is the same. Tests pass 0 to cut at every safe blank line.
+  static constexpr qsizetype kMinPieceChars = 2048;
+
+  explicit StreamedAnswerText(int port, SandboxLinks links = SandboxLinks::current(),
+                              qsizetype minPieceChars = kMinPieceChars);
 
   [[nodiscard]] PreparedAnswer update(const QString& text);
 
@@ -52,6 +59,7 @@ class StreamedAnswerText {
 
   int port_;
   SandboxLinks links_;
+  qsizetype minPieceChars_;
   QString stableRaw_;          ///< the text up to the end of the last cut: its pieces stay
   std::vector<Piece> stable_;  ///< the pieces before the last cut
   QString stableJoined_;       ///< their rewritten texts, joined as in the answer

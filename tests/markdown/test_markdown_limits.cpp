@@ -83,6 +83,8 @@ class TestMarkdownLimits : public QObject {
   void nestingIsShownFlatPastTheBound();
   void blocksPastTheBoundArePlainText();
   void streamingPastTheBoundDoesNotParseAgain();
+  void theParseStopsPastTheBlocksWanted_data();
+  void theParseStopsPastTheBlocksWanted();
   void oversizedBlocksArePlainText_data();
   void oversizedBlocksArePlainText();
   void showMoreLaysOutOnePartAtATime();
@@ -149,6 +151,28 @@ void TestMarkdownLimits::streamingPastTheBoundDoesNotParseAgain() {
   QCOMPARE(view.blockWidgets().size(), kMaxBlocks + 1);
   QCOMPARE(view.blockWidgets().front(), first);
   QVERIFY(shownText(view.blockWidgets().back()).contains(QStringLiteral("# heading")));
+}
+
+void TestMarkdownLimits::theParseStopsPastTheBlocksWanted_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<int>("wanted");
+  QTest::addColumn<int>("blocks");
+  QTest::addColumn<int>("lastStart");  // byte offset of the last block given
+  QTest::newRow("paragraphs") << "a\n\nb\n\nc\n\nd" << 2 << 3 << 6;
+  QTest::newRow("a rule has no known start: the next block ends it") << "a\n\nb\n\n---\n\nc\n\nd" << 2 << 4 << 11;
+  QTest::newRow("fewer blocks than wanted") << "a\n\nb" << 5 << 2 << 3;
+  QTest::newRow("none wanted") << "a\n\nb" << 0 << 1 << 0;
+  QTest::newRow("no bound") << "a\n\nb\n\nc" << -1 << 3 << 6;
+}
+
+void TestMarkdownLimits::theParseStopsPastTheBlocksWanted() {
+  QFETCH(QString, text);
+  QFETCH(int, wanted);
+  QFETCH(int, blocks);
+  QFETCH(int, lastStart);
+  const std::vector<TopBlock> parsed = parseBlocks(text, {}, wanted);
+  QCOMPARE(int(parsed.size()), blocks);
+  QCOMPARE(int(parsed.back().start), lastStart);
 }
 
 void TestMarkdownLimits::oversizedBlocksArePlainText_data() {

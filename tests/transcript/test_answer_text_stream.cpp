@@ -18,9 +18,11 @@ SandboxLinks links() {
   return SandboxLinks{.mode = QStringLiteral("local"), .backendHost = QStringLiteral("api.halvenor.test")};
 }
 
-/// Every prefix, token by token, through one stream and through the whole-text chain.
-void expectSameOnEveryPrefix(const QString& text) {
-  StreamedAnswerText stream(9090, links());
+/// Every prefix, token by token, through one stream and through the whole-text chain. The
+/// stream cuts at every safe blank line (no minimum piece size), so that short texts test
+/// the cut rule; `minPiece` sets another minimum.
+void expectSameOnEveryPrefix(const QString& text, qsizetype minPiece = 0) {
+  StreamedAnswerText stream(9090, links(), minPiece);
   QString prefix;
   for (const QString& token : test::streamTokens(text)) {
     prefix += token;
@@ -85,7 +87,7 @@ class TestAnswerTextStream : public QObject {
     QString text;
     for (int i = 0; i < 80; ++i) text += QStringLiteral("Paragraph %1 with **bold** text.\n\n").arg(i);
     text += tail;
-    StreamedAnswerText stream(9090, links());
+    StreamedAnswerText stream(9090, links(), 0);
     QVERIFY(stream.update(text) == prepareAnswerText(text, 9090, links()));
     text += QStringLiteral("\n\nMore.");
     QVERIFY(stream.update(text) == prepareAnswerText(text, 9090, links()));
@@ -140,7 +142,7 @@ class TestAnswerTextStream : public QObject {
   // A long answer streamed one token at a time prepares each piece about once: the
   // pieces before the growing one are served from the cache.
   void aChunkCostsThePiecesItTouched() {
-    StreamedAnswerText stream(9090, links());
+    StreamedAnswerText stream(9090, links(), 0);
     QString text;
     int updates = 0;
     for (int t = 1; t <= 2000; ++t) {
@@ -151,6 +153,23 @@ class TestAnswerTextStream : public QObject {
     // One preparation of the growing piece per update, plus each finished piece once.
     QVERIFY2(stream.piecesPrepared() <= updates + 41, qPrintable(QString::number(stream.piecesPrepared())));
     QVERIFY2(stream.piecesFinished() <= updates + 41, qPrintable(QString::number(stream.piecesFinished())));
+  }
+
+  // With the app's minimum piece size, many short paragraphs make a few long pieces, and
+  // the result is still the whole-text chain's, given at once and streamed.
+  void shortParagraphsJoinIntoLongPieces() {
+    QString text;
+    for (int i = 0; i < 3000; ++i)
+      text += i % 97 == 0 ? QStringLiteral("See [the log](/files/log%1.txt).\n\n").arg(i)
+                          : QStringLiteral("p%1 **b** `c`\n\n").arg(i);
+    StreamedAnswerText stream(9090, links());
+    QVERIFY(stream.update(text) == prepareAnswerText(text, 9090, links()));
+    const qsizetype pieces = text.size() / StreamedAnswerText::kMinPieceChars + 1;
+    QVERIFY2(stream.piecesPrepared() <= pieces + 1, qPrintable(QString::number(stream.piecesPrepared())));
+    text += QStringLiteral("The end with **bold");
+    QVERIFY(stream.update(text) == prepareAnswerText(text, 9090, links()));
+
+    expectSameOnEveryPrefix(text.left(900), 64);
   }
 };
 

@@ -649,7 +649,9 @@ void MarkdownView::setMarkdown(const QString& text, bool lastFenceOpen) {
     // Past the block bound: the rest stays plain text, without parsing it again.
     parsed.push_back({Node{.kind = Kind::Paragraph, .tag = QStringLiteral("plain")}, 0});
   } else {
-    parsed = parseBlocks(QString::fromUtf8(utf8.constData() + offset, utf8.size() - offset), options_.syntaxes);
+    // Blocks past the bound are not parsed at all (200,000 short paragraphs took seconds).
+    const qsizetype wanted = size_t(kMaxBlocks) > from ? qsizetype(size_t(kMaxBlocks) - from) : 0;
+    parsed = parseBlocks(QString::fromUtf8(utf8.constData() + offset, utf8.size() - offset), options_.syntaxes, wanted);
   }
   // Past the block bound the rest of the text is one block of plain text.
   if (from + parsed.size() > size_t(kMaxBlocks)) {

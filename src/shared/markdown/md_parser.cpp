@@ -107,6 +107,10 @@ struct Builder {
   std::vector<TopBlock> blocks;
   qsizetype firstText = -1;
   bool fenced = false;
+  /// Top-level blocks wanted; past them (once a block with a known start follows them)
+  /// nothing more is built. Negative: no bound.
+  qsizetype maxBlocks = -1;
+  bool enough = false;
   /// Columns of white space md4c handed over as spaces before the text of a code line.
   qsizetype pendingIndent = 0;
 
@@ -166,6 +170,7 @@ struct Builder {
       blocks.push_back({std::move(n), blockStart()});
       firstText = -1;
       fenced = false;
+      enough = maxBlocks >= 0 && qsizetype(blocks.size()) > maxBlocks && blocks.back().start >= 0;
     } else if (!stack.empty()) {
       top().children.push_back(std::move(n));
     }
@@ -233,7 +238,7 @@ struct Builder {
 
 int enterBlock(MD_BLOCKTYPE type, void* detail, void* user) {
   auto& b = *static_cast<Builder*>(user);
-  if (type == MD_BLOCK_DOC) return 0;  // the document node is the stack's root already
+  if (type == MD_BLOCK_DOC || b.enough) return 0;  // the document node is the stack's root already
   Node n;
   switch (type) {
     case MD_BLOCK_QUOTE:
@@ -304,13 +309,16 @@ int enterBlock(MD_BLOCKTYPE type, void* detail, void* user) {
 
 int leaveBlock(MD_BLOCKTYPE type, void*, void* user) {
   auto& b = *static_cast<Builder*>(user);
-  if (type == MD_BLOCK_DOC) return 0;  // the document node stays as the stack's root
+  if (type == MD_BLOCK_DOC || b.enough) return 0;  // the document node stays as the stack's root
   b.pop();
-  return 0;
+  // Non-zero asks md4c to stop; the version in use goes on through the leaf blocks anyway,
+  // so every callback after the bound returns at once (see `enough`).
+  return b.enough ? 1 : 0;
 }
 
 int enterSpan(MD_SPANTYPE type, void* detail, void* user) {
   auto& b = *static_cast<Builder*>(user);
+  if (b.enough) return 0;
   Node n;
   switch (type) {
     case MD_SPAN_EM:
@@ -348,12 +356,14 @@ int enterSpan(MD_SPANTYPE type, void* detail, void* user) {
 }
 
 int leaveSpan(MD_SPANTYPE, void*, void* user) {
-  static_cast<Builder*>(user)->pop();
+  auto& b = *static_cast<Builder*>(user);
+  if (!b.enough) b.pop();
   return 0;
 }
 
 int text(MD_TEXTTYPE type, const MD_CHAR* p, MD_SIZE size, void* user) {
   auto& b = *static_cast<Builder*>(user);
+  if (b.enough) return 0;
   b.noteText(p);
   const bool outside = p < b.begin || p >= b.end;
   if (type == MD_TEXT_CODE && outside && b.top().kind == Kind::CodeBlock && size > 0 &&
@@ -385,7 +395,8 @@ int text(MD_TEXTTYPE type, const MD_CHAR* p, MD_SIZE size, void* user) {
 
 }  // namespace
 
-std::vector<TopBlock> parseBlocks(const QString& original, const std::vector<InlineSyntax>& given) {
+std::vector<TopBlock> parseBlocks(const QString& original, const std::vector<InlineSyntax>& given,
+                                  qsizetype maxBlocks) {
   ProtectedSource protectedSource = protectBeforeParse(original, given);
   std::vector<InlineSyntax> syntaxes = given;
   if (!protectedSource.replacements.empty()) syntaxes.push_back(placeholderSyntax(protectedSource.replacements));
@@ -395,6 +406,7 @@ std::vector<TopBlock> parseBlocks(const QString& original, const std::vector<Inl
   b.begin = utf8.constData();
   b.end = utf8.constData() + utf8.size();
   b.stack.push_back(Node{.kind = Kind::Document});
+  b.maxBlocks = maxBlocks;
   MD_PARSER parser{};
   parser.abi_version = 0;
   // Raw HTML is not interpreted: with NOHTML md4c reads it as ordinary text.
