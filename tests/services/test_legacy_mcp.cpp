@@ -150,6 +150,10 @@ class TestLegacyMcp : public QObject {
         << Pieces{"event: endpoint\ndata: /m\n\nevent: message\ndata: {\"id\":ID,\"error\":{\"code\":1,\"message\":"
                   "\"No such tool\"}}\n\n"}
         << false << "error:No such tool" << 1 << "/m";
+    QTest::newRow("empty error message")
+        << Pieces{"event: endpoint\ndata: /m\n\nevent: message\ndata: {\"id\":ID,\"error\":{\"code\":1,\"message\":"
+                  "\" \"}}\n\n"}
+        << false << "error:RPC error" << 1 << "/m";
     QTest::newRow("error that is not an object skipped")
         << Pieces{"event: endpoint\ndata: /m\n\nevent: message\ndata: {\"id\":ID,\"error\":\"bad\"}\n\n", ok} << false
         << "ok:{\"ok\":true}" << 1 << "/m";

@@ -29,10 +29,13 @@ RpcReply readRpcReply(const QString& data, qint64 id) {
   const auto error = reply.find("error");
   if (error != reply.end() && !error->is_null()) {
     if (!error->is_object()) return out;
+    // An empty message says nothing: the caller would show an empty error.
     const auto message = error->find("message");
-    if (message != error->end() && !message->is_null())
-      out.error =
+    if (message != error->end() && !message->is_null()) {
+      const QString text =
           message->is_string() ? json::toQ(message->get<std::string>()) : QString::fromUtf8(json::dump(*message));
+      if (!text.trimmed().isEmpty()) out.error = text;
+    }
   }
   out.kind = RpcReply::Kind::error;
   return out;
