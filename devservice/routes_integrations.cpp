@@ -1,5 +1,5 @@
 // The integration service under "/api/v1/integration": a catalogue of providers with
-// their specs (GitHub and GitLab, which scope a token to one repository, Slack, and a
+// their requirements (GitHub and GitLab, which scope a token to one repository, Slack, and a
 // custom one without a brand), and the integrations of each project, answered from
 // memory. The web shop starts with GitHub connected; MCP starts answer a URL on this
 // port for integrations that are on.

@@ -190,7 +190,7 @@ class IntegrationFormsTest : public QObject {
     const ConnectSave save = _buildConnectSave(form);
     QCOMPARE(save.guardMessage.value_or(QString()), guard);
     if (!guard.isEmpty()) return;
-    QCOMPARE(save.request.displayName, QStringLiteral("GitHub"));  // blank name: the spec's
+    QCOMPARE(save.request.displayName, QStringLiteral("GitHub"));  // blank name: the provider's own
     QCOMPARE(save.request.provider, QStringLiteral("github"));
     QVERIFY(!save.request.kind);
     QCOMPARE(json::dump(save.request.credentials), credentials);

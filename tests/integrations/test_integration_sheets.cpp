@@ -1,5 +1,5 @@
 // The connect sheet and the add-MCP-tools sheet over a scripted container: the form
-// from the spec, the repository list and its preselection, the scope guard, the save
+// from the provider's requirements, the repository list and its preselection, the scope guard, the save
 // with its MCP start for the session of the moment, and the pasted configuration's inputs.
 #include "async_test.h"
 #include "integrations/ui/add_mcp_tools_sheet.h"

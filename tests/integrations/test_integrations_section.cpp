@@ -133,7 +133,7 @@ class IntegrationsSectionTest : public QObject {
     make();
     QVERIFY(section_->showsNoProviders());
     QCOMPARE(section_->rows().size(), 1);
-    QVERIFY(!section_->rows()[0]->editButton()->isEnabled());  // no spec to edit with
+    QVERIFY(!section_->rows()[0]->editButton()->isEnabled());  // no requirements to edit with
     QCOMPARE(section_->addLabelText(), QStringLiteral("Add another"));
   }
 

@@ -101,7 +101,7 @@ IntegrationConnectSheet::IntegrationConnectSheet(IntegrationConnectSheetArgs arg
   }
   scopeArea_->setVisible(!scopeLine_.isEmpty());
 
-  // One field per spec field.
+  // One field per requirement field.
   for (const RequirementsSpecField& f : args_.spec.fields) {
     const QString label = f.label + (f.required && !editing ? QStringLiteral(" *") : QString());
     labels_.insert(f.key, label);

@@ -31,7 +31,7 @@ struct IntegrationConnectSheetArgs {
 };
 
 /// Connects a catalogue provider to the project, or edits a connected integration: a
-/// form from the provider's spec (secrets hidden and sent only as credentials), for a
+/// form from the provider's requirements (secrets hidden and sent only as credentials), for a
 /// version-control provider the repository the credential applies to, then connect and
 /// the MCP start with its registration for the chat session.
 class IntegrationConnectSheet : public _IntegrationSheetFrame {

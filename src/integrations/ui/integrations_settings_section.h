@@ -31,7 +31,7 @@ using ChatSessionSource = std::function<std::optional<QString>()>;
 class _ConnectedRow : public QWidget {
   Q_OBJECT
  public:
-  /// `canEdit` is false when the catalogue has no spec for the row's provider.
+  /// `canEdit` is false when the catalogue has no requirements for the row's provider.
   _ConnectedRow(IntegrationSummary summary, bool isDark, bool canEdit, QWidget* parent = nullptr);
 
   [[nodiscard]] const IntegrationSummary& summary() const { return summary_; }
@@ -118,7 +118,7 @@ class IntegrationsSettingsSection : public QWidget {
   [[nodiscard]] QString addLabelText() const;
   [[nodiscard]] std::optional<QString> sessionId() const { return sessionId_ ? sessionId_() : std::nullopt; }
 
-  /// Opens the connect sheet (spec, the integration to edit or none).
+  /// Opens the connect sheet (the provider's requirements, the integration to edit or none).
   QWidget* _openSheet(const RequirementsSpec& spec, const std::optional<IntegrationSummary>& existing);
   QWidget* _openMcpSheet();
   QCoro::Task<void> _setEnabled(IntegrationSummary summary, bool enabled);
