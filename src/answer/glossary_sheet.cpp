@@ -78,22 +78,7 @@ void _GlossarySheet::placeOver(QWidget* window) {
   setGeometry(area.x() + (area.width() - w) / 2, area.bottom() + 1 - h, w, h);
 }
 
-void _GlossarySheet::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  QPainterPath path;
-  const QRectF r = rect();
-  // Rounded at the top only: the sheet rises from the window's bottom edge.
-  path.addRoundedRect(r.adjusted(0, 0, 0, 16), 16, 16);
-  p.setClipRect(r);
-  p.fillPath(path, AppTheme::cardBg(isDark_));
-  p.setPen(QPen(AppTheme::border(isDark_), 0.5));
-  p.drawPath(path);
-  // The drag handle.
-  p.setPen(Qt::NoPen);
-  p.setBrush(withOpacity(AppTheme::muted(isDark_), 0.4));
-  p.drawRoundedRect(QRectF(width() / 2.0 - 16, 8, 32, 4), 2, 2);
-}
+void _GlossarySheet::paintEvent(QPaintEvent*) { paintBottomSheet(this, isDark_); }
 
 void _GlossarySheet::mousePressEvent(QMouseEvent* event) {
   dragFrom_ = event->position().y() < kHandleArea ? int(event->globalPosition().y()) : -1;

@@ -1328,20 +1328,7 @@ class DownloadSheet : public QDialog {
   }
 
  protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    const QRectF r = rect();
-    path.addRoundedRect(r.adjusted(0, 0, 0, 16), 16, 16);
-    p.setClipRect(r);
-    p.fillPath(path, AppTheme::cardBg(isDark_));
-    p.setPen(QPen(AppTheme::border(isDark_), 0.5));
-    p.drawPath(path);
-    p.setPen(Qt::NoPen);
-    p.setBrush(withOpacity(AppTheme::muted(isDark_), 0.4));
-    p.drawRoundedRect(QRectF(width() / 2.0 - 16, 8, 32, 4), 2, 2);
-  }
+  void paintEvent(QPaintEvent*) override { paintBottomSheet(this, isDark_); }
 
  private:
   void updateSubtitle() {

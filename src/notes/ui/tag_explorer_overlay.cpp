@@ -259,21 +259,7 @@ void TagExplorerOverlay::setVisible(bool visible) {
   QDialog::setVisible(visible);
 }
 
-void TagExplorerOverlay::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  QPainterPath path;
-  const QRectF r = rect();
-  // Rounded at the top only: the sheet rises from the window's bottom edge.
-  path.addRoundedRect(r.adjusted(0, 0, 0, 16), 16, 16);
-  p.setClipRect(r);
-  p.fillPath(path, AppTheme::cardBg(isDark_));
-  p.setPen(QPen(AppTheme::border(isDark_), 0.5));
-  p.drawPath(path);
-  p.setPen(Qt::NoPen);
-  p.setBrush(withOpacity(AppTheme::muted(isDark_), 0.4));
-  p.drawRoundedRect(QRectF(width() / 2.0 - 16, 8, 32, 4), 2, 2);
-}
+void TagExplorerOverlay::paintEvent(QPaintEvent*) { paintBottomSheet(this, isDark_); }
 
 void TagExplorerOverlay::mousePressEvent(QMouseEvent* event) {
   dragFrom_ = event->position().y() < kTagSheetHandleArea ? int(event->globalPosition().y()) : -1;

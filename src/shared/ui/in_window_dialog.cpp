@@ -1,4 +1,5 @@
 #include "shared/ui/in_window_dialog.h"
+#include <QPainterPath>
 
 #include "theme/app_theme.h"
 #include "theme/reading_order.h"
@@ -234,6 +235,21 @@ bool showInsideWindow(QDialog* dialog, InWindowPlacement placement) {
   // A sub-window keeps Tab and Shift+Tab within itself.
   dialog->setParent(veil, Qt::SubWindow);
   return true;
+}
+
+void paintBottomSheet(QWidget* sheet, bool isDark) {
+  QPainter p(sheet);
+  p.setRenderHint(QPainter::Antialiasing);
+  QPainterPath path;
+  const QRectF r = sheet->rect();
+  path.addRoundedRect(r.adjusted(0, 0, 0, 16), 16, 16);
+  p.setClipRect(r);
+  p.fillPath(path, AppTheme::cardBg(isDark));
+  p.setPen(QPen(AppTheme::border(isDark), 0.5));
+  p.drawPath(path);
+  p.setPen(Qt::NoPen);
+  p.setBrush(withOpacity(AppTheme::muted(isDark), 0.4));
+  p.drawRoundedRect(QRectF(sheet->width() / 2.0 - 16, 8, 32, 4), 2, 2);
 }
 
 }  // namespace hv

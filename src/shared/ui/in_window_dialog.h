@@ -3,6 +3,7 @@
 #include <optional>
 
 class QDialog;
+class QWidget;
 
 namespace hv {
 
@@ -32,5 +33,10 @@ void setDialogsShowInsideWindow(std::optional<bool> inside);
 /// veil follows the window's size and keeps the dialog placed; the dialog grows to its
 /// layout's minimum as its content changes, as a window of its own would.
 bool showInsideWindow(QDialog* dialog, InWindowPlacement placement = InWindowPlacement::Centre);
+
+/// Paints a bottom sheet's card on `sheet`: rounded at the top only (it rises from the
+/// window's bottom edge), with its border and the drag handle centred at its top. Call it
+/// from the sheet's paintEvent.
+void paintBottomSheet(QWidget* sheet, bool isDark);
 
 }  // namespace hv
