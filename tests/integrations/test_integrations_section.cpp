@@ -11,6 +11,7 @@
 #include "shared/ui/switch_button.h"
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>

@@ -3,6 +3,7 @@
 #include "integrations/integration_cubit.h"
 
 #include <QPointer>
+#include <QPushButton>
 #include <QString>
 #include <QWidget>
 

@@ -2,6 +2,7 @@
 
 #include "models/skill_record.h"
 
+#include <QAbstractButton>
 #include <QPointer>
 #include <QWidget>
 
