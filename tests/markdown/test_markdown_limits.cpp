@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -90,6 +91,8 @@ class TestMarkdownLimits : public QObject {
   void showMoreLaysOutOnePartAtATime();
   void picturesPastTheBoundShowTheirSource();
   void aLongTextBuildsItsStartFirst();
+  void aLongTextIsParsedOnTheWorker();
+  void anOversizedParagraphIsNotExpandedBySyntaxes();
 };
 
 void TestMarkdownLimits::nestingIsShownFlatPastTheBound_data() {
@@ -125,6 +128,7 @@ void TestMarkdownLimits::nestingIsShownFlatPastTheBound() {
   // And the view renders it.
   MarkdownView view({});
   view.setMarkdown(text);
+  view.settle();  // a long text is parsed on the worker
   QVERIFY(shownText(&view).remove(QChar(0x200B)).contains(shown));
 }
 
@@ -273,6 +277,62 @@ void TestMarkdownLimits::aLongTextBuildsItsStartFirst() {
     QVERIFY(
         shownText(widgets[i]).contains(i < 300 ? QStringLiteral("paragraph %1").arg(i) : QStringLiteral("the end")));
   }
+}
+
+void TestMarkdownLimits::aLongTextIsParsedOnTheWorker() {
+  // 2,000 paragraphs (about 50 KB), a heading first: more than is parsed at once.
+  QString text = QStringLiteral("# Title\n\n");
+  for (int i = 0; i < 2000; ++i) text += QStringLiteral("paragraph number %1 of many\n\n").arg(i);
+  MarkdownView view({});
+  view.setMarkdown(text);
+  // The start shows at once; the rest is still parsing.
+  QVERIFY(!view.isComplete());
+  QVERIFY(shownText(&view).contains(QStringLiteral("Title")));
+  QVERIFY(!shownText(&view).contains(QStringLiteral("paragraph number 1999 ")));
+  const QList<PaintedText*> early = view.findChildren<PaintedText*>();
+  QVERIFY(!early.isEmpty());
+  QPointer<PaintedText> heading = early.front();
+
+  // Texts set meanwhile wait; only the newest is parsed after the running one.
+  view.setMarkdown(text + QStringLiteral("first extra"));
+  view.setMarkdown(text + QStringLiteral("second extra"));
+  QCOMPARE(view.markdown(), text);  // still the one being parsed
+  QTRY_VERIFY_WITH_TIMEOUT(view.isComplete(), 20000);
+  QCOMPARE(view.markdown(), text + QStringLiteral("second extra"));
+  const std::vector<Node> blocks = view.blocks();
+  QCOMPARE(blocks.size(), size_t(2002));
+  QCOMPARE(blocks.back().plainText(), QStringLiteral("second extra"));
+  // The heading parsed first came out the same in the whole parse: its widget was kept.
+  QVERIFY(heading);
+  QCOMPARE(view.blockWidgets().front(), static_cast<QWidget*>(heading.data()));
+
+  // settle() takes a running parse in at once.
+  MarkdownView other({});
+  other.setMarkdown(text);
+  other.settle();
+  QCOMPARE(other.blocks().size(), size_t(2001));
+  QCOMPARE(other.blockWidgets().size(), 2001);
+}
+
+void TestMarkdownLimits::anOversizedParagraphIsNotExpandedBySyntaxes() {
+  // 20,000 emoji names in one paragraph: shown as plain text, so the syntax makes no nodes.
+  InlineSyntax smile{QRegularExpression(QStringLiteral(":smile:")), [](const QRegularExpressionMatch&) {
+                       return std::optional<std::vector<Node>>(
+                           std::vector<Node>{Node{.kind = Kind::Text, .text = QStringLiteral("S")}});
+                     }};
+  const QString big = test::repeated(QStringLiteral(":smile: "), 20000);
+  const std::vector<TopBlock> parsed = parseBlocks(big + QStringLiteral("\n\nsmall :smile:"), {smile});
+  QCOMPARE(parsed.size(), size_t(2));
+  QCOMPARE(parsed[0].node.children.size(), size_t(1));
+  QVERIFY(parsed[0].node.plainText().startsWith(QStringLiteral(":smile: :smile:")));
+  // A paragraph of ordinary size still gets it.
+  QCOMPARE(parsed[1].node.plainText(), QStringLiteral("small S"));
+  // Formulas protected before the parse come back in either (their placeholders never show).
+  InlineSyntax formula = pictureSyntax();
+  formula.beforeParse = true;
+  const std::vector<TopBlock> withMath = parseBlocks(big + QStringLiteral("$x$"), {smile, formula});
+  QCOMPARE(withMath[0].node.children.back().tag, QStringLiteral("pic"));
+  QVERIFY(!withMath[0].node.plainText().contains(QChar(0xE000)));
 }
 
 HV_TEST_MAIN(TestMarkdownLimits)

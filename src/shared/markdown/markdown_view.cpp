@@ -5,11 +5,15 @@
 #include "shared/markdown/md_parser.h"
 #include "shared/markdown/painted_text.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
+#include <QFutureWatcher>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QPromise>
 #include <QPushButton>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -515,7 +519,8 @@ QList<QWidget*> MarkdownView::blockWidgets() {
   return out;
 }
 
-std::vector<Node> MarkdownView::blocks() const {
+std::vector<Node> MarkdownView::blocks() {
+  settle();
   std::vector<Node> out;
   for (const Block& b : blocks_) out.push_back(b.node);
   return out;
@@ -627,31 +632,45 @@ void MarkdownView::rebuildBlocksWithElement(const QString& tag, const std::funct
   if (!built.isEmpty()) emit blocksBuilt(built);
 }
 
-void MarkdownView::setMarkdown(const QString& text, bool lastFenceOpen) {
-  if (text == text_ && lastFenceOpen == lastFenceOpen_ && !blocks_.empty()) return;
-  lastFenceOpen_ = lastFenceOpen;
-  QByteArray utf8 = text.toUtf8();
-  // The first block that may have changed: the last one whose start is known and whose
-  // source before it is unchanged. Blocks before it are closed and keep their widgets.
-  size_t from = 0;
-  qsizetype offset = 0;
-  for (size_t i = blocks_.size(); i-- > 0;) {
-    const qsizetype s = blocks_[i].start;
-    if (s < 0) continue;
-    if (s <= utf8.size() && s <= utf8_.size() && std::memcmp(utf8.constData(), utf8_.constData(), size_t(s)) == 0) {
-      from = i;
-      offset = s;
-    }
-    break;
-  }
+namespace {
+
+/// New text up to this size (UTF-8 bytes) is parsed on the UI thread when it is set; a
+/// longer stretch goes to the worker. Parsing runs at some tens of megabytes a second, so
+/// this is a few milliseconds; a streamed update, which parses its last blocks only, stays
+/// below it.
+constexpr qsizetype kParseAtOnceBytes = 48 * 1024;
+/// Of a longer stretch, about this much is parsed at once, up to a blank line, so that the
+/// start of a long answer shows without waiting for the worker.
+constexpr qsizetype kFirstPartBytes = 12 * 1024;
+/// A turn of building blocks past the first kEagerBlocks ends after this long, so the event
+/// loop turns between them (paints, input) however large the blocks are.
+constexpr qint64 kBuildTurnNs = 8'000'000;
+
+/// Parsing runs on threads of its own: a parse waited for (settle) must not sit behind
+/// unrelated work.
+QThreadPool* parsePool() {
+  static QThreadPool* pool = [] {
+    auto* p = new QThreadPool;
+    p->setMaxThreadCount(2);
+    p->setExpiryTimeout(30000);
+    return p;
+  }();
+  return pool;
+}
+
+/// The blocks of `utf8` from byte `offset` on: top-level block `from` and later. Past the
+/// block bound (`plainTail`: block `from` already is the plain rest) the rest is one block
+/// of plain text. Runs on the worker as well as on the UI thread.
+std::vector<TopBlock> parseTail(const QByteArray& utf8, qsizetype offset, size_t from, bool plainTail,
+                                const std::vector<InlineSyntax>& syntaxes, bool lastFenceOpen) {
   std::vector<TopBlock> parsed;
-  if (from < blocks_.size() && blocks_[from].node.tag == QLatin1String("plain")) {
+  if (plainTail) {
     // Past the block bound: the rest stays plain text, without parsing it again.
     parsed.push_back({Node{.kind = Kind::Paragraph, .tag = QStringLiteral("plain")}, 0});
   } else {
     // Blocks past the bound are not parsed at all (200,000 short paragraphs took seconds).
     const qsizetype wanted = size_t(kMaxBlocks) > from ? qsizetype(size_t(kMaxBlocks) - from) : 0;
-    parsed = parseBlocks(QString::fromUtf8(utf8.constData() + offset, utf8.size() - offset), options_.syntaxes, wanted);
+    parsed = parseBlocks(QString::fromUtf8(utf8.constData() + offset, utf8.size() - offset), syntaxes, wanted);
   }
   // Past the block bound the rest of the text is one block of plain text.
   if (from + parsed.size() > size_t(kMaxBlocks)) {
@@ -666,14 +685,94 @@ void MarkdownView::setMarkdown(const QString& text, bool lastFenceOpen) {
   if (!parsed.empty() && parsed.back().node.tag == QLatin1String("plain"))
     parsed.back().node.text =
         QString::fromUtf8(utf8.constData() + offset + parsed.back().start, utf8.size() - offset - parsed.back().start);
-  lastParsed_ = int(parsed.size());
   // A fence still streaming shows its code plain: highlighting and diagrams wait for the
   // closing fence instead of starting over on every chunk.
   if (!parsed.empty() && parsed.back().node.kind == Kind::CodeBlock && parsed.back().start >= 0) {
     const qsizetype at = offset + parsed.back().start;
     parsed.back().node.open = lastFenceOpen || (at < utf8.size() && fenceOpen(utf8.constData() + at, utf8.size() - at));
   }
+  return parsed;
+}
 
+}  // namespace
+
+void MarkdownView::setMarkdown(const QString& text, bool lastFenceOpen) {
+  if (pending_) {
+    // The running parse is of text_; a later text waits for it (the newest one only).
+    if (text == text_ && lastFenceOpen == lastFenceOpen_)
+      queued_.reset();
+    else
+      queued_ = std::make_pair(text, lastFenceOpen);
+    return;
+  }
+  if (text == text_ && lastFenceOpen == lastFenceOpen_ && !blocks_.empty()) return;
+  QByteArray utf8 = text.toUtf8();
+  // The first block that may have changed: the last one whose start is known and whose
+  // source before it is unchanged. Blocks before it are closed and keep their widgets.
+  size_t from = 0;
+  qsizetype offset = 0;
+  for (size_t i = blocks_.size(); i-- > 0;) {
+    const qsizetype s = blocks_[i].start;
+    if (s < 0) continue;
+    if (s <= utf8.size() && s <= utf8_.size() && std::memcmp(utf8.constData(), utf8_.constData(), size_t(s)) == 0) {
+      from = i;
+      offset = s;
+    }
+    break;
+  }
+  const bool plainTail = from < blocks_.size() && blocks_[from].node.tag == QLatin1String("plain");
+  text_ = text;
+  utf8_ = utf8;
+  lastFenceOpen_ = lastFenceOpen;
+  if (plainTail || utf8.size() - offset <= kParseAtOnceBytes) {
+    applyParsed(parseTail(utf8, offset, from, plainTail, options_.syntaxes, lastFenceOpen), from, offset);
+    return;
+  }
+  // A long stretch: its first part now (up to a blank line), the whole on the worker. The
+  // whole's blocks replace the first part's; those that came out the same keep their widgets.
+  const qsizetype blank = utf8.lastIndexOf("\n\n", offset + kFirstPartBytes);
+  if (blank > offset) {
+    applyParsed(parseTail(utf8.left(blank + 1), offset, from, false, options_.syntaxes, false), from, offset);
+  }
+  const quint64 id = ++parseId_;
+  auto promise = std::make_shared<QPromise<std::shared_ptr<std::vector<TopBlock>>>>();
+  PendingParse job{id, from, offset, promise->future()};
+  promise->start();
+  parsePool()->start([promise, utf8, offset, from, syntaxes = options_.syntaxes, lastFenceOpen] {
+    promise->addResult(
+        std::make_shared<std::vector<TopBlock>>(parseTail(utf8, offset, from, false, syntaxes, lastFenceOpen)));
+    promise->finish();
+  });
+  auto* watcher = new QFutureWatcher<std::shared_ptr<std::vector<TopBlock>>>(this);
+  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, id] {
+    watcher->deleteLater();
+    finishParse(id);
+  });
+  watcher->setFuture(job.future);
+  pending_ = std::move(job);
+}
+
+void MarkdownView::finishParse(quint64 id) {
+  if (!pending_ || pending_->id != id) return;  // taken in by settle() already
+  PendingParse job = std::move(*pending_);
+  pending_.reset();
+  job.future.waitForFinished();
+  std::shared_ptr<std::vector<TopBlock>> parsed = job.future.resultCount() > 0 ? job.future.result() : nullptr;
+  if (parsed) applyParsed(std::move(*parsed), job.from, job.offset);
+  if (queued_) {
+    const auto [text, open] = std::move(*queued_);
+    queued_.reset();
+    setMarkdown(text, open);
+  }
+}
+
+void MarkdownView::settle() {
+  while (pending_) finishParse(pending_->id);
+}
+
+void MarkdownView::applyParsed(std::vector<TopBlock> parsed, size_t from, qsizetype offset) {
+  lastParsed_ = int(parsed.size());
+  from = std::min(from, blocks_.size());
   std::vector<Block> next;
   next.reserve(from + parsed.size());
   for (size_t i = 0; i < from; ++i) next.push_back(std::move(blocks_[i]));
@@ -710,15 +809,17 @@ void MarkdownView::setMarkdown(const QString& text, bool lastFenceOpen) {
   }
   blocks_ = std::move(next);
   built_ = firstMissing;
-  text_ = text;
-  utf8_ = std::move(utf8);
   buildMore(kEagerBlocks);
 }
 
-void MarkdownView::buildMore(size_t count) {
+void MarkdownView::buildMore(size_t count, bool timed) {
   QList<QWidget*> built;
   const QuietLayout quiet(layout_);
+  QElapsedTimer turn;
+  turn.start();
   for (; built_ < blocks_.size() && size_t(built.size()) < count; ++built_) {
+    // The first blocks are built whole (what shows first); later turns stop on time too.
+    if (timed && built_ >= kEagerBlocks && !built.isEmpty() && turn.nsecsElapsed() > kBuildTurnNs) break;
     Block& b = blocks_[built_];
     b.widget = renderBlock(b.node, options_, this);
     layout_->insertWidget(int(built_), b.widget);
@@ -740,6 +841,9 @@ void MarkdownView::buildMore(size_t count) {
   if (!built.isEmpty()) emit blocksBuilt(built);
 }
 
-void MarkdownView::buildAll() { buildMore(blocks_.size()); }
+void MarkdownView::buildAll() {
+  settle();
+  buildMore(blocks_.size(), /*timed=*/false);
+}
 
 }  // namespace hv::md

@@ -5,11 +5,14 @@
 #include "shared/markdown/md_node.h"
 
 #include <QByteArray>
+#include <QFuture>
 #include <QHash>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 class QVBoxLayout;
@@ -42,10 +45,17 @@ struct MarkdownOptions {
   std::function<void(const QString& href)> onLinkTap;
 };
 
+struct TopBlock;
+
 /// Renders markdown as a column of block widgets with selectable text. setMarkdown with a
 /// longer text re-parses only from the last top-level block that can have changed and keeps
 /// the widgets of unchanged leading blocks, so a selection and the scroll position in them
 /// survive a streamed update; the work per update grows with the change, not the document.
+///
+/// A long stretch of new text (a whole answer set at once) is parsed on a worker: its first
+/// part is parsed and shown at once, the whole lands a moment later and keeps the widgets of
+/// the blocks that came out the same. Texts set while a parse runs wait for it; only the
+/// newest of them is parsed next.
 class MarkdownView : public QWidget {
   Q_OBJECT
  public:
@@ -59,12 +69,15 @@ class MarkdownView : public QWidget {
   /// The widget of each top-level block, in order (for tests and grabs); builds the ones
   /// still waiting first.
   [[nodiscard]] QList<QWidget*> blockWidgets();
-  /// Whether every block has its widget (a long text builds the later ones in turns).
-  [[nodiscard]] bool isComplete() const { return built_ == blocks_.size(); }
+  /// Whether every block has its widget (a long text builds the later ones in turns) and
+  /// no parse is still running.
+  [[nodiscard]] bool isComplete() const { return !pending_ && built_ == blocks_.size(); }
+  /// Waits for a parse still running on the worker and takes its blocks in.
+  void settle();
   /// Builds every block still waiting now.
   void buildAll();
-  /// The top-level blocks as parsed.
-  [[nodiscard]] std::vector<Node> blocks() const;
+  /// The top-level blocks as parsed (after settle()).
+  [[nodiscard]] std::vector<Node> blocks();
   /// How many top-level blocks the last update parsed (the rest were kept).
   [[nodiscard]] int lastParsedBlocks() const { return lastParsed_; }
 
@@ -93,8 +106,22 @@ class MarkdownView : public QWidget {
     QHash<QString, int> elementsThrough;
   };
 
-  /// Builds up to `count` more blocks in order; schedules a turn for the rest.
-  void buildMore(size_t count);
+  /// Builds up to `count` more blocks in order; schedules a turn for the rest. Past the
+  /// first kEagerBlocks blocks a `timed` turn also ends once it has taken its time budget.
+  void buildMore(size_t count, bool timed = true);
+  /// Takes in the blocks parsed from byte `offset` of the text on, in place of the blocks
+  /// from index `from` on.
+  void applyParsed(std::vector<TopBlock> parsed, size_t from, qsizetype offset);
+  /// The parse on the worker ended: takes its blocks in, then parses the newest text set
+  /// meanwhile.
+  void finishParse(quint64 id);
+
+  struct PendingParse {
+    quint64 id = 0;
+    size_t from = 0;
+    qsizetype offset = 0;
+    QFuture<std::shared_ptr<std::vector<TopBlock>>> future;
+  };
 
   MarkdownOptions options_;
   QVBoxLayout* layout_ = nullptr;
@@ -105,6 +132,10 @@ class MarkdownView : public QWidget {
   std::vector<Block> blocks_;
   int lastParsed_ = 0;
   bool lastFenceOpen_ = false;
+  quint64 parseId_ = 0;
+  std::optional<PendingParse> pending_;
+  /// The newest text set while a parse ran, with its lastFenceOpen.
+  std::optional<std::pair<QString, bool>> queued_;
 };
 
 /// Rich text (HTML for a QLabel) of inline nodes under the style; element builders run for

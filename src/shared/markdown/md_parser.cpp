@@ -393,6 +393,16 @@ int text(MD_TEXTTYPE type, const MD_CHAR* p, MD_SIZE size, void* user) {
   return 0;
 }
 
+/// The characters of text under `node`, counted up to a little past `bound`.
+qsizetype textSize(const Node& node, qsizetype bound) {
+  qsizetype n = node.text.size();
+  for (const Node& c : node.children) {
+    if (n > bound) break;
+    n += textSize(c, bound - n);
+  }
+  return n;
+}
+
 }  // namespace
 
 std::vector<TopBlock> parseBlocks(const QString& original, const std::vector<InlineSyntax>& given,
@@ -417,8 +427,15 @@ std::vector<TopBlock> parseBlocks(const QString& original, const std::vector<Inl
   parser.leave_span = leaveSpan;
   parser.text = text;
   md_parse(utf8.constData(), MD_SIZE(utf8.size()), &parser, &b);
+  // A block shown as plain text for its size (see kMaxBlockChars) gets only its protected
+  // spans back: 200,000 emoji names in one paragraph made 400,000 nodes nobody would see.
+  std::vector<InlineSyntax> placeholdersOnly;
+  if (!protectedSource.replacements.empty()) placeholdersOnly.push_back(syntaxes.back());
   for (TopBlock& block : b.blocks) {
-    if (!syntaxes.empty()) applyInlineSyntaxes(block.node, syntaxes);
+    const Kind k = block.node.kind;
+    const bool plain = (k == Kind::Paragraph || k == Kind::Heading || k == Kind::Table) &&
+                       textSize(block.node, kMaxBlockChars) > kMaxBlockChars;
+    if (!syntaxes.empty()) applyInlineSyntaxes(block.node, plain ? placeholdersOnly : syntaxes);
     if (block.start >= 0) block.start = protectedSource.originalOffset(block.start);
   }
   return std::move(b.blocks);
