@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <memory>
+
 #include "hostile_answers.h"
 #include "test_main.h"
 
@@ -92,6 +94,8 @@ class TestMarkdownLimits : public QObject {
   void picturesPastTheBoundShowTheirSource();
   void aLongTextBuildsItsStartFirst();
   void aLongTextIsParsedOnTheWorker();
+  void innerBlocksPastTheBoundArePlainText_data();
+  void innerBlocksPastTheBoundArePlainText();
   void anOversizedParagraphIsNotExpandedBySyntaxes();
 };
 
@@ -139,7 +143,9 @@ void TestMarkdownLimits::blocksPastTheBoundArePlainText() {
   const QList<QWidget*> widgets = view.blockWidgets();
   QCOMPARE(widgets.size(), kMaxBlocks + 1);
   QVERIFY(widgets.back()->property("hvPlainText").toBool());
-  // The rest is there as written, markup and all.
+  // The rest is there as written, markup and all (its later lines behind "Show more").
+  auto* more = widgets.back()->findChild<QPushButton*>();
+  for (int i = 0; i < 10 && !more->isHidden(); ++i) more->click();
   QVERIFY(shownText(widgets.back()).contains(QStringLiteral("**last**")));
   QCOMPARE(view.blocks().back().tag, QStringLiteral("plain"));
 }
@@ -220,6 +226,16 @@ void TestMarkdownLimits::showMoreLaysOutOnePartAtATime() {
   more->click();
   QVERIFY(more->isHidden());
   QVERIFY(shownText(block).remove(QChar(0x200B)).contains(QStringLiteral("word  END")));
+
+  // Short lines: a part ends at its line bound, well before its character bound.
+  QString lines;
+  for (int i = 0; i < kPlainTextPartLines * 3; ++i) lines += QStringLiteral("l%1\n").arg(i);
+  QVERIFY(lines.size() < kPlainTextPart);
+  std::unique_ptr<QWidget> plain(makePlainTextBlock(lines, {}, nullptr));
+  const QString first = shownText(plain.get());
+  QVERIFY(first.contains(QStringLiteral("l%1\n").arg(kPlainTextPartLines - 1)));
+  QVERIFY(!first.contains(QStringLiteral("l%1\n").arg(kPlainTextPartLines + 1)));
+  QVERIFY(!plain->findChild<QPushButton*>()->isHidden());
 }
 
 void TestMarkdownLimits::picturesPastTheBoundShowTheirSource() {
@@ -312,6 +328,37 @@ void TestMarkdownLimits::aLongTextIsParsedOnTheWorker() {
   other.settle();
   QCOMPARE(other.blocks().size(), size_t(2001));
   QCOMPARE(other.blockWidgets().size(), 2001);
+}
+
+void TestMarkdownLimits::innerBlocksPastTheBoundArePlainText_data() {
+  QTest::addColumn<QString>("text");
+  const int n = kMaxInnerBlocks + 50;
+  QString quote;
+  QString list;
+  for (int i = 0; i < n; ++i) {
+    quote += QStringLiteral("> line %1\n>\n").arg(i);
+    list += QStringLiteral("- line %1\n").arg(i);
+  }
+  QTest::newRow("a quote") << quote;
+  QTest::newRow("a list") << list;
+  QTest::newRow("quote lines ever deeper") << hostile("nested-quote-lines", n);
+}
+
+void TestMarkdownLimits::innerBlocksPastTheBoundArePlainText() {
+  QFETCH(QString, text);
+  MarkdownView view({});
+  view.setMarkdown(text);
+  const QList<QWidget*> widgets = view.blockWidgets();
+  QCOMPARE(widgets.size(), 1);
+  // Formatted up to the bound, then one plain block with the rest, nothing lost.
+  const QList<PaintedText*> texts = widgets.front()->findChildren<PaintedText*>();
+  // (the levels kept nested each hold a paragraph of their own)
+  QVERIFY2(texts.size() <= kMaxInnerBlocks + kMaxBlockNesting + 2, qPrintable(QString::number(texts.size())));
+  QList<QWidget*> plain;
+  for (QWidget* w : widgets.front()->findChildren<QWidget*>())
+    if (w->property("hvPlainText").toBool()) plain << w;
+  QCOMPARE(plain.size(), 1);
+  QVERIFY(shownText(plain.front()).contains(QString::number(kMaxInnerBlocks + 49)));
 }
 
 void TestMarkdownLimits::anOversizedParagraphIsNotExpandedBySyntaxes() {

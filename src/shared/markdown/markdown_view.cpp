@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <QPromise>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -250,7 +251,13 @@ QWidget* textBlock(const std::vector<Node>& inlines, const TextStyle& style, dou
 QWidget* childColumn(const Node& node, const MarkdownOptions& options, QWidget* parent, QMargins margins = {}) {
   QVBoxLayout* l = nullptr;
   QWidget* col = column(parent, options.style.blockSpacing, &l, margins);
-  for (const Node& child : node.children) l->addWidget(MarkdownView::renderBlock(child, options, col));
+  const size_t shown = std::min(node.children.size(), size_t(kMaxInnerBlocks));
+  for (size_t i = 0; i < shown; ++i) l->addWidget(MarkdownView::renderBlock(node.children[i], options, col));
+  if (shown < node.children.size()) {
+    QStringList rest;
+    for (size_t i = shown; i < node.children.size(); ++i) rest << node.children[i].plainText();
+    l->addWidget(makePlainTextBlock(rest.join(QStringLiteral("\n\n")), options, col));
+  }
   return col;
 }
 
@@ -337,7 +344,15 @@ QWidget* list(const Node& node, const MarkdownOptions& options, QWidget* parent)
   w->setProperty("hvTightList", node.tight);
   int number = node.level;
   int row = 0;
-  for (const Node& item : node.children) {
+  const size_t shown = std::min(node.children.size(), size_t(kMaxInnerBlocks));
+  if (shown < node.children.size()) {
+    // The items past the bound as plain text under the list (see kMaxInnerBlocks).
+    QStringList rest;
+    for (size_t i = shown; i < node.children.size(); ++i) rest << node.children[i].plainText();
+    grid->addWidget(makePlainTextBlock(rest.join(u'\n'), options, w), int(shown), 0, 1, 2);
+  }
+  for (size_t index = 0; index < shown; ++index) {
+    const Node& item = node.children[index];
     QString marker;
     if (item.level == 1)
       marker = QStringLiteral("\u2610");
@@ -406,6 +421,14 @@ QWidget* makePlainTextBlock(const QString& text, const MarkdownOptions& options,
   auto shown = std::make_shared<qsizetype>(0);
   const auto showPart = [box, l, more, text, open, shown, options] {
     qsizetype end = std::min(text.size(), *shown + kPlainTextPart);
+    // Fewer characters where they make many lines.
+    qsizetype lines = 0;
+    for (qsizetype i = *shown; i < end; ++i) {
+      if (text[i] == u'\n' && ++lines == kPlainTextPartLines) {
+        end = i + 1;
+        break;
+      }
+    }
     // End a part at a line or word break where there is one near.
     if (end < text.size()) {
       const qsizetype br = text.lastIndexOf(u'\n', end);
@@ -507,9 +530,9 @@ QWidget* MarkdownView::renderBlock(const Node& node, const MarkdownOptions& opti
 }
 
 MarkdownView::MarkdownView(MarkdownOptions options, QWidget* parent) : QWidget(parent), options_(std::move(options)) {
-  layout_ = new QVBoxLayout(this);
-  layout_->setContentsMargins(0, 0, 0, 0);
-  layout_->setSpacing(options_.style.blockSpacing);
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
 }
 
 QList<QWidget*> MarkdownView::blockWidgets() {
@@ -582,27 +605,6 @@ void capPictures(Node& node, int& images, QHash<QString, int>& elements) {
   }
 }
 
-/// Holds a column's layout still while blocks are added, replaced and shown: showing a
-/// child of a visible widget lays its parent's whole column out again at once, so showing
-/// the blocks one by one cost the square of their number. The column is laid out once,
-/// when the last holder goes.
-class QuietLayout {
- public:
-  explicit QuietLayout(QLayout* layout) : layout_(layout), was_(layout->isEnabled()) { layout_->setEnabled(false); }
-  ~QuietLayout() {
-    layout_->setEnabled(was_);
-    if (!was_) return;
-    layout_->invalidate();
-    if (layout_->parentWidget() && layout_->parentWidget()->isVisible()) layout_->activate();
-  }
-  QuietLayout(const QuietLayout&) = delete;
-  QuietLayout& operator=(const QuietLayout&) = delete;
-
- private:
-  QLayout* layout_;
-  bool was_;
-};
-
 bool holdsElement(const Node& n, const QString& tag, const std::function<bool(const Node&)>& which) {
   if (n.kind == Kind::Element && n.tag == tag && (!which || which(n))) return true;
   for (const Node& c : n.children)
@@ -613,23 +615,21 @@ bool holdsElement(const Node& n, const QString& tag, const std::function<bool(co
 
 void MarkdownView::rebuildBlocksWithElement(const QString& tag, const std::function<bool(const Node&)>& which) {
   QList<QWidget*> built;
-  const QuietLayout quiet(layout_);
+  size_t first = built_;
   // Blocks not built yet are built from their nodes when their turn comes.
   for (size_t i = 0; i < built_; ++i) {
     Block& b = blocks_[i];
     if (!holdsElement(b.node, tag, which)) continue;
     QWidget* fresh = renderBlock(b.node, options_, this);
-    if (b.widget) {
-      delete layout_->replaceWidget(b.widget, fresh);  // the old item is handed back, not kept
-      delete b.widget.data();
-    } else {
-      layout_->insertWidget(int(i), fresh);
-    }
+    delete b.widget.data();
     b.widget = fresh;
-    fresh->show();
+    first = std::min(first, i);
     built << fresh;
   }
-  if (!built.isEmpty()) emit blocksBuilt(built);
+  if (built.isEmpty()) return;
+  placeBlocks(first);
+  for (QWidget* w : built) w->show();
+  emit blocksBuilt(built);
 }
 
 namespace {
@@ -799,34 +799,28 @@ void MarkdownView::applyParsed(std::vector<TopBlock> parsed, size_t from, qsizet
     if (next[i].widget) delete next[i].widget.data();
     next[i].widget = nullptr;
   }
-  const QuietLayout quiet(layout_);
-  for (size_t i = from; i < firstMissing; ++i) {
-    if (layout_->indexOf(next[i].widget) != int(i)) {
-      layout_->removeWidget(next[i].widget);
-      layout_->insertWidget(int(i), next[i].widget);
-    }
-    next[i].widget->show();
-  }
   blocks_ = std::move(next);
   built_ = firstMissing;
+  placeBlocks(from);
+  for (size_t i = from; i < firstMissing; ++i) blocks_[i].widget->show();
   buildMore(kEagerBlocks);
 }
 
 void MarkdownView::buildMore(size_t count, bool timed) {
   QList<QWidget*> built;
-  const QuietLayout quiet(layout_);
   QElapsedTimer turn;
   turn.start();
+  const size_t first = built_;
   for (; built_ < blocks_.size() && size_t(built.size()) < count; ++built_) {
     // The first blocks are built whole (what shows first); later turns stop on time too.
     if (timed && built_ >= kEagerBlocks && !built.isEmpty() && turn.nsecsElapsed() > kBuildTurnNs) break;
     Block& b = blocks_[built_];
     b.widget = renderBlock(b.node, options_, this);
-    layout_->insertWidget(int(built_), b.widget);
-    b.widget->show();
     built << b.widget.data();
   }
-  updateGeometry();
+  // Placed before they show: a child shown unplaced would ask the column for a layout.
+  placeBlocks(first);
+  for (QWidget* w : built) w->show();
   if (built_ < blocks_.size()) {
     if (!buildTimer_) {
       buildTimer_ = new QTimer(this);
@@ -839,6 +833,120 @@ void MarkdownView::buildMore(size_t count, bool timed) {
     buildTimer_->stop();
   }
   if (!built.isEmpty()) emit blocksBuilt(built);
+}
+
+namespace {
+
+/// A block's height at `width`, as a box layout would give it: its height for the width
+/// where it has one, else its size hint, within its minimum and maximum. (A layout item
+/// would take a block not shown yet for an empty one.)
+int blockHeight(const QWidget* w, int width) {
+  const int h = w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height();
+  return std::min(std::max(h, w->minimumHeight()), w->maximumHeight());
+}
+
+/// The narrowest a block can be: its minimum size hint where its policy lets it shrink, an
+/// explicit minimum first.
+int blockMinimumWidth(const QWidget* w) {
+  if (w->minimumWidth() > 0) return w->minimumWidth();
+  const QSizePolicy::Policy p = w->sizePolicy().horizontalPolicy();
+  if (p == QSizePolicy::Ignored) return 0;
+  return (p & QSizePolicy::ShrinkFlag) ? w->minimumSizeHint().width() : w->sizeHint().width();
+}
+
+}  // namespace
+
+void MarkdownView::placeBlocks(size_t from) {
+  heights_.clear();
+  const int width = this->width();
+  const int spacing = options_.style.blockSpacing;
+  if (placedWidth_ != width) from = 0;  // every block wraps anew
+  placedWidth_ = width;
+  from = std::min(from, built_);
+  // Where block `from` starts: below the last shown block before it.
+  int y = 0;
+  for (size_t i = from; i-- > 0;) {
+    if (blocks_[i].widget && !blocks_[i].widget->isHidden()) {
+      y = blocks_[i].widget->geometry().bottom() + 1 + spacing;
+      break;
+    }
+  }
+  bool any = y > 0;
+  for (size_t i = from; i < built_; ++i) {
+    Block& b = blocks_[i];
+    QWidget* w = b.widget;
+    b.hintWidth = b.minimumWidth = b.hintHeight = 0;
+    if (!w || (w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide))) continue;
+    const QSize hint = w->sizeHint();
+    b.hintWidth = std::min(hint.width(), w->maximumWidth());
+    b.hintHeight = std::min(std::max(hint.height(), w->minimumHeight()), w->maximumHeight());
+    b.minimumWidth = blockMinimumWidth(w);
+    const int bw = std::min(width, w->maximumWidth());
+    const int h = blockHeight(w, bw);
+    w->setGeometry(0, y, bw, h);
+    y += h + spacing;
+    any = true;
+  }
+  placedHeight_ = any ? y - spacing : 0;
+  hintWidth_ = minimumWidth_ = hintHeight_ = 0;
+  int shown = 0;
+  for (size_t i = 0; i < built_; ++i) {
+    if (blocks_[i].hintHeight > 0) {
+      hintHeight_ += blocks_[i].hintHeight;
+      ++shown;
+    }
+    hintWidth_ = std::max(hintWidth_, blocks_[i].hintWidth);
+    minimumWidth_ = std::max(minimumWidth_, blocks_[i].minimumWidth);
+  }
+  hintHeight_ += std::max(0, shown - 1) * spacing;
+  updateGeometry();
+}
+
+int MarkdownView::heightForWidth(int width) const {
+  // A hidden column hears nothing of its blocks' changes (they report to a visible parent
+  // only): it measures them each time.
+  if (!isVisible())
+    heights_.clear();
+  else if (width == placedWidth_)
+    return placedHeight_;  // the column as placed
+  for (const auto& [w, h] : heights_)
+    if (w == width) return h;
+  const int spacing = options_.style.blockSpacing;
+  int total = 0;
+  bool any = false;
+  for (size_t i = 0; i < built_; ++i) {
+    QWidget* w = blocks_[i].widget;
+    if (!w || (w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide))) continue;
+    total += blockHeight(w, std::min(width, w->maximumWidth())) + (any ? spacing : 0);
+    any = true;
+  }
+  if (heights_.size() >= 4) heights_.erase(heights_.begin());
+  heights_.push_back({width, total});
+  return total;
+}
+
+QSize MarkdownView::sizeHint() const {
+  // Each block at its own size hint, as a box layout adds them up: asking the column's
+  // height at another width would lay every block out at that width as well.
+  return {hintWidth_, hintHeight_};
+}
+
+QSize MarkdownView::minimumSizeHint() const { return {minimumWidth_, 0}; }
+
+void MarkdownView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (event->size().width() != placedWidth_) placeBlocks(0);
+}
+
+bool MarkdownView::event(QEvent* event) {
+  // A block changed its size (a picture landed, a part was shown): place the column again.
+  // Shown again: blocks may have changed size while it was hidden.
+  if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show) {
+    placedWidth_ = -1;
+    placeBlocks(0);
+    if (event->type() == QEvent::LayoutRequest) return true;
+  }
+  return QWidget::event(event);
 }
 
 void MarkdownView::buildAll() {

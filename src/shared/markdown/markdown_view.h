@@ -86,8 +86,17 @@ class MarkdownView : public QWidget {
   /// only the blocks holding such an element that `which` accepts. Other blocks keep theirs.
   void rebuildBlocksWithElement(const QString& tag, const std::function<bool(const Node&)>& which = {});
 
+  [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+  [[nodiscard]] int heightForWidth(int width) const override;
+  [[nodiscard]] QSize sizeHint() const override;
+  [[nodiscard]] QSize minimumSizeHint() const override;
+
   /// Renders one block node with these options (used by builders that nest markdown).
   [[nodiscard]] static QWidget* renderBlock(const Node& node, const MarkdownOptions& options, QWidget* parent);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  bool event(QEvent* event) override;
 
  signals:
   /// A link was tapped (after the link-tap callback ran).
@@ -104,11 +113,19 @@ class MarkdownView : public QWidget {
     /// Pictures up to and including this block: images, and elements by tag.
     int imagesThrough = 0;
     QHash<QString, int> elementsThrough;
+    /// The widget's size hint width and narrowest width, as last placed.
+    int hintWidth = 0;
+    int minimumWidth = 0;
+    int hintHeight = 0;
   };
 
   /// Builds up to `count` more blocks in order; schedules a turn for the rest. Past the
   /// first kEagerBlocks blocks a `timed` turn also ends once it has taken its time budget.
   void buildMore(size_t count, bool timed = true);
+  /// Places the built blocks from index `from` on below the ones before it, at the view's
+  /// width (the column is laid out by hand: a box layout went over every block whenever one
+  /// was added, so building a long answer in turns cost the square of its length).
+  void placeBlocks(size_t from);
   /// Takes in the blocks parsed from byte `offset` of the text on, in place of the blocks
   /// from index `from` on.
   void applyParsed(std::vector<TopBlock> parsed, size_t from, qsizetype offset);
@@ -124,7 +141,12 @@ class MarkdownView : public QWidget {
   };
 
   MarkdownOptions options_;
-  QVBoxLayout* layout_ = nullptr;
+  int placedWidth_ = -1;                              ///< the width the blocks were placed at
+  int placedHeight_ = 0;                              ///< the column's height as placed
+  int hintWidth_ = 0;                                 ///< the widest block's size hint width
+  int minimumWidth_ = 0;                              ///< the widest block's narrowest width
+  int hintHeight_ = 0;                                ///< the blocks' size hint heights added up
+  mutable std::vector<std::pair<int, int>> heights_;  ///< the column's height per width
   QTimer* buildTimer_ = nullptr;
   size_t built_ = 0;  ///< blocks_[0, built_) have their widgets
   QString text_;

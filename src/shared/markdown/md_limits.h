@@ -23,6 +23,10 @@ inline constexpr int kMaxSpanNesting = 16;
 /// paragraphs took minutes. The text after the last one is shown as plain text.
 inline constexpr int kMaxBlocks = 3000;
 
+/// Blocks inside one quote or list item shown formatted. A top-level block is built in one
+/// go, so its inner blocks are too: 2,000 lines quoted ever deeper, flattened into one quote,
+/// held the UI thread for a quarter of a second. Later inner blocks are shown as plain text.
+inline constexpr int kMaxInnerBlocks = 200;
 /// Characters of one paragraph, heading or table shown formatted. Laying a block out is
 /// linear but not cheap (a 10 MB line blocked the app for seconds), and it is laid out again
 /// for every width; a longer block is shown as plain text, a part at a time (see
@@ -42,6 +46,9 @@ inline constexpr int kMaxTableColumns = 50;
 /// Characters of plain text laid out at once where a block is too large to format: the
 /// rest waits behind "Show more", one part per press.
 inline constexpr int kPlainTextPart = 20000;
+/// Lines of such a part: each line is a paragraph of its own to lay out, and 20,000
+/// characters of short lines (10,000 of them) took a fifth of a second.
+inline constexpr int kPlainTextPartLines = 400;
 
 /// Pictures (images, typeset formulas) per document: each is a widget with a picture of
 /// its own, and 5,000 formulas or 2,000 images held the app for seconds and hundreds of
