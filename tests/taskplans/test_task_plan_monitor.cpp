@@ -314,7 +314,8 @@ class TaskPlanMonitorTest : public QObject {
     QTRY_COMPARE(rig.backend.requestsTo(kMonitorPlan + path).size(), 1);
     rig.settle();
     QTRY_COMPARE(rig.planLoads(), status == 200 ? loads + 1 : loads);
-    QCOMPARE(rig.monitor->errorStrip()->isVisible(), status != 200);
+    // A refused call leaves the loads as they were at once: wait for its answer to show.
+    QTRY_COMPARE(rig.monitor->errorStrip()->isVisible(), status != 200);
     // The card that was clicked is still there with its buttons.
     QVERIFY(rig.card(task)->findChild<QPushButton*>(button));
   }

@@ -34,6 +34,9 @@ constexpr QChar kBlockMarker(0x0001);
 /// which changes the last blocks only, builds them at once.
 constexpr size_t kEagerBlocks = 40;
 constexpr size_t kBlocksPerTurn = 20;
+/// A turn of building blocks past the first kEagerBlocks ends after this long, so the event
+/// loop turns between them (paints, input) however large the blocks are.
+constexpr qint64 kBuildTurnNs = 8'000'000;
 
 QString rgba(const QColor& c) {
   return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF(), 0, 'f', 3);
@@ -614,18 +617,32 @@ bool holdsElement(const Node& n, const QString& tag, const std::function<bool(co
 }  // namespace
 
 void MarkdownView::rebuildBlocksWithElement(const QString& tag, const std::function<bool(const Node&)>& which) {
+  // Blocks not built yet are built from their nodes when their turn comes.
+  for (size_t i = 0; i < built_; ++i)
+    if (blocks_[i].widget && holdsElement(blocks_[i].node, tag, which)) rebuildDue_.insert(blocks_[i].widget.data());
+  rebuildSome();
+}
+
+void MarkdownView::rebuildSome() {
   QList<QWidget*> built;
   size_t first = built_;
-  // Blocks not built yet are built from their nodes when their turn comes.
-  for (size_t i = 0; i < built_; ++i) {
+  QElapsedTimer turn;
+  turn.start();
+  // In turns of kBuildTurnNs: formulas landing in hundreds of blocks at once held the UI
+  // thread for half a second. A block replaced meanwhile is built from its node anyway.
+  for (size_t i = 0; i < built_ && !rebuildDue_.isEmpty(); ++i) {
     Block& b = blocks_[i];
-    if (!holdsElement(b.node, tag, which)) continue;
+    if (!b.widget || !rebuildDue_.remove(b.widget.data())) continue;
     QWidget* fresh = renderBlock(b.node, options_, this);
     delete b.widget.data();
     b.widget = fresh;
     first = std::min(first, i);
     built << fresh;
+    if (turn.nsecsElapsed() > kBuildTurnNs) break;
   }
+  // What is left names widgets that went with their blocks.
+  if (built.isEmpty()) rebuildDue_.clear();
+  if (!rebuildDue_.isEmpty()) QTimer::singleShot(0, this, [this] { rebuildSome(); });
   if (built.isEmpty()) return;
   placeBlocks(first);
   for (QWidget* w : built) w->show();
@@ -642,9 +659,6 @@ constexpr qsizetype kParseAtOnceBytes = 48 * 1024;
 /// Of a longer stretch, about this much is parsed at once, up to a blank line, so that the
 /// start of a long answer shows without waiting for the worker.
 constexpr qsizetype kFirstPartBytes = 12 * 1024;
-/// A turn of building blocks past the first kEagerBlocks ends after this long, so the event
-/// loop turns between them (paints, input) however large the blocks are.
-constexpr qint64 kBuildTurnNs = 8'000'000;
 
 /// Parsing runs on threads of its own: a parse waited for (settle) must not sit behind
 /// unrelated work.

@@ -8,6 +8,7 @@
 #include <QFuture>
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 #include <functional>
@@ -84,6 +85,7 @@ class MarkdownView : public QWidget {
   /// Builds the widgets of the blocks holding an element of `tag` again (for elements
   /// whose builders answered a placeholder until their content was ready); with `which`,
   /// only the blocks holding such an element that `which` accepts. Other blocks keep theirs.
+  /// Many such blocks are built again in turns, the first at once.
   void rebuildBlocksWithElement(const QString& tag, const std::function<bool(const Node&)>& which = {});
 
   [[nodiscard]] bool hasHeightForWidth() const override { return true; }
@@ -122,6 +124,8 @@ class MarkdownView : public QWidget {
   /// Builds up to `count` more blocks in order; schedules a turn for the rest. Past the
   /// first kEagerBlocks blocks a `timed` turn also ends once it has taken its time budget.
   void buildMore(size_t count, bool timed = true);
+  /// Builds blocks of rebuildDue_ again, for a turn's time; schedules a turn for the rest.
+  void rebuildSome();
   /// Places the built blocks from index `from` on below the ones before it, at the view's
   /// width (the column is laid out by hand: a box layout went over every block whenever one
   /// was added, so building a long answer in turns cost the square of its length).
@@ -156,6 +160,8 @@ class MarkdownView : public QWidget {
   bool lastFenceOpen_ = false;
   quint64 parseId_ = 0;
   std::optional<PendingParse> pending_;
+  /// Block widgets to build again (see rebuildBlocksWithElement).
+  QSet<QWidget*> rebuildDue_;
   /// The newest text set while a parse ran, with its lastFenceOpen.
   std::optional<std::pair<QString, bool>> queued_;
 };
