@@ -511,6 +511,7 @@ class TestMarkdownBody : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(body->findChild<MermaidRenderer*>()->phase(), MermaidRenderer::Phase::Showing, 10000);
     // The formulas arrive from the typesetter and their blocks are built again.
     QTRY_VERIFY_WITH_TIMEOUT(!shownHtml(body).contains(QStringLiteral("e^{i")), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!shownHtml(body).contains(QStringLiteral("\\int")), 15000);
     QTest::qWait(200);  // let the gallery's images arrive from the local server for the picture
     page->resize(740, page->heightForWidth(740) > 0 ? page->heightForWidth(740) : page->sizeHint().height());
     QVERIFY(saveRender(page, QStringLiteral("answer-markdown"),

@@ -322,6 +322,21 @@ void TestMarkdownLimits::aLongTextIsParsedOnTheWorker() {
   QVERIFY(heading);
   QCOMPARE(view.blockWidgets().front(), static_cast<QWidget*>(heading.data()));
 
+  // The blocks stand one under the other at the view's width, none overlapping, and the
+  // column is as tall as they are; a narrower view places them all again.
+  for (const int width : {500, 260}) {
+    view.resize(width, 100);
+    view.show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QList<QWidget*> widgets = view.blockWidgets();
+    for (qsizetype i = 1; i < widgets.size(); ++i) {
+      QVERIFY(widgets[i]->y() > widgets[i - 1]->geometry().bottom());
+      QCOMPARE(widgets[i]->width(), width);
+      QCOMPARE(widgets[i]->height(), widgets[i]->heightForWidth(width));
+    }
+    QCOMPARE(view.heightForWidth(width), widgets.back()->geometry().bottom() + 1);
+  }
+
   // settle() takes a running parse in at once.
   MarkdownView other({});
   other.setMarkdown(text);
