@@ -91,6 +91,8 @@ int renderCase(const hv::test::HostileAnswerClass& c, double scale, const QStrin
   while (landing.elapsed() < 3000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   probe.stop();
   if (!grabDir.isEmpty()) {
+    // A long text lands from the parse worker after the first step: at its full height now.
+    view->resize(width, std::min(view->heightForWidth(width), 20000));
     frame.fill(hv::AppTheme::bg(hv::AppTheme::current().isDark));
     view->render(&frame, QPoint(), QRegion(0, 0, width, 900), QWidget::DrawChildren);
     frame.save(grabDir + QLatin1Char('/') + QLatin1String(c.name) + QLatin1String(".png"));

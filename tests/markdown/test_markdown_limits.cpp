@@ -374,6 +374,10 @@ void TestMarkdownLimits::innerBlocksPastTheBoundArePlainText() {
     if (w->property("hvPlainText").toBool()) plain << w;
   QCOMPARE(plain.size(), 1);
   QVERIFY(shownText(plain.front()).contains(QString::number(kMaxInnerBlocks + 49)));
+  // Its "Show more" asks no width: eight quotes deep in a narrow panel, a column narrower
+  // than its least width drew nothing at all.
+  QVERIFY2(widgets.front()->minimumSizeHint().width() <= 240,
+           qPrintable(QString::number(widgets.front()->minimumSizeHint().width())));
 }
 
 void TestMarkdownLimits::anOversizedParagraphIsNotExpandedBySyntaxes() {

@@ -416,6 +416,9 @@ QWidget* makePlainTextBlock(const QString& text, const MarkdownOptions& options,
   l->setSpacing(options.style.blockSpacing);
   auto* more = new QPushButton(box);
   more->setFlat(true);
+  // Its label asks no width of the column: deep in nested quotes a narrow panel has less
+  // room than the label is long, and a column narrower than its least width draws nothing.
+  more->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   more->setCursor(Qt::PointingHandCursor);
   more->setStyleSheet(QStringLiteral("QPushButton { border: none; text-align: left; padding: 2px 0; color: %1; }")
                           .arg(rgba(options.style.link)));
