@@ -378,6 +378,13 @@ void TestMarkdownLimits::innerBlocksPastTheBoundArePlainText() {
   // than its least width drew nothing at all.
   QVERIFY2(widgets.front()->minimumSizeHint().width() <= 240,
            qPrintable(QString::number(widgets.front()->minimumSizeHint().width())));
+  // Narrower than that, the block keeps its least width and runs past the edge, laid out.
+  view.resize(150, 100);
+  view.show();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  QCOMPARE(widgets.front()->width(), std::max(150, widgets.front()->minimumSizeHint().width()));
+  QCOMPARE(plain.front()->isVisible(), true);
+  QVERIFY(plain.front()->width() > 0);
 }
 
 void TestMarkdownLimits::anOversizedParagraphIsNotExpandedBySyntaxes() {

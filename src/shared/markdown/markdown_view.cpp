@@ -898,7 +898,9 @@ void MarkdownView::placeBlocks(size_t from) {
     b.hintWidth = std::min(hint.width(), w->maximumWidth());
     b.hintHeight = std::min(std::max(hint.height(), w->minimumHeight()), w->maximumHeight());
     b.minimumWidth = blockMinimumWidth(w);
-    const int bw = std::min(width, w->maximumWidth());
+    // Never narrower than it can be laid out (it then runs past the right edge, cut off),
+    // as a box layout would give it.
+    const int bw = std::max(std::min(width, w->maximumWidth()), b.minimumWidth);
     const int h = blockHeight(w, bw);
     w->setGeometry(0, y, bw, h);
     y += h + spacing;
@@ -934,7 +936,7 @@ int MarkdownView::heightForWidth(int width) const {
   for (size_t i = 0; i < built_; ++i) {
     QWidget* w = blocks_[i].widget;
     if (!w || (w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide))) continue;
-    total += blockHeight(w, std::min(width, w->maximumWidth())) + (any ? spacing : 0);
+    total += blockHeight(w, std::max(std::min(width, w->maximumWidth()), blockMinimumWidth(w))) + (any ? spacing : 0);
     any = true;
   }
   if (heights_.size() >= 4) heights_.erase(heights_.begin());
