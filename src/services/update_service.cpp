@@ -239,6 +239,15 @@ void UpdateService::_setProgress(double fraction) {
   publish(std::move(next));
 }
 
+void UpdateService::_takeArchive(const QString& path, const QString& version, const QString& sha256) {
+  archive_ = VerifiedArchive{path, version, sha256};
+  UpdateState next = state();
+  next.downloadedPath = path;
+  next.progress = 1.0;
+  publish(std::move(next));
+  _set(UpdateStatus::downloaded);
+}
+
 // ---- check ----
 
 QCoro::Task<void> UpdateService::check() {
@@ -315,12 +324,7 @@ QCoro::Task<bool> UpdateService::download() {
     const QString earlier = co_await looking;
     if (!self) co_return false;
     if (!earlier.isEmpty()) {
-      archive_ = VerifiedArchive{earlier, info.version, info.sha256};
-      UpdateState next = state();
-      next.downloadedPath = earlier;
-      next.progress = 1.0;
-      publish(std::move(next));
-      _set(UpdateStatus::downloaded);
+      _takeArchive(earlier, info.version, info.sha256);
       co_return true;
     }
   }
@@ -414,12 +418,7 @@ QCoro::Task<bool> UpdateService::download() {
     if (archive_ && archive_->path != finalPath &&
         QFileInfo(archive_->path).absolutePath() == QFileInfo(finalPath).absolutePath())
       QFile::remove(archive_->path);
-    archive_ = VerifiedArchive{finalPath, info.version, info.sha256};
-    UpdateState next = state();
-    next.downloadedPath = finalPath;
-    next.progress = 1.0;
-    publish(std::move(next));
-    _set(UpdateStatus::downloaded);
+    _takeArchive(finalPath, info.version, info.sha256);
     co_return true;
   } catch (const std::exception& e) {
     if (file) file->remove();  // only ever the file we created

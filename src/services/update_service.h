@@ -109,6 +109,8 @@ class UpdateService : public Cubit<UpdateState> {
   void _set(UpdateStatus status, std::optional<QString> message = std::nullopt,
             std::optional<UpdateStep> failedStep = std::nullopt);
   void _setProgress(double fraction);
+  /// Takes the verified archive at `path` as the release `version` to install.
+  void _takeArchive(const QString& path, const QString& version, const QString& sha256);
   [[nodiscard]] QString _downloadDir() const;
   void _writeLauncher(const QString& root);
   void _writeCurrent(const QString& root, const QString& version);

@@ -206,14 +206,6 @@ QWidget* column(QWidget* parent, int spacing, QVBoxLayout** layoutOut, QMargins 
   return w;
 }
 
-/// A paragraph-like block: its inlines as one label, or split around the block widgets that
-/// builders answered.
-qsizetype plainSize(const std::vector<Node>& nodes) {
-  qsizetype n = 0;
-  for (const Node& c : nodes) n += c.text.size() + plainSize(c.children);
-  return n;
-}
-
 QString plainOf(const std::vector<Node>& nodes) {
   QString out;
   for (const Node& c : nodes)
@@ -221,9 +213,11 @@ QString plainOf(const std::vector<Node>& nodes) {
   return out;
 }
 
+/// A paragraph-like block: its inlines as one label, or split around the block widgets that
+/// builders answered.
 QWidget* textBlock(const std::vector<Node>& inlines, const TextStyle& style, double lineHeight,
                    const MarkdownOptions& options, QWidget* parent) {
-  if (plainSize(inlines) > kMaxBlockChars) return makePlainTextBlock(plainOf(inlines), options, parent);
+  if (textSize(inlines, kMaxBlockChars) > kMaxBlockChars) return makePlainTextBlock(plainOf(inlines), options, parent);
   std::vector<QWidget*> blocks;
   InlineWriter writer{options, &blocks, {}, {}};
   writer.write(inlines);
@@ -298,7 +292,8 @@ QWidget* table(const Node& node, const MarkdownOptions& options, QWidget* parent
     rows += section.children.size();
     for (const Node& row : section.children) columns = std::max(columns, row.children.size());
   }
-  if (rows > size_t(kMaxTableRows) || columns > size_t(kMaxTableColumns) || plainSize(node.children) > kMaxBlockChars)
+  if (rows > size_t(kMaxTableRows) || columns > size_t(kMaxTableColumns) ||
+      textSize(node.children, kMaxBlockChars) > kMaxBlockChars)
     return makePlainTextBlock(tableText(node), options, parent);
   QString html = QStringLiteral(
                      "<table cellspacing=\"0\" cellpadding=\"0\" border=\"1\" style=\"border-collapse: collapse; "

@@ -16,7 +16,6 @@
 #include <optional>
 #include <vector>
 
-class QVBoxLayout;
 class QLabel;
 class QTimer;
 

@@ -35,4 +35,14 @@ QString kindName(Kind kind) {
   return QString::fromLatin1(names[int(kind)]);
 }
 
+qsizetype textSize(const std::vector<Node>& nodes, qsizetype bound) {
+  qsizetype n = 0;
+  for (const Node& c : nodes) {
+    if (n > bound) break;
+    n += c.text.size();
+    n += textSize(c.children, bound - n);
+  }
+  return n;
+}
+
 }  // namespace hv::md

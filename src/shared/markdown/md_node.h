@@ -64,6 +64,10 @@ struct Node {
   bool operator==(const Node&) const = default;
 };
 
+/// The characters of text in `nodes` and their descendants, counted only up to a little past
+/// `bound` (enough to tell whether a block is over a size bound).
+[[nodiscard]] qsizetype textSize(const std::vector<Node>& nodes, qsizetype bound);
+
 /// A short name of the kind ("paragraph", "heading", "text", ...), for logs and tests.
 [[nodiscard]] QString kindName(Kind kind);
 

@@ -393,16 +393,6 @@ int text(MD_TEXTTYPE type, const MD_CHAR* p, MD_SIZE size, void* user) {
   return 0;
 }
 
-/// The characters of text under `node`, counted up to a little past `bound`.
-qsizetype textSize(const Node& node, qsizetype bound) {
-  qsizetype n = node.text.size();
-  for (const Node& c : node.children) {
-    if (n > bound) break;
-    n += textSize(c, bound - n);
-  }
-  return n;
-}
-
 }  // namespace
 
 std::vector<TopBlock> parseBlocks(const QString& original, const std::vector<InlineSyntax>& given,
@@ -434,7 +424,7 @@ std::vector<TopBlock> parseBlocks(const QString& original, const std::vector<Inl
   for (TopBlock& block : b.blocks) {
     const Kind k = block.node.kind;
     const bool plain = (k == Kind::Paragraph || k == Kind::Heading || k == Kind::Table) &&
-                       textSize(block.node, kMaxBlockChars) > kMaxBlockChars;
+                       textSize(block.node.children, kMaxBlockChars) > kMaxBlockChars;
     if (!syntaxes.empty()) applyInlineSyntaxes(block.node, plain ? placeholdersOnly : syntaxes);
     if (block.start >= 0) block.start = protectedSource.originalOffset(block.start);
   }
