@@ -20,10 +20,12 @@
 // frame (layout and paint of the visible part). Counters: step_max_ms, step_median_ms,
 // total_s.
 #include "../tests/support/answer_corpus.h"
+#include "bench_math_setup.h"
 #include "bench_support.h"
 
 #include "answer/code_block_builder.h"
 #include "answer/llm_response_widget.h"
+#include "diagrams/browser_math.h"
 #include "shared/markdown/markdown_view.h"
 #include "shared/markdown/painted_text.h"
 
@@ -184,4 +186,4 @@ BENCHMARK(BM_AnswerStreamed)
 
 }  // namespace
 
-int main(int argc, char** argv) { return hv::bench::runBenchmarks(argc, argv); }
+int main(int argc, char** argv) { return hv::bench::runBenchmarks(argc, argv, hv::bench::setUpMath); }

@@ -13,11 +13,13 @@
 // Each runs with the plain answer view (second argument 0) and with the full answer
 // renderer the app uses (1), e.g. --benchmark_filter='BM_StreamAnswer/.*/1'.
 #include "agents/agents_cubit.h"
+#include "bench_math_setup.h"
 #include "bench_support.h"
 #include "chat/chat_cubit.h"
 #include "chat_window/answer_view.h"
 #include "chat_window/chat_lists.h"
 #include "chat_window/chat_widget.h"
+#include "diagrams/browser_math.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -163,4 +165,4 @@ BENCHMARK(BM_ScrollTranscript)->Arg(0)->Arg(1)->ArgName("full")->Unit(benchmark:
 
 }  // namespace
 
-int main(int argc, char** argv) { return hv::bench::runBenchmarks(argc, argv); }
+int main(int argc, char** argv) { return hv::bench::runBenchmarks(argc, argv, hv::bench::setUpMath); }

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <string>
 
 namespace hv::bench {
@@ -91,10 +92,12 @@ class StallProbe {
 
 /// The main of a benchmark program: an application of type `App` (offscreen unless the
 /// caller sets a platform), then every benchmark the command line picks.
+/// `setUp` runs once the application exists.
 template <typename App = QApplication>
-int runBenchmarks(int argc, char** argv) {
+int runBenchmarks(int argc, char** argv, const std::function<void()>& setUp = {}) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   App app(argc, argv);
+  if (setUp) setUp();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

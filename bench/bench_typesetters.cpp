@@ -209,7 +209,7 @@ struct Browser {
         .viewportHeight = 1200,
         .deviceScaleFactor = 2};
     browser = await(hv::launchDevToolsBrowser(launch));
-    page = await(browser->newPage());
+    page = await(browser->newPage(false));
     await(
         noValue(page->setContent(QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head>"
                                                 "<body></body></html>"))));

@@ -10,6 +10,7 @@
 #include "auth/auth_cubit.h"
 #include "config/env.h"
 #include "core/first_frame.h"
+#include "diagrams/browser_math.h"
 #include "platform/app_assets.h"
 #include "platform/preferences.h"
 #include "platform/system_color_scheme.h"
@@ -81,6 +82,7 @@ StartupServices StartupServices::process() {
       .updates = &UpdateService::instance(),
       .ensureDesktopEntry = [] { LinuxDesktopEntry::ensure(); },
       .installTlsTrust = [] { TlsTrust::install(); },
+      .installBrowserMath = [] { BrowserMath::install(); },
       .windowEndsProgram = true,
       .root = RootServices::process(),
       // The provider gate outside, the engine gate inside it, the home inside that.
@@ -188,6 +190,7 @@ void AppStartup::followSchemeBeforeRoot() {
 }
 
 void AppStartup::wireLifecycle() {
+  if (services_.installBrowserMath) services_.installBrowserMath();
   AppLifecycleService* lifecycle = services_.lifecycle;
   if (!lifecycle) return;
   if (window_) {

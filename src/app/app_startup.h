@@ -33,6 +33,8 @@ struct StartupServices {
   std::function<void()> ensureDesktopEntry;
   /// Adds the packaged certificate roots.
   std::function<void()> installTlsTrust;
+  /// Sends the TeX typesetter's batches to the diagrams' headless browser.
+  std::function<void()> installBrowserMath;
   /// Ends the event loop once the lifecycle service destroyed the window.
   bool windowEndsProgram = true;
   /// What the root view takes from the process.

@@ -18,6 +18,8 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "test_main.h"
 
 using namespace hv;
@@ -50,6 +52,41 @@ MarkdownOptions mathOptions(MarkdownView** view, bool dark = false) {
     if (*view) (*view)->rebuildBlocksWithElement(QStringLiteral("hvmath"));
   });
   return o;
+}
+
+/// Batches kept for the test to answer, as a browser page would.
+struct FakeBatches final : MathBatchBackend {
+  bool isReady = true;
+  bool isAvailable = true;
+  int warmUps = 0;
+  std::vector<std::vector<Formula>> batches;
+  std::vector<Done> done;
+
+  [[nodiscard]] bool ready() const override { return isReady; }
+  [[nodiscard]] bool available() const override { return isAvailable; }
+  void warmUp() override { ++warmUps; }
+  void typeset(std::vector<Formula> formulas, Done finish) override {
+    batches.push_back(std::move(formulas));
+    done.push_back(std::move(finish));
+  }
+  /// Answers batch `i` with a picture naming each formula.
+  void answer(size_t i) {
+    QStringList answers;
+    for (const Formula& f : batches[i])
+      answers << QStringLiteral("{\"svg\":\"<svg id='%1%2'/>\"}").arg(f.display ? "D" : "I", f.tex);
+    done[i](answers);
+  }
+  void fail(size_t i) { done[i](std::nullopt); }
+};
+
+QStringList texts(const std::vector<MathBatchBackend::Formula>& formulas) {
+  QStringList out;
+  for (const auto& f : formulas) out << f.tex;
+  return out;
+}
+
+bool allFinished(const QList<QFuture<TypesetMath>>& futures) {
+  return std::all_of(futures.begin(), futures.end(), [](const auto& f) { return f.isFinished(); });
 }
 
 }  // namespace
@@ -114,6 +151,111 @@ class TestMath : public QObject {
     const TypesetMath bad = mathWait(typesetter.typeset(QStringLiteral("\\nosuchcommand{x}"), false));
     QVERIFY(!bad.ok());
     QVERIFY(bad.error.contains(QStringLiteral("nosuchcommand")));
+  }
+
+  void formulasOfOneUpdateGoAsOneBatch() {
+    MathTypesetter typesetter(ScriptWorker::instance());
+    auto fake = std::make_shared<FakeBatches>();
+    typesetter.setBatchBackend(fake);
+    const QList<QFuture<TypesetMath>> futures = {typesetter.typeset(QStringLiteral("a"), false),
+                                                 typesetter.typeset(QStringLiteral("b"), true),
+                                                 typesetter.typeset(QStringLiteral("a"), false)};
+    QTRY_COMPARE(fake->batches.size(), size_t(1));
+    // The same formula asked twice is typeset once.
+    QCOMPARE(texts(fake->batches[0]), QStringList({"a", "b"}));
+    QVERIFY(fake->batches[0][1].display);
+    QVERIFY(!futures[0].isFinished());
+    fake->answer(0);
+    QVERIFY(allFinished(futures));
+    QCOMPARE(futures[0].result().svg, QByteArray("<svg id='Ia'/>"));
+    QCOMPARE(futures[2].result().svg, QByteArray("<svg id='Ia'/>"));
+    QCOMPARE(futures[1].result().svg, QByteArray("<svg id='Db'/>"));
+    // Kept: asked again, it is there at once and no batch goes.
+    QVERIFY(typesetter.cached(QStringLiteral("b"), true));
+    QVERIFY(typesetter.typeset(QStringLiteral("b"), true).isFinished());
+    QCoreApplication::processEvents();
+    QCOMPARE(fake->batches.size(), size_t(1));
+    QCOMPARE(typesetter.batchedFormulas(), 0);
+  }
+
+  void aLongAnswerGoesInBatchesOneAtATime() {
+    MathTypesetter typesetter(ScriptWorker::instance());
+    auto fake = std::make_shared<FakeBatches>();
+    typesetter.setBatchBackend(fake);
+    QList<QFuture<TypesetMath>> futures;
+    for (int i = 0; i < MathTypesetter::kBatchMax + 5; ++i)
+      futures << typesetter.typeset(QStringLiteral("x_%1").arg(i), false);
+    QTRY_COMPARE(fake->batches.size(), size_t(1));
+    QCOMPARE(int(fake->batches[0].size()), MathTypesetter::kBatchMax);
+    QTest::qWait(20);
+    QCOMPARE(fake->batches.size(), size_t(1));  // the next waits for this one
+    fake->answer(0);
+    QTRY_COMPARE(fake->batches.size(), size_t(2));
+    QCOMPARE(texts(fake->batches[1]).first(), QStringLiteral("x_%1").arg(MathTypesetter::kBatchMax));
+    QCOMPARE(int(fake->batches[1].size()), 5);
+    fake->answer(1);
+    QVERIFY(allFinished(futures));
+    QCOMPARE(futures.last().result().svg, QByteArray("<svg id='Ix_100'/>"));
+  }
+
+  void theWorkerTakesWhatBatchesCannot_data() {
+    QTest::addColumn<bool>("ready");
+    QTest::addColumn<bool>("available");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("batchFails");
+    QTest::addColumn<int>("batches");
+    QTest::addColumn<int>("warmUps");
+    QTest::newRow("starting, a few formulas: the worker, and the backend starts")
+        << false << true << 2 << false << 0 << 1;
+    QTest::newRow("starting, many formulas: one batch waits for it")
+        << false << true << MathTypesetter::kColdBatchMin << false << 1 << 0;
+    QTest::newRow("no browser here: the worker") << false << false << 20 << false << 0 << 0;
+    QTest::newRow("a batch that failed: the worker") << true << true << 3 << true << 1 << 0;
+  }
+  void theWorkerTakesWhatBatchesCannot() {
+    QFETCH(bool, ready);
+    QFETCH(bool, available);
+    QFETCH(int, count);
+    QFETCH(bool, batchFails);
+    QFETCH(int, batches);
+    QFETCH(int, warmUps);
+    MathTypesetter typesetter(ScriptWorker::instance());
+    auto fake = std::make_shared<FakeBatches>();
+    fake->isReady = ready;
+    fake->isAvailable = available;
+    typesetter.setBatchBackend(fake);
+    QList<QFuture<TypesetMath>> futures;
+    for (int i = 0; i < count; ++i) futures << typesetter.typeset(QStringLiteral("\\frac{%1}{2}").arg(i), i % 2 == 0);
+    QTest::qWait(10);
+    QCOMPARE(int(fake->batches.size()), batches);
+    QCOMPARE(fake->warmUps, warmUps);
+    if (batches > 0) {
+      if (!batchFails) return;  // answered by the backend: the test above
+      fake->fail(0);
+    }
+    // The worker's own pictures.
+    QTRY_VERIFY_WITH_TIMEOUT(allFinished(futures), 20000);
+    for (const auto& f : futures) {
+      QVERIFY2(f.result().ok(), qPrintable(f.result().error));
+      QVERIFY(f.result().svg.startsWith("<svg"));
+    }
+  }
+
+  void afterThreeFailedBatchesInARowTheWorkerTakesEveryFormula() {
+    MathTypesetter typesetter(ScriptWorker::instance());
+    auto fake = std::make_shared<FakeBatches>();
+    typesetter.setBatchBackend(fake);
+    for (int i = 0; i < 3; ++i) {
+      auto f = typesetter.typeset(QStringLiteral("y^{%1}").arg(i), false);
+      QTRY_COMPARE(int(fake->batches.size()), i + 1);
+      fake->fail(size_t(i));
+      QTRY_VERIFY_WITH_TIMEOUT(f.isFinished(), 20000);
+      QVERIFY(f.result().ok());
+    }
+    auto f = typesetter.typeset(QStringLiteral("y^{3}"), false);
+    QTRY_VERIFY_WITH_TIMEOUT(f.isFinished(), 20000);
+    QVERIFY(f.result().ok());
+    QCOMPARE(fake->batches.size(), size_t(3));
   }
 
   void unknownCommandShowsItsSource() {

@@ -33,6 +33,10 @@ struct World {
   int waitTimeouts = 0;  ///< the next n waits for the report run out
   QStringList codes;
   QStringList userDataDirs;
+  int mathLoads = 0;  ///< pages given the typesetter's script
+  int mathBatches = 0;
+  int mathCrashes = 0;         ///< the next n batches fail as a crashed page would
+  bool mathTruncated = false;  ///< batches answer one formula short
   bool disconnectAll = false;
   /// Waits of renders whose source says "slow": they end only when their browser closes.
   std::vector<Deferred<bool>> busy;
@@ -60,6 +64,31 @@ class FakePage final : public BrowserPage {
   QCoro::Task<void> setContent(QString) override { co_await yieldOnce(); }
   QCoro::Task<QJsonValue> evaluate(QString fn) override {
     World& w = world_;
+    if (fn.contains(QLatin1String("globalThis.hvTex = "))) {
+      ++w.mathLoads;
+      math_ = true;
+      co_return QJsonValue();
+    }
+    if (fn.contains(QLatin1String("typeof hvTex"))) co_return QJsonValue(math_);
+    if (fn.contains(QLatin1String("hvTex(t,"))) {
+      if (!math_) throw std::runtime_error("ReferenceError: hvTex is not defined");
+      ++w.mathBatches;
+      co_await yieldOnce();
+      if (w.mathCrashes > 0) {
+        --w.mathCrashes;
+        throw std::runtime_error("Target crashed");
+      }
+      // The formulas come as a JSON literal: read back as data, each answered by name.
+      const int from = fn.indexOf(QLatin1String("=> [")) + 3;
+      const int to = fn.lastIndexOf(QLatin1String("].map(")) + 1;
+      QJsonArray answers;
+      for (const QJsonValue& f : QJsonDocument::fromJson(fn.mid(from, to - from).toUtf8()).array())
+        answers.append(QString::fromUtf8(QJsonDocument(QJsonObject{{"svg", (f.toArray().at(1).toBool() ? "D:" : "I:") +
+                                                                               f.toArray().at(0).toString()}})
+                                             .toJson(QJsonDocument::Compact)));
+      if (w.mathTruncated) answers.removeLast();
+      co_return answers;
+    }
     if (fn.contains(QLatin1String("window.__hvRender("))) {
       ++w.renders;
       if (++w.active > w.maxActive) w.maxActive = w.active;
@@ -105,13 +134,14 @@ class FakePage final : public BrowserPage {
  private:
   World& world_;
   QString code_;
+  bool math_ = false;
 };
 
 class FakeBrowser final : public HeadlessBrowser {
  public:
   explicit FakeBrowser(World& world) : world_(world) {}
   [[nodiscard]] bool isConnected() const override { return !closed_ && !world_.disconnectAll; }
-  QCoro::Task<std::shared_ptr<BrowserPage>> newPage() override { co_return std::make_shared<FakePage>(world_); }
+  QCoro::Task<std::shared_ptr<BrowserPage>> newPage(bool) override { co_return std::make_shared<FakePage>(world_); }
   QCoro::Task<void> close() override {
     closed_ = true;
     for (Deferred<bool>& wait : std::exchange(world_.busy, {}))
@@ -151,6 +181,7 @@ struct MermaidBackendRig {
       if (hostMissing) return std::nullopt;
       return QStringLiteral("<html></html>");
     };
+    deps.mathBundle = [] { return QStringLiteral("globalThis.hvTex = (t, d) => '';"); };
     deps.procRoot = procRoot.isEmpty() ? home.filePath(QStringLiteral("no-proc")) : procRoot;
     QDir().mkpath(deps.procRoot);
     deps.terminate = [this](qint64 pid) { terminated << pid; };
@@ -450,6 +481,65 @@ class TestMermaidBackend : public QObject {
 
   // The bundled page inlines a 6 MB library: it is composed on a worker, once for every
   // caller that asks meanwhile.
+  void formulasGoAsDataToAPageOfTheirOwnInTheDiagramsBrowser() {
+    MermaidBackendRig rig;
+    QVERIFY(!rig.backend->mathReady());
+    const QList<QPair<QString, bool>> formulas = {{QStringLiteral("x^2"), false},
+                                                  {QStringLiteral("\\text{\"]); alert(1); //}"), true},
+                                                  {QStringLiteral("</script>\u2028"), false}};
+    const QStringList answers = test::await(rig.backend->typesetMath(formulas));
+    QCOMPARE(answers.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+      const QJsonObject o = QJsonDocument::fromJson(answers[i].toUtf8()).object();
+      QCOMPARE(o.value("svg").toString(), (formulas[i].second ? "D:" : "I:") + formulas[i].first);
+    }
+    QVERIFY(rig.backend->mathReady());
+    // A diagram after it shares the browser; the typesetter's page is loaded once.
+    QCOMPARE(rig.png("graph after"), QByteArray("PNG:graph after"));
+    test::await(rig.backend->typesetMath({{QStringLiteral("y"), false}}));
+    QCOMPARE(rig.world.launches, 1);
+    QCOMPARE(rig.world.mathLoads, 1);
+    QCOMPARE(rig.world.mathBatches, 2);
+    // The diagrams' host page is not needed for formulas.
+    MermaidBackendRig fresh;
+    fresh.hostMissing = true;
+    QVERIFY(test::await(fresh.backend->prepareMath()));
+    QCOMPARE(fresh.hostReads, 0);
+  }
+
+  void aFailedBatchIsRetriedOnceInAFreshBrowser_data() {
+    QTest::addColumn<int>("crashes");
+    QTest::addColumn<bool>("truncated");
+    QTest::addColumn<QString>("failure");  // "" when the batch comes back
+    QTest::addColumn<int>("launches");
+    QTest::newRow("one crash: a fresh browser answers") << 1 << false << "" << 2;
+    QTest::newRow("two crashes: the batch fails") << 2 << false << "Target crashed" << 2;
+    QTest::newRow("an answer short: the batch fails, the browser stays")
+        << 0 << true << "The typesetter answered 1 of 2 formulas." << 1;
+  }
+  void aFailedBatchIsRetriedOnceInAFreshBrowser() {
+    QFETCH(int, crashes);
+    QFETCH(bool, truncated);
+    QFETCH(QString, failure);
+    QFETCH(int, launches);
+    MermaidBackendRig rig;
+    rig.world.mathCrashes = crashes;
+    rig.world.mathTruncated = truncated;
+    QCOMPARE(failureOf(rig.backend->typesetMath({{QStringLiteral("a"), false}, {QStringLiteral("b"), true}})), failure);
+    QCOMPARE(rig.world.launches, launches);
+  }
+
+  void noBrowserMeansNoBatches() {
+    MermaidBackendRig rig;
+    QFile::remove(rig.bin.filePath("chromium"));
+    QString why;
+    QVERIFY(!test::await(rig.backend->prepareMath(&why)));
+    QVERIFY2(why.contains("none was found"), qPrintable(why));
+    QVERIFY_THROWS_EXCEPTION(MermaidBackendUnavailable,
+                             test::await(rig.backend->typesetMath({{QStringLiteral("a"), false}})));
+    QCOMPARE(rig.world.launches, 0);
+  }
+
   void theHostPageIsComposedOnAWorker() {
     QTemporaryDir home;
     const QByteArray oldCache = qgetenv("XDG_CACHE_HOME");

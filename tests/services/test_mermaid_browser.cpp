@@ -6,10 +6,14 @@
 #include "services/mermaid/linux_mermaid_backend.h"
 #include "services/mermaid/mermaid_assets.h"
 #include "services/mermaid/mermaid_theme.h"
+#include "shared/markdown/math.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -55,6 +59,17 @@ QList<qint64> processesWith(const QByteArray& argument) {
     if (line.contains(argument + '\0') || line.contains(argument + ' ') || line.endsWith(argument)) pids << pid;
   }
   return pids;
+}
+
+/// What decides a formula's picture: its size attributes and how many glyph paths it draws
+/// (the glyph ids differ between engines that typeset other formulas before).
+QString shapeOf(const QByteArray& svg) {
+  static const QRegularExpression size(QStringLiteral("(width|height|viewBox)=\"[^\"]*\""));
+  QStringList parts;
+  const QString text = QString::fromUtf8(svg.left(600));
+  for (auto it = size.globalMatch(text); it.hasNext();) parts << it.next().captured(0);
+  parts << QString::number(svg.count("<path"));
+  return parts.join(u' ');
 }
 
 }  // namespace
@@ -132,6 +147,37 @@ class TestMermaidBrowser : public QObject {
     QVERIFY2(svg.startsWith("<svg"), qPrintable(svg.left(80)));
     QVERIFY(svg.contains("xmlns=\"http://www.w3.org/2000/svg\""));
     QVERIFY(svg.contains("Ship"));
+  }
+
+  void formulasComeOutAsTheWorkersDo() {
+    const QList<QPair<QString, bool>> formulas = {{QStringLiteral("\\frac{a}{b} + \\sqrt{x^2}"), false},
+                                                  {QStringLiteral("\\sum_{i=1}^{n} i = \\frac{n(n+1)}{2}"), true},
+                                                  {QStringLiteral("\\nosuchcommand{x}"), false},
+                                                  {QStringLiteral("\\text{\"]); </script>}"), false}};
+    const QStringList answers = test::await(backend_->typesetMath(formulas));
+    QCOMPARE(answers.size(), formulas.size());
+    MathTypesetter worker(ScriptWorker::instance());
+    for (int i = 0; i < formulas.size(); ++i) {
+      const QJsonObject got = QJsonDocument::fromJson(answers[i].toUtf8()).object();
+      auto future = worker.typeset(formulas[i].first, formulas[i].second);
+      future.waitForFinished();
+      const TypesetMath want = future.result();
+      QCOMPARE(got.contains("svg"), want.ok());
+      if (want.ok())
+        QCOMPARE(shapeOf(got.value("svg").toString().toUtf8()), shapeOf(want.svg));
+      else
+        QVERIFY2(got.value("error").toString().contains("nosuchcommand"), qPrintable(answers[i]));
+    }
+  }
+
+  void aDiagramAfterTheTypesetterStartedDrawsAsBefore() {
+    // The typesetter's page is opened first here: the diagram's page still comes to the front.
+    LinuxMermaidBackend backend(LinuxMermaidBackend::Deps{.pid = 2, .timeLimitMs = 120'000});
+    QVERIFY(test::await(backend.prepareMath()));
+    QVERIFY(backend.mathReady());
+    QVERIFY(!test::await(backend.renderPng("transparent", "{}", "graph LR\n  M1 --> M2", "{}")).isEmpty());
+    QCOMPARE(test::await(backend.typesetMath({{QStringLiteral("x"), false}})).size(), 1);
+    test::await(backend.shutdown());
   }
 
   void aSyntaxErrorGivesThePagesMessage() {

@@ -319,10 +319,11 @@ class DevToolsBrowser final : public HeadlessBrowser {
     return connection_->isOpen() && process_->state() == QProcess::Running;
   }
 
-  QCoro::Task<std::shared_ptr<BrowserPage>> newPage() override {
+  QCoro::Task<std::shared_ptr<BrowserPage>> newPage(bool inBackground) override {
     std::shared_ptr<Connection> connection = connection_;
     QJsonObject create;
     create.insert(QStringLiteral("url"), QStringLiteral("about:blank"));
+    if (inBackground) create.insert(QStringLiteral("background"), true);
     const QJsonObject created = co_await connection->send(QStringLiteral("Target.createTarget"), create, QString());
     const QString targetId = created.value(QLatin1String("targetId")).toString();
     QJsonObject attach;

@@ -48,8 +48,10 @@ class HeadlessBrowser {
   virtual ~HeadlessBrowser() = default;
 
   [[nodiscard]] virtual bool isConnected() const = 0;
-  /// A new page at the launch's default viewport; the browser keeps it alive.
-  virtual QCoro::Task<std::shared_ptr<BrowserPage>> newPage() = 0;
+  /// A new page at the launch's default viewport; the browser keeps it alive. A page made
+  /// `inBackground` leaves the one in front there (a page behind gets no animation frames,
+  /// which a diagram's page waits on; a page that only runs scripts needs none).
+  virtual QCoro::Task<std::shared_ptr<BrowserPage>> newPage(bool inBackground) = 0;
   /// Ends the browser; never throws.
   virtual QCoro::Task<void> close() = 0;
 };

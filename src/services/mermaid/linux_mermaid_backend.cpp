@@ -224,17 +224,12 @@ QCoro::Task<std::shared_ptr<BrowserPage>> LinuxMermaidBackend::render(RenderInpu
   throw MermaidBackendRenderError(text);
 }
 
-QCoro::Task<std::shared_ptr<BrowserPage>> LinuxMermaidBackend::ensurePage() {
+QCoro::Task<std::shared_ptr<HeadlessBrowser>> LinuxMermaidBackend::ensureBrowser(QString path) {
   // Copies: GCC 12 moves from a member named in co_return.
-  if (page_ && browser_ && browser_->isConnected() && !page_->isClosed()) co_return std::shared_ptr<BrowserPage>(page_);
+  if (browser_ && browser_->isConnected()) co_return std::shared_ptr<HeadlessBrowser>(browser_);
   co_await shutdownBrowser();
-  const std::optional<QString> path = co_await browserPath();
-  if (!path) throw MermaidBackendUnavailable();
-  // The page is composed on a worker (it inlines a 6 MB library).
-  const std::optional<QString> html = deps_.hostHtml ? deps_.hostHtml() : co_await MermaidAssets::hostHtmlLater();
-  if (!html) throw MermaidBackendStateError(QStringLiteral("Mermaid host page could not be prepared."));
   const QString folder = freshProfile();
-  BrowserLaunch launch{.executable = *path,
+  BrowserLaunch launch{.executable = path,
                        .userDataDir = folder,
                        .arguments = {QStringLiteral("--no-first-run"), QStringLiteral("--no-default-browser-check"),
                                      QStringLiteral("--disable-extensions"), QStringLiteral("--disable-gpu"),
@@ -245,10 +240,30 @@ QCoro::Task<std::shared_ptr<BrowserPage>> LinuxMermaidBackend::ensurePage() {
                        .deviceScaleFactor = kScale};
   std::shared_ptr<HeadlessBrowser> browser = co_await deps_.launch(launch);
   browser_ = browser;
+  co_return browser;
+}
+
+QCoro::Task<std::shared_ptr<BrowserPage>> LinuxMermaidBackend::ensurePage() {
+  // Copies: GCC 12 moves from a member named in co_return.
+  if (page_ && browser_ && browser_->isConnected() && !page_->isClosed()) co_return std::shared_ptr<BrowserPage>(page_);
+  // A crashed page takes its browser along; a browser that lost its connection is ended.
+  if (page_ || (browser_ && !browser_->isConnected())) co_await shutdownBrowser();
+  const std::optional<QString> path = co_await browserPath();
+  if (!path) throw MermaidBackendUnavailable();
+  // The page is composed on a worker (it inlines a 6 MB library). Not one conditional
+  // expression: GCC 12 destroys the temporaries of a co_await branch that did not run.
+  std::optional<QString> html;
+  if (deps_.hostHtml)
+    html = deps_.hostHtml();
+  else
+    html = co_await MermaidAssets::hostHtmlLater();
+  if (!html) throw MermaidBackendStateError(QStringLiteral("Mermaid host page could not be prepared."));
+  const bool launched = !browser_;
+  std::shared_ptr<HeadlessBrowser> browser = co_await ensureBrowser(*path);
   std::shared_ptr<BrowserPage> page;
   std::exception_ptr failure;
   try {
-    page = co_await browser->newPage();
+    page = co_await browser->newPage(false);
     co_await page->setContent(*html);
     co_await page->evaluate(
         QStringLiteral("() => { window.__hvEvents = [];"
@@ -261,12 +276,100 @@ QCoro::Task<std::shared_ptr<BrowserPage>> LinuxMermaidBackend::ensurePage() {
   }
   if (failure) {
     // A browser that could not be prepared is not left running.
-    if (browser_ == browser) browser_.reset();
-    co_await browser->close();
+    if (launched) {
+      if (browser_ == browser)
+        co_await shutdownBrowser();
+      else
+        co_await browser->close();
+    }
     std::rethrow_exception(failure);
   }
   page_ = page;
   co_return page;
+}
+
+QCoro::Task<std::shared_ptr<BrowserPage>> LinuxMermaidBackend::ensureMathPage() {
+  if (mathPage_ && browser_ && browser_->isConnected() && !mathPage_->isClosed())
+    co_return std::shared_ptr<BrowserPage>(mathPage_);
+  if (mathPage_ || (browser_ && !browser_->isConnected())) co_await shutdownBrowser();
+  const std::optional<QString> path = co_await browserPath();
+  if (!path) throw MermaidBackendUnavailable();
+  QString bundle;
+  if (deps_.mathBundle) {
+    bundle = deps_.mathBundle();
+  } else {
+    QFile file(QStringLiteral(":/web/math.js"));
+    if (file.open(QIODevice::ReadOnly)) bundle = QString::fromUtf8(file.readAll());
+  }
+  if (bundle.isEmpty()) throw MermaidBackendStateError(QStringLiteral("The TeX typesetter's script is missing."));
+  const bool launched = !browser_;
+  std::shared_ptr<HeadlessBrowser> browser = co_await ensureBrowser(*path);
+  std::shared_ptr<BrowserPage> page;
+  std::exception_ptr failure;
+  try {
+    page = co_await browser->newPage(/*inBackground=*/true);
+    // The bundle sets its functions on the global object.
+    co_await page->evaluate(QStringLiteral("() => {\n") + bundle + QStringLiteral("\n;return null; }"));
+    const QJsonValue defined = co_await page->evaluate(QStringLiteral("() => typeof hvTex === 'function'"));
+    if (!defined.toBool()) throw MermaidBackendStateError(QStringLiteral("The TeX typesetter did not load."));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    if (launched) {
+      if (browser_ == browser)
+        co_await shutdownBrowser();
+      else
+        co_await browser->close();
+    }
+    std::rethrow_exception(failure);
+  }
+  mathPage_ = page;
+  co_return page;
+}
+
+bool LinuxMermaidBackend::mathReady() const {
+  return mathPage_ && browser_ && browser_->isConnected() && !mathPage_->isClosed();
+}
+
+QCoro::Task<bool> LinuxMermaidBackend::prepareMath(QString* failure) {
+  SerialQueue::Ticket ticket = queue_.enqueue();
+  co_await ticket.turn();
+  try {
+    co_await ensureMathPage();
+    co_return true;
+  } catch (const std::exception& e) {
+    if (failure) *failure = QString::fromUtf8(e.what());
+    co_return false;
+  }
+}
+
+QCoro::Task<QStringList> LinuxMermaidBackend::typesetMath(QList<QPair<QString, bool>> formulas) {
+  SerialQueue::Ticket ticket = queue_.enqueue();
+  co_await ticket.turn();
+  auto attempt = [this, formulas] { return mathAttempt(formulas); };
+  auto restart = [this] { return shutdownBrowser(); };
+  const WatchdogScope scope(*this);
+  co_return co_await withRetry<QStringList>(attempt, restart, scope.overTime, deps_.timeLimitMs);
+}
+
+QCoro::Task<QStringList> LinuxMermaidBackend::mathAttempt(QList<QPair<QString, bool>> formulas) {
+  std::shared_ptr<BrowserPage> page = co_await ensureMathPage();
+  armWatchdog();
+  QJsonArray all;
+  for (const auto& [tex, display] : formulas) all.append(QJsonArray{tex, display});
+  // JSON is a script literal: the formulas reach the page as data, never as code.
+  const QString call = QStringLiteral("() => %1.map(([t, d]) => hvTex(t, d ? 'true' : 'false'))")
+                           .arg(QString::fromUtf8(QJsonDocument(all).toJson(QJsonDocument::Compact)));
+  const QJsonValue answered = co_await page->evaluate(call);
+  const QJsonArray answers = answered.toArray();
+  if (!answered.isArray() || answers.size() != formulas.size())
+    throw MermaidBackendRenderError(
+        QStringLiteral("The typesetter answered %1 of %2 formulas.").arg(answers.size()).arg(formulas.size()));
+  QStringList out;
+  out.reserve(answers.size());
+  for (const QJsonValue& a : answers) out << a.toString();
+  co_return out;
 }
 
 LinuxMermaidBackend::WatchdogScope::WatchdogScope(LinuxMermaidBackend& owner)
@@ -297,6 +400,7 @@ void LinuxMermaidBackend::armWatchdog() {
 QCoro::Task<void> LinuxMermaidBackend::shutdownBrowser() {
   std::shared_ptr<HeadlessBrowser> browser = std::exchange(browser_, nullptr);
   page_.reset();
+  mathPage_.reset();
   if (browser) co_await browser->close();
 }
 

@@ -5,6 +5,8 @@
 #include "services/mermaid_backend_control.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -71,6 +73,8 @@ class LinuxMermaidBackend final : public MermaidBackendControl {
     /// (it is busy laying the diagram out, and every diagram after it would wait) and the
     /// diagram fails; the next one starts a fresh browser.
     int timeLimitMs = 12'000;
+    /// The TeX typesetter's script (it defines hvTex); none: the app's bundled one.
+    std::function<QString()> mathBundle;
   };
 
   explicit LinuxMermaidBackend(Deps deps);
@@ -85,6 +89,16 @@ class LinuxMermaidBackend final : public MermaidBackendControl {
                                     std::optional<double> maxAspect = std::nullopt);
   /// The diagram's SVG markup, drawn on white with `configJson` as extra mermaid settings.
   QCoro::Task<QString> renderSvg(QString cssVarsJson, QString code, QString configJson, QString themeVarsJson);
+  /// Typesets formulas with the TeX typesetter's script in a page of its own beside the
+  /// diagrams' one, in one call: what the script's hvTex answered for each formula ([tex,
+  /// display]), in order. Runs in the render queue under the same time limit; throws like
+  /// a render (MermaidBackendUnavailable when there is no browser).
+  QCoro::Task<QStringList> typesetMath(QList<QPair<QString, bool>> formulas);
+  /// Starts the browser and the typesetter's page now (see typesetMath); never throws:
+  /// false when they could not be had, and why in `failure`.
+  QCoro::Task<bool> prepareMath(QString* failure = nullptr);
+  /// Whether the typesetter's page is up, so that a batch starts without waiting.
+  [[nodiscard]] bool mathReady() const;
   /// The browser this process uses, looked up once (also when none was found).
   QCoro::Task<std::optional<QString>> browserPath();
   QCoro::Task<void> shutdown() override;
@@ -104,6 +118,10 @@ class LinuxMermaidBackend final : public MermaidBackendControl {
   QCoro::Task<QByteArray> pngAttempt(RenderInput input, double maxAspect, QString key);
   QCoro::Task<QString> svgAttempt(RenderInput input);
   QCoro::Task<std::shared_ptr<BrowserPage>> ensurePage();
+  QCoro::Task<std::shared_ptr<BrowserPage>> ensureMathPage();
+  QCoro::Task<QStringList> mathAttempt(QList<QPair<QString, bool>> formulas);
+  /// The running browser, or one launched now from `path` (a fresh profile).
+  QCoro::Task<std::shared_ptr<HeadlessBrowser>> ensureBrowser(QString path);
   QCoro::Task<std::shared_ptr<BrowserPage>> render(RenderInput input);
   QCoro::Task<void> shutdownBrowser();
   /// One render's time limit: while it lives, the watchdog (armed once the browser is up)
@@ -126,6 +144,7 @@ class LinuxMermaidBackend final : public MermaidBackendControl {
   std::optional<QString> browserPath_;
   std::shared_ptr<HeadlessBrowser> browser_;
   std::shared_ptr<BrowserPage> page_;
+  std::shared_ptr<BrowserPage> mathPage_;
   SerialQueue queue_;
   std::unique_ptr<QTimer> watchdog_;
   std::shared_ptr<bool> overTime_;

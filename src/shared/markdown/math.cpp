@@ -17,6 +17,9 @@
 #include <QScrollBar>
 #include <QSvgRenderer>
 
+#include <algorithm>
+#include <iterator>
+
 namespace hv {
 
 QString texForRender(const QString& tex) {
@@ -79,10 +82,27 @@ QFuture<TypesetMath> MathTypesetter::typeset(const QString& tex, bool display, c
     return QtFuture::makeReadyFuture(
         TypesetMath{.error = QStringLiteral("%1 characters, more than the %2 typeset").arg(tex.size()).arg(kMaxChars)});
   }
+  const QString key = keyOf(tex, display);
+  if (auto hit = results_.cached(key)) return QtFuture::makeReadyFuture(*hit);
+  if (!batch_) return viaWorker(key, tex, display, requester, replacesQueued);
+  // A streamed paragraph asks for its formulas again on every chunk: they wait for the one
+  // answer.
+  if (auto it = batched_.constFind(key); it != batched_.cend()) return *it;
+  auto promise = std::make_shared<QPromise<TypesetMath>>();
+  promise->start();
+  QFuture<TypesetMath> future = promise->future();
+  waiting_.push_back(Waiting{.key = key, .tex = tex, .display = display, .promise = std::move(promise)});
+  batched_.insert(key, future);
+  scheduleBatch();
+  return future;
+}
+
+QFuture<TypesetMath> MathTypesetter::viaWorker(const QString& key, const QString& tex, bool display,
+                                               const ScriptRequester* requester, bool replacesQueued) {
   // A streamed paragraph asks for its formulas again on every chunk: only the first ask
   // reaches the worker, the others wait for its answer.
   return results_
-      .request(keyOf(tex, display), 1,
+      .request(key, 1,
                ScriptCall{.function = QStringLiteral("hvTex"),
                           .arguments = {tex, display ? QStringLiteral("true") : QStringLiteral("false")},
                           .requester = requester,
@@ -91,6 +111,83 @@ QFuture<TypesetMath> MathTypesetter::typeset(const QString& tex, bool display, c
         if (!out.ok()) hvLog("Math") << "formula shown as source: " << out.error;
         return out;
       });
+}
+
+void MathTypesetter::setBatchBackend(std::shared_ptr<MathBatchBackend> backend) { batch_ = std::move(backend); }
+
+void MathTypesetter::scheduleBatch() {
+  if (batchScheduled_ || running_ > 0 || waiting_.empty()) return;
+  batchScheduled_ = true;
+  // The formulas of one update (a whole answer's blocks built in one turn) go as one batch.
+  QMetaObject::invokeMethod(
+      qApp, [this] { runBatch(); }, Qt::QueuedConnection);
+}
+
+namespace {
+/// Batches failed in a row after which the worker takes every formula for the session.
+constexpr int kMaxFailedBatches = 3;
+
+/// Hands a formula the batch could not take to the worker. Its requester is not passed on:
+/// the block that asked may be gone by now, and the call still ends at the time limit.
+void forwardToWorker(QFuture<TypesetMath> viaWorker, std::shared_ptr<QPromise<TypesetMath>> promise) {
+  viaWorker.then([promise](const TypesetMath& m) {
+    promise->addResult(m);
+    promise->finish();
+  });
+}
+}  // namespace
+
+void MathTypesetter::runBatch() {
+  batchScheduled_ = false;
+  if (running_ > 0 || waiting_.empty() || !batch_) return;
+  const auto forwardAll = [this] {
+    for (Waiting& w : std::exchange(waiting_, {})) {
+      batched_.remove(w.key);
+      forwardToWorker(viaWorker(w.key, w.tex, w.display, nullptr, false), std::move(w.promise));
+    }
+  };
+  if (!batch_->available() || failedBatches_ >= kMaxFailedBatches) return forwardAll();
+  if (!batch_->ready() && int(waiting_.size()) < kColdBatchMin) {
+    batch_->warmUp();
+    return forwardAll();
+  }
+  const size_t n = std::min(waiting_.size(), size_t(kBatchMax));
+  std::vector<Waiting> batch(std::make_move_iterator(waiting_.begin()),
+                             std::make_move_iterator(waiting_.begin() + qsizetype(n)));
+  waiting_.erase(waiting_.begin(), waiting_.begin() + qsizetype(n));
+  std::vector<MathBatchBackend::Formula> formulas;
+  formulas.reserve(n);
+  for (const Waiting& w : batch) formulas.push_back({w.tex, w.display});
+  running_ = n;
+  auto shared = std::make_shared<std::vector<Waiting>>(std::move(batch));
+  batch_->typeset(std::move(formulas), [this, shared](const std::optional<QStringList>& answers) {
+    batchDone(std::move(*shared), answers);
+  });
+}
+
+void MathTypesetter::batchDone(std::vector<Waiting> batch, const std::optional<QStringList>& answers) {
+  running_ = 0;
+  if (answers && answers->size() == qsizetype(batch.size())) {
+    failedBatches_ = 0;
+    for (qsizetype i = 0; i < answers->size(); ++i) {
+      Waiting& w = batch[size_t(i)];
+      const TypesetMath m = readTypeset(ScriptAnswer{.text = answers->at(i)});
+      if (!m.ok()) hvLog("Math") << "formula shown as source: " << m.error;
+      results_.store(w.key, m, 1);
+      batched_.remove(w.key);
+      w.promise->addResult(m);
+      w.promise->finish();
+    }
+  } else {
+    ++failedBatches_;
+    hvLog("Math") << "a batch of " << batch.size() << " formulas failed; the script worker takes them"
+                  << (failedBatches_ >= kMaxFailedBatches ? " and every formula after them" : "");
+    for (Waiting& w : batch) {
+      batched_.remove(w.key);
+      forwardToWorker(viaWorker(w.key, w.tex, w.display, nullptr, false), std::move(w.promise));
+    }
+  }
+  scheduleBatch();
 }
 
 std::optional<QImage> mathImage(const TypesetMath& math, const QString& key, const QColor& color, double fontPx,

@@ -8,9 +8,14 @@
 #include <QByteArray>
 #include <QColor>
 #include <QFuture>
+#include <QHash>
+#include <QPromise>
+#include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace hv {
 
@@ -32,9 +37,41 @@ struct TypesetMath {
   [[nodiscard]] bool ok() const { return error.isEmpty() && !svg.isEmpty(); }
 };
 
-/// TeX to SVG through MathJax in the script worker, cached by (formula, display).
+/// Typesets many formulas in one call, somewhere faster than the script worker (the same
+/// MathJax bundle in a headless browser's page). Called on the UI thread; `done` runs there.
+class MathBatchBackend {
+ public:
+  struct Formula {
+    QString tex;
+    bool display = false;
+  };
+  /// What the bundle's typesetting function answered for each formula, in order (JSON text:
+  /// {"svg": markup} or {"error": text}); nothing when the batch as a whole failed (no
+  /// browser, a crash, the time limit).
+  using Done = std::function<void(std::optional<QStringList> answers)>;
+
+  virtual ~MathBatchBackend() = default;
+  /// Whether a batch can start now without starting anything first (the page is up).
+  [[nodiscard]] virtual bool ready() const = 0;
+  /// False once it is known that batches can never work here (no browser installed).
+  [[nodiscard]] virtual bool available() const = 0;
+  /// Starts what batches need (the browser, its page), in the background.
+  virtual void warmUp() = 0;
+  virtual void typeset(std::vector<Formula> formulas, Done done) = 0;
+};
+
+/// TeX to SVG, cached by (formula, display): through MathJax in the script worker, or in
+/// batches through a MathBatchBackend when one is set (several times faster on a long
+/// answer; the worker still takes a batch that failed, and the first few formulas while the
+/// backend starts).
 class MathTypesetter {
  public:
+  /// Formulas in one batch at most: a long answer's formulas land in steps, and one batch
+  /// stays well inside the backend's time limit on a busy machine.
+  static constexpr int kBatchMax = 96;
+  /// While the backend is still starting, a batch this small goes to the worker instead:
+  /// the worker answers a few formulas sooner than a browser starts.
+  static constexpr int kColdBatchMin = 12;
   /// A formula longer than this is shown as its source without asking the worker. The
   /// longest formulas people write (a large matrix, a page of aligned equations) stay
   /// under a few thousand characters; typesetting grows faster than the text (a 200 x 200
@@ -52,8 +89,35 @@ class MathTypesetter {
   [[nodiscard]] QFuture<TypesetMath> typeset(const QString& tex, bool display,
                                              const ScriptRequester* requester = nullptr, bool replacesQueued = true);
 
+  /// Sends formulas to `backend` in batches from now on (none: the worker only). Call on
+  /// the UI thread, before formulas are asked for.
+  void setBatchBackend(std::shared_ptr<MathBatchBackend> backend);
+  /// Formulas waiting for a batch or in the running one (for checks).
+  [[nodiscard]] int batchedFormulas() const { return int(waiting_.size() + running_); }
+
  private:
+  struct Waiting {
+    QString key;
+    QString tex;
+    bool display = false;
+    const ScriptRequester* requester = nullptr;
+    bool replacesQueued = true;
+    std::shared_ptr<QPromise<TypesetMath>> promise;
+  };
+  [[nodiscard]] QFuture<TypesetMath> viaWorker(const QString& key, const QString& tex, bool display,
+                                               const ScriptRequester* requester, bool replacesQueued);
+  void scheduleBatch();
+  void runBatch();
+  void batchDone(std::vector<Waiting> batch, const std::optional<QStringList>& answers);
+
   ScriptResults<TypesetMath> results_;
+  std::shared_ptr<MathBatchBackend> batch_;
+  std::vector<Waiting> waiting_;
+  /// Formulas waiting or in a batch, by key: asked again, they share the one answer.
+  QHash<QString, QFuture<TypesetMath>> batched_;
+  size_t running_ = 0;  ///< formulas in the batch the backend is working on
+  bool batchScheduled_ = false;
+  int failedBatches_ = 0;  ///< batches failed in a row
 };
 
 /// Formula pictures larger than this on either side, in device pixels, are not drawn:

@@ -34,6 +34,12 @@ class ScriptResults {
     return std::nullopt;
   }
 
+  /// Keeps an answer worked elsewhere (a batch in another typesetter).
+  void store(const QString& key, const T& value, qsizetype cost) {
+    QMutexLocker lock(&mutex_);
+    cache_.insert(key, new T(value), cost);
+  }
+
   /// The answer for `key`: ready at once from the cache, otherwise finished on the worker's
   /// thread (or where the call was cancelled). `cost` counts against the cache's maximum.
   [[nodiscard]] QFuture<T> request(const QString& key, qsizetype cost, const ScriptCall& call) {
