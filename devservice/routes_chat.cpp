@@ -24,11 +24,15 @@
 //   "/demo-sandbox"  a sandbox file named in the text
 //   "/demo-think"    reasoning between think tags, then the answer
 //   "/demo-fast"     a long answer streamed fast (about 5,000 words a second)
+//   "/demo-long [KB]" a long answer of prose, code in several languages, tables and TeX
+//                  (the answer benchmarks' generator; 50 KB unless a size is given, at
+//                  most 800), in 16 KB pieces
 //   "/demo-hostile <class>"  a hostile answer (deep nesting, a 10 MB line, 100,000 table
 //                  rows, floods of formulas or images, ...; see tests/support/hostile_answers.h)
 //                  at the size that once crashed or blocked the app, in 64 KB pieces;
 //                  without a known class, the list of classes
 
+#include "answer_corpus.h"
 #include "dev_chat_store.h"
 #include "dev_service.h"
 #include "dev_ui_kit_demo.h"
@@ -38,6 +42,7 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -272,6 +277,15 @@ std::optional<test::FakeResponse> pieceDemo(const QString& message, const QStrin
     }
     std::vector<test::StreamChunk> pieces;
     for (qsizetype i = 0; i < text.size(); i += 65536) pieces.push_back({encodeLine(text.mid(i, 65536)), 5});
+    return scriptedAnswer(sessionId, message, text, body, pieces);
+  }
+  if (has("/demo-long")) {
+    const qsizetype at = message.indexOf(QLatin1String("/demo-long"));
+    bool ok = false;
+    const int kb = message.mid(at + 10).trimmed().section(QLatin1Char(' '), 0, 0).toInt(&ok);
+    const QString text = test::generatedAnswer(qsizetype(ok && kb > 0 ? std::min(kb, 800) : 50) * 1024);
+    std::vector<test::StreamChunk> pieces;
+    for (qsizetype i = 0; i < text.size(); i += 16384) pieces.push_back({encodeLine(text.mid(i, 16384)), 20});
     return scriptedAnswer(sessionId, message, text, body, pieces);
   }
   if (has("/demo-fast")) {
