@@ -31,13 +31,16 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QLabel>
 #include <QRegularExpression>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -57,16 +60,29 @@ double proportionalMiB() {
 /// Code blocks not coloured yet and formulas still shown as typed; 0 when all landed.
 int pending(QWidget* root) {
   int n = 0;
-  for (auto* code : root->findChildren<hv::_CodeBlockBody*>())
-    if (!code->isHighlighted()) ++n;
+  const QList<QWidget*> all = root->findChildren<QWidget*>();
   // A typeset inline formula keeps its source in the picture's tool tip only.
   static const QRegularExpression tip(QStringLiteral("title=\"[^\"]*\""));
+  // A text is looked at again only when it changed (its characters are shared until then):
+  // the poll runs every 50 ms inside the time measured.
+  static QHash<const QChar*, bool> seen;
   const auto count = [&n](const QString& html) {
-    const QString t = QString(html).remove(tip);
-    if (t.contains(QLatin1String("\\frac")) || t.contains(QLatin1String("\\sum"))) ++n;
+    auto it = seen.constFind(html.constData());
+    if (it == seen.cend()) {
+      const QString t = QString(html).remove(tip);
+      it = seen.insert(html.constData(), t.contains(QLatin1String("\\frac")) || t.contains(QLatin1String("\\sum")));
+    }
+    if (*it) ++n;
   };
-  for (auto* label : root->findChildren<QLabel*>()) count(label->text());
-  for (auto* text : root->findChildren<hv::md::PaintedText*>()) count(text->text());
+  for (QWidget* w : all) {
+    if (auto* code = qobject_cast<hv::_CodeBlockBody*>(w)) {
+      if (!code->isHighlighted()) ++n;
+    } else if (auto* label = qobject_cast<QLabel*>(w)) {
+      count(label->text());
+    } else if (auto* text = qobject_cast<hv::md::PaintedText*>(w)) {
+      count(text->text());
+    }
+  }
   return n;
 }
 
@@ -121,11 +137,15 @@ void BM_AnswerView(benchmark::State& state) {
     const int capped = cappedFormulaBlocks(view);
     const auto waiting = [&] { return std::max(0, pending(view) - capped); };
     int left = waiting();
+    qint64 pollNs = 0;
     while (left > 0 && t.elapsed() < 300000) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-      if (poll.elapsed() >= 20) {
+      if (poll.elapsed() >= 50) {
         probe.mark();
+        QElapsedTimer cost;
+        cost.start();
         left = waiting();
+        pollNs += cost.nsecsElapsed();
         poll.restart();
         probe.mark();  // the poll itself is the benchmark's, not the view's
       }
@@ -138,12 +158,19 @@ void BM_AnswerView(benchmark::State& state) {
     state.counters["first_paint_cpu_ms"] = cpu1 - cpu0;
     state.counters["layout_cpu_ms"] = cpu2 - cpu1;
     state.counters["landed_ms"] = landed;
+    // The benchmark's own polling for what has landed, inside landed_ms.
+    state.counters["poll_ms"] = double(pollNs) / 1e6;
     state.counters["event_max_ms"] = double(probe.longestMs());
     state.counters["left_at_end"] = left;  // 0 unless the 5-minute cap was reached
     state.counters["capped"] = capped;
     state.counters["rss_mib"] = hv::bench::residentMiB();
     state.counters["pss_mib"] = proportionalMiB();
     state.counters["widgets"] = double(view->findChildren<QWidget*>().size());
+    if (qEnvironmentVariableIsSet("HV_BENCH_WIDGET_CLASSES")) {
+      std::map<std::string, int> classes;
+      for (QWidget* w : view->findChildren<QWidget*>()) ++classes[w->metaObject()->className()];
+      for (const auto& [name, n] : classes) std::fprintf(stderr, "%6d %s\n", n, name.c_str());
+    }
   }
 }
 BENCHMARK(BM_AnswerView)->Arg(50)->Arg(200)->Arg(800)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
