@@ -38,9 +38,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -166,11 +164,6 @@ void BM_AnswerView(benchmark::State& state) {
     state.counters["rss_mib"] = hv::bench::residentMiB();
     state.counters["pss_mib"] = proportionalMiB();
     state.counters["widgets"] = double(view->findChildren<QWidget*>().size());
-    if (qEnvironmentVariableIsSet("HV_BENCH_WIDGET_CLASSES")) {
-      std::map<std::string, int> classes;
-      for (QWidget* w : view->findChildren<QWidget*>()) ++classes[w->metaObject()->className()];
-      for (const auto& [name, n] : classes) std::fprintf(stderr, "%6d %s\n", n, name.c_str());
-    }
   }
 }
 BENCHMARK(BM_AnswerView)->Arg(50)->Arg(200)->Arg(800)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
