@@ -275,22 +275,23 @@ QCoro::Task<std::shared_ptr<BrowserPage>> LinuxMermaidBackend::ensurePage() {
     failure = std::current_exception();
   }
   if (failure) {
-    // A browser that could not be prepared is not left running.
-    if (launched) {
-      if (browser_ == browser)
-        co_await shutdownBrowser();
-      else
-        co_await browser->close();
-    }
+    co_await dropUnprepared(launched, browser);
     std::rethrow_exception(failure);
   }
   page_ = page;
   co_return page;
 }
 
+QCoro::Task<void> LinuxMermaidBackend::dropUnprepared(bool launched, std::shared_ptr<HeadlessBrowser> browser) {
+  if (!launched) co_return;
+  if (browser_ == browser)
+    co_await shutdownBrowser();
+  else
+    co_await browser->close();
+}
+
 QCoro::Task<std::shared_ptr<BrowserPage>> LinuxMermaidBackend::ensureMathPage() {
-  if (mathPage_ && browser_ && browser_->isConnected() && !mathPage_->isClosed())
-    co_return std::shared_ptr<BrowserPage>(mathPage_);
+  if (mathReady()) co_return std::shared_ptr<BrowserPage>(mathPage_);
   if (mathPage_ || (browser_ && !browser_->isConnected())) co_await shutdownBrowser();
   const std::optional<QString> path = co_await browserPath();
   if (!path) throw MermaidBackendUnavailable();
@@ -316,12 +317,7 @@ QCoro::Task<std::shared_ptr<BrowserPage>> LinuxMermaidBackend::ensureMathPage() 
     failure = std::current_exception();
   }
   if (failure) {
-    if (launched) {
-      if (browser_ == browser)
-        co_await shutdownBrowser();
-      else
-        co_await browser->close();
-    }
+    co_await dropUnprepared(launched, browser);
     std::rethrow_exception(failure);
   }
   mathPage_ = page;

@@ -122,6 +122,8 @@ class LinuxMermaidBackend final : public MermaidBackendControl {
   QCoro::Task<QStringList> mathAttempt(QList<QPair<QString, bool>> formulas);
   /// The running browser, or one launched now from `path` (a fresh profile).
   QCoro::Task<std::shared_ptr<HeadlessBrowser>> ensureBrowser(QString path);
+  /// A page could not be prepared: the browser is not left running if this call started it.
+  QCoro::Task<void> dropUnprepared(bool launched, std::shared_ptr<HeadlessBrowser> browser);
   QCoro::Task<std::shared_ptr<BrowserPage>> render(RenderInput input);
   QCoro::Task<void> shutdownBrowser();
   /// One render's time limit: while it lives, the watchdog (armed once the browser is up)

@@ -85,7 +85,8 @@ class MathTypesetter {
   /// The typeset formula: ready at once from the cache (or for TeX over kMaxChars),
   /// otherwise finished on the worker's thread. `requester` cancels the call when it goes;
   /// `replacesQueued`: the requester keeps one call queued (a display formula's block), not
-  /// one per formula (an answer's inline formulas).
+  /// one per formula (an answer's inline formulas). With a batch backend set, both are
+  /// ignored: a batch is worked whole and every answer is kept in the cache.
   [[nodiscard]] QFuture<TypesetMath> typeset(const QString& tex, bool display,
                                              const ScriptRequester* requester = nullptr, bool replacesQueued = true);
 
@@ -100,8 +101,6 @@ class MathTypesetter {
     QString key;
     QString tex;
     bool display = false;
-    const ScriptRequester* requester = nullptr;
-    bool replacesQueued = true;
     std::shared_ptr<QPromise<TypesetMath>> promise;
   };
   [[nodiscard]] QFuture<TypesetMath> viaWorker(const QString& key, const QString& tex, bool display,
