@@ -10,13 +10,14 @@
 
 #include "gallery.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QLabel>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -290,10 +291,62 @@ class TestMath : public QObject {
     v.setMarkdown(QStringLiteral("$$") + wide + QStringLiteral("y$$"));
     v.resize(300, 200);
     v.show();
-    auto* scroll = v.findChild<QScrollArea*>();
-    QVERIFY(scroll);
-    QTRY_VERIFY(scroll->horizontalScrollBar()->maximum() > 0);
-    QVERIFY(scroll->width() <= 300);
+    QScrollBar* bar = nullptr;
+    QTRY_VERIFY((bar = v.findChild<QScrollBar*>()) && bar->maximum() > 0);
+    QWidget* row = bar->parentWidget();
+    QVERIFY(row->width() <= 300);
+    QCOMPARE(row->accessibleName(), wide + u'y');
+    // The bar sits under the formula, inside the row's height.
+    QVERIFY(bar->isVisibleTo(&v));
+    QCOMPARE(bar->geometry().bottom(), row->height() - 1);
+    // The keyboard scrolls it; an upright wheel is left to the view around it.
+    row->setFocus();
+    QTest::keyClick(row, Qt::Key_End);
+    QCOMPARE(bar->value(), bar->maximum());
+    QTest::keyClick(row, Qt::Key_Home);
+    QCOMPARE(bar->value(), 0);
+    QWheelEvent upright(QPointF(5, 5), row->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                        Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(row, &upright);
+    QVERIFY(!upright.isAccepted());
+    QCOMPARE(bar->value(), 0);
+    QWheelEvent sideways(QPointF(5, 5), row->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(-120, 0), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(row, &sideways);
+    QVERIFY(sideways.isAccepted());
+    QVERIFY(bar->value() > 0);
+  }
+
+  void narrowDisplayFormulaHasNoScrollBar() {
+    mathWait(MathTypesetter::instance().typeset(QStringLiteral("a+b"), true));
+    MarkdownView* view = nullptr;
+    MarkdownView v(mathOptions(&view));
+    view = &v;
+    v.setMarkdown(QStringLiteral("$$a+b$$"));
+    v.resize(300, 200);
+    v.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&v));
+    const QScrollBar* bar = v.findChild<QScrollBar*>();
+    QVERIFY(!bar || !bar->isVisibleTo(&v));
+    // One widget for the formula, none for scrolling it.
+    QCOMPARE(v.findChildren<QAbstractScrollArea*>().size(), 0);
+  }
+
+  void displayFormulaSourceIsPlainText() {
+    // Shown as typed while it waits (or when it fails): never read as markup, so an
+    // image tag in it loads nothing.
+    MarkdownView* view = nullptr;
+    MarkdownView v(mathOptions(&view));
+    view = &v;
+    const QString tex = QStringLiteral("\\nosuch <img src=\"/etc/hostname\"> x");
+    v.setMarkdown(QStringLiteral("$$") + tex + QStringLiteral("$$"));
+    v.resize(400, 200);
+    QCOMPARE(v.findChildren<QLabel*>().size(), 0);
+    QWidget* row = nullptr;
+    for (QWidget* w : v.findChildren<QWidget*>())
+      if (w->accessibleName() == tex) row = w;
+    QVERIFY(row);
+    QVERIFY(row->height() > 0);
   }
 
   void gallery_data() { test::addLightAndDarkRows(); }

@@ -5,19 +5,21 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFontMetricsF>
-#include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLabel>
 #include <QMutexLocker>
 #include <QPainter>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <QSvgRenderer>
+#include <QTextLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 namespace hv {
@@ -247,34 +249,29 @@ QString dataUrl(const QImage& image, const QString& key) {
   return url;
 }
 
-/// A display formula: its picture (or its source) in a row that scrolls sideways.
-class DisplayMath : public QScrollArea {
+/// A display formula: its picture (or its source as typed) drawn by one widget, which
+/// scrolls sideways when the formula is wider than the column, with a scroll bar under it
+/// then. A long answer holds hundreds of these; a scroll area each (viewport, bars and
+/// their containers, a label) made seven widgets of every formula.
+class DisplayMath : public QWidget {
  public:
   DisplayMath(const QString& tex, const QString& source, const TextStyle& style, const ScriptRequester* parent)
-      : requester_(parent) {
-    setFrameShape(QFrame::NoFrame);
-    setWidgetResizable(false);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
-    label_ = new QLabel;
-    label_->setContentsMargins(0, 4, 0, 4);
-    label_->setStyleSheet(QStringLiteral("QLabel { background: transparent; %1 }").arg(style.css()));
-    label_->setAccessibleName(tex);
-    // Tab reaches the row (to scroll a wide formula); readers announce the formula.
+      : requester_(parent), source_(source), style_(style) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // Tab reaches the row (to scroll a wide formula with the arrow keys); readers announce
+    // the formula.
+    setFocusPolicy(Qt::StrongFocus);
     setAccessibleName(tex);
-    setWidget(label_);
     const QColor color = style.color.value_or(palette().color(QPalette::WindowText));
     const double px = style.size.value_or(15);
-    const auto show = [this, tex, source, color, px](const std::optional<TypesetMath>& m) {
-      const auto image = m ? mathImage(*m, QStringLiteral("D") + texForRender(tex), color, px) : std::nullopt;
-      if (image)
-        label_->setPixmap(QPixmap::fromImage(*image));
+    const auto show = [this, tex, color, px](const std::optional<TypesetMath>& m) {
+      if (gone_) return;  // the answer of a call cancelled as the row goes
+      image_ = m ? mathImage(*m, QStringLiteral("D") + texForRender(tex), color, px) : std::nullopt;
+      if (image_)
+        source_layout_.reset();
       else
-        label_->setText(source);
-      label_->adjustSize();
-      fitHeight();
+        layOutSource();
+      fit();
     };
     auto& typesetter = MathTypesetter::instance();
     const QString rendered = texForRender(tex);
@@ -289,22 +286,161 @@ class DisplayMath : public QScrollArea {
     });
   }
 
+  ~DisplayMath() override {
+    gone_ = true;
+    requester_.cancel();
+  }
+
+  [[nodiscard]] QSize sizeHint() const override {
+    return {content_.width(), content_.height() + (bar_ && !bar_->isHidden() ? barHeight() : 0)};
+  }
+  [[nodiscard]] QSize minimumSizeHint() const override { return {0, content_.height()}; }
+
  protected:
   void resizeEvent(QResizeEvent* event) override {
-    QScrollArea::resizeEvent(event);
-    fitHeight();
+    QWidget::resizeEvent(event);
+    fit();
+  }
+
+  void changeEvent(QEvent* event) override {
+    // The source as typed is drawn in the widget's font when the style names none.
+    if (event->type() == QEvent::FontChange && !image_) {
+      layOutSource();
+      fit();
+    }
+    QWidget::changeEvent(event);
+  }
+
+  void paintEvent(QPaintEvent* event) override {
+    QPainter p(this);
+    p.setClipRect(event->rect());
+    const QPointF at(-offset(), kPadding);
+    if (image_) {
+      p.drawImage(at, *image_);
+    } else if (source_layout_) {
+      p.setPen(style_.color.value_or(palette().color(QPalette::WindowText)));
+      source_layout_->draw(&p, at);
+    }
+    if (hasFocus()) {
+      QStyleOptionFocusRect option;
+      option.initFrom(this);
+      option.rect = rect().adjusted(0, 0, 0, bar_ && !bar_->isHidden() ? -barHeight() : 0);
+      style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &p, this);
+    }
+  }
+
+  void wheelEvent(QWheelEvent* event) override {
+    // Sideways wheels (and Shift with an upright one) scroll a wide formula; the rest goes
+    // to the view around it.
+    const QPoint angle = event->angleDelta();
+    const bool sideways = angle.x() != 0 || (event->modifiers() & Qt::ShiftModifier);
+    if (!bar_ || bar_->isHidden() || !sideways) {
+      event->ignore();
+      return;
+    }
+    const QPoint pixels = event->pixelDelta();
+    const int along = angle.x() != 0 ? angle.x() : angle.y();
+    const int step = !pixels.isNull() ? (pixels.x() != 0 ? pixels.x() : pixels.y())
+                                      : along * 3 * bar_->singleStep() / QWheelEvent::DefaultDeltasPerStep;
+    bar_->setValue(bar_->value() - step);
+    event->accept();
+  }
+
+  void keyPressEvent(QKeyEvent* event) override {
+    if (bar_ && !bar_->isHidden()) {
+      switch (event->key()) {
+        case Qt::Key_Left:
+          bar_->triggerAction(QAbstractSlider::SliderSingleStepSub);
+          return;
+        case Qt::Key_Right:
+          bar_->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+          return;
+        case Qt::Key_Home:
+          bar_->triggerAction(QAbstractSlider::SliderToMinimum);
+          return;
+        case Qt::Key_End:
+          bar_->triggerAction(QAbstractSlider::SliderToMaximum);
+          return;
+        default:
+          break;
+      }
+    }
+    QWidget::keyPressEvent(event);
+  }
+
+  void focusInEvent(QFocusEvent* event) override {
+    QWidget::focusInEvent(event);
+    update();
+  }
+  void focusOutEvent(QFocusEvent* event) override {
+    QWidget::focusOutEvent(event);
+    update();
   }
 
  private:
-  /// As tall as the formula, plus the scroll bar when the formula is wider than the view.
-  void fitHeight() {
-    const bool wide = label_->width() > width();
-    setFixedHeight(label_->height() + (wide ? horizontalScrollBar()->sizeHint().height() : 0));
+  /// Space above and below the formula.
+  static constexpr int kPadding = 4;
+
+  [[nodiscard]] int barHeight() const { return bar_ ? bar_->sizeHint().height() : 0; }
+  [[nodiscard]] int offset() const { return bar_ && !bar_->isHidden() ? bar_->value() : 0; }
+
+  /// The source as typed, a line for each of its lines, laid out once (not at every paint).
+  void layOutSource() {
+    QString text = source_;
+    text.replace(u'\n', QChar::LineSeparator);
+    source_layout_ = std::make_unique<QTextLayout>(text, style_.font(font()));
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    source_layout_->setTextOption(option);
+    source_layout_->setCacheEnabled(true);
+    qreal y = 0;
+    qreal width = 0;
+    source_layout_->beginLayout();
+    for (QTextLine line = source_layout_->createLine(); line.isValid(); line = source_layout_->createLine()) {
+      line.setPosition({0, y});
+      y += line.height();
+      width = std::max(width, line.naturalTextWidth());
+    }
+    source_layout_->endLayout();
+    source_size_ = QSize(int(std::ceil(width)), int(std::ceil(y)));
   }
 
-  QLabel* label_ = nullptr;
+  /// Sizes the row to the formula, with the scroll bar when the formula is wider than the
+  /// view.
+  void fit() {
+    const QSize inner = image_ ? (QSizeF(image_->size()) / image_->devicePixelRatio()).toSize() : source_size_;
+    const QSize content(inner.width(), inner.height() + 2 * kPadding);
+    const bool sizeChanged = content != content_;
+    content_ = content;
+    const bool wide = content_.width() > width();
+    if (wide && !bar_) {
+      bar_ = new QScrollBar(Qt::Horizontal, this);
+      bar_->setSingleStep(20);
+      bar_->setAccessibleName(tr("Scroll the formula"));
+      bar_->setFocusPolicy(Qt::NoFocus);
+      connect(bar_, &QScrollBar::valueChanged, this, qOverload<>(&QWidget::update));
+    }
+    if (bar_) {
+      bar_->setVisible(wide);
+      bar_->setRange(0, std::max(0, content_.width() - width()));
+      bar_->setPageStep(std::max(1, width()));
+      bar_->setGeometry(0, content_.height(), width(), barHeight());
+    }
+    setFixedHeight(content_.height() + (wide ? barHeight() : 0));
+    if (sizeChanged) updateGeometry();
+    update();
+  }
+
   /// The block's call: cancelled when the block goes (or with the answer's requester).
   ScriptRequester requester_;
+  QString source_;
+  TextStyle style_;
+  std::optional<QImage> image_;
+  std::unique_ptr<QTextLayout> source_layout_;
+  QSize source_size_;
+  QSize content_;
+  QScrollBar* bar_ = nullptr;
+  bool gone_ = false;
 };
 
 }  // namespace
