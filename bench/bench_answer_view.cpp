@@ -38,6 +38,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -73,7 +74,9 @@ int pending(QWidget* root) {
     if (*it) ++n;
   };
   for (QWidget* w : all) {
-    if (auto* code = qobject_cast<hv::_CodeBlockBody*>(w)) {
+    if (const QVariant math = w->property("hvMath"); math.isValid()) {
+      if (math.toString() == u"waiting") ++n;
+    } else if (auto* code = qobject_cast<hv::_CodeBlockBody*>(w)) {
       if (!code->isHighlighted()) ++n;
     } else if (auto* label = qobject_cast<QLabel*>(w)) {
       count(label->text());
@@ -99,6 +102,16 @@ int cappedFormulaBlocks(QWidget* root) {
     for (const hv::md::Node& block : markdown->blocks())
       if (holdsCappedFormula(block)) ++n;
   return n;
+}
+
+/// HV_BENCH_CENSUS=1: the widgets of the answer by class, most first, on standard error.
+void census(QWidget* root) {
+  QHash<QString, int> byClass;
+  for (QWidget* w : root->findChildren<QWidget*>()) ++byClass[QString::fromLatin1(w->metaObject()->className())];
+  std::vector<std::pair<int, QString>> rows;
+  for (auto it = byClass.cbegin(); it != byClass.cend(); ++it) rows.emplace_back(it.value(), it.key());
+  std::sort(rows.rbegin(), rows.rend());
+  for (const auto& [count, name] : rows) fprintf(stderr, "%7d %s\n", count, qPrintable(name));
 }
 
 void paintVisible(QWidget* w) {
@@ -164,6 +177,7 @@ void BM_AnswerView(benchmark::State& state) {
     state.counters["rss_mib"] = hv::bench::residentMiB();
     state.counters["pss_mib"] = proportionalMiB();
     state.counters["widgets"] = double(view->findChildren<QWidget*>().size());
+    if (qEnvironmentVariableIsSet("HV_BENCH_CENSUS")) census(view);
   }
 }
 BENCHMARK(BM_AnswerView)->Arg(50)->Arg(200)->Arg(800)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -15,10 +15,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -228,16 +228,7 @@ _CodeBlockBody::_CodeBlockBody(const QString& code, const QString& language, boo
   code_.replace(u'\t', QStringLiteral("        "));
   // One trailing line break ends the fence; it is not an empty last line.
   if (code_.endsWith(u'\n')) code_.chop(1);
-  scroll_ = new QScrollArea(this);
-  scroll_->setFrameShape(QFrame::NoFrame);
-  // Tab goes to the code text itself; the area only scrolls it.
-  scroll_->setFocusPolicy(Qt::NoFocus);
-  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll_->setWidgetResizable(false);
-  scroll_->viewport()->setAutoFillBackground(false);
-  scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
-  label_ = new QLabel;
+  label_ = new QLabel(this);
   label_->setTextFormat(Qt::RichText);
   label_->setWordWrap(false);
   label_->setContentsMargins(14, 8, 14, 8);
@@ -249,12 +240,9 @@ _CodeBlockBody::_CodeBlockBody(const QString& code, const QString& language, boo
   label_->setAutoFillBackground(false);
   // The frame paints the code background under the whole block.
   label_->setStyleSheet(QStringLiteral("QLabel { background: transparent; }"));
-  scroll_->viewport()->setStyleSheet(QStringLiteral("background: transparent;"));
   label_->setFont(AppTheme::mono(12.5).font(label_->font()));
-  scroll_->setWidget(label_);
-  auto* l = new QVBoxLayout(this);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->addWidget(scroll_);
+  // The arrow keys the text does not take (no selection to move) scroll a wide block.
+  label_->installEventFilter(this);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
   auto& highlighter = Highlighter::instance();
@@ -292,25 +280,48 @@ void _CodeBlockBody::paintCode(const Highlighted* highlighted) {
 
 QSize _CodeBlockBody::sizeHint() const {
   const QSize content = label_->sizeHint();
-  const int bar = content.width() > width() ? scroll_->horizontalScrollBar()->sizeHint().height() : 0;
-  return {content.width(), content.height() + bar};
+  return {content.width(), content.height() + (content.width() > width() ? bar_.barHeight() : 0)};
 }
 
 QSize _CodeBlockBody::minimumSizeHint() const { return {0, sizeHint().height()}; }
 
 void _CodeBlockBody::fitHeight() {
-  // The text is at least as wide as the view, so that a selection can run to its edge.
-  label_->resize(std::max(label_->sizeHint().width(), scroll_->viewport()->width()), label_->sizeHint().height());
-  const int h = sizeHint().height();
+  const QSize content = label_->sizeHint();
+  const int h = bar_.fit(content.width(), content.height());
+  placeLabel();
   if (h != height()) {
     setFixedHeight(h);
     updateGeometry();
   }
 }
 
+void _CodeBlockBody::placeLabel() {
+  // The text is at least as wide as the block, so that a selection can run to its edge; the
+  // block clips it, moved left by how far it is scrolled.
+  const QSize content = label_->sizeHint();
+  label_->setGeometry(-bar_.offset(), 0, std::max(content.width(), width()), content.height());
+}
+
 void _CodeBlockBody::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   fitHeight();
+}
+
+void _CodeBlockBody::wheelEvent(QWheelEvent* event) {
+  // Sideways wheels scroll a wide block; the rest goes to the view around it.
+  if (bar_.wheel(event))
+    event->accept();
+  else
+    event->ignore();
+}
+
+bool _CodeBlockBody::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == label_ && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    // With a selection the keys extend it (the label's own); without one they scroll.
+    if (!label_->hasSelectedText() && key->modifiers() == Qt::NoModifier && bar_.key(key)) return true;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 // ---- _CodeBlockBuilder ----------------------------------------------------------------

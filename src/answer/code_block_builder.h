@@ -5,6 +5,7 @@
 #include "shared/markdown/code_theme.h"
 #include "shared/markdown/highlighter.h"
 #include "shared/markdown/markdown_view.h"
+#include "shared/markdown/sideways_bar.h"
 
 #include <QAbstractButton>
 #include <QString>
@@ -12,7 +13,7 @@
 #include <optional>
 
 class QLabel;
-class QScrollArea;
+class QWheelEvent;
 class QVariantAnimation;
 
 namespace hv {
@@ -80,17 +81,20 @@ class _CodeBlockBody : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void paintCode(const Highlighted* highlighted);
   void fitHeight();
+  void placeLabel();
 
   QString code_;
   QString language_;
   bool isDark_;
   bool highlighted_ = false;
-  QScrollArea* scroll_;
   QLabel* label_;
+  md::SidewaysBar bar_{this, [this] { placeLabel(); }};
   /// The block's highlighting: cancelled when the block goes.
   ScriptRequester requester_;
 };

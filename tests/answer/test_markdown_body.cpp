@@ -22,15 +22,18 @@
 #include "theme/app_fonts.h"
 #include "theme/app_theme.h"
 
+#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include "test_main.h"
 
@@ -226,6 +229,53 @@ class TestMarkdownBody : public QObject {
     QVERIFY(!copy->copied());
     clock_.advance(5000);
     QVERIFY(!copy->copied());
+  }
+
+  void wideCodeScrollsSidewaysNarrowCodeDoesNot() {
+    const QString longLine = QStringLiteral("x = [") + QStringLiteral("1234567, ").repeated(40) + u']';
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* body = new _MarkdownBody("```python\n" + longLine + "\n```\n\n```python\nprint(1)\nprint(2)\n```\n", false,
+                                   std::nullopt, options());
+    layout->addWidget(body);
+    window.resize(360, 500);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QList<_CodeBlockBody*> blocks = body->findChildren<_CodeBlockBody*>();
+    QCOMPARE(blocks.size(), 2);
+    // No scroll areas: the text is the block's child, and a bar comes only for wide code.
+    QCOMPARE(body->findChildren<QAbstractScrollArea*>().size(), 0);
+    const QScrollBar* narrowBar = blocks[1]->findChild<QScrollBar*>();
+    QVERIFY(!narrowBar || !narrowBar->isVisibleTo(&window));
+    QCOMPARE(blocks[1]->height(), blocks[1]->label()->height());
+    _CodeBlockBody* wide = blocks[0];
+    auto* bar = wide->findChild<QScrollBar*>();
+    QVERIFY(bar && bar->isVisibleTo(&window));
+    QVERIFY(bar->maximum() > 0);
+    // The bar sits under the text, inside the block.
+    QCOMPARE(bar->y(), wide->label()->height());
+    QCOMPARE(wide->height(), wide->label()->height() + bar->height());
+    // The keyboard scrolls it from the text; the text moves left by as much.
+    wide->label()->setFocus();
+    QTest::keyClick(wide->label(), Qt::Key_End);
+    QCOMPARE(bar->value(), bar->maximum());
+    QCOMPARE(wide->label()->x(), -bar->maximum());
+    QTest::keyClick(wide->label(), Qt::Key_Home);
+    QCOMPARE(wide->label()->x(), 0);
+    // An upright wheel is left to the view around it; a sideways one scrolls.
+    QWheelEvent upright(QPointF(5, 5), wide->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                        Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(wide, &upright);
+    QVERIFY(!upright.isAccepted());
+    QWheelEvent sideways(QPointF(5, 5), wide->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(-120, 0), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(wide, &sideways);
+    QVERIFY(sideways.isAccepted());
+    QVERIFY(bar->value() > 0);
+    // Wider than the code, the bar goes.
+    window.resize(3000, 500);
+    QTRY_VERIFY(!bar->isVisibleTo(&window));
+    QCOMPARE(wide->label()->x(), 0);
   }
 
   void highlightedAsTaggedPlainWhenUnknown_data() {

@@ -1,6 +1,7 @@
 #include "shared/markdown/math.h"
 
 #include "core/log.h"
+#include "shared/markdown/sideways_bar.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -267,6 +268,8 @@ class DisplayMath : public QWidget {
     const auto show = [this, tex, color, px](const std::optional<TypesetMath>& m) {
       if (gone_) return;  // the answer of a call cancelled as the row goes
       image_ = m ? mathImage(*m, QStringLiteral("D") + texForRender(tex), color, px) : std::nullopt;
+      // Where the formula stands, for tools that wait for an answer to land.
+      setProperty("hvMath", !m ? "waiting" : image_ ? "typeset" : "source");
       if (image_)
         source_layout_.reset();
       else
@@ -292,7 +295,7 @@ class DisplayMath : public QWidget {
   }
 
   [[nodiscard]] QSize sizeHint() const override {
-    return {content_.width(), content_.height() + (bar_ && !bar_->isHidden() ? barHeight() : 0)};
+    return {content_.width(), content_.height() + (bar_.shown() ? bar_.barHeight() : 0)};
   }
   [[nodiscard]] QSize minimumSizeHint() const override { return {0, content_.height()}; }
 
@@ -314,7 +317,7 @@ class DisplayMath : public QWidget {
   void paintEvent(QPaintEvent* event) override {
     QPainter p(this);
     p.setClipRect(event->rect());
-    const QPointF at(-offset(), kPadding);
+    const QPointF at(-bar_.offset(), kPadding);
     if (image_) {
       p.drawImage(at, *image_);
     } else if (source_layout_) {
@@ -324,48 +327,21 @@ class DisplayMath : public QWidget {
     if (hasFocus()) {
       QStyleOptionFocusRect option;
       option.initFrom(this);
-      option.rect = rect().adjusted(0, 0, 0, bar_ && !bar_->isHidden() ? -barHeight() : 0);
+      option.rect = rect().adjusted(0, 0, 0, bar_.shown() ? -bar_.barHeight() : 0);
       style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &p, this);
     }
   }
 
   void wheelEvent(QWheelEvent* event) override {
-    // Sideways wheels (and Shift with an upright one) scroll a wide formula; the rest goes
-    // to the view around it.
-    const QPoint angle = event->angleDelta();
-    const bool sideways = angle.x() != 0 || (event->modifiers() & Qt::ShiftModifier);
-    if (!bar_ || bar_->isHidden() || !sideways) {
+    // Sideways wheels scroll a wide formula; the rest goes to the view around it.
+    if (bar_.wheel(event))
+      event->accept();
+    else
       event->ignore();
-      return;
-    }
-    const QPoint pixels = event->pixelDelta();
-    const int along = angle.x() != 0 ? angle.x() : angle.y();
-    const int step = !pixels.isNull() ? (pixels.x() != 0 ? pixels.x() : pixels.y())
-                                      : along * 3 * bar_->singleStep() / QWheelEvent::DefaultDeltasPerStep;
-    bar_->setValue(bar_->value() - step);
-    event->accept();
   }
 
   void keyPressEvent(QKeyEvent* event) override {
-    if (bar_ && !bar_->isHidden()) {
-      switch (event->key()) {
-        case Qt::Key_Left:
-          bar_->triggerAction(QAbstractSlider::SliderSingleStepSub);
-          return;
-        case Qt::Key_Right:
-          bar_->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-          return;
-        case Qt::Key_Home:
-          bar_->triggerAction(QAbstractSlider::SliderToMinimum);
-          return;
-        case Qt::Key_End:
-          bar_->triggerAction(QAbstractSlider::SliderToMaximum);
-          return;
-        default:
-          break;
-      }
-    }
-    QWidget::keyPressEvent(event);
+    if (!bar_.key(event)) QWidget::keyPressEvent(event);
   }
 
   void focusInEvent(QFocusEvent* event) override {
@@ -380,9 +356,6 @@ class DisplayMath : public QWidget {
  private:
   /// Space above and below the formula.
   static constexpr int kPadding = 4;
-
-  [[nodiscard]] int barHeight() const { return bar_ ? bar_->sizeHint().height() : 0; }
-  [[nodiscard]] int offset() const { return bar_ && !bar_->isHidden() ? bar_->value() : 0; }
 
   /// The source as typed, a line for each of its lines, laid out once (not at every paint).
   void layOutSource() {
@@ -412,21 +385,7 @@ class DisplayMath : public QWidget {
     const QSize content(inner.width(), inner.height() + 2 * kPadding);
     const bool sizeChanged = content != content_;
     content_ = content;
-    const bool wide = content_.width() > width();
-    if (wide && !bar_) {
-      bar_ = new QScrollBar(Qt::Horizontal, this);
-      bar_->setSingleStep(20);
-      bar_->setAccessibleName(tr("Scroll the formula"));
-      bar_->setFocusPolicy(Qt::NoFocus);
-      connect(bar_, &QScrollBar::valueChanged, this, qOverload<>(&QWidget::update));
-    }
-    if (bar_) {
-      bar_->setVisible(wide);
-      bar_->setRange(0, std::max(0, content_.width() - width()));
-      bar_->setPageStep(std::max(1, width()));
-      bar_->setGeometry(0, content_.height(), width(), barHeight());
-    }
-    setFixedHeight(content_.height() + (wide ? barHeight() : 0));
+    setFixedHeight(bar_.fit(content_.width(), content_.height()));
     if (sizeChanged) updateGeometry();
     update();
   }
@@ -439,7 +398,7 @@ class DisplayMath : public QWidget {
   std::unique_ptr<QTextLayout> source_layout_;
   QSize source_size_;
   QSize content_;
-  QScrollBar* bar_ = nullptr;
+  md::SidewaysBar bar_{this, [this] { update(); }};
   bool gone_ = false;
 };
 
