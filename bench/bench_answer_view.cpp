@@ -57,7 +57,7 @@ double proportionalMiB() {
 }
 
 /// Code blocks not coloured yet and formulas still shown as typed; 0 when all landed.
-int pending(QWidget* root) {
+int pending(QWidget* root, bool report = false) {
   int n = 0;
   const QList<QWidget*> all = root->findChildren<QWidget*>();
   // A typeset inline formula keeps its source in the picture's tool tip only.
@@ -65,19 +65,28 @@ int pending(QWidget* root) {
   // A text is looked at again only when it changed (its characters are shared until then):
   // the poll runs every 50 ms inside the time measured.
   static QHash<const QChar*, bool> seen;
-  const auto count = [&n](const QString& html) {
+  const auto count = [&n, report](const QString& html) {
     auto it = seen.constFind(html.constData());
     if (it == seen.cend()) {
       const QString t = QString(html).remove(tip);
       it = seen.insert(html.constData(), t.contains(QLatin1String("\\frac")) || t.contains(QLatin1String("\\sum")));
     }
-    if (*it) ++n;
+    if (*it) {
+      ++n;
+      if (report) fprintf(stderr, "pending text: %s\n", qPrintable(QString(html).remove(tip).left(300)));
+    }
   };
   for (QWidget* w : all) {
     if (const QVariant math = w->property("hvMath"); math.isValid()) {
-      if (math.toString() == u"waiting") ++n;
+      if (math.toString() == u"waiting") {
+        ++n;
+        if (report) fprintf(stderr, "pending formula: %s\n", qPrintable(w->accessibleName()));
+      }
     } else if (auto* code = qobject_cast<hv::_CodeBlockBody*>(w)) {
-      if (!code->isHighlighted()) ++n;
+      if (!code->isHighlighted()) {
+        ++n;
+        if (report) fprintf(stderr, "pending code: %s\n", qPrintable(code->shownCode().left(80)));
+      }
     } else if (auto* label = qobject_cast<QLabel*>(w)) {
       count(label->text());
     } else if (auto* text = qobject_cast<hv::md::PaintedText*>(w)) {
@@ -112,6 +121,13 @@ void census(QWidget* root) {
   for (auto it = byClass.cbegin(); it != byClass.cend(); ++it) rows.emplace_back(it.value(), it.key());
   std::sort(rows.rbegin(), rows.rend());
   for (const auto& [count, name] : rows) fprintf(stderr, "%7d %s\n", count, qPrintable(name));
+}
+
+/// How long the benchmark waits for everything to land (HV_BENCH_LAND_MS; 5 minutes).
+qint64 landCapMs() {
+  bool ok = false;
+  const qint64 ms = qEnvironmentVariableIntValue("HV_BENCH_LAND_MS", &ok);
+  return ok && ms > 0 ? ms : 300000;
 }
 
 void paintVisible(QWidget* w) {
@@ -149,7 +165,7 @@ void BM_AnswerView(benchmark::State& state) {
     const auto waiting = [&] { return std::max(0, pending(view) - capped); };
     int left = waiting();
     qint64 pollNs = 0;
-    while (left > 0 && t.elapsed() < 300000) {
+    while (left > 0 && t.elapsed() < landCapMs()) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
       if (poll.elapsed() >= 50) {
         probe.mark();
@@ -177,7 +193,10 @@ void BM_AnswerView(benchmark::State& state) {
     state.counters["rss_mib"] = hv::bench::residentMiB();
     state.counters["pss_mib"] = proportionalMiB();
     state.counters["widgets"] = double(view->findChildren<QWidget*>().size());
-    if (qEnvironmentVariableIsSet("HV_BENCH_CENSUS")) census(view);
+    if (qEnvironmentVariableIsSet("HV_BENCH_CENSUS")) {
+      census(view);
+      if (left > 0) pending(view, true);
+    }
   }
 }
 BENCHMARK(BM_AnswerView)->Arg(50)->Arg(200)->Arg(800)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);

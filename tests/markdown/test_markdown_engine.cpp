@@ -6,7 +6,12 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+
 #include <QTest>
+#include <cmath>
 
 #include "test_main.h"
 
@@ -204,6 +209,73 @@ class TestMarkdownEngine : public QObject {
     QVERIFY(!html.contains(QStringLiteral("<img")));
     QVERIFY(html.contains(QStringLiteral("&lt;img src=x onerror=alert(1)&gt;")));
     QVERIFY(html.contains(QStringLiteral("&lt;b&gt;b&lt;/b&gt;")));
+  }
+
+  void listMarkersSitOnTheFirstLineOfTheirItems_data() {
+    QTest::addColumn<QString>("markdown");
+    QTest::addColumn<int>("items");
+    QTest::newRow("bullets") << "- one\n- two words\n- three" << 3;
+    QTest::newRow("numbers, loose") << "1. first\n\n2. second item\n\n   with a second paragraph\n\n10. tenth" << 3;
+    QTest::newRow("tasks") << "- [ ] open task\n- [x] done task" << 2;
+    QTest::newRow("an item that wraps") << QStringLiteral("- ") + QStringLiteral("long words ").repeated(30) + "\n- b"
+                                        << 2;
+  }
+  void listMarkersSitOnTheFirstLineOfTheirItems() {
+    QFETCH(QString, markdown);
+    QFETCH(int, items);
+    MarkdownOptions options;
+    options.style.bullet.color = QColor(Qt::red);
+    options.style.paragraph.color = QColor(Qt::black);
+    MarkdownView view(options);
+    view.setMarkdown(markdown);
+    view.resize(260, view.heightForWidth(260));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    // The markers are painted by the list, not labels of their own.
+    QCOMPARE(view.findChildren<QLabel*>().size(), 0);
+    QList<QWidget*> contents;
+    for (QWidget* w : view.findChildren<QWidget*>())
+      if (w->property("hvListMarker").isValid()) contents << w;
+    QCOMPARE(contents.size(), items);
+    QImage image(view.size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    view.render(&image);
+    // Red ink (a marker) only left of each item, and only beside its first line.
+    const auto redRows = [&](int x0, int x1) {
+      QList<int> rows;
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = x0; x < x1; ++x) {
+          const QColor c = image.pixelColor(x, y);
+          if (c.red() > 150 && c.green() < 120 && c.blue() < 120) {
+            rows << y;
+            break;
+          }
+        }
+      return rows;
+    };
+    for (QWidget* content : contents) {
+      auto* text = qobject_cast<PaintedText*>(content) ? qobject_cast<PaintedText*>(content)
+                                                       : content->findChild<PaintedText*>();
+      QVERIFY(text);
+      const QPoint at = text->mapTo(&view, QPoint(0, 0));
+      const QTextLine first = text->document()->firstBlock().layout()->lineAt(0);
+      const int top = at.y() + int(text->textOrigin().y() + first.y());
+      const int bottom = top + int(std::ceil(first.height()));
+      const QList<int> beside = redRows(0, at.x());
+      const auto inItem = [&](int y) { return y >= at.y() && y < at.y() + text->height(); };
+      QList<int> ours;
+      for (int y : beside)
+        if (inItem(y)) ours << y;
+      QVERIFY2(!ours.isEmpty(), qPrintable(content->property("hvListMarker").toString()));
+      QVERIFY2(ours.first() >= top && ours.last() < bottom,
+               qPrintable(QStringLiteral("marker rows %1-%2, first line %3-%4")
+                              .arg(ours.first())
+                              .arg(ours.last())
+                              .arg(top)
+                              .arg(bottom)));
+      // None on the text's side.
+      QVERIFY(redRows(at.x(), image.width()).isEmpty());
+    }
   }
 
   void linkTapReachesTheCallback() {

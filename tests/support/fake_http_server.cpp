@@ -3,6 +3,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <sys/socket.h>
+
 namespace hv::test {
 
 namespace {
@@ -111,6 +113,13 @@ void StreamWriter::finish() {
 void StreamWriter::abort() {
   if (!socket_) return;
   done_ = true;
+  // A reset, not an orderly close: after an orderly close a body without a length reads as
+  // complete, and the client cannot tell the drop from the end (now and then, on a loaded
+  // machine, the close was orderly).
+  if (const qintptr fd = socket_->socketDescriptor(); fd >= 0) {
+    const linger hard{.l_onoff = 1, .l_linger = 0};
+    ::setsockopt(int(fd), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+  }
   socket_->abort();
 }
 

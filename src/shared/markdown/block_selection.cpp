@@ -97,9 +97,10 @@ QString textBetween(const QWidget* unit, int from, int to) {
   return documentTextBetween(documentOf(unit), from, to);
 }
 
-/// The list item (its column, which carries the marker) a label sits in, if any.
+/// The list item (the block or column that carries the marker) a label is or sits in, if
+/// any.
 QWidget* listItemOf(const QWidget* label, const QWidget* root) {
-  for (QWidget* w = label->parentWidget(); w && w != root; w = w->parentWidget())
+  for (QWidget* w = const_cast<QWidget*>(label); w && w != root; w = w->parentWidget())
     if (w->property("hvListMarker").isValid()) return w;
   return nullptr;
 }

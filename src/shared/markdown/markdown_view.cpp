@@ -5,19 +5,24 @@
 #include "shared/markdown/md_parser.h"
 #include "shared/markdown/painted_text.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QFutureWatcher>
-#include <QGridLayout>
-#include <QLabel>
 #include <QLocale>
+#include <QPainter>
 #include <QPromise>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -50,49 +55,6 @@ QString spanStyle(const TextStyle& s) {
 }
 
 QString esc(const QString& s) { return s.toHtmlEscaped(); }
-
-/// A rich-text label that answers a height for a width from what it measured before.
-/// QLabel lays its whole document out twice for every height query (at the asked width,
-/// then back at its own) and asks for a repaint each time; layouts ask the same widths
-/// again and again as a streamed answer grows, so each width is shaped once per text.
-class TextLabel : public QLabel {
- public:
-  using QLabel::QLabel;
-
-  [[nodiscard]] int heightForWidth(int width) const override {
-    const Key key{text(), font(), contentsMargins(), wordWrap()};
-    if (!(key == key_)) {
-      key_ = key;
-      heights_.clear();
-    }
-    for (const auto& [w, h] : heights_)
-      if (w == width) return h;
-    const int h = QLabel::heightForWidth(width);
-    // A few widths are asked in turn (the column's, the row's, a scroll bar's less).
-    if (heights_.size() >= 4) heights_.erase(heights_.begin());
-    heights_.push_back({width, h});
-    return h;
-  }
-
- protected:
-  void changeEvent(QEvent* event) override {
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) heights_.clear();
-    QLabel::changeEvent(event);
-  }
-
- private:
-  struct Key {
-    QString text;
-    QFont font;
-    QMargins margins;
-    bool wrap = false;
-    bool operator==(const Key& o) const {
-      return wrap == o.wrap && margins == o.margins && font == o.font && text == o.text;
-    }
-  };
-  mutable Key key_;
-  mutable std::vector<std::pair<int, int>> heights_;
-};
 
 /// Only link targets of these schemes become anchors QLabel will report; anything else is
 /// passed on as written too, the link-tap callback decides what it means.
@@ -231,6 +193,11 @@ QWidget* textBlock(const std::vector<Node>& inlines, const TextStyle& style, dou
     return made;
   };
   if (blocks.empty()) return label(html, writer.spoken, parent);
+  // A block alone in its paragraph (a display formula on its own lines) needs no column.
+  if (blocks.size() == 1 && QStringView(html).trimmed() == QStringView(&kBlockMarker, 1)) {
+    blocks.front()->setParent(parent);
+    return blocks.front();
+  }
   QVBoxLayout* l = nullptr;
   QWidget* col = column(parent, options.style.blockSpacing / 2, &l);
   const QStringList parts = html.split(kBlockMarker);
@@ -331,24 +298,91 @@ QWidget* table(const Node& node, const MarkdownOptions& options, QWidget* parent
   return label;
 }
 
+/// A list: its items' blocks in a column, their markers (bullets, numbers, task boxes)
+/// painted by the list itself in the margin, each on the baseline of its item's first line.
+/// A label per marker was a widget and a text document each for one character, and an
+/// answer holds thousands of items.
+class ListBox : public QWidget {
+ public:
+  ListBox(const MarkdownOptions& options, QWidget* parent)
+      : QWidget(parent), style_(options.style.bullet), indent_(options.style.listIndent) {}
+
+  /// Lays the items out: `markers` in the order of `items`, a marker column as wide as the
+  /// widest, then `gap`; `rest` (may be null) under them.
+  void setItems(std::vector<std::pair<QWidget*, QString>> items, QWidget* rest, int gap, int spacing) {
+    items_ = std::move(items);
+    markerWidth_ = 0;
+    const QFontMetricsF metrics(markerFont());
+    for (const auto& [content, marker] : items_)
+      markerWidth_ = std::max(markerWidth_, int(std::ceil(metrics.horizontalAdvance(marker))));
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(indent_ + markerWidth_ + gap, 0, 0, 0);
+    l->setSpacing(spacing);
+    for (const auto& [content, marker] : items_) l->addWidget(content);
+    if (rest) l->addWidget(rest);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    if (items_.empty()) return;
+    QPainter p(this);
+    const QFont font = markerFont();
+    p.setFont(font);
+    p.setPen(style_.color.value_or(palette().color(QPalette::WindowText)));
+    const QFontMetricsF metrics(font);
+    const qreal right = indent_ + markerWidth_;
+    for (const auto& [content, marker] : items_) {
+      if (content->isHidden()) continue;
+      const qreal baseline = firstBaseline(content, metrics);
+      if (baseline - metrics.ascent() > event->rect().bottom() || baseline + metrics.descent() < event->rect().top())
+        continue;
+      p.drawText(QPointF(right - metrics.horizontalAdvance(marker), baseline), marker);
+    }
+  }
+
+  void changeEvent(QEvent* event) override {
+    if (event->type() == QEvent::FontChange) update();
+    QWidget::changeEvent(event);
+  }
+
+ private:
+  [[nodiscard]] QFont markerFont() const { return style_.font(font()); }
+
+  /// The baseline of an item's first line of text, in list coordinates: that of its first
+  /// text when the item starts with one, else the item's top plus the marker's ascent (an
+  /// item that starts with code or a list).
+  [[nodiscard]] qreal firstBaseline(QWidget* content, const QFontMetricsF& metrics) const {
+    const int top = content->y();
+    auto* text = qobject_cast<PaintedText*>(content);
+    if (!text) text = content->findChild<PaintedText*>();
+    if (text && text->isVisibleTo(this)) {
+      const int at = text->mapTo(this, QPoint(0, 0)).y();
+      if (at - top < metrics.height()) {
+        const QTextBlock block = text->document()->firstBlock();
+        if (const QTextLayout* layout = block.layout(); layout && layout->lineCount() > 0) {
+          const QTextLine line = layout->lineAt(0);
+          const QRectF box = text->document()->documentLayout()->blockBoundingRect(block);
+          return at + text->textOrigin().y() + box.top() + line.y() + line.ascent();
+        }
+      }
+    }
+    return top + metrics.ascent();
+  }
+
+  TextStyle style_;
+  int indent_ = 0;
+  int markerWidth_ = 0;
+  std::vector<std::pair<QWidget*, QString>> items_;
+};
+
 QWidget* list(const Node& node, const MarkdownOptions& options, QWidget* parent) {
-  auto* w = new QWidget(parent);
-  auto* grid = new QGridLayout(w);
-  grid->setContentsMargins(options.style.listIndent, 0, 0, 0);
-  grid->setHorizontalSpacing(options.style.bulletGap);
-  grid->setVerticalSpacing(node.tight ? 2 : options.style.blockSpacing);
-  grid->setColumnStretch(1, 1);
+  auto* w = new ListBox(options, parent);
   // What a selection across the blocks needs to copy the list as text.
   w->setProperty("hvTightList", node.tight);
   int number = node.level;
-  int row = 0;
   const size_t shown = std::min(node.children.size(), size_t(kMaxInnerBlocks));
-  if (shown < node.children.size()) {
-    // The items past the bound as plain text under the list (see kMaxInnerBlocks).
-    QStringList rest;
-    for (size_t i = shown; i < node.children.size(); ++i) rest << node.children[i].plainText();
-    grid->addWidget(makePlainTextBlock(rest.join(u'\n'), options, w), int(shown), 0, 1, 2);
-  }
+  std::vector<std::pair<QWidget*, QString>> items;
+  items.reserve(shown);
   for (size_t index = 0; index < shown; ++index) {
     const Node& item = node.children[index];
     QString marker;
@@ -360,22 +394,26 @@ QWidget* list(const Node& node, const MarkdownOptions& options, QWidget* parent)
       marker = QStringLiteral("%1.").arg(number++);
     else
       marker = QStringLiteral("\u2022");
-    auto* bullet = new TextLabel(w);
-    bullet->setTextFormat(Qt::RichText);
-    bullet->setText(QStringLiteral("<div style=\"%1 line-height: %2%;\">%3</div>")
-                        .arg(spanStyle(options.style.bullet))
-                        .arg(richTextLineHeightPercent(options.style.bullet, options.style.paragraphLineHeight))
-                        .arg(esc(marker)));
-    bullet->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    bullet->setAccessibleName(item.level == 2   ? QObject::tr("done")
-                              : item.level == 1 ? QObject::tr("open")
-                                                : QString());
-    grid->addWidget(bullet, row, 0, Qt::AlignTop | Qt::AlignRight);
-    QWidget* content = childColumn(item, options, w);
+    // An item of one block is that block (most items are a line of text); more take a
+    // column.
+    QWidget* content = item.children.size() == 1 ? MarkdownView::renderBlock(item.children.front(), options, w)
+                                                 : childColumn(item, options, w);
     content->setProperty("hvListMarker", marker);
-    grid->addWidget(content, row, 1, Qt::AlignTop);
-    ++row;
+    // A task's state is read with its text.
+    if (item.level == 1 || item.level == 2) {
+      QWidget* said = qobject_cast<PaintedText*>(content) ? content : content->findChild<PaintedText*>();
+      if (said) said->setAccessibleDescription(item.level == 2 ? QObject::tr("done") : QObject::tr("open"));
+    }
+    items.emplace_back(content, marker);
   }
+  QWidget* rest = nullptr;
+  if (shown < node.children.size()) {
+    // The items past the bound as plain text under the list (see kMaxInnerBlocks).
+    QStringList texts;
+    for (size_t i = shown; i < node.children.size(); ++i) texts << node.children[i].plainText();
+    rest = makePlainTextBlock(texts.join(u'\n'), options, w);
+  }
+  w->setItems(std::move(items), rest, options.style.bulletGap, node.tight ? 2 : options.style.blockSpacing);
   return w;
 }
 
@@ -487,7 +525,9 @@ QWidget* MarkdownView::renderBlock(const Node& node, const MarkdownOptions& opti
           parent);
       auto* l = new QVBoxLayout(box);
       l->setContentsMargins(st.quotePadding + QMargins(st.quoteBorderWidth, 0, 0, 0));
-      l->addWidget(childColumn(node, inner, box));
+      // One block needs no column of its own.
+      l->addWidget(node.children.size() == 1 ? MarkdownView::renderBlock(node.children.front(), inner, box)
+                                             : childColumn(node, inner, box));
       return box;
     }
     case Kind::BulletList:

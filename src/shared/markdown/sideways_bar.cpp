@@ -15,7 +15,9 @@ SidewaysBar::SidewaysBar(QWidget* host, std::function<void()> onScrolled)
 
 int SidewaysBar::fit(int contentWidth, int contentHeight) {
   const int width = host_->width();
-  const bool wide = contentWidth > width;
+  // Until a layout has given the host its width, its width says nothing (a new widget's is
+  // a default): the bar waits for that.
+  const bool wide = contentWidth > width && host_->testAttribute(Qt::WA_Resized);
   if (wide && !bar_) {
     bar_ = new QScrollBar(Qt::Horizontal, host_);
     bar_->setSingleStep(20);

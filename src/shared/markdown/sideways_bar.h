@@ -1,6 +1,5 @@
 #pragma once
 
-
 #include <functional>
 
 class QKeyEvent;
