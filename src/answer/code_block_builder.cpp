@@ -8,6 +8,7 @@
 #include "theme/keyboard_access.h"
 
 #include <QClipboard>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -35,40 +36,78 @@ QString rgba(const QColor& c) {
 
 QString cssOf(const TextStyle& s) { return s.css().replace(u'"', u'\''); }
 
-/// The framed box of a code block: the code fill, a hairline border and corners rounded 10,
-/// its content clipped to the corners.
+/// A code block: the code fill, a hairline border and corners rounded 10, a header strip
+/// with the language (painted here) and the copy button, and the code under it. Four pixels
+/// above and below keep blocks apart.
 class CodeFrame : public QWidget {
  public:
-  CodeFrame(bool isDark, QWidget* parent) : QWidget(parent), isDark_(isDark) {}
+  CodeFrame(const QString& header, bool isDark) : header_(header), isDark_(isDark) {
+    setContentsMargins(0, kOuterMargin, 0, kOuterMargin);
+    setProperty("hvCodeHeader", header_);
+  }
+
+  /// The copy button, kept at the right of the header strip.
+  void setButton(QWidget* button) {
+    button_ = button;
+    placeButton();
+  }
+
+  static constexpr int kHeaderHeight = 28;
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25);
+    const QRectF r = QRectF(contentsRect()).adjusted(0.25, 0.25, -0.25, -0.25);
     QPainterPath path;
     path.addRoundedRect(r, 10, 10);
     p.fillPath(path, AppTheme::codeBg(isDark_));
     // The header strip, clipped to the top corners.
-    if (header_) {
-      p.save();
-      p.setClipPath(path);
-      const QRectF h(0, 0, width(), header_->height());
-      p.fillRect(h, withOpacity(AppTheme::panelBg(isDark_), 0.9));
-      p.setPen(QPen(AppTheme::border(isDark_), 0.5));
-      p.drawLine(QPointF(0, h.bottom() + 0.25), QPointF(width(), h.bottom() + 0.25));
-      p.restore();
-    }
+    const QRectF h(0, contentsRect().top(), width(), kHeaderHeight);
+    p.save();
+    p.setClipPath(path);
+    p.fillRect(h, withOpacity(AppTheme::panelBg(isDark_), 0.9));
+    p.setPen(QPen(AppTheme::border(isDark_), 0.5));
+    p.drawLine(QPointF(0, h.bottom() + 0.25), QPointF(width(), h.bottom() + 0.25));
+    p.restore();
     p.setPen(QPen(AppTheme::border(isDark_), 0.5));
     p.setBrush(Qt::NoBrush);
     p.drawPath(path);
+    // The language, left in the strip.
+    p.setFont(headerFont());
+    p.setPen(AppTheme::muted(isDark_));
+    const qreal right = button_ ? button_->x() - 8 : width() - 8;
+    const QRectF text(12, h.top(), std::max(0.0, right - 12), h.height());
+    p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+               QFontMetricsF(headerFont()).elidedText(header_, Qt::ElideRight, text.width()));
   }
 
- public:
-  QWidget* header_ = nullptr;
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    placeButton();
+  }
+
+  void changeEvent(QEvent* event) override {
+    if (event->type() == QEvent::FontChange) update();
+    QWidget::changeEvent(event);
+  }
 
  private:
+  static constexpr int kOuterMargin = 4;
+
+  [[nodiscard]] QFont headerFont() const {
+    return AppTheme::mono(11, {.fontWeight = 500, .letterSpacing = 0.4}).font(font());
+  }
+
+  void placeButton() {
+    if (!button_) return;
+    const QSize size = button_->size();
+    button_->move(width() - 8 - size.width(), contentsRect().top() + (kHeaderHeight - size.height()) / 2);
+  }
+
+  QString header_;
   bool isDark_;
+  QWidget* button_ = nullptr;
 };
 
 /// A fenced block of one short line without a language: a small chip of its text.
@@ -375,36 +414,16 @@ std::optional<md::BuiltElement> _CodeBlockBuilder::build(const md::Node& element
     case CodeElementKind::Block:
       break;
   }
-  auto* outer = new QWidget;
-  outer->setObjectName(QStringLiteral("codeBlock"));
-  auto* outerLayout = new QVBoxLayout(outer);
-  outerLayout->setContentsMargins(0, 4, 0, 4);
-  auto* frame = new CodeFrame(dark, outer);
-  outerLayout->addWidget(frame);
+  auto* frame = new CodeFrame(lang.isEmpty() ? QStringLiteral("code") : lang, dark);
+  frame->setObjectName(QStringLiteral("codeBlock"));
   auto* l = new QVBoxLayout(frame);
-  l->setContentsMargins(0, 0, 0, 0);
+  l->setContentsMargins(0, CodeFrame::kHeaderHeight, 0, 0);
   l->setSpacing(0);
-
-  auto* header = new QWidget(frame);
-  header->setObjectName(QStringLiteral("codeHeader"));
-  header->setFixedHeight(28);
-  auto* hl = new QHBoxLayout(header);
-  hl->setContentsMargins(12, 0, 8, 0);
-  auto* tag = new QLabel(lang.isEmpty() ? QStringLiteral("code") : lang, header);
-  tag->setObjectName(QStringLiteral("codeLanguage"));
-  tag->setTextFormat(Qt::PlainText);
-  tag->setFont(AppTheme::mono(11, {.fontWeight = 500, .letterSpacing = 0.4}).font(tag->font()));
-  QPalette pal = tag->palette();
-  pal.setColor(QPalette::WindowText, AppTheme::muted(dark));
-  tag->setPalette(pal);
-  hl->addWidget(tag);
-  hl->addStretch(1);
-  hl->addWidget(new _CopyIconButton(content, dark, header, options_.clock));
-  frame->header_ = header;
-  l->addWidget(header);
+  // Made first, the button comes before the code in the tab order (it sits above it).
+  frame->setButton(new _CopyIconButton(content, dark, frame, options_.clock));
   l->addWidget(new _CodeBlockBody(content, lang, dark, frame, !element.open, options_.scripts.get()));
-  outer->setAccessibleName(lang.isEmpty() ? QObject::tr("Code block") : QObject::tr("Code block, %1").arg(lang));
-  return md::BuiltElement{.block = outer};
+  frame->setAccessibleName(lang.isEmpty() ? QObject::tr("Code block") : QObject::tr("Code block, %1").arg(lang));
+  return md::BuiltElement{.block = frame};
 }
 
 md::ElementBuilder _CodeBlockBuilder::builder() const {

@@ -61,7 +61,8 @@ MermaidPngSource fakeMermaid() {
 
 QStringList headerTexts(QWidget* root) {
   QStringList out;
-  for (auto* l : root->findChildren<QLabel*>(QStringLiteral("codeLanguage"))) out << l->text();
+  for (auto* block : root->findChildren<QWidget*>(QStringLiteral("codeBlock")))
+    out << block->property("hvCodeHeader").toString();
   return out;
 }
 
