@@ -11,6 +11,9 @@
 #include "shared/markdown/math.h"
 #include "shared/markdown/md_limits.h"
 
+#include <QFutureWatcher>
+#include <QPromise>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -53,7 +56,10 @@ const SandboxLinks& _MarkdownBody::links() const { return links_; }
 
 QString _MarkdownBody::text() const { return text_; }
 
-md::MarkdownView* _MarkdownBody::markdownView() const { return view_.data(); }
+md::MarkdownView* _MarkdownBody::markdownView() {
+  settle();
+  return view_.data();
+}
 
 _ImageGallery* _MarkdownBody::gallery() const { return gallery_.data(); }
 
@@ -66,7 +72,73 @@ QList<_SandboxFileCard*> _MarkdownBody::fileCards() const {
 void _MarkdownBody::setText(const QString& text) {
   if (text == text_ && hasPrepared_) return;
   text_ = text;
-  apply(chain_->update(text_), false);
+  prepare(false);
+}
+
+namespace {
+/// The chain's work runs on threads of its own (not the pool the view's parse uses, which a
+/// settle may wait on).
+QThreadPool* chainPool() {
+  static QThreadPool* pool = [] {
+    auto* p = new QThreadPool;
+    p->setMaxThreadCount(2);
+    p->setExpiryTimeout(30000);
+    return p;
+  }();
+  return pool;
+}
+}  // namespace
+
+void _MarkdownBody::prepare(bool force) {
+  if (pending_) {
+    // The worker has the chain: the newest text goes next.
+    forceQueued_ = forceQueued_ || force;
+    return;
+  }
+  // A text that is not a continuation starts the chain over (it does so itself).
+  const qsizetype fresh = text_.size() - (text_.size() >= chainSeen_ ? chainSeen_ : 0);
+  if (fresh <= kChainAtOnceChars) {
+    chainSeen_ = text_.size();
+    apply(chain_->update(text_), force);
+    return;
+  }
+  // A long stretch: its first part now (up to a blank line), the whole on a worker.
+  const qsizetype from = text_.size() >= chainSeen_ ? chainSeen_ : 0;
+  const qsizetype blank = text_.lastIndexOf(QLatin1String("\n\n"), from + kChainFirstPartChars);
+  if (blank > from) {
+    chainSeen_ = blank + 1;
+    apply(chain_->update(text_.left(blank + 1)), force);
+    force = false;
+  }
+  const quint64 id = ++prepareId_;
+  auto promise = std::make_shared<QPromise<PreparedAnswer>>();
+  promise->start();
+  pending_ = PendingPrepare{.id = id, .text = text_, .force = force, .future = promise->future()};
+  chainPool()->start([promise, chain = chain_, text = text_] {
+    promise->addResult(chain->update(text));
+    promise->finish();
+  });
+  auto* watcher = new QFutureWatcher<PreparedAnswer>(this);
+  connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, id] {
+    watcher->deleteLater();
+    finishPrepare(id);
+  });
+  watcher->setFuture(pending_->future);
+}
+
+void _MarkdownBody::finishPrepare(quint64 id) {
+  if (!pending_ || pending_->id != id) return;  // taken in by settle() already
+  PendingPrepare job = std::move(*pending_);
+  pending_.reset();
+  job.future.waitForFinished();
+  chainSeen_ = job.text.size();
+  apply(job.future.result(), job.force);
+  const bool force = std::exchange(forceQueued_, false);
+  if (job.text != text_ || force) prepare(force);
+}
+
+void _MarkdownBody::settle() {
+  while (pending_) finishPrepare(pending_->id);
 }
 
 void _MarkdownBody::setDark(bool isDark) {
@@ -77,11 +149,16 @@ void _MarkdownBody::setDark(bool isDark) {
 
 void _MarkdownBody::rebuild() {
   // Everything that depends on the palette is built anew; the chain keeps its pieces.
-  if (!chain_) chain_ = std::make_unique<StreamedAnswerText>(port(), links_);
+  if (!chain_) chain_ = std::make_shared<StreamedAnswerText>(port(), links_);
   delete view_.data();
   delete gallery_.data();
   delete cardsBox_.data();
-  apply(chain_->update(text_), true);
+  if (pending_) {
+    forceQueued_ = true;  // built anew once the worker's text lands
+    apply(prepared_, true);
+    return;
+  }
+  prepare(true);
 }
 
 md::MarkdownOptions _MarkdownBody::markdownOptions() {

@@ -7,6 +7,7 @@
 #include "transcript/answer_text.h"
 #include "transcript/answer_text_stream.h"
 
+#include <QFuture>
 #include <QPointer>
 #include <QSet>
 #include <QUrl>
@@ -33,6 +34,10 @@ class _SandboxFileCard;
 /// setText with a longer text (a streamed chunk) costs in proportion to the change: the
 /// chain keeps the pieces it already rewrote and the view keeps the widgets of unchanged
 /// leading blocks, so a selection and the scroll position inside them survive.
+///
+/// A long stretch of new text (a whole answer set at once) goes through the chain on a
+/// worker: its first part is shown at once, the whole a moment later. Texts set meanwhile
+/// wait; only the newest is taken next.
 class _MarkdownBody : public QWidget {
   Q_OBJECT
  public:
@@ -65,12 +70,22 @@ class _MarkdownBody : public QWidget {
   void setDark(bool isDark);
   [[nodiscard]] bool isDark() const { return isDark_; }
 
-  /// The markdown view (absent when the text left after the chain is empty).
-  [[nodiscard]] md::MarkdownView* markdownView() const;
+  /// The markdown view (absent when the text left after the chain is empty); takes in
+  /// the chain's work still running first (see settle()).
+  [[nodiscard]] md::MarkdownView* markdownView();
+  /// Waits for the chain's work on a worker and shows its result.
+  void settle();
+  /// Whether the chain's work on a worker is still running.
+  [[nodiscard]] bool isPreparing() const { return bool(pending_); }
   [[nodiscard]] _ImageGallery* gallery() const;
   [[nodiscard]] QList<_SandboxFileCard*> fileCards() const;
-  /// What the chain made of the current text.
+  /// What the chain made of the current text (so far: see isPreparing()).
   [[nodiscard]] const PreparedAnswer& prepared() const { return prepared_; }
+
+  /// New text at once past this many characters goes through the chain on a worker.
+  static constexpr qsizetype kChainAtOnceChars = 48 * 1024;
+  /// Of it, about this much (up to a blank line) goes through at once.
+  static constexpr qsizetype kChainFirstPartChars = 12 * 1024;
 
   /// What a tap on a link of this body does (also reached from the rendered text).
   void handleLink(const QString& href);
@@ -91,6 +106,9 @@ class _MarkdownBody : public QWidget {
 
  private:
   void rebuild();
+  /// Runs the text through the chain (on a worker when much of it is new) and applies it.
+  void prepare(bool force);
+  void finishPrepare(quint64 id);
   void apply(PreparedAnswer prepared, bool force);
   void relayout();
   void scheduleMathRebuild(const QString& tex);
@@ -103,7 +121,18 @@ class _MarkdownBody : public QWidget {
   std::optional<AnswerGlossary> glossary_;
   Options options_;
   SandboxLinks links_;
-  std::unique_ptr<StreamedAnswerText> chain_;
+  /// Shared with the worker while it runs the chain; the UI thread leaves it alone then.
+  std::shared_ptr<StreamedAnswerText> chain_;
+  qsizetype chainSeen_ = 0;  ///< characters of the text the chain has been given
+  struct PendingPrepare {
+    quint64 id = 0;
+    QString text;
+    bool force = false;
+    QFuture<PreparedAnswer> future;
+  };
+  std::optional<PendingPrepare> pending_;
+  quint64 prepareId_ = 0;
+  bool forceQueued_ = false;  ///< a rebuild asked for while the worker ran
   PreparedAnswer prepared_;
   bool hasPrepared_ = false;
 

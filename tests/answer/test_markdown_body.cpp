@@ -472,6 +472,59 @@ class TestMarkdownBody : public QObject {
     QCOMPARE(body.text(), text);
   }
 
+  void aLongTextGoesThroughTheChainOnAWorker_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("firstPartAtOnce");
+    // Citations, a sandbox link and a stand-alone image far into the text: what the chain
+    // rewrites must come out as it does on the UI thread.
+    QString prose = longAnswer(1200);
+    prose.insert(prose.size() / 2, QStringLiteral("See [1] and sandbox:/results/report.csv.\n\n"
+                                                  "![chart](http://localhost/chart.png)\n\n"));
+    prose += QStringLiteral("Sources:\n1. https://example.test/a\n");
+    QTest::newRow("paragraphs: the first part shows at once") << prose << true;
+    QTest::newRow("one long line: nothing to cut, the whole comes later") << QString(200000, QLatin1Char('w')) << false;
+  }
+  void aLongTextGoesThroughTheChainOnAWorker() {
+    QFETCH(QString, text);
+    QFETCH(bool, firstPartAtOnce);
+    StreamedAnswerText chain(int(server_.port()), localLinks());
+    const PreparedAnswer want = chain.update(text);
+    QVERIFY(text.size() > _MarkdownBody::kChainAtOnceChars);
+    _MarkdownBody body(text, false, std::nullopt, options());
+    QVERIFY(body.isPreparing());
+    QCOMPARE(!body.prepared().markdown.isEmpty(), firstPartAtOnce);
+    if (firstPartAtOnce) QVERIFY(body.prepared().markdown.size() < _MarkdownBody::kChainAtOnceChars);
+    QTRY_VERIFY(!body.isPreparing());
+    QCOMPARE(body.prepared().markdown, want.markdown);
+    QCOMPARE(body.prepared().gallery.size(), want.gallery.size());
+    QCOMPARE(body.prepared().fileCards.size(), want.fileCards.size());
+  }
+
+  void textsSetWhileTheWorkerRunsWaitForIt() {
+    const QString text = longAnswer(1500);
+    _MarkdownBody body(text, false, std::nullopt, options());
+    QVERIFY(body.isPreparing());
+    // Two more texts and the other brightness meanwhile: the newest text lands, in it.
+    body.setText(text + QStringLiteral("One more.\n\n"));
+    body.setText(text + QStringLiteral("One more.\n\nAnd the last.\n"));
+    const QPointer<md::MarkdownView> light = body.findChild<md::MarkdownView*>();
+    QVERIFY(light);  // the first part's
+    body.setDark(true);
+    QVERIFY(light.isNull());
+    QTRY_VERIFY(!body.isPreparing());
+    QVERIFY(body.prepared().markdown.endsWith(QStringLiteral("And the last.\n")));
+    md::MarkdownView* view = body.markdownView();
+    QVERIFY(view);
+    QTRY_COMPARE(view->markdown(), body.prepared().markdown);  // the view parses it on its own worker
+    QVERIFY(body.isDark());
+    // settle() takes a running worker's text in at once.
+    body.setText(longAnswer(3000));
+    QVERIFY(body.isPreparing());
+    QVERIFY(body.markdownView()->markdown().startsWith(QStringLiteral("Paragraph 0 ")));
+    QVERIFY(!body.isPreparing());
+    QCOMPARE(body.prepared().markdown.count(QStringLiteral("Paragraph ")), 3000);
+  }
+
   void switchingBrightnessRebuildsInTheNewColours() {
     _MarkdownBody body(QStringLiteral("Text\n\n```js\nlet a = 1;\nlet b = 2;\n```\n"), false, std::nullopt, options());
     const QPointer<md::MarkdownView> light = body.markdownView();
