@@ -63,17 +63,31 @@ int pending(QWidget* root, bool report = false) {
   // A typeset inline formula keeps its source in the picture's tool tip only.
   static const QRegularExpression tip(QStringLiteral("title=\"[^\"]*\""));
   // A text is looked at again only when it changed (its characters are shared until then):
-  // the poll runs every 50 ms inside the time measured.
-  static QHash<const QChar*, bool> seen;
+  // the poll runs every 50 ms inside the time measured. The entry holds the text, so that
+  // its characters' address is not reused for another text while the entry is kept (keyed
+  // by the address alone, a new text could be taken for a freed one that held a formula);
+  // entries only the poll still holds go.
+  struct Seen {
+    QString text;
+    bool waits = false;
+  };
+  static QHash<const QChar*, Seen> seen;
+  for (auto it = seen.begin(); it != seen.end();) it = it->text.isDetached() ? seen.erase(it) : std::next(it);
   const auto count = [&n, report](const QString& html) {
     auto it = seen.constFind(html.constData());
     if (it == seen.cend()) {
       const QString t = QString(html).remove(tip);
-      it = seen.insert(html.constData(), t.contains(QLatin1String("\\frac")) || t.contains(QLatin1String("\\sum")));
+      it = seen.insert(html.constData(),
+                       Seen{html, t.contains(QLatin1String("\\frac")) || t.contains(QLatin1String("\\sum"))});
     }
-    if (*it) {
+    if (it->waits) {
       ++n;
-      if (report) fprintf(stderr, "pending text: %s\n", qPrintable(QString(html).remove(tip).left(300)));
+      if (report) {
+        static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
+        const QString plain = QString(html).remove(tags);
+        const qsizetype at = std::max<qsizetype>(0, plain.indexOf(QLatin1String("\\frac")) - 200);
+        fprintf(stderr, "pending text (%lld chars): ...%s\n", (long long)plain.size(), qPrintable(plain.mid(at, 400)));
+      }
     }
   };
   for (QWidget* w : all) {
