@@ -166,7 +166,7 @@ int _SandboxInlineImage::heightForWidth(int width) const {
     case Status::Loading:
       return kLoadingHeight + 2 * kMargin;
     case Status::Failed:
-      return fallback_->heightForWidth(width) > 0 ? fallback_->heightForWidth(width) : fallback_->sizeHint().height();
+      return fallbackHeight(width);
     case Status::Loaded:
       break;
   }
@@ -174,6 +174,22 @@ int _SandboxInlineImage::heightForWidth(int width) const {
   const double scaled =
       std::min<double>(kMaxHeight, std::min<double>(image_.height(), double(width) * image_.height() / image_.width()));
   return int(std::ceil(scaled)) + 2 * kMargin;
+}
+
+int _SandboxInlineImage::fallbackHeight(int width) const {
+  for (const auto& [w, h] : fallbackHeights_)
+    if (w == width) return h;
+  int h = fallback_->heightForWidth(width);
+  if (h <= 0) h = fallback_->sizeHint().height();
+  // A few widths are asked in turn (the column's, the row's, a scroll bar's less).
+  if (fallbackHeights_.size() >= 4) fallbackHeights_.erase(fallbackHeights_.begin());
+  fallbackHeights_.emplace_back(width, h);
+  return h;
+}
+
+void _SandboxInlineImage::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) fallbackHeights_.clear();
+  QWidget::changeEvent(event);
 }
 
 QSize _SandboxInlineImage::sizeHint() const {

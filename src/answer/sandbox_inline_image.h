@@ -6,6 +6,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QLabel;
 
@@ -52,6 +54,7 @@ class _SandboxInlineImage : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   _SandboxInlineImage(QString filePath, QString url, bool isDark, QWidget* parent, NetworkImageLoader* loader);
@@ -59,6 +62,10 @@ class _SandboxInlineImage : public QWidget {
   void setStatus(Status status);
   void activate();
   [[nodiscard]] QRectF frameRect() const;
+  /// The file name's height at `width`, measured once per width: layouts ask again and
+  /// again, and a paragraph of a hundred failed images measured its names for a third of a
+  /// second in one event.
+  [[nodiscard]] int fallbackHeight(int width) const;
 
   QString filePath_;
   QString url_;
@@ -73,6 +80,7 @@ class _SandboxInlineImage : public QWidget {
   ProgressRing* ring_;
   QLabel* caption_;
   QLabel* fallback_;
+  mutable std::vector<std::pair<int, int>> fallbackHeights_;  ///< (width, height), newest last
 };
 
 }  // namespace hv
