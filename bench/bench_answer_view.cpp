@@ -5,8 +5,8 @@
 // BM_AnswerView/<KB>: counters
 //   first_paint_ms  the widget built from the whole text (its first blocks; the rest are
 //                   built in turns) and the visible 760x900 px painted
-//   layout_ms       then every block built and laid out at 760 px (the full height measured
-//                   and set)
+//   layout_ms       then the whole text prepared, every block built and laid out at 760 px
+//                   (the full height measured and set)
 //   landed_ms       from the start until every code block is coloured and every formula
 //                   typeset (polled every 20 ms)
 //   capped          formulas past the per-answer cap, shown as their source by design
@@ -25,6 +25,7 @@
 
 #include "answer/code_block_builder.h"
 #include "answer/llm_response_widget.h"
+#include "answer/markdown_body.h"
 #include "diagrams/browser_math.h"
 #include "shared/markdown/markdown_view.h"
 #include "shared/markdown/painted_text.h"
@@ -165,7 +166,10 @@ void BM_AnswerView(benchmark::State& state) {
     const double cpu1 = hv::bench::threadCpuMs();
     QElapsedTimer l;
     l.start();
-    // The blocks past the first screenful are built in turns; the full layout has them all.
+    // A long text goes through the answer-text passes on a worker (its first part shown at
+    // once), and the blocks past the first screenful are built in turns; the full layout
+    // waits for the whole text and has every block.
+    for (auto* body : view->findChildren<hv::_MarkdownBody*>()) body->settle();
     for (auto* markdown : view->findChildren<hv::md::MarkdownView*>()) markdown->buildAll();
     view->resize(760, view->heightForWidth(760));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
