@@ -77,15 +77,27 @@ _SandboxInlineImage::_SandboxInlineImage(QString filePath, QString url, bool isD
   caption_ = new QLabel(loadingBox_);
   caption_->setTextFormat(Qt::PlainText);
   caption_->setAlignment(Qt::AlignCenter);
-  caption_->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(AppTheme::muted(isDark_).name()));
+  // Font and palette, not a style sheet: a paragraph can hold a hundred of these, and a
+  // style sheet is parsed and polished for each label.
+  QFont captionFont = caption_->font();
+  captionFont.setPixelSize(11);
+  caption_->setFont(captionFont);
+  QPalette captionPalette = caption_->palette();
+  captionPalette.setColor(QPalette::WindowText, AppTheme::muted(isDark_));
+  caption_->setPalette(captionPalette);
   column->addWidget(caption_, 0, Qt::AlignHCenter);
 
   fallback_ = new QLabel(this);
   fallback_->setTextFormat(Qt::PlainText);  // names the file
   fallback_->setWordWrap(true);
   fallback_->setContentsMargins(0, 6, 0, 6);
-  fallback_->setStyleSheet(
-      QStringLiteral("color: %1; font-size: 13px; text-decoration: underline;").arg(AppTheme::primary(isDark_).name()));
+  QFont fallbackFont = fallback_->font();
+  fallbackFont.setPixelSize(13);
+  fallbackFont.setUnderline(true);
+  fallback_->setFont(fallbackFont);
+  QPalette fallbackPalette = fallback_->palette();
+  fallbackPalette.setColor(QPalette::WindowText, AppTheme::primary(isDark_));
+  fallback_->setPalette(fallbackPalette);
   fallback_->setText(fallbackText());
   fallback_->hide();
   onOpenFile_ = [this](const QString& path) {
