@@ -91,6 +91,7 @@ class TestMarkdownLimits : public QObject {
   void oversizedBlocksArePlainText_data();
   void oversizedBlocksArePlainText();
   void showMoreLaysOutOnePartAtATime();
+  void aCopyOfPlainTextLeavesOutTheAddedBreaks();
   void picturesPastTheBoundShowTheirSource();
   void aLongTextBuildsItsStartFirst();
   void aLongTextIsParsedOnTheWorker();
@@ -236,6 +237,20 @@ void TestMarkdownLimits::showMoreLaysOutOnePartAtATime() {
   QVERIFY(first.contains(QStringLiteral("l%1\n").arg(kPlainTextPartLines - 1)));
   QVERIFY(!first.contains(QStringLiteral("l%1\n").arg(kPlainTextPartLines + 1)));
   QVERIFY(!plain->findChild<QPushButton*>()->isHidden());
+}
+
+void TestMarkdownLimits::aCopyOfPlainTextLeavesOutTheAddedBreaks() {
+  // A long run gets zero-width break points so that it wraps; they are not the text's, and
+  // a copy (of a key, a hash, a blob) must come out as it was written.
+  const QString text =
+      QStringLiteral("key: ") + QStringLiteral("0123456789abcdef").repeated(40) + QStringLiteral(" end");
+  std::unique_ptr<QWidget> plain(makePlainTextBlock(text, {}, nullptr));
+  auto* shown = plain->findChild<PaintedText*>();
+  QVERIFY(shown);
+  QVERIFY(shown->text().contains(QChar(0x200B)));
+  shown->setSelection(0, shown->lastPosition());
+  QCOMPARE(shown->selectedText(), text);
+  QCOMPARE(shown->textBetween(5, 5 + 16), QStringLiteral("0123456789abcdef"));
 }
 
 void TestMarkdownLimits::picturesPastTheBoundShowTheirSource() {

@@ -488,8 +488,9 @@ QWidget* makePlainTextBlock(const QString& text, const MarkdownOptions& options,
         run = 0;
       }
     }
-    l->insertWidget(l->count() - 1,
-                    makeTextLabel(open + broken.toHtmlEscaped() + QStringLiteral("</div>"), options, box));
+    PaintedText* label = makeTextLabel(open + broken.toHtmlEscaped() + QStringLiteral("</div>"), options, box);
+    label->setAddedBreaks(true);
+    l->insertWidget(l->count() - 1, label);
     *shown = end;
     const qsizetype left = text.size() - end;
     more->setVisible(left > 0);

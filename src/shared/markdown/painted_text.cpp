@@ -239,7 +239,11 @@ QString documentTextBetween(QTextDocument* doc, int from, int to) {
   return out;
 }
 
-QString PaintedText::textBetween(int from, int to) const { return documentTextBetween(document(), from, to); }
+QString PaintedText::textBetween(int from, int to) const {
+  QString text = documentTextBetween(document(), from, to);
+  if (addedBreaks_) text.remove(QChar(0x200B));
+  return text;
+}
 
 std::vector<PaintedText::Link> PaintedText::links() const {
   std::vector<Link> out;

@@ -56,6 +56,9 @@ class PaintedText : public QWidget {
   [[nodiscard]] QString selectedText() const;
   /// The text between two positions, with pictures as their source.
   [[nodiscard]] QString textBetween(int from, int to) const;
+  /// Zero-width spaces in the text are the view's own break points (put into long runs so
+  /// that they wrap), not the text's: a copy leaves them out.
+  void setAddedBreaks(bool on) { addedBreaks_ = on; }
 
   [[nodiscard]] bool hasHeightForWidth() const override { return wrap_; }
   [[nodiscard]] int heightForWidth(int width) const override;
@@ -99,6 +102,7 @@ class PaintedText : public QWidget {
 
   QString html_;
   bool wrap_ = true;
+  bool addedBreaks_ = false;
   mutable QTextDocument* doc_ = nullptr;
   mutable qreal laidOutWidth_ = -2;  ///< the document's text width; -2: not laid out
   mutable std::vector<std::pair<int, int>> heights_;
