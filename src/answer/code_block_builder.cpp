@@ -267,18 +267,18 @@ _CodeBlockBody::_CodeBlockBody(const QString& code, const QString& language, boo
   code_.replace(u'\t', QStringLiteral("        "));
   // One trailing line break ends the fence; it is not an empty last line.
   if (code_.endsWith(u'\n')) code_.chop(1);
-  label_ = new QLabel(this);
-  label_->setTextFormat(Qt::RichText);
+  // A painted text, not a rich-text label: a label lays its document out several times
+  // over to size itself, five to ten times the cost, and an answer holds hundreds of code
+  // blocks, each set twice (plain, then coloured).
+  label_ = new md::PaintedText(QString(), this);
   label_->setWordWrap(false);
   label_->setContentsMargins(14, 8, 14, 8);
-  label_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   label_->setFocusPolicy(Qt::StrongFocus);
   // Screen readers read the code itself, as written; what it is goes in the description.
   label_->setAccessibleName(code_);
   label_->setAccessibleDescription(language_.isEmpty() ? tr("Code") : tr("Code, %1").arg(language_));
-  label_->setAutoFillBackground(false);
   // The frame paints the code background under the whole block.
-  label_->setStyleSheet(QStringLiteral("QLabel { background: transparent; }"));
+  label_->setAutoFillBackground(false);
   label_->setFont(AppTheme::mono(12.5).font(label_->font()));
   // The arrow keys the text does not take (no selection to move) scroll a wide block.
   label_->installEventFilter(this);

@@ -5,6 +5,7 @@
 #include "shared/markdown/code_theme.h"
 #include "shared/markdown/highlighter.h"
 #include "shared/markdown/markdown_view.h"
+#include "shared/markdown/painted_text.h"
 #include "shared/markdown/sideways_bar.h"
 
 #include <QAbstractButton>
@@ -69,7 +70,7 @@ class _CodeBlockBody : public QWidget {
                  bool highlight = true, const ScriptRequester* scripts = nullptr);
 
   [[nodiscard]] bool isHighlighted() const { return highlighted_; }
-  [[nodiscard]] QLabel* label() const { return label_; }
+  [[nodiscard]] md::PaintedText* label() const { return label_; }
   /// The code as shown (tabs expanded).
   [[nodiscard]] const QString& shownCode() const { return code_; }
 
@@ -93,7 +94,7 @@ class _CodeBlockBody : public QWidget {
   QString language_;
   bool isDark_;
   bool highlighted_ = false;
-  QLabel* label_;
+  md::PaintedText* label_;
   md::SidewaysBar bar_{this, [this] { placeLabel(); }};
   /// The block's highlighting: cancelled when the block goes.
   ScriptRequester requester_;

@@ -30,8 +30,11 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -299,6 +302,27 @@ class TestMarkdownBody : public QObject {
     QCoreApplication::processEvents();
     QCOMPARE(view->isHighlighted(), highlighted);
     QVERIFY(view->label()->text().contains(QStringLiteral("return")));
+    // What is drawn: the code as written, and the keyword "def" in the theme's keyword
+    // colour when highlighted (one colour throughout when not).
+    QTextDocument* doc = view->label()->document();
+    QCOMPARE(doc->toPlainText(), view->shownCode());
+    QSet<QRgb> colours;
+    QColor defColour;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+      for (auto it = b.begin(); !it.atEnd(); ++it) {
+        const QTextFragment f = it.fragment();
+        colours.insert(f.charFormat().foreground().color().rgb());
+        if (f.text().startsWith(QStringLiteral("def"))) defColour = f.charFormat().foreground().color();
+      }
+    if (highlighted) {
+      const auto keyword =
+          _CodeBlockBuilder::highlightTheme(/*isDark=*/true).classes.value(QStringLiteral("keyword")).color;
+      QVERIFY(keyword);
+      QCOMPARE(defColour.rgb(), keyword->rgb());
+      QVERIFY(colours.size() >= 2);
+    } else {
+      QCOMPARE(colours.size(), qsizetype(1));
+    }
   }
 
   void highlightThemeRootIsTheCodeBackground_data() { addLightAndDarkRows(); }
