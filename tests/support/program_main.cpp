@@ -2,6 +2,8 @@
 
 #include "test_main.h"
 
+#include <QLoggingCategory>
+
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -47,6 +49,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "\n");
     return 2;
   }
+  // The script engines compile the bundled highlight.js and MathJax on their own threads,
+  // and the compiler warns hundreds of times about their minified names. QtTest's message
+  // handler reads the current test's name, which the main thread frees as it moves on to
+  // the next test: a warning at that moment was a use after free under the address
+  // sanitizer. The warnings say nothing about the code under test.
+  QLoggingCategory::setFilterRules(QStringLiteral("qt.qml.compiler.warning=false"));
   // QtTest sees the program's name and the options after the test's name.
   std::vector<char*> args{argv[0]};
   args.insert(args.end(), argv + 2, argv + argc);
