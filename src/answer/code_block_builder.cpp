@@ -16,7 +16,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <QWheelEvent>
@@ -348,10 +347,7 @@ void _CodeBlockBody::resizeEvent(QResizeEvent* event) {
 
 void _CodeBlockBody::wheelEvent(QWheelEvent* event) {
   // Sideways wheels scroll a wide block; the rest goes to the view around it.
-  if (bar_.wheel(event))
-    event->accept();
-  else
-    event->ignore();
+  bar_.wheel(event);
 }
 
 bool _CodeBlockBody::eventFilter(QObject* watched, QEvent* event) {

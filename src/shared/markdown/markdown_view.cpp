@@ -12,6 +12,7 @@
 #include <QFutureWatcher>
 #include <QLocale>
 #include <QPainter>
+#include <QPointer>
 #include <QPromise>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -298,6 +299,12 @@ QWidget* table(const Node& node, const MarkdownOptions& options, QWidget* parent
   return label;
 }
 
+/// The first painted text of a block: the block itself, or the first among its children.
+PaintedText* firstTextOf(QWidget* block) {
+  if (auto* text = qobject_cast<PaintedText*>(block)) return text;
+  return block->findChild<PaintedText*>();
+}
+
 /// A list: its items' blocks in a column, their markers (bullets, numbers, task boxes)
 /// painted by the list itself in the margin, each on the baseline of its item's first line.
 /// A label per marker was a widget and a text document each for one character, and an
@@ -307,18 +314,21 @@ class ListBox : public QWidget {
   ListBox(const MarkdownOptions& options, QWidget* parent)
       : QWidget(parent), style_(options.style.bullet), indent_(options.style.listIndent) {}
 
-  /// Lays the items out: `markers` in the order of `items`, a marker column as wide as the
-  /// widest, then `gap`; `rest` (may be null) under them.
+  /// Lays the items out (each block with its marker): a marker column as wide as the widest
+  /// marker, then `gap`; `rest` (may be null) under them.
   void setItems(std::vector<std::pair<QWidget*, QString>> items, QWidget* rest, int gap, int spacing) {
-    items_ = std::move(items);
     markerWidth_ = 0;
     const QFontMetricsF metrics(markerFont());
-    for (const auto& [content, marker] : items_)
-      markerWidth_ = std::max(markerWidth_, int(std::ceil(metrics.horizontalAdvance(marker))));
     auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(indent_ + markerWidth_ + gap, 0, 0, 0);
     l->setSpacing(spacing);
-    for (const auto& [content, marker] : items_) l->addWidget(content);
+    items_.clear();
+    items_.reserve(items.size());
+    for (auto& [content, marker] : items) {
+      markerWidth_ = std::max(markerWidth_, int(std::ceil(metrics.horizontalAdvance(marker))));
+      l->addWidget(content);
+      items_.push_back({content, std::move(marker), firstTextOf(content)});
+    }
+    l->setContentsMargins(indent_ + markerWidth_ + gap, 0, 0, 0);
     if (rest) l->addWidget(rest);
   }
 
@@ -331,12 +341,12 @@ class ListBox : public QWidget {
     p.setPen(style_.color.value_or(palette().color(QPalette::WindowText)));
     const QFontMetricsF metrics(font);
     const qreal right = indent_ + markerWidth_;
-    for (const auto& [content, marker] : items_) {
-      if (content->isHidden()) continue;
-      const qreal baseline = firstBaseline(content, metrics);
+    for (const Item& item : items_) {
+      if (item.content->isHidden()) continue;
+      const qreal baseline = firstBaseline(item, metrics);
       if (baseline - metrics.ascent() > event->rect().bottom() || baseline + metrics.descent() < event->rect().top())
         continue;
-      p.drawText(QPointF(right - metrics.horizontalAdvance(marker), baseline), marker);
+      p.drawText(QPointF(right - metrics.horizontalAdvance(item.marker), baseline), item.marker);
     }
   }
 
@@ -351,10 +361,15 @@ class ListBox : public QWidget {
   /// The baseline of an item's first line of text, in list coordinates: that of its first
   /// text when the item starts with one, else the item's top plus the marker's ascent (an
   /// item that starts with code or a list).
-  [[nodiscard]] qreal firstBaseline(QWidget* content, const QFontMetricsF& metrics) const {
-    const int top = content->y();
-    auto* text = qobject_cast<PaintedText*>(content);
-    if (!text) text = content->findChild<PaintedText*>();
+  struct Item {
+    QWidget* content;
+    QString marker;
+    QPointer<PaintedText> text;  ///< its first text, if any (found once)
+  };
+
+  [[nodiscard]] qreal firstBaseline(const Item& item, const QFontMetricsF& metrics) const {
+    const int top = item.content->y();
+    PaintedText* text = item.text.data();
     if (text && text->isVisibleTo(this)) {
       const int at = text->mapTo(this, QPoint(0, 0)).y();
       if (at - top < metrics.height()) {
@@ -372,7 +387,7 @@ class ListBox : public QWidget {
   TextStyle style_;
   int indent_ = 0;
   int markerWidth_ = 0;
-  std::vector<std::pair<QWidget*, QString>> items_;
+  std::vector<Item> items_;
 };
 
 QWidget* list(const Node& node, const MarkdownOptions& options, QWidget* parent) {
@@ -401,8 +416,8 @@ QWidget* list(const Node& node, const MarkdownOptions& options, QWidget* parent)
     content->setProperty("hvListMarker", marker);
     // A task's state is read with its text.
     if (item.level == 1 || item.level == 2) {
-      QWidget* said = qobject_cast<PaintedText*>(content) ? content : content->findChild<PaintedText*>();
-      if (said) said->setAccessibleDescription(item.level == 2 ? QObject::tr("done") : QObject::tr("open"));
+      if (PaintedText* said = firstTextOf(content))
+        said->setAccessibleDescription(item.level == 2 ? QObject::tr("done") : QObject::tr("open"));
     }
     items.emplace_back(content, marker);
   }

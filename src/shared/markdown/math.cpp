@@ -12,7 +12,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 #include <QSvgRenderer>
@@ -332,25 +331,10 @@ class DisplayMath : public QWidget {
     }
   }
 
-  void wheelEvent(QWheelEvent* event) override {
-    // Sideways wheels scroll a wide formula; the rest goes to the view around it.
-    if (bar_.wheel(event))
-      event->accept();
-    else
-      event->ignore();
-  }
+  void wheelEvent(QWheelEvent* event) override { bar_.wheel(event); }
 
   void keyPressEvent(QKeyEvent* event) override {
     if (!bar_.key(event)) QWidget::keyPressEvent(event);
-  }
-
-  void focusInEvent(QFocusEvent* event) override {
-    QWidget::focusInEvent(event);
-    update();
-  }
-  void focusOutEvent(QFocusEvent* event) override {
-    QWidget::focusOutEvent(event);
-    update();
   }
 
  private:

@@ -44,16 +44,16 @@ int SidewaysBar::barHeight() const {
   return bar_ ? bar_->sizeHint().height() : host_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, host_);
 }
 
-bool SidewaysBar::wheel(QWheelEvent* event) {
+void SidewaysBar::wheel(QWheelEvent* event) {
   const QPoint angle = event->angleDelta();
   const bool sideways = angle.x() != 0 || (event->modifiers() & Qt::ShiftModifier);
-  if (!shown() || !sideways) return false;
+  event->setAccepted(shown() && sideways);
+  if (!event->isAccepted()) return;
   const QPoint pixels = event->pixelDelta();
   const int along = angle.x() != 0 ? angle.x() : angle.y();
   const int step = !pixels.isNull() ? (pixels.x() != 0 ? pixels.x() : pixels.y())
                                     : along * 3 * bar_->singleStep() / QWheelEvent::DefaultDeltasPerStep;
   bar_->setValue(bar_->value() - step);
-  return true;
 }
 
 bool SidewaysBar::key(QKeyEvent* event) {

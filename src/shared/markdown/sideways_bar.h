@@ -29,11 +29,10 @@ class SidewaysBar {
   [[nodiscard]] int offset() const;
   /// The bar's height (also when it is not made yet).
   [[nodiscard]] int barHeight() const;
-  [[nodiscard]] QScrollBar* bar() const { return bar_; }
 
-  /// A sideways wheel (or Shift with an upright one) over a wide block scrolls it; returns
-  /// whether it did (an upright wheel is left to the view around the block).
-  bool wheel(QWheelEvent* event);
+  /// A sideways wheel (or Shift with an upright one) over a wide block scrolls it and is
+  /// accepted; any other is ignored, left to the view around the block.
+  void wheel(QWheelEvent* event);
   /// Left, Right, Home and End scroll a wide block; returns whether the key was used.
   bool key(QKeyEvent* event);
 
