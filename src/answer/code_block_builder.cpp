@@ -4,6 +4,7 @@
 #include "answer/answer_links.h"
 #include "core/log.h"
 #include "shared/markdown/highlighted_lines.h"
+#include "shared/markdown/ui_turns.h"
 #include "theme/app_theme.h"
 #include "theme/keyboard_access.h"
 
@@ -297,8 +298,11 @@ _CodeBlockBody::_CodeBlockBody(const QString& code, const QString& language, boo
   QPointer<_CodeBlockBody> self(this);
   highlighter.highlight(code_, lang, &requester_).then(this, [self](const Highlighted& h) {
     if (!self || !h.ok) return;
-    self->paintCode(&h);
-    emit self->highlightedChanged();
+    // Colours come back for hundreds of blocks at once: each block takes its turn.
+    md::inTurns(self, [self, h] {
+      self->paintCode(&h);
+      emit self->highlightedChanged();
+    });
   });
 }
 

@@ -16,6 +16,8 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -27,6 +29,25 @@ using namespace hv;
 using namespace hv::md;
 
 namespace {
+
+/// The inline pictures a text shows: images in its laid-out document, each loaded at the
+/// size its format gives.
+int shownPictures(PaintedText* text) {
+  QTextDocument* doc = text->document();
+  int n = 0;
+  for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+      const QTextFormat f = it.fragment().charFormat();
+      if (!f.isImageFormat()) continue;
+      const QTextImageFormat image = f.toImageFormat();
+      const QVariant loaded = doc->resource(QTextDocument::ImageResource, QUrl(image.name()));
+      const QImage picture = loaded.value<QImage>();
+      if (picture.isNull() || qRound(picture.width() / picture.devicePixelRatio()) != qRound(image.width())) continue;
+      ++n;
+    }
+  }
+  return n;
+}
 
 void collect(const Node& n, QStringList& out) {
   if (n.kind == Kind::Element && n.tag == u"hvmath")
@@ -167,7 +188,7 @@ class TestMath : public QObject {
     QVERIFY(fake->batches[0][1].display);
     QVERIFY(!futures[0].isFinished());
     fake->answer(0);
-    QVERIFY(allFinished(futures));
+    QTRY_VERIFY(allFinished(futures));  // kept in turns of the event loop
     QCOMPARE(futures[0].result().svg, QByteArray("<svg id='Ia'/>"));
     QCOMPARE(futures[2].result().svg, QByteArray("<svg id='Ia'/>"));
     QCOMPARE(futures[1].result().svg, QByteArray("<svg id='Db'/>"));
@@ -195,7 +216,7 @@ class TestMath : public QObject {
     QCOMPARE(texts(fake->batches[1]).first(), QStringLiteral("x_%1").arg(MathTypesetter::kBatchMax));
     QCOMPARE(int(fake->batches[1].size()), 5);
     fake->answer(1);
-    QVERIFY(allFinished(futures));
+    QTRY_VERIFY(allFinished(futures));  // kept in turns of the event loop
     QCOMPARE(futures.last().result().svg, QByteArray("<svg id='Ix_100'/>"));
   }
 
@@ -276,9 +297,12 @@ class TestMath : public QObject {
     view = &v;
     v.setMarkdown(QStringLiteral("area $\\pi r^{2}_{q}$ here"));
     QVERIFY(v.findChild<PaintedText*>()->text().contains(QStringLiteral("$\\pi r^{2}_{q}$")));
-    QTRY_VERIFY_WITH_TIMEOUT(
-        v.findChild<PaintedText*>() && v.findChild<PaintedText*>()->text().contains(QStringLiteral("data:image/png")),
-        10000);
+    QTRY_VERIFY_WITH_TIMEOUT(v.findChild<PaintedText*>() && shownPictures(v.findChild<PaintedText*>()) == 1, 10000);
+    // The picture stands in the text at the size it was drawn for, and a copy gives the TeX.
+    auto* text = v.findChild<PaintedText*>();
+    QTextDocument* doc = text->document();
+    QVERIFY(doc->toPlainText().startsWith(QStringLiteral("area ")));
+    QCOMPARE(text->textBetween(0, text->lastPosition()), QStringLiteral("area $\\pi r^{2}_{q}$ here"));
   }
 
   void wideDisplayFormulaScrollsSideways() {
@@ -376,8 +400,7 @@ class TestMath : public QObject {
     v->setMarkdown(doc);
     page.resize(560, 420);
     page.show();
-    QTRY_VERIFY_WITH_TIMEOUT(
-        v->findChildren<PaintedText*>().first()->text().count(QStringLiteral("data:image/png")) >= 4, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(shownPictures(v->findChildren<PaintedText*>().first()) >= 4, 15000);
     QTest::qWait(50);
     QVERIFY(test::saveRender(&page, QStringLiteral("markdown-gallery"),
                              QStringLiteral("math-%1").arg(dark ? "dark" : "light")));

@@ -94,6 +94,9 @@ class TestPaintedText : public QObject {
         {"after a quote", QStringLiteral("> A quoted line that runs on for a while to wrap.\n\n") + kProse},
         {"after a table", QStringLiteral("| a | b |\n|---|---|\n| 1 | 2 |\n\n") + kProse},
         {"in a list", QStringLiteral("- short\n- ") + kProse},
+        {"a quote of two paragraphs", QStringLiteral("> ") + kProse + QStringLiteral("\n>\n> ") + kProse},
+        {"a loose list item", QStringLiteral("- ") + kProse + QStringLiteral("\n\n  ") + kProse},
+        {"a quote in a list", QStringLiteral("- first\n\n  > ") + kProse + QStringLiteral("\n  >\n  > ") + kProse},
         {"a long word", QStringLiteral("https://example.org/") + QString(300, u'x') + QStringLiteral(" the time.")},
     };
     for (const auto& [name, text] : answers) {
@@ -135,6 +138,11 @@ class TestPaintedText : public QObject {
       QVERIFY2(lines.last().bottom <= text->contentsRect().height() + 0.5,
                qPrintable(QStringLiteral("%1 of %2").arg(lines.last().bottom).arg(text->contentsRect().height())));
       QVERIFY(text->width() <= width);
+      // Inside its box, and clear of the blocks beside it.
+      QVERIFY(text->parentWidget()->rect().contains(text->geometry()));
+      for (auto* other : text->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (other != text && other->isVisible())
+          QVERIFY2(!other->geometry().intersects(text->geometry()), qPrintable(doc->toPlainText().left(40)));
       widest = std::max(widest, text->width());
       if (doc->toPlainText().endsWith(last)) sawLast = true;
     }
@@ -153,6 +161,76 @@ class TestPaintedText : public QObject {
       previous = text->lineCount();
       QCOMPARE(text->height(), text->heightForWidth(text->width()));
     }
+  }
+
+  // A column lays its texts out for its width before asking their size hints, which then
+  // come from that layout: the same as a text measured on its own where the lines break
+  // the same, and never wider than a readable line.
+  void aHintAfterTheHeightMatchesOneBefore_data() {
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("exact");
+    const QString two = QStringLiteral("A short line.<br>And a second one, a little longer.");
+    const QString longer = kProse + u' ' + kProse;
+    for (const int width : {300, 600, 1200}) {
+      QTest::addRow("a short line at %d", width) << QStringLiteral("A short line.") << width << true;
+      QTest::addRow("two short lines at %d", width) << two << width << true;
+      QTest::addRow("a long paragraph at %d", width) << longer << width << false;
+    }
+  }
+  void aHintAfterTheHeightMatchesOneBefore() {
+    QFETCH(QString, html);
+    QFETCH(int, width);
+    QFETCH(bool, exact);
+    const PaintedText before(html);
+    const QSize expected = before.sizeHint();
+    const PaintedText after(html);
+    const int height = after.heightForWidth(width);
+    const QSize hint = after.sizeHint();
+    if (exact) {
+      QCOMPARE(hint, expected);
+      if (width >= expected.width()) QCOMPARE(height, expected.height());
+    } else {
+      QVERIFY2(hint.width() >= expected.width() && hint.width() <= expected.width() + after.fontMetrics().height() * 8,
+               qPrintable(QStringLiteral("%1 against %2").arg(hint.width()).arg(expected.width())));
+      QVERIFY(hint.height() > 0);
+    }
+  }
+
+  // A picture named by a registered scheme comes from its source once and stays with the
+  // text when the document is made again (another font), even after the source let it go.
+  void aPictureComesFromItsSchemeAndStaysWithTheText() {
+    static int asked = 0;
+    static bool gone = false;
+    PaintedText::registerPictureScheme(QStringLiteral("hvtestpic"), [](const QUrl& url) {
+      ++asked;
+      if (gone || url.path() != u"red") return QImage();
+      QImage image(24, 12, QImage::Format_ARGB32_Premultiplied);
+      image.fill(Qt::red);
+      return image;
+    });
+    PaintedText text(
+        QStringLiteral("a <img src=\"hvtestpic:red\" width=\"24\" height=\"12\"/> b "
+                       "<img src=\"hvtestpic:blue\"/> c <img src=\"elsewhere:red\"/>"));
+    text.resize(300, text.heightForWidth(300));
+    const auto redShown = [&text] {
+      QImage frame(text.size(), QImage::Format_ARGB32_Premultiplied);
+      frame.fill(Qt::white);
+      text.render(&frame);
+      for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x)
+          if (frame.pixelColor(x, y) == QColor(Qt::red)) return true;
+      return false;
+    };
+    QVERIFY(redShown());
+    const int askedOnce = asked;
+    QVERIFY(askedOnce >= 2);  // red and blue; the unregistered scheme never reaches a source
+    gone = true;
+    QFont bigger = text.font();
+    bigger.setPointSizeF(bigger.pointSizeF() + 2);
+    text.setFont(bigger);
+    text.resize(300, text.heightForWidth(300));
+    QVERIFY(redShown());
   }
 
   void linesAreTheirLineHeightTimesTheSizeApart_data() {

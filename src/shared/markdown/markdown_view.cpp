@@ -1,5 +1,6 @@
 #include "shared/markdown/markdown_view.h"
 
+#include "shared/markdown/column_layout.h"
 #include "shared/markdown/decorated_box.h"
 #include "shared/markdown/md_limits.h"
 #include "shared/markdown/md_parser.h"
@@ -160,9 +161,9 @@ QString spokenText(const QString& text) {
   return lines.join(u'\n');
 }
 
-QWidget* column(QWidget* parent, int spacing, QVBoxLayout** layoutOut, QMargins margins = {}) {
+QWidget* column(QWidget* parent, int spacing, ColumnLayout** layoutOut, QMargins margins = {}) {
   auto* w = new QWidget(parent);
-  auto* l = new QVBoxLayout(w);
+  auto* l = new ColumnLayout(w);
   l->setContentsMargins(margins);
   l->setSpacing(spacing);
   *layoutOut = l;
@@ -199,7 +200,7 @@ QWidget* textBlock(const std::vector<Node>& inlines, const TextStyle& style, dou
     blocks.front()->setParent(parent);
     return blocks.front();
   }
-  QVBoxLayout* l = nullptr;
+  ColumnLayout* l = nullptr;
   QWidget* col = column(parent, options.style.blockSpacing / 2, &l);
   const QStringList parts = html.split(kBlockMarker);
   const QStringList said = writer.spoken.split(kBlockMarker);
@@ -214,7 +215,7 @@ QWidget* textBlock(const std::vector<Node>& inlines, const TextStyle& style, dou
 }
 
 QWidget* childColumn(const Node& node, const MarkdownOptions& options, QWidget* parent, QMargins margins = {}) {
-  QVBoxLayout* l = nullptr;
+  ColumnLayout* l = nullptr;
   QWidget* col = column(parent, options.style.blockSpacing, &l, margins);
   const size_t shown = std::min(node.children.size(), size_t(kMaxInnerBlocks));
   for (size_t i = 0; i < shown; ++i) l->addWidget(MarkdownView::renderBlock(node.children[i], options, col));
@@ -319,7 +320,7 @@ class ListBox : public QWidget {
   void setItems(std::vector<std::pair<QWidget*, QString>> items, QWidget* rest, int gap, int spacing) {
     markerWidth_ = 0;
     const QFontMetricsF metrics(markerFont());
-    auto* l = new QVBoxLayout(this);
+    auto* l = new ColumnLayout(this);
     l->setSpacing(spacing);
     items_.clear();
     items_.reserve(items.size());
@@ -539,7 +540,7 @@ QWidget* MarkdownView::renderBlock(const Node& node, const MarkdownOptions& opti
       auto* box = new DecoratedBox(
           {.fill = st.quoteFill, .border = st.quoteBorder, .borderWidth = st.quoteBorderWidth, .leftBorderOnly = true},
           parent);
-      auto* l = new QVBoxLayout(box);
+      auto* l = new ColumnLayout(box);
       l->setContentsMargins(st.quotePadding + QMargins(st.quoteBorderWidth, 0, 0, 0));
       // One block needs no column of its own.
       l->addWidget(node.children.size() == 1 ? MarkdownView::renderBlock(node.children.front(), inner, box)
@@ -945,14 +946,16 @@ void MarkdownView::placeBlocks(size_t from) {
     QWidget* w = b.widget;
     b.hintWidth = b.minimumWidth = b.hintHeight = 0;
     if (!w || (w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide))) continue;
-    const QSize hint = w->sizeHint();
-    b.hintWidth = std::min(hint.width(), w->maximumWidth());
-    b.hintHeight = std::min(std::max(hint.height(), w->minimumHeight()), w->maximumHeight());
     b.minimumWidth = blockMinimumWidth(w);
     // Never narrower than it can be laid out (it then runs past the right edge, cut off),
     // as a box layout would give it.
     const int bw = std::max(std::min(width, w->maximumWidth()), b.minimumWidth);
     const int h = blockHeight(w, bw);
+    // The hint after the height: a text laid out for the column answers it from that
+    // layout instead of shaping itself again at another width.
+    const QSize hint = w->sizeHint();
+    b.hintWidth = std::min(hint.width(), w->maximumWidth());
+    b.hintHeight = std::min(std::max(hint.height(), w->minimumHeight()), w->maximumHeight());
     w->setGeometry(0, y, bw, h);
     y += h + spacing;
     any = true;

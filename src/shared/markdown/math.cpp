@@ -1,9 +1,10 @@
 #include "shared/markdown/math.h"
 
 #include "core/log.h"
+#include "shared/markdown/painted_text.h"
 #include "shared/markdown/sideways_bar.h"
+#include "shared/markdown/ui_turns.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QJsonDocument>
@@ -177,8 +178,12 @@ void MathTypesetter::batchDone(std::vector<Waiting> batch, const std::optional<Q
       if (!m.ok()) hvLog("Math") << "formula shown as source: " << m.error;
       results_.store(w.key, m, 1);
       batched_.remove(w.key);
-      w.promise->addResult(m);
-      w.promise->finish();
+      // Each formula's picture is drawn as its promise is kept: a batch of a hundred takes
+      // turns with the event loop.
+      md::inTurns(qApp, [promise = std::move(w.promise), m] {
+        promise->addResult(m);
+        promise->finish();
+      });
     }
   } else {
     ++failedBatches_;
@@ -192,11 +197,25 @@ void MathTypesetter::batchDone(std::vector<Waiting> batch, const std::optional<Q
   scheduleBatch();
 }
 
+namespace {
+
+/// Formula pictures drawn, by formula, colour, size and pixel ratio.
+QCache<QString, QImage>& mathImages() {
+  static QCache<QString, QImage> images(64 * 1024 * 1024);
+  return images;
+}
+
+QString imageKey(const QString& key, const QColor& color, double fontPx, qreal dpr) {
+  return QStringLiteral("%1|%2|%3|%4").arg(key, color.name(QColor::HexArgb)).arg(fontPx).arg(dpr);
+}
+
+}  // namespace
+
 std::optional<QImage> mathImage(const TypesetMath& math, const QString& key, const QColor& color, double fontPx,
                                 qreal dpr) {
   if (!math.ok()) return std::nullopt;
-  static QCache<QString, QImage> images(64 * 1024 * 1024);
-  const QString cacheKey = QStringLiteral("%1|%2|%3|%4").arg(key, color.name(QColor::HexArgb)).arg(fontPx).arg(dpr);
+  QCache<QString, QImage>& images = mathImages();
+  const QString cacheKey = imageKey(key, color, fontPx, dpr);
   if (const QImage* hit = images.object(cacheKey)) return *hit;
   QByteArray svg = math.svg;
   svg.replace("currentColor", color.name(QColor::HexRgb).toLatin1());
@@ -231,22 +250,40 @@ std::optional<QImage> mathImage(const TypesetMath& math, const QString& key, con
 
 namespace {
 
-QString encodedDataUrl(const QImage& image) {
-  QByteArray png;
-  QBuffer buffer(&png);
-  image.save(&buffer, "PNG");
-  return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+constexpr auto kInlineScheme = "hvmath";
+
+/// An inline formula's picture as an address its paragraph's text can name: the size,
+/// pixel ratio and colour, then the formula (base64). The text asks for the picture when it
+/// lays itself out and keeps it; encoding each picture as a PNG data address into the text
+/// cost more than drawing it.
+QString inlineAddress(const QString& rendered, const QColor& color, double fontPx, qreal dpr) {
+  return QStringLiteral("%1:%2/%3/%4/%5")
+      .arg(QLatin1String(kInlineScheme))
+      .arg(fontPx)
+      .arg(dpr)
+      .arg(color.rgba(), 8, 16, QLatin1Char('0'))
+      .arg(QString::fromLatin1(
+          rendered.toUtf8().toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)));
 }
 
-/// The picture as a data address, kept by the picture's key: a block rebuilt for another
-/// formula reuses the encoded pictures of the ones it already showed.
-QString dataUrl(const QImage& image, const QString& key) {
-  static QCache<QString, QString> urls(16 * 1024 * 1024);
-  if (const QString* hit = urls.object(key)) return *hit;
-  QString url = encodedDataUrl(image);
-  const qsizetype cost = url.size();
-  urls.insert(key, new QString(url), cost);
-  return url;
+/// The picture an inline address names: drawn already, or drawn again from the typesetter's
+/// answer; none when neither is kept any more or the address is not one of ours.
+QImage inlinePicture(const QUrl& url) {
+  const QStringList parts = url.path().split(QLatin1Char('/'));
+  if (parts.size() != 4) return {};
+  bool okSize = false, okRatio = false, okColor = false;
+  const double fontPx = parts[0].toDouble(&okSize);
+  const double dpr = parts[1].toDouble(&okRatio);
+  const QColor color = QColor::fromRgba(parts[2].toUInt(&okColor, 16));
+  if (!okSize || !okRatio || !okColor) return {};
+  const QString rendered = QString::fromUtf8(
+      QByteArray::fromBase64(parts[3].toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+  const QString key = QStringLiteral("I") + rendered;
+  if (const QImage* hit = mathImages().object(imageKey(key, color, fontPx, dpr))) return *hit;
+  if (const auto typeset = MathTypesetter::instance().cached(rendered, false))
+    if (auto image = mathImage(*typeset, key, color, fontPx, dpr)) return *image;
+  hvLog("Math") << "an inline formula's picture is no longer kept; its text shows none";
+  return {};
 }
 
 /// A display formula: its picture (or its source as typed) drawn by one widget, which
@@ -390,6 +427,11 @@ class DisplayMath : public QWidget {
 
 md::ElementBuilder MathElementBuilder(TextStyle style, std::function<void(const QString& tex)> onReady,
                                       std::shared_ptr<ScriptRequester> requester) {
+  static const bool registered = [] {
+    md::PaintedText::registerPictureScheme(QLatin1String(kInlineScheme), inlinePicture);
+    return true;
+  }();
+  Q_UNUSED(registered);
   return [style, onReady, requester](const md::Node& node) -> std::optional<md::BuiltElement> {
     const QString tex = node.text;
     const bool display = node.attrs.value(QStringLiteral("display")) == u"true";
@@ -399,15 +441,14 @@ md::ElementBuilder MathElementBuilder(TextStyle style, std::function<void(const 
     auto& typesetter = MathTypesetter::instance();
     if (auto hit = typesetter.cached(rendered, false)) {
       const QColor color = style.color.value_or(Qt::black);
-      if (auto image = mathImage(*hit, QStringLiteral("I") + rendered, color, style.size.value_or(15))) {
+      constexpr qreal kRatio = 2.0;
+      if (auto image = mathImage(*hit, QStringLiteral("I") + rendered, color, style.size.value_or(15), kRatio)) {
         const QSizeF logical = QSizeF(image->size()) / image->devicePixelRatio();
         return md::BuiltElement{// The formula as typed rides along as the picture's tool tip: a copy of the
                                 // text puts it where the picture stands.
                                 .html = QStringLiteral("<span title=\"%4\"><img src=\"%1\" width=\"%2\" height=\"%3\" "
                                                        "style=\"vertical-align: middle;\"/></span>")
-                                            .arg(dataUrl(*image, QStringLiteral("%1|%2|%3")
-                                                                     .arg(rendered, color.name(QColor::HexArgb))
-                                                                     .arg(style.size.value_or(15))))
+                                            .arg(inlineAddress(rendered, color, style.size.value_or(15), kRatio))
                                             .arg(qRound(logical.width()))
                                             .arg(qRound(logical.height()))
                                             .arg(source.toHtmlEscaped())};

@@ -4,6 +4,7 @@
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
+#include <QHash>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -40,6 +41,12 @@ QAccessibleInterface* paintedTextFactory(const QString& className, QObject* obje
   return nullptr;
 }
 
+/// The sources of pictures by address scheme.
+QHash<QString, std::function<QImage(const QUrl&)>>& pictureSources() {
+  static QHash<QString, std::function<QImage(const QUrl&)>> sources;
+  return sources;
+}
+
 /// The width a wrapped text asks for when nothing gives it one (as a label does).
 int preferredWrapWidth(const QWidget* w) { return w->fontMetrics().averageCharWidth() * 80; }
 
@@ -73,6 +80,21 @@ PaintedText::PaintedText(const QString& html, QWidget* parent) : QWidget(parent)
 
 PaintedText::~PaintedText() = default;
 
+void PaintedText::registerPictureScheme(const QString& scheme, std::function<QImage(const QUrl&)> source) {
+  pictureSources().insert(scheme, std::move(source));
+}
+
+QVariant PaintedText::picture(const QUrl& url) const {
+  for (const auto& [shown, image] : pictures_)
+    if (shown == url) return image;
+  const auto source = pictureSources().constFind(url.scheme());
+  if (source == pictureSources().cend()) return {};
+  const QImage image = (*source)(url);
+  if (image.isNull()) return {};
+  pictures_.emplace_back(url, image);
+  return image;
+}
+
 void PaintedText::ensureDocument() const {
   if (!doc_) {
     doc_ = new QTextDocument(const_cast<PaintedText*>(this));
@@ -83,6 +105,7 @@ void PaintedText::ensureDocument() const {
     // A word longer than the line breaks where it has to rather than running out of view.
     option.setWrapMode(wrap_ ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     doc_->setDefaultTextOption(option);
+    doc_->setResourceProvider([this](const QUrl& url) { return picture(url); });
     doc_->setHtml(html_);
     laidOutWidth_ = -2;
   }
@@ -115,6 +138,7 @@ void PaintedText::forgetHeights() {
 void PaintedText::setText(const QString& html) {
   if (html == html_) return;
   html_ = html;
+  pictures_.clear();
   delete doc_;
   doc_ = nullptr;
   selFrom_ = selTo_ = 0;
@@ -148,23 +172,57 @@ int PaintedText::heightForWidth(int width) const {
 
 QSize PaintedText::sizeHint() const {
   const QMargins m = contentsMargins();
-  if (!unwrapped_.isValid()) {
-    if (wrap_) {
-      // The text's natural width up to a readable line, measured at that line's width.
-      const int cap = preferredWrapWidth(this);
-      layoutFor(cap);
-      unwrapped_ = QSize(std::min(cap, int(std::ceil(doc_->idealWidth()))), 0);
-    } else {
+  const QSize margins(m.left() + m.right(), m.top() + m.bottom());
+  if (!wrap_) {
+    if (!unwrapped_.isValid()) {
       layoutFor(-1);
       const QSizeF s = documentSize();
       unwrapped_ = QSize(int(std::ceil(s.width())), int(std::ceil(s.height())));
     }
+    return unwrapped_ + margins;
   }
-  if (!wrap_) return unwrapped_ + QSize(m.left() + m.right(), m.top() + m.bottom());
-  // At its natural width the text breaks where it broke at the readable line, so the
-  // height laid out there serves and the text is not shaped a second time.
+  // The text's natural width up to a readable line, and its height there.
   const int cap = preferredWrapWidth(this);
-  return {unwrapped_.width() + m.left() + m.right(), heightForWidth(cap + m.left() + m.right())};
+  if (!unwrapped_.isValid()) {
+    if (laidOutWidth_ < 0) {
+      // Nothing asked for a width yet: measure at the readable line.
+      // At its natural width the text breaks where it broke there, so that height serves.
+      layoutFor(cap);
+      unwrapped_ = QSize(std::min(cap, int(std::ceil(doc_->idealWidth()))), int(std::ceil(documentSize().height())));
+    } else {
+      // Laid out for a width already (a column asks its blocks' heights first): when no
+      // line wrapped there (each ended its paragraph or a hard break), or every line fitted
+      // the readable line at a width at least that wide, the text breaks the same at its
+      // natural width, and the layout at hand gives width and height without shaping the
+      // text again.
+      const qreal ideal = doc_->idealWidth();
+      bool wrapped = false;
+      for (QTextBlock b = doc_->begin(); b.isValid() && !wrapped; b = b.next()) {
+        const QTextLayout* lines = b.layout();
+        if (!lines) continue;
+        const QString text = b.text();
+        for (int i = 0; i + 1 < lines->lineCount() && !wrapped; ++i) {
+          const QTextLine line = lines->lineAt(i);
+          const int end = line.textStart() + line.textLength();
+          wrapped = end <= 0 || end > text.size() || text.at(end - 1) != QChar::LineSeparator;
+        }
+      }
+      const int here = int(std::ceil(documentSize().height()));
+      if (ideal <= cap && (!wrapped || laidOutWidth_ >= cap))
+        unwrapped_ = QSize(int(std::ceil(ideal)), here);
+      else
+        unwrapped_ = QSize(cap, -1);  // wraps at the readable line; height asked below
+    }
+  }
+  if (unwrapped_.height() >= 0) return unwrapped_ + margins;
+  // A text wider than the readable line: its height there when known, else (rather than
+  // laying the text out again for a hint) its height at the width it has.
+  const int capWidth = cap + margins.width();
+  for (const auto& [w, h] : heights_)
+    if (w == capWidth) return {capWidth, h};
+  ensureDocument();
+  if (laidOutWidth_ < 0) return {capWidth, heightForWidth(capWidth)};
+  return {capWidth, int(std::ceil(documentSize().height())) + margins.height()};
 }
 
 QSize PaintedText::minimumSizeHint() const {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -28,6 +30,12 @@ class PaintedText : public QWidget {
  public:
   explicit PaintedText(const QString& html, QWidget* parent = nullptr);
   ~PaintedText() override;
+
+  /// Pictures in the text named `scheme:...` come from `source` (called on the UI thread;
+  /// a null image: none). A text keeps each picture it showed for as long as it holds the
+  /// address, so that a source may let go of its pictures. Addresses of other schemes are
+  /// not loaded from anywhere but data addresses.
+  static void registerPictureScheme(const QString& scheme, std::function<QImage(const QUrl&)> source);
 
   /// The rich text as given.
   [[nodiscard]] const QString& text() const { return html_; }
@@ -96,6 +104,8 @@ class PaintedText : public QWidget {
   /// The links of the text in order.
   [[nodiscard]] std::vector<Link> links() const;
   void forgetHeights();
+  /// The picture at `url` for the document: one shown already, else from its scheme's source.
+  [[nodiscard]] QVariant picture(const QUrl& url) const;
   /// Moves the caret for a caret key; false when the key is not one or the caret cannot
   /// go further that way (the key then goes on to the list, which may scroll).
   bool moveCaret(QKeyEvent* event);
@@ -106,7 +116,10 @@ class PaintedText : public QWidget {
   mutable QTextDocument* doc_ = nullptr;
   mutable qreal laidOutWidth_ = -2;  ///< the document's text width; -2: not laid out
   mutable std::vector<std::pair<int, int>> heights_;
-  mutable QSize unwrapped_;  ///< the size without wrapping, once measured
+  /// The size without wrapping, once measured; wrapped text: its natural width up to a
+  /// readable line and its height there (-1 when not known without laying it out again).
+  mutable QSize unwrapped_;
+  mutable std::vector<std::pair<QUrl, QImage>> pictures_;  ///< the pictures shown
   int selFrom_ = 0;
   int selTo_ = 0;
   int dragAnchor_ = -1;

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QLayout>
+#include <QList>
+
+#include <utility>
+#include <vector>
+
+namespace hv::md {
+
+/// A column of blocks, each as wide as the column (within its own minimum and maximum) and
+/// as tall as it is for that width, with `spacing()` between them: what a vertical box
+/// layout gives blocks of text, without asking every block its size hint before its height.
+/// A box layout measures each text at its natural width first and then again at the
+/// column's; this one lays a text out for the column's width only, and its hints (asked
+/// after) come from that layout.
+class ColumnLayout : public QLayout {
+ public:
+  explicit ColumnLayout(QWidget* parent = nullptr);
+  ~ColumnLayout() override;
+
+  void addItem(QLayoutItem* item) override;
+  [[nodiscard]] QLayoutItem* itemAt(int index) const override;
+  QLayoutItem* takeAt(int index) override;
+  [[nodiscard]] int count() const override;
+
+  [[nodiscard]] QSize sizeHint() const override;
+  [[nodiscard]] QSize minimumSize() const override;
+  [[nodiscard]] Qt::Orientations expandingDirections() const override;
+  [[nodiscard]] bool hasHeightForWidth() const override;
+  [[nodiscard]] int heightForWidth(int width) const override;
+  void setGeometry(const QRect& rect) override;
+  void invalidate() override;
+
+ private:
+  /// The width an item gets in a column `width` wide.
+  [[nodiscard]] static int itemWidth(QLayoutItem* item, int width);
+  [[nodiscard]] static int itemHeight(QLayoutItem* item, int width);
+  [[nodiscard]] static int itemMinimumWidth(QLayoutItem* item);
+  /// The blocks' total height for a content width (spacing included, margins not).
+  [[nodiscard]] int contentHeight(int width) const;
+
+  QList<QLayoutItem*> items_;
+  mutable std::vector<std::pair<int, int>> heights_;  ///< content height per content width
+};
+
+}  // namespace hv::md

@@ -1,0 +1,56 @@
+#include "shared/markdown/ui_turns.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
+
+#include <deque>
+#include <utility>
+
+namespace hv::md {
+
+namespace {
+
+/// How long one turn runs pieces.
+constexpr qint64 kTurnNs = 6'000'000;
+
+struct Piece {
+  QPointer<QObject> context;
+  std::function<void()> run;
+};
+
+std::deque<Piece>& pieces() {
+  static std::deque<Piece> queue;
+  return queue;
+}
+
+bool turnDue = false;
+
+void runTurn() {
+  turnDue = false;
+  QElapsedTimer turn;
+  turn.start();
+  std::deque<Piece>& queue = pieces();
+  while (!queue.empty()) {
+    Piece piece = std::move(queue.front());
+    queue.pop_front();
+    if (piece.context) piece.run();
+    if (turn.nsecsElapsed() > kTurnNs) break;
+  }
+  if (!queue.empty() && !turnDue) {
+    turnDue = true;
+    QTimer::singleShot(0, qApp, runTurn);
+  }
+}
+
+}  // namespace
+
+void inTurns(QObject* context, std::function<void()> piece) {
+  pieces().push_back({context, std::move(piece)});
+  if (turnDue) return;
+  turnDue = true;
+  QTimer::singleShot(0, qApp, runTurn);
+}
+
+}  // namespace hv::md
