@@ -14,12 +14,15 @@
 //   event_max_ms    the longest the UI thread went without turning its event loop while
 //                   the results landed
 //   rss_mib, pss_mib  the process's memory once everything landed
+//   rss_quiet_mib   and once freed memory went back to the system (as the app does when
+//                   it has been quiet for a moment)
 //   first_paint_cpu_ms, layout_cpu_ms  the UI thread's CPU time for the first paint and
 //                   the full layout (steadier than the wall times on a busy machine)
 // BM_AnswerStreamed/<KB>: the same answer given as 400 growing prefixes, each followed by a
 // frame (layout and paint of the visible part). Counters: step_max_ms, step_median_ms,
 // total_s.
 //
+// HV_BENCH_STEPS=1 prints each streamed step's time.
 // HV_BENCH_SLOW_MS=<ms> prints every event that took longer than that (receiver and type).
 #include "../tests/support/answer_corpus.h"
 #include "bench_math_setup.h"
@@ -29,6 +32,7 @@
 #include "answer/llm_response_widget.h"
 #include "answer/markdown_body.h"
 #include "diagrams/browser_math.h"
+#include "platform/memory_trim.h"
 #include "shared/markdown/markdown_view.h"
 #include "shared/markdown/painted_text.h"
 
@@ -212,6 +216,9 @@ void BM_AnswerView(benchmark::State& state) {
     state.counters["capped"] = capped;
     state.counters["rss_mib"] = hv::bench::residentMiB();
     state.counters["pss_mib"] = proportionalMiB();
+    // What the app holds once it has been quiet a moment and handed freed memory back.
+    hv::MemoryTrimmer::trimNow();
+    state.counters["rss_quiet_mib"] = hv::bench::residentMiB();
     state.counters["widgets"] = double(view->findChildren<QWidget*>().size());
     if (qEnvironmentVariableIsSet("HV_BENCH_CENSUS")) {
       census(view);
@@ -237,10 +244,17 @@ void BM_AnswerStreamed(benchmark::State& state) {
       QElapsedTimer step;
       step.start();
       view->setText(text.left(text.size() * i / kSteps));
+      const qint64 set = step.nsecsElapsed();
       view->resize(760, view->heightForWidth(760));
+      const qint64 sized = step.nsecsElapsed();
       QCoreApplication::processEvents();
+      const qint64 events = step.nsecsElapsed();
       paintVisible(view);
       steps.push_back(double(step.nsecsElapsed()) / 1e6);
+      if (qEnvironmentVariableIsSet("HV_BENCH_STEPS"))
+        fprintf(stderr, "step %d: %.1f ms (set %.1f, size %.1f, events %.1f, paint %.1f)\n", i, steps.back(),
+                double(set) / 1e6, double(sized - set) / 1e6, double(events - sized) / 1e6,
+                steps.back() - double(events) / 1e6);
     }
     state.SetIterationTime(double(total.nsecsElapsed()) / 1e9);
     std::sort(steps.begin(), steps.end());

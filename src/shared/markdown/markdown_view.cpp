@@ -1,5 +1,6 @@
 #include "shared/markdown/markdown_view.h"
 
+#include "platform/memory_trim.h"
 #include "shared/markdown/column_layout.h"
 #include "shared/markdown/decorated_box.h"
 #include "shared/markdown/md_limits.h"
@@ -701,6 +702,7 @@ void MarkdownView::rebuildSome() {
   if (built.isEmpty()) return;
   placeBlocks(first);
   for (QWidget* w : built) w->show();
+  MemoryTrimmer::instance().poke();
   emit blocksBuilt(built);
 }
 
@@ -901,7 +903,9 @@ void MarkdownView::buildMore(size_t count, bool timed) {
   } else if (buildTimer_) {
     buildTimer_->stop();
   }
-  if (!built.isEmpty()) emit blocksBuilt(built);
+  if (built.isEmpty()) return;
+  MemoryTrimmer::instance().poke();
+  emit blocksBuilt(built);
 }
 
 namespace {

@@ -30,7 +30,7 @@ struct ScriptRequester::State {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 using Promise = std::shared_ptr<QPromise<ScriptAnswer>>;
 
 struct Waiter {
@@ -52,7 +52,7 @@ struct Slot {
   QThread* thread = nullptr;
   QJSEngine* engine = nullptr;  // set while a call runs in it
   std::shared_ptr<Job> job;
-  Clock::time_point deadline;
+  SteadyClock::time_point deadline;
   bool timedOut = false;
   bool interrupted = false;  // by a cancellation or stop()
 };
@@ -193,7 +193,7 @@ struct ScriptWorker::Impl {
         if (job->abandoned || stopping) runIt = false;
         if (runIt) {
           slot.engine = engine.get();
-          slot.deadline = Clock::now() + std::chrono::milliseconds(options.timeLimitMs);
+          slot.deadline = SteadyClock::now() + std::chrono::milliseconds(options.timeLimitMs);
         }
       }
       if (runIt) {
@@ -237,8 +237,8 @@ struct ScriptWorker::Impl {
   void watchLoop() {
     std::unique_lock lock(mutex);
     while (!stopping) {
-      const auto now = Clock::now();
-      auto next = Clock::time_point::max();
+      const auto now = SteadyClock::now();
+      auto next = SteadyClock::time_point::max();
       for (auto& slot : places) {
         if (!slot->job || !slot->engine || slot->timedOut) continue;
         if (slot->deadline <= now) {
@@ -248,7 +248,7 @@ struct ScriptWorker::Impl {
           next = std::min(next, slot->deadline);
         }
       }
-      if (next == Clock::time_point::max())
+      if (next == SteadyClock::time_point::max())
         watch.wait(lock);
       else
         watch.wait_until(lock, next);

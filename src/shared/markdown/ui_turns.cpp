@@ -1,5 +1,7 @@
 #include "shared/markdown/ui_turns.h"
 
+#include "platform/memory_trim.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -38,7 +40,9 @@ void runTurn() {
     if (piece.context) piece.run();
     if (turn.nsecsElapsed() > kTurnNs) break;
   }
-  if (!queue.empty() && !turnDue) {
+  if (queue.empty()) {
+    MemoryTrimmer::instance().poke();
+  } else if (!turnDue) {
     turnDue = true;
     QTimer::singleShot(0, qApp, runTurn);
   }
