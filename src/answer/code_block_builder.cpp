@@ -155,13 +155,25 @@ QString linesHtml(const std::vector<CodeLine>& lines) {
         html += text;
         continue;
       }
+      // Tags and attributes rather than a style per token where they say the same: the
+      // text's parser reads a style attribute with its style sheet parser, and that took
+      // more than half the time of setting a coloured block.
+      QString open, close;
+      const auto wrap = [&open, &close](const QString& tag, const QString& attributes = {}) {
+        open += QStringLiteral("<%1%2>").arg(tag, attributes);
+        close.prepend(QStringLiteral("</%1>").arg(tag));
+      };
       QString css;
-      if (st.color) css += QStringLiteral("color: %1; ").arg(rgba(*st.color));
+      if (st.color && st.color->alpha() == 255)
+        wrap(QStringLiteral("font"), QStringLiteral(" color=\"%1\"").arg(st.color->name(QColor::HexRgb)));
+      else if (st.color)
+        css += QStringLiteral("color: %1; ").arg(rgba(*st.color));
       if (st.background) css += QStringLiteral("background-color: %1; ").arg(rgba(*st.background));
-      if (st.bold && *st.bold) css += QStringLiteral("font-weight: 700; ");
-      if (st.italic && *st.italic) css += QStringLiteral("font-style: italic; ");
-      if (st.underline && *st.underline) css += QStringLiteral("text-decoration: underline; ");
-      html += QStringLiteral("<span style=\"%1\">%2</span>").arg(css, text);
+      if (!css.isEmpty()) wrap(QStringLiteral("span"), QStringLiteral(" style=\"%1\"").arg(css));
+      if (st.bold && *st.bold) wrap(QStringLiteral("b"));
+      if (st.italic && *st.italic) wrap(QStringLiteral("i"));
+      if (st.underline && *st.underline) wrap(QStringLiteral("u"));
+      html += open + text + close;
     }
   }
   return html;

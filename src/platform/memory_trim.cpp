@@ -17,7 +17,9 @@ MemoryTrimmer::MemoryTrimmer(Clock& clock, std::function<void()> trim, qint64 qu
 
 MemoryTrimmer::~MemoryTrimmer() = default;
 
-void MemoryTrimmer::poke() { due_ = clock_.singleShot(quietMs_, this, [this] { run(); }); }
+void MemoryTrimmer::poke() {
+  due_ = clock_.singleShot(quietMs_, this, [this] { run(); });
+}
 
 void MemoryTrimmer::run() {
   // One trim at a time.
