@@ -42,6 +42,11 @@ LLMResponseWidget::LLMResponseWidget(const QString& text, std::optional<AnswerGl
 
 LLMResponseWidget::~LLMResponseWidget() = default;
 
+QSize LLMResponseWidget::sizeHint() const {
+  const QMargins m = contentsMargins();
+  return layout_->sizeHint() + QSize(m.left() + m.right(), m.top() + m.bottom());
+}
+
 void LLMResponseWidget::setText(const QString& text) {
   text_ = text;
   present(decider_.update(text_));
@@ -209,7 +214,9 @@ void LLMResponseWidget::arrange() {
     QWidget* widget = order[i];
     const bool card = widget == block_ && decision_.kind == AnswerDecision::Kind::Plan;
     layout_->addWidget(widget, 0, card ? Qt::AlignLeft : Qt::Alignment());
-    widget->show();
+    // Not shown yet, this answer shows its parts with itself: shown now, before it has a
+    // width, a part would lay its text out for a default width first.
+    if (isVisible() || widget->testAttribute(Qt::WA_WState_ExplicitShowHide)) widget->show();
   }
   layout_->addStretch();
 }

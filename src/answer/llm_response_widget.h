@@ -47,6 +47,12 @@ class LLMResponseWidget : public QWidget {
   LLMResponseWidget(const QString& text, std::optional<AnswerGlossary> glossary, QWidget* parent = nullptr);
   ~LLMResponseWidget() override;
 
+  /// The box layout's own hint (each part at its hint). A widget whose layout has heights
+  /// by width reports the height for its hinted width, and the hint comes before the row
+  /// has a width: the answer's blocks were laid out for a narrow column that never comes,
+  /// and then again for the real one.
+  [[nodiscard]] QSize sizeHint() const override;
+
   /// The answer so far; decides the presentation again.
   void setText(const QString& text);
   [[nodiscard]] const QString& text() const { return text_; }

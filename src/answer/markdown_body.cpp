@@ -45,6 +45,11 @@ _MarkdownBody::_MarkdownBody(const QString& text, bool isDark, std::optional<Ans
 
 _MarkdownBody::~_MarkdownBody() { scripts_->cancel(); }
 
+QSize _MarkdownBody::sizeHint() const {
+  const QMargins m = contentsMargins();
+  return layout_->sizeHint() + QSize(m.left() + m.right(), m.top() + m.bottom());
+}
+
 void _MarkdownBody::stopScripts() {
   scripts_->cancel();
   scripts_ = std::make_shared<ScriptRequester>();

@@ -65,6 +65,12 @@ class _MarkdownBody : public QWidget {
                 QWidget* parent = nullptr);
   ~_MarkdownBody() override;
 
+  /// The box layout's own hint (each part at its hint). A widget whose layout has heights
+  /// by width reports the height for its hinted width, and the hint comes before the row
+  /// has a width: the answer's blocks were laid out for a narrow column that never comes,
+  /// and then again for the real one.
+  [[nodiscard]] QSize sizeHint() const override;
+
   void setText(const QString& text);  // streamed chunks: cost in proportion to the change
   [[nodiscard]] QString text() const;
   void setDark(bool isDark);

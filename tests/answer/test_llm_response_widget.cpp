@@ -152,6 +152,40 @@ class TestLlmResponseWidget : public QObject {
     QVERIFY(closing);
   }
 
+  // A new answer lays each text out once, for the width its row gets: not first for a
+  // readable line to size a hint, nor for the default width of a widget not laid out yet.
+  void aNewAnswerLaysEachTextOutOnceForItsWidth_data() {
+    QTest::addColumn<int>("width");
+    for (const int width : {300, 600, 900}) QTest::addRow("%d px", width) << width;
+  }
+  void aNewAnswerLaysEachTextOutOnceForItsWidth() {
+    QFETCH(int, width);
+    const QString text =
+        answerWith(QStringLiteral("A paragraph that runs on for a while. ").repeated(8) +
+                   QStringLiteral("\n\n> A quoted remark.\n>\n> And its second paragraph.\n\n"
+                                  "- a first point\n- a second point\n\n  with a paragraph of its own\n\n"
+                                  "## A heading\n\n| Key | Value |\n|--|--|\n| a | 1 |"));
+    QWidget host;
+    auto* view = new LLMResponseWidget(text, std::nullopt, &host);
+    host.resize(width, 3000);
+    view->setGeometry(0, 0, width, view->heightForWidth(width));
+    host.show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    const QList<md::PaintedText*> texts = view->findChildren<md::PaintedText*>();
+    QVERIFY(texts.size() >= 8);
+    for (md::PaintedText* t : texts)
+      QVERIFY2(t->layoutCount() == 1,
+               qPrintable(
+                   QStringLiteral("%1 layouts: %2").arg(t->layoutCount()).arg(t->document()->toPlainText().left(40))));
+    // A new width lays each wrapped text out once more.
+    view->setGeometry(0, 0, width + 100, view->heightForWidth(width + 100));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    for (md::PaintedText* t : texts)
+      if (t->wordWrap()) QCOMPARE(t->layoutCount(), 2);
+  }
+
   void presentation_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<Kind>("kind");

@@ -6,6 +6,12 @@
 
 namespace hv::md {
 
+QSize layoutHint(const QWidget* w) {
+  const QMargins m = w->contentsMargins();
+  const QSize margins(m.left() + m.right(), m.top() + m.bottom());
+  return w->layout() ? w->layout()->sizeHint() + margins : margins;
+}
+
 ColumnLayout::ColumnLayout(QWidget* parent) : QLayout(parent) {}
 
 ColumnLayout::~ColumnLayout() {

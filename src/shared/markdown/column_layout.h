@@ -2,6 +2,7 @@
 
 #include <QLayout>
 #include <QList>
+#include <QWidget>
 
 #include <utility>
 #include <vector>
@@ -42,6 +43,19 @@ class ColumnLayout : public QLayout {
 
   QList<QLayoutItem*> items_;
   mutable std::vector<std::pair<int, int>> heights_;  ///< content height per content width
+};
+
+/// The size hint of a widget laid out by its layout: the layout's own (each block at its
+/// hint) and the widget's margins. QWidget's asks a layout with heights by width for its
+/// height at the hinted width, which lays every text in it out for a width the column may
+/// never get (and the hint is asked before the column has one).
+[[nodiscard]] QSize layoutHint(const QWidget* w);
+
+/// A plain widget holding a column of blocks, hinting as layoutHint() says.
+class ColumnBox : public QWidget {
+ public:
+  using QWidget::QWidget;
+  [[nodiscard]] QSize sizeHint() const override { return layoutHint(this); }
 };
 
 }  // namespace hv::md

@@ -1,5 +1,7 @@
 #include "shared/markdown/decorated_box.h"
 
+#include "shared/markdown/column_layout.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -8,6 +10,8 @@ namespace hv::md {
 DecoratedBox::DecoratedBox(Look look, QWidget* parent) : QFrame(parent), look_(look) {
   setAttribute(Qt::WA_StyledBackground, false);
 }
+
+QSize DecoratedBox::sizeHint() const { return layout() ? layoutHint(this) : QFrame::sizeHint(); }
 
 void DecoratedBox::paintEvent(QPaintEvent*) {
   QPainter p(this);

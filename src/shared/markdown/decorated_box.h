@@ -21,6 +21,8 @@ class DecoratedBox : public QFrame {
 
   explicit DecoratedBox(Look look, QWidget* parent = nullptr);
   [[nodiscard]] const Look& look() const { return look_; }
+  /// With a layout, the layout's own hint (see layoutHint()).
+  [[nodiscard]] QSize sizeHint() const override;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -163,7 +163,7 @@ QString spokenText(const QString& text) {
 }
 
 QWidget* column(QWidget* parent, int spacing, ColumnLayout** layoutOut, QMargins margins = {}) {
-  auto* w = new QWidget(parent);
+  auto* w = new ColumnBox(parent);
   auto* l = new ColumnLayout(w);
   l->setContentsMargins(margins);
   l->setSpacing(spacing);
@@ -315,6 +315,8 @@ class ListBox : public QWidget {
  public:
   ListBox(const MarkdownOptions& options, QWidget* parent)
       : QWidget(parent), style_(options.style.bullet), indent_(options.style.listIndent) {}
+
+  [[nodiscard]] QSize sizeHint() const override { return layoutHint(this); }
 
   /// Lays the items out (each block with its marker): a marker column as wide as the widest
   /// marker, then `gap`; `rest` (may be null) under them.
@@ -701,7 +703,10 @@ void MarkdownView::rebuildSome() {
   if (!rebuildDue_.isEmpty()) QTimer::singleShot(0, this, [this] { rebuildSome(); });
   if (built.isEmpty()) return;
   placeBlocks(first);
-  for (QWidget* w : built) w->show();
+  // Before the column has a width they wait: shown unplaced, a block sizes itself to its
+  // hint (its text laid out for a readable line) and then again when placed.
+  if (testAttribute(Qt::WA_Resized))
+    for (QWidget* w : built) w->show();
   MemoryTrimmer::instance().poke();
   emit blocksBuilt(built);
 }
@@ -891,7 +896,10 @@ void MarkdownView::buildMore(size_t count, bool timed) {
   }
   // Placed before they show: a child shown unplaced would ask the column for a layout.
   placeBlocks(first);
-  for (QWidget* w : built) w->show();
+  // Before the column has a width they wait: shown unplaced, a block sizes itself to its
+  // hint (its text laid out for a readable line) and then again when placed.
+  if (testAttribute(Qt::WA_Resized))
+    for (QWidget* w : built) w->show();
   if (built_ < blocks_.size()) {
     if (!buildTimer_) {
       buildTimer_ = new QTimer(this);
@@ -931,6 +939,15 @@ int blockMinimumWidth(const QWidget* w) {
 
 void MarkdownView::placeBlocks(size_t from) {
   heights_.clear();
+  if (!testAttribute(Qt::WA_Resized)) {
+    // No width given yet (a new answer before its row is laid out): laying the blocks out
+    // at the default width would shape their text for a narrow column, all again once the
+    // real width comes. The first resize places them; until then the parent asks heights
+    // for its widths.
+    placedWidth_ = -1;
+    updateGeometry();
+    return;
+  }
   const int width = this->width();
   const int spacing = options_.style.blockSpacing;
   if (placedWidth_ != width) from = 0;  // every block wraps anew
@@ -961,6 +978,7 @@ void MarkdownView::placeBlocks(size_t from) {
     b.hintWidth = std::min(hint.width(), w->maximumWidth());
     b.hintHeight = std::min(std::max(hint.height(), w->minimumHeight()), w->maximumHeight());
     w->setGeometry(0, y, bw, h);
+    if (!w->testAttribute(Qt::WA_WState_ExplicitShowHide)) w->show();  // built before the first width
     y += h + spacing;
     any = true;
   }

@@ -122,6 +122,7 @@ void PaintedText::layoutFor(qreal textWidth) const {
   // Setting the same width again would lay the whole document out again.
   if (laidOutWidth_ == textWidth) return;
   laidOutWidth_ = textWidth;
+  ++layoutCount_;
   doc_->setTextWidth(textWidth);
 }
 

@@ -68,6 +68,10 @@ class PaintedText : public QWidget {
   /// that they wrap), not the text's: a copy leaves them out.
   void setAddedBreaks(bool on) { addedBreaks_ = on; }
 
+  /// How many times the text was laid out (for a new width, or anew after a change): a
+  /// column that asks the same width again must not count twice.
+  [[nodiscard]] int layoutCount() const { return layoutCount_; }
+
   [[nodiscard]] bool hasHeightForWidth() const override { return wrap_; }
   [[nodiscard]] int heightForWidth(int width) const override;
   [[nodiscard]] QSize sizeHint() const override;
@@ -115,6 +119,7 @@ class PaintedText : public QWidget {
   bool addedBreaks_ = false;
   mutable QTextDocument* doc_ = nullptr;
   mutable qreal laidOutWidth_ = -2;  ///< the document's text width; -2: not laid out
+  mutable int layoutCount_ = 0;
   mutable std::vector<std::pair<int, int>> heights_;
   /// The size without wrapping, once measured; wrapped text: its natural width up to a
   /// readable line and its height there (-1 when not known without laying it out again).
