@@ -222,6 +222,12 @@ void BM_AnswerView(benchmark::State& state) {
     state.counters["widgets"] = double(view->findChildren<QWidget*>().size());
     if (qEnvironmentVariableIsSet("HV_BENCH_CENSUS")) {
       census(view);
+      int texts = 0, layouts = 0;
+      for (auto* text : view->findChildren<hv::md::PaintedText*>()) {
+        ++texts;
+        layouts += text->layoutCount();
+      }
+      fprintf(stderr, "%d texts laid out %d times\n", texts, layouts);
       if (left > 0) pending(view, true);
     }
   }
