@@ -262,17 +262,26 @@ class TestPaintedText : public QObject {
     QTest::addColumn<QString>("word");
     QTest::addColumn<QColor>("foreground");
     QTest::addColumn<QColor>("background");  // invalid: none
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("italic");
     const MarkdownOptions o = colouredOptions();
-    QTest::newRow("plain") << "plain" << *o.style.paragraph.color << QColor();
-    QTest::newRow("link") << "linked" << o.style.link << QColor();
-    QTest::newRow("inline code") << "coded" << *o.style.inlineCode.color << *o.style.inlineCode.backgroundColor;
+    const QColor text = *o.style.paragraph.color;
+    QTest::newRow("plain") << "plain" << text << QColor() << false << false;
+    QTest::newRow("link") << "linked" << o.style.link << QColor() << false << false;
+    QTest::newRow("strong") << "strong" << text << QColor() << true << false;
+    QTest::newRow("emphasis") << "leaning" << text << QColor() << false << true;
+    QTest::newRow("inline code") << "coded" << *o.style.inlineCode.color << *o.style.inlineCode.backgroundColor << false
+                                 << false;
   }
   void spansCarryTheirColours() {
     QFETCH(QString, word);
     QFETCH(QColor, foreground);
     QFETCH(QColor, background);
-    Page page(QStringLiteral("Some plain words, a [linked](https://example.org) one and `coded` text."), 600,
-              colouredOptions());
+    QFETCH(bool, bold);
+    QFETCH(bool, italic);
+    Page page(QStringLiteral("Some plain words, a [linked](https://example.org) one, **strong** and *leaning* "
+                             "ones and `coded` text."),
+              600, colouredOptions());
     auto* text = page.view->findChild<PaintedText*>();
     QVERIFY(text);
     QTextDocument* doc = text->document();
@@ -282,6 +291,9 @@ class TestPaintedText : public QObject {
     cursor.setPosition(at + 1);
     const QTextCharFormat format = cursor.charFormat();
     QCOMPARE(format.foreground().color().rgb(), foreground.rgb());
+    QCOMPARE(format.fontWeight() >= QFont::Bold, bold);
+    QCOMPARE(format.fontItalic(), italic);
+    QVERIFY(!format.fontUnderline());  // links too: coloured, not underlined
     if (background.isValid())
       QCOMPARE(format.background().color().rgb(), background.rgb());
     else

@@ -92,6 +92,14 @@ struct InlineWriter {
     for (const Node& n : nodes) write(n);
   }
 
+  /// `n`'s children inside `tag`, or inside a span with `css` and the style's own.
+  void wrapped(const Node& n, const QString& tag, const QString& css, const TextStyle& style) {
+    const QString extra = spanStyle(style);
+    out += extra.isEmpty() ? QStringLiteral("<%1>").arg(tag) : QStringLiteral("<span style=\"%1%2\">").arg(css, extra);
+    write(n.children);
+    out += extra.isEmpty() ? QStringLiteral("</%1>").arg(tag) : QStringLiteral("</span>");
+  }
+
   void write(const Node& n) {
     switch (n.kind) {
       case Kind::Text:
@@ -107,15 +115,13 @@ struct InlineWriter {
         out += QStringLiteral("<br/>");
         spoken += u'\n';
         break;
+      // Tags where no style of the sheet's goes with them: the text's parser reads each
+      // style attribute with its style sheet parser, a good part of setting a paragraph.
       case Kind::Emphasis:
-        out += QStringLiteral("<span style=\"font-style: italic; %1\">").arg(spanStyle(options.style.emphasis));
-        write(n.children);
-        out += QStringLiteral("</span>");
+        wrapped(n, QStringLiteral("i"), QStringLiteral("font-style: italic; "), options.style.emphasis);
         break;
       case Kind::Strong:
-        out += QStringLiteral("<span style=\"font-weight: 700; %1\">").arg(spanStyle(options.style.strong));
-        write(n.children);
-        out += QStringLiteral("</span>");
+        wrapped(n, QStringLiteral("b"), QStringLiteral("font-weight: 700; "), options.style.strong);
         break;
       case Kind::Strike:
         out += QStringLiteral("<s><span style=\"%1\">").arg(spanStyle(options.style.strike));
@@ -131,8 +137,8 @@ struct InlineWriter {
         break;
       }
       case Kind::Link:
-        out += QStringLiteral("<a href=\"%1\" style=\"color: %2; text-decoration: none;\">")
-                   .arg(hrefAttr(n.href), rgba(options.style.link));
+        // Coloured by the text's default style sheet (see linkStyleSheet).
+        out += QStringLiteral("<a href=\"%1\">").arg(hrefAttr(n.href));
         write(n.children);
         out += QStringLiteral("</a>");
         break;
@@ -446,6 +452,11 @@ QString inlineHtml(const std::vector<Node>& inlines, const MarkdownOptions& opti
 
 PaintedText* makeTextLabel(const QString& html, const MarkdownOptions& options, QWidget* parent) {
   auto* label = new PaintedText(html, parent);
+  // Links take their look from one rule of the text's style sheet instead of a style each;
+  // a text without links goes without the sheet (matching it costs more than a link's).
+  if (html.contains(QLatin1String("<a href=")))
+    label->setDefaultStyleSheet(
+        QStringLiteral("a { color: %1; text-decoration: none; }").arg(rgba(options.style.link)));
   const auto tap = options.onLinkTap;
   QObject::connect(label, &PaintedText::linkActivated, label, [label, tap](const QString& href) {
     if (tap) tap(href);

@@ -106,6 +106,7 @@ void PaintedText::ensureDocument() const {
     option.setWrapMode(wrap_ ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     doc_->setDefaultTextOption(option);
     doc_->setResourceProvider([this](const QUrl& url) { return picture(url); });
+    if (!css_.isEmpty()) doc_->setDefaultStyleSheet(css_);
     doc_->setHtml(html_);
     laidOutWidth_ = -2;
   }
@@ -144,6 +145,14 @@ void PaintedText::setText(const QString& html) {
   doc_ = nullptr;
   selFrom_ = selTo_ = 0;
   caret_ = caretAnchor_ = -1;
+  forgetHeights();
+}
+
+void PaintedText::setDefaultStyleSheet(const QString& css) {
+  if (css == css_) return;
+  css_ = css;
+  delete doc_;
+  doc_ = nullptr;
   forgetHeights();
 }
 

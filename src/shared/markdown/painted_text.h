@@ -40,6 +40,9 @@ class PaintedText : public QWidget {
   /// The rich text as given.
   [[nodiscard]] const QString& text() const { return html_; }
   void setText(const QString& html);
+  /// A style sheet the text's elements take their look from where they have no style of
+  /// their own (e.g. links); set before the text is first laid out.
+  void setDefaultStyleSheet(const QString& css);
   /// Without word wrap the text keeps its lines and the widget is as wide as they are.
   void setWordWrap(bool on);
   [[nodiscard]] bool wordWrap() const { return wrap_; }
@@ -115,6 +118,7 @@ class PaintedText : public QWidget {
   bool moveCaret(QKeyEvent* event);
 
   QString html_;
+  QString css_;
   bool wrap_ = true;
   bool addedBreaks_ = false;
   mutable QTextDocument* doc_ = nullptr;
