@@ -14,6 +14,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTextTable>
 #include <QVBoxLayout>
 
 #include "test_main.h"
@@ -304,6 +305,39 @@ class TestPaintedText : public QObject {
     QVERIFY(line.isValid());
     const qreal x = line.cursorToX(at - block.position());
     QVERIFY(x >= 0 && x < text->width());
+  }
+
+  // A table's cells take their look from the text's style sheet: the header's and the
+  // body's colours and weights, the cell padding, and each column's alignment.
+  void aTableCellHasItsKindsLookAndItsColumnsAlignment() {
+    MarkdownOptions o = colouredOptions();
+    o.style.tableHead.color = QColor(0x70, 0x10, 0x10);
+    o.style.tableHead.weight = 700;
+    o.style.tableBody.color = QColor(0x10, 0x50, 0x10);
+    o.style.cellPaddingH = 11;
+    o.style.cellPaddingV = 5;
+    Page page(QStringLiteral("| Head | Count |\n|:--|--:|\n| [row](https://example.org) | 42 |"), 600, o);
+    auto* text = page.view->findChild<PaintedText*>();
+    QVERIFY(text);
+    QTextDocument* doc = text->document();
+    const auto formatAt = [doc](const QString& word) {
+      QTextCursor cursor(doc);
+      cursor.setPosition(doc->toPlainText().indexOf(word) + 1);
+      return cursor;
+    };
+    QTextCursor head = formatAt(QStringLiteral("Head"));
+    QCOMPARE(head.charFormat().foreground().color().rgb(), o.style.tableHead.color->rgb());
+    QVERIFY(head.charFormat().fontWeight() >= QFont::Bold);
+    QTextCursor count = formatAt(QStringLiteral("42"));
+    QCOMPARE(count.charFormat().foreground().color().rgb(), o.style.tableBody.color->rgb());
+    QVERIFY(count.blockFormat().alignment() & Qt::AlignRight);
+    QTextCursor link = formatAt(QStringLiteral("row"));
+    QCOMPARE(link.charFormat().foreground().color().rgb(), o.style.link.rgb());
+    QTextTable* table = count.currentTable();
+    QVERIFY(table);
+    const QTextTableCellFormat cell = table->cellAt(count).format().toTableCellFormat();
+    QCOMPARE(cell.leftPadding(), 11.0);
+    QCOMPARE(cell.topPadding(), 5.0);
   }
 
   void aStreamedUpdateKeepsTheLayoutOfUnchangedBlocks() {

@@ -281,12 +281,10 @@ QWidget* table(const Node& node, const MarkdownOptions& options, QWidget* parent
       html += QStringLiteral("<tr>");
       QStringList cells;
       for (const Node& cell : row.children) {
-        const TextStyle& s = cell.header ? st.tableHead : st.tableBody;
-        html +=
-            QStringLiteral("<td style=\"padding: %1px %2px; border-color: %3; %4\" align=\"%5\">")
-                .arg(st.cellPaddingV)
-                .arg(st.cellPaddingH)
-                .arg(rgba(st.tableBorder), spanStyle(s), cell.header ? QStringLiteral("left") : alignCss(cell.align));
+        // The cells' look comes from the text's style sheet (see below), not a style each.
+        html += QStringLiteral("<td class=\"%1\" align=\"%2\">")
+                    .arg(cell.header ? QStringLiteral("h") : QStringLiteral("b"),
+                         cell.header ? QStringLiteral("left") : alignCss(cell.align));
         InlineWriter writer{options, nullptr, {}, {}};
         writer.write(cell.children);
         html += writer.out;
@@ -298,7 +296,13 @@ QWidget* table(const Node& node, const MarkdownOptions& options, QWidget* parent
     }
   }
   html += QStringLiteral("</table>");
-  PaintedText* label = makeTextLabel(html, options, parent);
+  // One rule per kind of cell: a style attribute on each cell was parsed cell by cell, more
+  // than half the time of setting a table.
+  const QString sheet = QStringLiteral("td { padding: %1px %2px; border-color: %3; } td.h { %4} td.b { %5}")
+                            .arg(st.cellPaddingV)
+                            .arg(st.cellPaddingH)
+                            .arg(rgba(st.tableBorder), spanStyle(st.tableHead), spanStyle(st.tableBody));
+  PaintedText* label = makeTextLabel(html, options, parent, sheet);
   label->setWordWrap(false);
   // Read row by row, a line each, the header row first; not as one run of cells.
   label->setAccessibleName(spokenRows.size() == 1 ? QObject::tr("Table, 1 row")
@@ -450,13 +454,16 @@ QString inlineHtml(const std::vector<Node>& inlines, const MarkdownOptions& opti
   return w.out;
 }
 
-PaintedText* makeTextLabel(const QString& html, const MarkdownOptions& options, QWidget* parent) {
+PaintedText* makeTextLabel(const QString& html, const MarkdownOptions& options, QWidget* parent,
+                           const QString& styleSheet) {
   auto* label = new PaintedText(html, parent);
   // Links take their look from one rule of the text's style sheet instead of a style each;
-  // a text without links goes without the sheet (matching it costs more than a link's).
+  // a text without links goes without the rule (matching a sheet costs more than a link's
+  // style).
+  QString sheet = styleSheet;
   if (html.contains(QLatin1String("<a href=")))
-    label->setDefaultStyleSheet(
-        QStringLiteral("a { color: %1; text-decoration: none; }").arg(rgba(options.style.link)));
+    sheet += QStringLiteral(" a { color: %1; text-decoration: none; }").arg(rgba(options.style.link));
+  if (!sheet.isEmpty()) label->setDefaultStyleSheet(sheet);
   const auto tap = options.onLinkTap;
   QObject::connect(label, &PaintedText::linkActivated, label, [label, tap](const QString& href) {
     if (tap) tap(href);

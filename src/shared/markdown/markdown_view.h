@@ -177,6 +177,7 @@ class MarkdownView : public QWidget {
                                           const TextStyle* style = nullptr);
 
 /// A read-only, selectable run of rich text, painted from a layout kept per width.
-[[nodiscard]] PaintedText* makeTextLabel(const QString& html, const MarkdownOptions& options, QWidget* parent);
+[[nodiscard]] PaintedText* makeTextLabel(const QString& html, const MarkdownOptions& options, QWidget* parent,
+                                         const QString& styleSheet = {});
 
 }  // namespace hv::md
