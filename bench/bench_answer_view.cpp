@@ -22,7 +22,7 @@
 // frame (layout and paint of the visible part). Counters: step_max_ms, step_median_ms,
 // total_s.
 //
-// HV_BENCH_STEPS=1 prints each streamed step's time.
+// HV_BENCH_STEPS=1 prints the parts of the first paint and each streamed step's time.
 // HV_BENCH_SLOW_MS=<ms> prints every event that took longer than that (receiver and type).
 #include "../tests/support/answer_corpus.h"
 #include "bench_math_setup.h"
@@ -165,9 +165,14 @@ void BM_AnswerView(benchmark::State& state) {
     QWidget host;
     host.resize(760, 900);
     auto* view = new hv::LLMResponseWidget(text, std::nullopt, &host);
+    const double made = double(t.nsecsElapsed()) / 1e6;
     view->resize(760, 900);
     host.show();
+    const double shown = double(t.nsecsElapsed()) / 1e6;
     paintVisible(view);
+    if (qEnvironmentVariableIsSet("HV_BENCH_STEPS"))
+      fprintf(stderr, "first paint: made %.1f ms, shown %.1f ms, painted %.1f ms\n", made, shown - made,
+              double(t.nsecsElapsed()) / 1e6 - shown);
     const double firstPaint = double(t.nsecsElapsed()) / 1e6;
     const double cpu1 = hv::bench::threadCpuMs();
     QElapsedTimer l;

@@ -40,7 +40,7 @@ constexpr QChar kBlockMarker(0x0001);
 /// kBlocksPerTurn, in order, between other events. An answer of thousands of blocks shows
 /// its start at once instead of holding the UI thread for seconds, and a streamed update,
 /// which changes the last blocks only, builds them at once.
-constexpr size_t kEagerBlocks = 40;
+constexpr size_t kEagerBlocks = 20;
 constexpr size_t kBlocksPerTurn = 20;
 /// A turn of building blocks past the first kEagerBlocks ends after this long, so the event
 /// loop turns between them (paints, input) however large the blocks are.
