@@ -15,7 +15,10 @@ QSize layoutHint(const QWidget* w) {
 ColumnLayout::ColumnLayout(QWidget* parent) : QLayout(parent) {}
 
 ColumnLayout::~ColumnLayout() {
-  while (QLayoutItem* item = takeAt(0)) delete item;
+  // The items only (a widget's item leaves the widget to its parent), without asking the
+  // parent for a new layout on the way out.
+  qDeleteAll(items_);
+  items_.clear();
 }
 
 void ColumnLayout::addItem(QLayoutItem* item) {
