@@ -7,6 +7,7 @@
 #include "hv_ui_kit/hv_ui_renderer.h"
 #include "hv_ui_kit/hv_ui_renderer_state.h"
 #include "shared/markdown/block_selection.h"
+#include "shared/markdown/column_layout.h"
 #include "theme/app_theme.h"
 
 #include <QCoreApplication>
@@ -42,10 +43,7 @@ LLMResponseWidget::LLMResponseWidget(const QString& text, std::optional<AnswerGl
 
 LLMResponseWidget::~LLMResponseWidget() = default;
 
-QSize LLMResponseWidget::sizeHint() const {
-  const QMargins m = contentsMargins();
-  return layout_->sizeHint() + QSize(m.left() + m.right(), m.top() + m.bottom());
-}
+QSize LLMResponseWidget::sizeHint() const { return md::layoutHint(this); }
 
 void LLMResponseWidget::setText(const QString& text) {
   text_ = text;

@@ -8,6 +8,7 @@
 #include "answer/sandbox_inline_image.h"
 #include "core/log.h"
 #include "services/docker_sandbox_manager.h"
+#include "shared/markdown/column_layout.h"
 #include "shared/markdown/math.h"
 #include "shared/markdown/md_limits.h"
 
@@ -45,10 +46,7 @@ _MarkdownBody::_MarkdownBody(const QString& text, bool isDark, std::optional<Ans
 
 _MarkdownBody::~_MarkdownBody() { scripts_->cancel(); }
 
-QSize _MarkdownBody::sizeHint() const {
-  const QMargins m = contentsMargins();
-  return layout_->sizeHint() + QSize(m.left() + m.right(), m.top() + m.bottom());
-}
+QSize _MarkdownBody::sizeHint() const { return md::layoutHint(this); }
 
 void _MarkdownBody::stopScripts() {
   scripts_->cancel();

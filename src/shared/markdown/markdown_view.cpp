@@ -137,7 +137,7 @@ struct InlineWriter {
         break;
       }
       case Kind::Link:
-        // Coloured by the text's default style sheet (see linkStyleSheet).
+        // Coloured by a rule of the text's style sheet (see makeTextLabel).
         out += QStringLiteral("<a href=\"%1\">").arg(hrefAttr(n.href));
         write(n.children);
         out += QStringLiteral("</a>");

@@ -167,7 +167,8 @@ class MarkdownView : public QWidget {
 
 /// Rich text (HTML for a QLabel) of inline nodes under the style; element builders run for
 /// elements, inline code and images; block answers are collected in `blocks` in order with
-/// a "\u0001" marker in the HTML where each one goes.
+/// a "\u0001" marker in the HTML where each one goes. Links carry no look of their own:
+/// makeTextLabel's style sheet colours them.
 [[nodiscard]] QString inlineHtml(const std::vector<Node>& inlines, const MarkdownOptions& options,
                                  std::vector<QWidget*>* blocks = nullptr);
 
@@ -176,7 +177,9 @@ class MarkdownView : public QWidget {
 [[nodiscard]] QWidget* makePlainTextBlock(const QString& text, const MarkdownOptions& options, QWidget* parent,
                                           const TextStyle* style = nullptr);
 
-/// A read-only, selectable run of rich text, painted from a layout kept per width.
+/// A read-only, selectable run of rich text, painted from a layout kept per width. Its
+/// elements take their look from `styleSheet` where they have none of their own, and its
+/// links their colour from a rule added when the text holds one.
 [[nodiscard]] PaintedText* makeTextLabel(const QString& html, const MarkdownOptions& options, QWidget* parent,
                                          const QString& styleSheet = {});
 

@@ -85,13 +85,12 @@ void PaintedText::registerPictureScheme(const QString& scheme, std::function<QIm
 }
 
 QVariant PaintedText::picture(const QUrl& url) const {
-  for (const auto& [shown, image] : pictures_)
-    if (shown == url) return image;
+  if (const auto shown = pictures_.constFind(url); shown != pictures_.cend()) return *shown;
   const auto source = pictureSources().constFind(url.scheme());
   if (source == pictureSources().cend()) return {};
   const QImage image = (*source)(url);
   if (image.isNull()) return {};
-  pictures_.emplace_back(url, image);
+  pictures_.insert(url, image);
   return image;
 }
 

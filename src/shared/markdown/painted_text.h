@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QImage>
+#include <QUrl>
 #include <QWidget>
 
 #include <functional>
@@ -128,7 +130,7 @@ class PaintedText : public QWidget {
   /// The size without wrapping, once measured; wrapped text: its natural width up to a
   /// readable line and its height there (-1 when not known without laying it out again).
   mutable QSize unwrapped_;
-  mutable std::vector<std::pair<QUrl, QImage>> pictures_;  ///< the pictures shown
+  mutable QHash<QUrl, QImage> pictures_;  ///< the pictures shown, by address
   int selFrom_ = 0;
   int selTo_ = 0;
   int dragAnchor_ = -1;
