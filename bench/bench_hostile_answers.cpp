@@ -18,7 +18,8 @@
 // HV_BENCH_WIDTH sets another width than 760 px. With --grab, each class's first 760x900 px are also saved as
 // <dir>/<class>.png. With
 // --streamed, the text arrives as the service streams it, in 64 KB pieces, each followed
-// by a frame; build_ms is then the longest of those steps.
+// by a frame; build_ms is then the longest of those steps. HV_BENCH_SLOW_MS=<ms> prints
+// every event (and run of events) slower than that.
 #include "../tests/support/hostile_answers.h"
 #include "bench_support.h"
 
@@ -53,7 +54,7 @@ int renderCase(const hv::test::HostileAnswerClass& c, double scale, const QStrin
   qputenv("QT_QPA_PLATFORM", "offscreen");
   // Each failed image load logs a line: thousands of them would bury the table.
   qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-  QApplication app(argc, argv);
+  hv::bench::TimedApp app(argc, argv);
   const QString text = c.make(std::max<qsizetype>(1, qsizetype(double(c.size) * scale)));
   QWidget host;
   const int width =
@@ -74,6 +75,8 @@ int renderCase(const hv::test::HostileAnswerClass& c, double scale, const QStrin
   QElapsedTimer step;
   step.start();
   auto* view = new hv::LLMResponseWidget(streamed ? QString() : text, std::nullopt, &host);
+  // Placed at its width before it is shown, as the chat's rows place a new answer.
+  view->resize(width, 900);
   host.show();
   for (qsizetype end = streamed ? std::min<qsizetype>(65536, text.size()) : text.size();;
        end = std::min(text.size(), end + 65536)) {

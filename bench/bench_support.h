@@ -5,6 +5,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QPixmap>
 #include <QScrollBar>
 #include <QTimer>
@@ -13,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <functional>
@@ -88,6 +90,55 @@ class StallProbe {
   QElapsedTimer tick_;
   QTimer timer_;
   qint64 longest_ = 0;
+};
+
+/// An application that prints, with HV_BENCH_SLOW_MS set, every event and every run of events
+/// handled back to back (the event loop not turning between them), slower than that.
+class TimedApp : public QApplication {
+ public:
+  TimedApp(int& argc, char** argv) : QApplication(argc, argv) {
+    bool ok = false;
+    slowMs_ = qEnvironmentVariableIntValue("HV_BENCH_SLOW_MS", &ok);
+    if (!ok) slowMs_ = 0;
+    clock_.start();
+  }
+  bool notify(QObject* receiver, QEvent* event) override {
+    if (slowMs_ <= 0 || depth_ > 0) return QApplication::notify(receiver, event);
+    const qint64 start = clock_.nsecsElapsed();
+    if (start - runEnd_ > 200000) flushRun();  // the loop turned since the last event
+    if (runStart_ < 0) runStart_ = start;
+    const int type = event->type();
+    const QString name = QString::fromLatin1(receiver->metaObject()->className());
+    ++depth_;
+    const bool out = QApplication::notify(receiver, event);
+    --depth_;
+    runEnd_ = clock_.nsecsElapsed();
+    const double ms = double(runEnd_ - start) / 1e6;
+    if (ms >= slowMs_) fprintf(stderr, "slow event: %.0f ms, %s, type %d\n", ms, qPrintable(name), type);
+    ++runCount_;
+    runByClass_[QStringLiteral("%1/%2").arg(name).arg(type)] += ms;
+    return out;
+  }
+
+ private:
+  void flushRun() {
+    if (runStart_ >= 0 && double(runEnd_ - runStart_) / 1e6 >= slowMs_) {
+      fprintf(stderr, "slow run: %.0f ms, %d events:", double(runEnd_ - runStart_) / 1e6, runCount_);
+      for (auto it = runByClass_.cbegin(); it != runByClass_.cend(); ++it)
+        if (it.value() >= 1) fprintf(stderr, " %s %.0f ms;", qPrintable(it.key()), it.value());
+      fprintf(stderr, "\n");
+    }
+    runStart_ = -1;
+    runCount_ = 0;
+    runByClass_.clear();
+  }
+  int slowMs_ = 0;
+  int depth_ = 0;
+  QElapsedTimer clock_;
+  qint64 runStart_ = -1;
+  qint64 runEnd_ = 0;
+  int runCount_ = 0;
+  QHash<QString, double> runByClass_;
 };
 
 /// The main of a benchmark program: an application of type `App` (offscreen unless the

@@ -351,6 +351,9 @@ void ChatLists::layoutRows() {
     const Row& row = rows_[static_cast<size_t>(i)];
     const int before = rowHeight(row, width);
     QWidget* widget = ensureWidget(row);
+    // A new row is as wide as the list before its content is set: what it holds is then
+    // laid out once, for that width.
+    if (widget->width() != width) widget->resize(width, widget->height());
     // A row that changed has layouts waiting to settle inside it (each posts its parent a
     // request); settling them now gives its new height, not the one before the change.
     if (syncWidget(row, widget)) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);

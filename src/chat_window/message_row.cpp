@@ -63,6 +63,9 @@ void MessageRow::setLook(const RowLook& look) {
     }
     content()->show();
     content()->installEventFilter(this);
+    // The new card takes its width now, before an answer is set in it: an answer set
+    // first is laid out for the width of a widget not placed yet, and again once placed.
+    place();
   } else if (shape == Shape::User) {
     user_->setContent(look.message.content, look.message.attachmentLabels);
   } else if (shape == Shape::Error) {

@@ -167,6 +167,9 @@ void SegmentsView::setContent(const QString& content, bool liveTail) {
       e.widget = buildDiagramSplit(segment.text);
     }
     // Shown now, not when the layout gets round to it: the list measures the row at once.
+    // At the row's width: shown at a widget's default size, a long answer would be laid
+    // out for a width of 100 px first, only to be laid out again when it is placed.
+    e.widget->resize(std::max(1, width()), e.widget->height());
     e.widget->show();
     entries_.push_back(std::move(e));
   }

@@ -397,6 +397,23 @@ class ChatWindowTest : public QObject {
     QCOMPARE(opened, QStringList({"providers"}));
   }
 
+  // An answer that arrives whole (a chat opened again) lays each of its texts out once, at
+  // the width of its row, not first at a new widget's default width.
+  void aLoadedAnswerLaysEachTextOutOnce() {
+    Window w(false, {520, 640}, &responseAnswerView);
+    QString text;
+    for (int i = 0; i < 12; ++i)
+      text += QStringLiteral("Paragraph %1 runs on for a while, long enough to wrap in a row. ").arg(i).repeated(3) +
+              QStringLiteral("\n\n");
+    w.show({message("q", "u1", "Question"), message("a", "agent", text)});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    SegmentsView* segments = w.list()->messageRow(QStringLiteral("a"))->segments();
+    const QList<md::PaintedText*> texts = segments->findChildren<md::PaintedText*>();
+    QCOMPARE(texts.size(), 12);
+    for (md::PaintedText* t : texts) QCOMPARE(t->layoutCount(), 1);
+  }
+
   void reasoningBlocksDividerAndLiveState() {
     Window w;
     w.show({message("q", "u1", "Question"), message("a", "agent", "<think>a</think>b<think>c</think>d")});
