@@ -291,7 +291,11 @@ _CodeBlockBody::_CodeBlockBody(const QString& code, const QString& language, boo
   label_->setAccessibleDescription(language_.isEmpty() ? tr("Code") : tr("Code, %1").arg(language_));
   // The frame paints the code background under the whole block.
   label_->setAutoFillBackground(false);
-  label_->setFont(AppTheme::mono(12.5).font(label_->font()));
+  // Code is shaped as written, without the font's ligatures: shaping them was half the
+  // cost of laying a long block out, and a ligature hides which characters were typed.
+  QFont codeFont = AppTheme::mono(12.5).font(label_->font());
+  codeFont.setStyleStrategy(QFont::PreferNoShaping);
+  label_->setFont(codeFont);
   // The arrow keys the text does not take (no selection to move) scroll a wide block.
   label_->installEventFilter(this);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

@@ -4,6 +4,7 @@
 #include "answer/image_slideshow_dialog.h"
 #include "answer/sandbox_file_card.h"
 #include "core/log.h"
+#include "shared/markdown/ui_turns.h"
 #include "shared/ui/network_image_loader.h"
 #include "shared/ui/progress_ring.h"
 #include "theme/app_theme.h"
@@ -148,6 +149,13 @@ void _SandboxInlineImage::start() {
     setStatus(Status::Loaded);
     return;
   }
+  setStatus(Status::Loading);
+  // The request goes out in a turn of the event loop of its own: a paragraph of a hundred
+  // images made their requests as it was built, in the one event that builds it.
+  md::inTurns(this, [this, url] { request(url); });
+}
+
+void _SandboxInlineImage::request(const QUrl& url) {
   NetworkImageReply* reply = loader_->load(url);
   connect(reply, &NetworkImageReply::progress, this, [this](qint64 received, qint64 total) {
     received_ = received;
@@ -160,7 +168,6 @@ void _SandboxInlineImage::start() {
     setStatus(Status::Loaded);
   });
   connect(reply, &NetworkImageReply::failed, this, [this](const QString&) { setStatus(Status::Failed); });
-  setStatus(Status::Loading);
 }
 
 void _SandboxInlineImage::setStatus(Status status) {
@@ -191,7 +198,16 @@ int _SandboxInlineImage::heightForWidth(int width) const {
 int _SandboxInlineImage::fallbackHeight(int width) const {
   for (const auto& [w, h] : fallbackHeights_)
     if (w == width) return h;
-  int h = fallback_->heightForWidth(width);
+  // The name on one line, measured once: at any width it fits, that is its height. Each
+  // measure shapes the name and its picture sign, a colour glyph decoded anew each time.
+  const QMargins m = fallback_->contentsMargins();
+  if (!fallbackLine_.isValid()) {
+    fallbackLine_ = QFontMetrics(fallback_->font())
+                        .boundingRect(QRect(0, 0, 1 << 20, 1 << 20), Qt::TextWordWrap, fallback_->text())
+                        .size();
+  }
+  int h = fallbackLine_.width() <= width - m.left() - m.right() ? fallbackLine_.height() + m.top() + m.bottom()
+                                                                : fallback_->heightForWidth(width);
   if (h <= 0) h = fallback_->sizeHint().height();
   // A few widths are asked in turn (the column's, the row's, a scroll bar's less).
   if (fallbackHeights_.size() >= 4) fallbackHeights_.erase(fallbackHeights_.begin());
@@ -200,7 +216,10 @@ int _SandboxInlineImage::fallbackHeight(int width) const {
 }
 
 void _SandboxInlineImage::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) fallbackHeights_.clear();
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+    fallbackHeights_.clear();
+    fallbackLine_ = {};
+  }
   QWidget::changeEvent(event);
 }
 

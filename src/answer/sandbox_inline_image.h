@@ -59,6 +59,7 @@ class _SandboxInlineImage : public QWidget {
  private:
   _SandboxInlineImage(QString filePath, QString url, bool isDark, QWidget* parent, NetworkImageLoader* loader);
   void start();
+  void request(const QUrl& url);
   void setStatus(Status status);
   void activate();
   [[nodiscard]] QRectF frameRect() const;
@@ -81,6 +82,7 @@ class _SandboxInlineImage : public QWidget {
   QLabel* caption_;
   QLabel* fallback_;
   mutable std::vector<std::pair<int, int>> fallbackHeights_;  ///< (width, height), newest last
+  mutable QSize fallbackLine_;                                ///< the fallback text's size on one line, once measured
 };
 
 }  // namespace hv

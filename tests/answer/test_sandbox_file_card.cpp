@@ -472,6 +472,14 @@ class TestSandboxFileCard : public QObject {
     QVERIFY(failed->fallbackText().contains("x=1"));
     QCOMPARE(loaded->heightForWidth(240), 130 + 16);
     QCOMPARE(loaded->heightForWidth(2000), 260 + 16);  // never larger than the picture
+    // The failed image is as tall as its link: on one line where the name fits, on more
+    // where it wraps (each width measured as the link itself would be).
+    auto* link = failed->findChild<QLabel*>();
+    QVERIFY(link && !link->isHidden());
+    const int oneLine = link->heightForWidth(2000);
+    for (const int width : {2000, 600, 120, 60, 600})
+      QCOMPARE(failed->heightForWidth(width), link->heightForWidth(width));
+    QVERIFY(failed->heightForWidth(60) > oneLine);
   }
 
   void aLocalImageFileIsReadWithinTheLimitsAndNeverOpenedOutside() {

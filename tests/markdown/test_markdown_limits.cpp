@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 #include "hostile_answers.h"
@@ -93,6 +94,9 @@ class TestMarkdownLimits : public QObject {
   void showMoreLaysOutOnePartAtATime();
   void aCopyOfPlainTextLeavesOutTheAddedBreaks();
   void picturesPastTheBoundShowTheirSource();
+  void linksPastTheBoundShowTheirSource();
+  void tablesPastTheBoundComeAsTheirText_data();
+  void tablesPastTheBoundComeAsTheirText();
   void aLongTextBuildsItsStartFirst();
   void aLongTextIsParsedOnTheWorker();
   void innerBlocksPastTheBoundArePlainText_data();
@@ -192,6 +196,7 @@ void TestMarkdownLimits::oversizedBlocksArePlainText_data() {
   QTest::newRow("a 1 MB line") << hostile("long-line", 1'000'000) << "word word";
   QTest::newRow("a table of 2,000 rows") << hostile("table-rows", 2000) << "cell\tmore";
   QTest::newRow("a table of 100 columns") << hostile("table-columns", 100) << "h\th\th";
+  QTest::newRow("a table of 5,000 columns") << hostile("table-columns", 5000) << "h\th\th";
   QTest::newRow("a 300 KB code block") << hostile("open-fence", 300000) << "x = x + 1\nx = x + 1";
   QTest::newRow("200,000 NUL characters") << hostile("nul-characters", 200000) << QString(QChar(0xFFFD)).repeated(3);
 }
@@ -237,6 +242,12 @@ void TestMarkdownLimits::showMoreLaysOutOnePartAtATime() {
   QVERIFY(first.contains(QStringLiteral("l%1\n").arg(kPlainTextPartLines - 1)));
   QVERIFY(!first.contains(QStringLiteral("l%1\n").arg(kPlainTextPartLines + 1)));
   QVERIFY(!plain->findChild<QPushButton*>()->isHidden());
+
+  // Tabs: a part ends at its tab bound.
+  const QString cells = QStringLiteral("c\t").repeated(kPlainTextPartTabs * 2);
+  std::unique_ptr<QWidget> tabbed(makePlainTextBlock(cells, {}, nullptr));
+  QCOMPARE(shownText(tabbed.get()).count(u'\t'), kPlainTextPartTabs);
+  QVERIFY(!tabbed->findChild<QPushButton*>()->isHidden());
 }
 
 void TestMarkdownLimits::aCopyOfPlainTextLeavesOutTheAddedBreaks() {
@@ -281,6 +292,81 @@ void TestMarkdownLimits::picturesPastTheBoundShowTheirSource() {
   // The count goes on across streamed updates: a formula in a later block is past it too.
   view.setMarkdown(text + QStringLiteral("$late$"));
   QVERIFY(view.blocks().back().plainText().contains(QStringLiteral("$late$")));
+}
+
+void TestMarkdownLimits::linksPastTheBoundShowTheirSource() {
+  // Links and images together, in a quote's paragraphs: the count is the top-level block's.
+  QString text = QStringLiteral("> ");
+  for (int i = 0; i < kMaxLinksPerBlock - 1; ++i) text += QStringLiteral("[l%1](http://a.test/%1) ").arg(i);
+  text += QStringLiteral("![last](http://a.test/last.png)\n>\n> [over](http://a.test/over) ![pic *x*](p.png)\n\n");
+  text += QStringLiteral("[next](http://a.test/next)\n");
+  const std::vector<TopBlock> blocks = parseBlocks(text, {});
+  QCOMPARE(blocks.size(), size_t(2));
+  int kept = 0;
+  std::function<void(const Node&)> count = [&](const Node& n) {
+    kept += n.kind == Kind::Link || n.kind == Kind::Image;
+    for (const Node& c : n.children) count(c);
+  };
+  count(blocks[0].node);
+  QCOMPARE(kept, kMaxLinksPerBlock);
+  const Node& over = blocks[0].node.children.back();
+  QCOMPARE(over.kind, Kind::Paragraph);
+  QCOMPARE(over.plainText(), QStringLiteral("[over](http://a.test/over) ![pic x](p.png)"));
+  // The next block counts anew.
+  QCOMPARE(blocks[1].node.children.front().kind, Kind::Link);
+}
+
+void TestMarkdownLimits::tablesPastTheBoundComeAsTheirText_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("expected");  ///< the table's text; empty: kept as a table
+  const auto rows = [](int n) {
+    QString t = QStringLiteral("| a | b |\n|---|:-:|\n");
+    QString e = QStringLiteral("a\tb\n");
+    for (int i = 0; i < n; ++i) {
+      t += QStringLiteral("| *r%1* | `c` |\n").arg(i);
+      e += QStringLiteral("r%1\tc\n").arg(i);
+    }
+    return std::make_pair(t, e);
+  };
+  const auto columns = [](int n) {
+    QString t = QStringLiteral("|h").repeated(n) + QStringLiteral("|\n") + QStringLiteral("|---").repeated(n) +
+                QStringLiteral("|\n") + QStringLiteral("|c").repeated(n) + QStringLiteral("|\n");
+    QStringList h(n, QStringLiteral("h"));
+    QStringList c(n, QStringLiteral("c"));
+    return std::make_pair(t, h.join(u'\t') + u'\n' + c.join(u'\t') + u'\n');
+  };
+  const auto over = rows(kMaxTableRows);  // and the header row: one past the bound
+  QTest::newRow("rows past the bound") << over.first << over.second;
+  QTest::newRow("rows within it") << rows(kMaxTableRows - 1).first << QString();
+  QTest::newRow("columns past the bound")
+      << columns(kMaxTableColumns + 1).first << columns(kMaxTableColumns + 1).second;
+  QTest::newRow("columns within it") << columns(kMaxTableColumns).first << QString();
+  const QString wide = QStringLiteral("w").repeated(kMaxBlockChars);
+  QTest::newRow("characters past the bound")
+      << QStringLiteral("| a |\n|---|\n| %1 |\n| b |\n").arg(wide) << QStringLiteral("a\n%1\nb\n").arg(wide);
+  QTest::newRow("in a quote") << QStringLiteral("> ") + over.first.split(u'\n').join(QStringLiteral("\n> "))
+                              << over.second;
+}
+
+void TestMarkdownLimits::tablesPastTheBoundComeAsTheirText() {
+  QFETCH(QString, text);
+  QFETCH(QString, expected);
+  const std::vector<TopBlock> blocks = parseBlocks(text, {});
+  QCOMPARE(blocks.size(), size_t(1));
+  const Node& table = blocks[0].node.kind == Kind::Quote ? blocks[0].node.children.front() : blocks[0].node;
+  QCOMPARE(table.kind, Kind::Table);
+  if (expected.isEmpty()) {
+    QVERIFY(table.tag.isEmpty());
+    QCOMPARE(table.children.front().kind, Kind::TableHead);
+    return;
+  }
+  QCOMPARE(table.tag, QStringLiteral("text"));
+  QCOMPARE(table.children.size(), size_t(1));
+  QCOMPARE(table.plainText(), expected);
+  // Shown as that text, a part at a time.
+  std::unique_ptr<QWidget> shown(MarkdownView::renderBlock(table, {}, nullptr));
+  QVERIFY(shown->property("hvPlainText").toBool());
+  QVERIFY(expected.startsWith(shownText(shown.get()).remove(QChar(0x200B)).chopped(1).left(100)));
 }
 
 void TestMarkdownLimits::aLongTextBuildsItsStartFirst() {

@@ -1,5 +1,6 @@
 #include "shared/markdown/column_layout.h"
 
+#include <QLayoutItem>
 #include <QWidget>
 
 #include <algorithm>
@@ -23,6 +24,16 @@ ColumnLayout::~ColumnLayout() {
 
 void ColumnLayout::addItem(QLayoutItem* item) {
   items_.append(item);
+  invalidate();
+}
+
+void ColumnLayout::insertWidget(int index, QWidget* widget) {
+  addChildWidget(widget);
+  auto* item = new QWidgetItem(widget);
+  if (index < 0 || index > items_.size())
+    items_.append(item);
+  else
+    items_.insert(index, item);
   invalidate();
 }
 

@@ -21,6 +21,8 @@ class ColumnLayout : public QLayout {
   ~ColumnLayout() override;
 
   void addItem(QLayoutItem* item) override;
+  /// `widget` as the block at `index` (negative: the last).
+  void insertWidget(int index, QWidget* widget);
   [[nodiscard]] QLayoutItem* itemAt(int index) const override;
   QLayoutItem* takeAt(int index) override;
   [[nodiscard]] int count() const override;

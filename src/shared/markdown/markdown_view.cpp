@@ -261,6 +261,8 @@ QString tableText(const Node& node) {
 }
 
 QWidget* table(const Node& node, const MarkdownOptions& options, QWidget* parent) {
+  // Past the bounds the parser gave the table as its text already.
+  if (node.tag == QLatin1String("text")) return makePlainTextBlock(node.plainText(), options, parent);
   const auto& st = options.style;
   size_t rows = 0;
   size_t columns = 0;
@@ -480,8 +482,9 @@ PaintedText* makeTextLabel(const QString& html, const MarkdownOptions& options, 
 
 QWidget* makePlainTextBlock(const QString& text, const MarkdownOptions& options, QWidget* parent,
                             const TextStyle* style) {
-  auto* box = new QWidget(parent);
-  auto* l = new QVBoxLayout(box);
+  // Its parts stack in a column that lays each out for the column's width alone.
+  auto* box = new ColumnBox(parent);
+  auto* l = new ColumnLayout(box);
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(options.style.blockSpacing);
   auto* more = new QPushButton(box);
@@ -497,10 +500,11 @@ QWidget* makePlainTextBlock(const QString& text, const MarkdownOptions& options,
   auto shown = std::make_shared<qsizetype>(0);
   const auto showPart = [box, l, more, text, open, shown, options] {
     qsizetype end = std::min(text.size(), *shown + kPlainTextPart);
-    // Fewer characters where they make many lines.
+    // Fewer characters where they make many lines or runs.
     qsizetype lines = 0;
+    qsizetype tabs = 0;
     for (qsizetype i = *shown; i < end; ++i) {
-      if (text[i] == u'\n' && ++lines == kPlainTextPartLines) {
+      if ((text[i] == u'\n' && ++lines == kPlainTextPartLines) || (text[i] == u'\t' && ++tabs == kPlainTextPartTabs)) {
         end = i + 1;
         break;
       }

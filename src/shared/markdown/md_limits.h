@@ -34,9 +34,10 @@ inline constexpr int kMaxInnerBlocks = 200;
 inline constexpr int kMaxBlockChars = 50000;
 
 /// Characters of one code block shown as code (highlighted, with its header and copy
-/// button). Code is laid out whole; 5 MB of it blocked the app for minutes. A longer block
-/// is shown as plain monospace text, a part at a time.
-inline constexpr int kMaxCodeChars = 200000;
+/// button), about a thousand lines. Code is set and laid out whole: 5 MB of it blocked the
+/// app for minutes, and 200,000 characters still held it for a quarter of a second. A
+/// longer block is shown as plain monospace text, a part at a time.
+inline constexpr int kMaxCodeChars = 40000;
 
 /// Table rows and columns shown as a table; a larger table is shown as plain text, its
 /// cells separated by tabs (100,000 rows held the UI thread for minutes).
@@ -49,11 +50,18 @@ inline constexpr int kPlainTextPart = 20000;
 /// Lines of such a part: each line is a paragraph of its own to lay out, and 20,000
 /// characters of short lines (10,000 of them) took a fifth of a second.
 inline constexpr int kPlainTextPartLines = 400;
+/// Tabs of such a part: text is shaped a run at a time and each tab ends a run, so a wide
+/// table shown as text (10,000 tabs in 20,000 characters) took 50 ms to lay out.
+inline constexpr int kPlainTextPartTabs = 2000;
 
 /// Pictures (images, typeset formulas) per document: each is a widget with a picture of
 /// its own, and 5,000 formulas or 2,000 images held the app for seconds and hundreds of
 /// megabytes. Later ones are shown as their source text (images as links).
 inline constexpr int kMaxImages = 100;
+/// Links and images kept as such in one top-level block. Each is a format of its own in its
+/// text and a run of its own to shape: a paragraph of 2,000 images (1,900 of them links past
+/// kMaxImages) took 45 ms to set and lay out. Later ones are shown as their source text.
+inline constexpr int kMaxLinksPerBlock = 500;
 inline constexpr int kMaxElementsPerTag = 500;
 
 }  // namespace hv::md

@@ -20,7 +20,7 @@ enum class Kind {
   CodeBlock,    ///< info (fence language), text
   HtmlBlock,    ///< text: raw HTML, shown as text
   Rule,
-  Table,
+  Table,  ///< tag "text": too large for a table, its one child is its text (rows of tabbed cells)
   TableHead,
   TableBody,
   TableRow,
@@ -48,7 +48,8 @@ struct Node {
   QString info;                   ///< CodeBlock: the fence's language
   QString href;                   ///< Link, Image
   QString title;                  ///< Link, Image
-  QString tag;                    ///< Element; Paragraph: "plain" when `text` is shown as plain text instead
+  QString tag;                    ///< Element; Paragraph: "plain" when `text` is shown as plain text instead;
+                                  ///< Table: "text" (see Kind::Table)
   QHash<QString, QString> attrs;  ///< Element
   int level = 0;                  ///< Heading level; OrderedList start; ListItem task state (0 none, 1 open, 2 done)
   bool header = false;            ///< TableCell in the head

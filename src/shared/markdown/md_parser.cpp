@@ -99,6 +99,50 @@ struct Frame {
   bool noNode = false;
 };
 
+/// A table past the bounds (see kMaxTableRows) becomes its text: a line per row, the cells
+/// separated by tabs, as the one child of a table node tagged "text". It is made so while
+/// parsing, on the parser's thread: walking 100,000 rows of cell nodes to the same text
+/// held the UI thread for tens of milliseconds, and the nodes took their memory meanwhile.
+void tableAsText(Node& table) {
+  size_t rows = 0;
+  size_t columns = 0;
+  for (const Node& section : table.children) {
+    rows += section.children.size();
+    for (const Node& row : section.children) columns = std::max(columns, row.children.size());
+  }
+  if (rows <= size_t(kMaxTableRows) && columns <= size_t(kMaxTableColumns) &&
+      textSize(table.children, kMaxBlockChars) <= kMaxBlockChars)
+    return;
+  QString out;
+  for (const Node& section : table.children) {
+    for (const Node& row : section.children) {
+      for (size_t i = 0; i < row.children.size(); ++i) {
+        if (i > 0) out += u'\t';
+        out += row.children[i].plainText();
+      }
+      out += u'\n';
+    }
+  }
+  table.children.clear();
+  table.children.push_back(Node{.kind = Kind::Text, .text = std::move(out)});
+  table.tag = QStringLiteral("text");
+}
+
+/// Links and images past kMaxLinksPerBlock in `node` (`seen` counts those before) as their
+/// source text.
+void capLinks(Node& node, int& seen) {
+  for (Node& c : node.children) {
+    if (c.kind != Kind::Link && c.kind != Kind::Image) {
+      capLinks(c, seen);
+      continue;
+    }
+    if (++seen <= kMaxLinksPerBlock) continue;
+    const QString source = (c.kind == Kind::Image ? QStringLiteral("![") : QStringLiteral("[")) + c.plainText() +
+                           QStringLiteral("](") + c.href + u')';
+    c = Node{.kind = Kind::Text, .text = source};
+  }
+}
+
 struct Builder {
   const char* begin = nullptr;
   const char* end = nullptr;
@@ -166,6 +210,7 @@ struct Builder {
       pendingIndent = 0;
     }
     if (n.kind == Kind::CodeBlock && n.text.endsWith(u'\n')) n.text.chop(1);
+    if (n.kind == Kind::Table) tableAsText(n);
     if (stack.size() == 1) {
       blocks.push_back({std::move(n), blockStart()});
       firstText = -1;
@@ -423,9 +468,14 @@ std::vector<TopBlock> parseBlocks(const QString& original, const std::vector<Inl
   if (!protectedSource.replacements.empty()) placeholdersOnly.push_back(syntaxes.back());
   for (TopBlock& block : b.blocks) {
     const Kind k = block.node.kind;
-    const bool plain = (k == Kind::Paragraph || k == Kind::Heading || k == Kind::Table) &&
-                       textSize(block.node.children, kMaxBlockChars) > kMaxBlockChars;
+    const bool plain = (k == Kind::Table && block.node.tag == QLatin1String("text")) ||
+                       ((k == Kind::Paragraph || k == Kind::Heading || k == Kind::Table) &&
+                        textSize(block.node.children, kMaxBlockChars) > kMaxBlockChars);
     if (!syntaxes.empty()) applyInlineSyntaxes(block.node, plain ? placeholdersOnly : syntaxes);
+    if (!plain) {
+      int links = 0;
+      capLinks(block.node, links);
+    }
     if (block.start >= 0) block.start = protectedSource.originalOffset(block.start);
   }
   return std::move(b.blocks);
