@@ -9,16 +9,6 @@ namespace hv {
 
 namespace {
 
-QCoro::Task<void> warm(LinuxMermaidBackend& backend, std::shared_ptr<bool> available, std::shared_ptr<bool> warming) {
-  QString failure;
-  if (!co_await backend.prepareMath(&failure)) {
-    hvLog("Math") << "the browser's typesetter could not start: " << failure;
-    // With no browser installed the worker takes every formula.
-    if (!co_await backend.browserPath()) *available = false;
-  }
-  *warming = false;
-}
-
 QCoro::Task<void> run(LinuxMermaidBackend& backend, QList<QPair<QString, bool>> formulas,
                       std::shared_ptr<bool> available, MathBatchBackend::Done done) {
   std::optional<QStringList> answers;
@@ -35,14 +25,6 @@ QCoro::Task<void> run(LinuxMermaidBackend& backend, QList<QPair<QString, bool>> 
 }  // namespace
 
 BrowserMath::BrowserMath(LinuxMermaidBackend& backend) : backend_(backend) {}
-
-bool BrowserMath::ready() const { return backend_.mathReady(); }
-
-void BrowserMath::warmUp() {
-  if (*warming_ || !*available_ || backend_.mathReady()) return;
-  *warming_ = true;
-  [[maybe_unused]] auto started = warm(backend_, available_, warming_);
-}
 
 void BrowserMath::typeset(std::vector<Formula> formulas, Done done) {
   QList<QPair<QString, bool>> list;

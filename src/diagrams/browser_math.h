@@ -15,9 +15,7 @@ class BrowserMath final : public MathBatchBackend {
  public:
   explicit BrowserMath(LinuxMermaidBackend& backend);
 
-  [[nodiscard]] bool ready() const override;
   [[nodiscard]] bool available() const override { return *available_; }
-  void warmUp() override;
   void typeset(std::vector<Formula> formulas, Done done) override;
 
   /// The app's typesetter sends its batches here from now on.
@@ -27,7 +25,6 @@ class BrowserMath final : public MathBatchBackend {
   LinuxMermaidBackend& backend_;
   /// Shared with the coroutines still running when the typesetter lets go of this.
   std::shared_ptr<bool> available_ = std::make_shared<bool>(true);
-  std::shared_ptr<bool> warming_ = std::make_shared<bool>(false);
 };
 
 }  // namespace hv

@@ -78,15 +78,11 @@ MarkdownOptions mathOptions(MarkdownView** view, bool dark = false) {
 
 /// Batches kept for the test to answer, as a browser page would.
 struct FakeBatches final : MathBatchBackend {
-  bool isReady = true;
   bool isAvailable = true;
-  int warmUps = 0;
   std::vector<std::vector<Formula>> batches;
   std::vector<Done> done;
 
-  [[nodiscard]] bool ready() const override { return isReady; }
   [[nodiscard]] bool available() const override { return isAvailable; }
-  void warmUp() override { ++warmUps; }
   void typeset(std::vector<Formula> formulas, Done finish) override {
     batches.push_back(std::move(formulas));
     done.push_back(std::move(finish));
@@ -221,36 +217,29 @@ class TestMath : public QObject {
   }
 
   void theWorkerTakesWhatBatchesCannot_data() {
-    QTest::addColumn<bool>("ready");
     QTest::addColumn<bool>("available");
     QTest::addColumn<int>("count");
     QTest::addColumn<bool>("batchFails");
     QTest::addColumn<int>("batches");
-    QTest::addColumn<int>("warmUps");
-    QTest::newRow("starting, a few formulas: the worker, and the backend starts")
-        << false << true << 2 << false << 0 << 1;
-    QTest::newRow("starting, many formulas: one batch waits for it")
-        << false << true << MathTypesetter::kColdBatchMin << false << 1 << 0;
-    QTest::newRow("no browser here: the worker") << false << false << 20 << false << 0 << 0;
-    QTest::newRow("a batch that failed: the worker") << true << true << 3 << true << 1 << 0;
+    // The session's first formulas wait for the backend to start: the worker would load a
+    // second typesetter for them.
+    QTest::newRow("a few formulas: one batch") << true << 2 << false << 1;
+    QTest::newRow("no browser here: the worker") << false << 20 << false << 0;
+    QTest::newRow("a batch that failed: the worker") << true << 3 << true << 1;
   }
   void theWorkerTakesWhatBatchesCannot() {
-    QFETCH(bool, ready);
     QFETCH(bool, available);
     QFETCH(int, count);
     QFETCH(bool, batchFails);
     QFETCH(int, batches);
-    QFETCH(int, warmUps);
     MathTypesetter typesetter(ScriptWorker::instance());
     auto fake = std::make_shared<FakeBatches>();
-    fake->isReady = ready;
     fake->isAvailable = available;
     typesetter.setBatchBackend(fake);
     QList<QFuture<TypesetMath>> futures;
     for (int i = 0; i < count; ++i) futures << typesetter.typeset(QStringLiteral("\\frac{%1}{2}").arg(i), i % 2 == 0);
     QTest::qWait(10);
     QCOMPARE(int(fake->batches.size()), batches);
-    QCOMPARE(fake->warmUps, warmUps);
     if (batches > 0) {
       if (!batchFails) return;  // answered by the backend: the test above
       fake->fail(0);

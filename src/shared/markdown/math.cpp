@@ -150,10 +150,9 @@ void MathTypesetter::runBatch() {
     }
   };
   if (!batch_->available() || failedBatches_ >= kMaxFailedBatches) return forwardAll();
-  if (!batch_->ready() && int(waiting_.size()) < kColdBatchMin) {
-    batch_->warmUp();
-    return forwardAll();
-  }
+  // While the backend starts (the session's first formulas) they wait for it rather than go
+  // to the worker: the worker would load a second typesetter, 35 MB kept for the session,
+  // to show the first formulas half a second sooner.
   const size_t n = std::min(waiting_.size(), size_t(kBatchMax));
   std::vector<Waiting> batch(std::make_move_iterator(waiting_.begin()),
                              std::make_move_iterator(waiting_.begin() + qsizetype(n)));

@@ -51,27 +51,20 @@ class MathBatchBackend {
   using Done = std::function<void(std::optional<QStringList> answers)>;
 
   virtual ~MathBatchBackend() = default;
-  /// Whether a batch can start now without starting anything first (the page is up).
-  [[nodiscard]] virtual bool ready() const = 0;
   /// False once it is known that batches can never work here (no browser installed).
   [[nodiscard]] virtual bool available() const = 0;
-  /// Starts what batches need (the browser, its page), in the background.
-  virtual void warmUp() = 0;
   virtual void typeset(std::vector<Formula> formulas, Done done) = 0;
 };
 
 /// TeX to SVG, cached by (formula, display): through MathJax in the script worker, or in
 /// batches through a MathBatchBackend when one is set (several times faster on a long
-/// answer; the worker still takes a batch that failed, and the first few formulas while the
-/// backend starts).
+/// answer; the worker still takes a batch that failed, and every formula where batches
+/// cannot work).
 class MathTypesetter {
  public:
   /// Formulas in one batch at most: a long answer's formulas land in steps, and one batch
   /// stays well inside the backend's time limit on a busy machine.
   static constexpr int kBatchMax = 96;
-  /// While the backend is still starting, a batch this small goes to the worker instead:
-  /// the worker answers a few formulas sooner than a browser starts.
-  static constexpr int kColdBatchMin = 12;
   /// A formula longer than this is shown as its source without asking the worker. The
   /// longest formulas people write (a large matrix, a page of aligned equations) stay
   /// under a few thousand characters; typesetting grows faster than the text (a 200 x 200
