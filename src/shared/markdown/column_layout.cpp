@@ -50,6 +50,7 @@ int ColumnLayout::count() const { return int(items_.size()); }
 
 void ColumnLayout::invalidate() {
   heights_.clear();
+  hint_ = minimum_ = QSize();
   QLayout::invalidate();
 }
 
@@ -107,6 +108,7 @@ int ColumnLayout::heightForWidth(int width) const {
 }
 
 QSize ColumnLayout::sizeHint() const {
+  if (hint_.isValid()) return hint_;
   const QMargins m = contentsMargins();
   const int gap = std::max(0, spacing());
   int width = 0;
@@ -120,16 +122,19 @@ QSize ColumnLayout::sizeHint() const {
     height += hint.height() + (any ? gap : 0);
     any = true;
   }
-  return {width + m.left() + m.right(), height + m.top() + m.bottom()};
+  hint_ = {width + m.left() + m.right(), height + m.top() + m.bottom()};
+  return hint_;
 }
 
 QSize ColumnLayout::minimumSize() const {
+  if (minimum_.isValid()) return minimum_;
   // Heights come by width; the least width is the widest block's least.
   const QMargins m = contentsMargins();
   int width = 0;
   for (QLayoutItem* item : items_)
     if (!item->isEmpty()) width = std::max(width, itemMinimumWidth(item));
-  return {width + m.left() + m.right(), m.top() + m.bottom()};
+  minimum_ = {width + m.left() + m.right(), m.top() + m.bottom()};
+  return minimum_;
 }
 
 Qt::Orientations ColumnLayout::expandingDirections() const {

@@ -45,6 +45,10 @@ class ColumnLayout : public QLayout {
 
   QList<QLayoutItem*> items_;
   mutable std::vector<std::pair<int, int>> heights_;  ///< content height per content width
+  /// The hint and the minimum size, once asked, until the blocks change: the column that
+  /// holds this one asks them of every block whenever any block changed size.
+  mutable QSize hint_;
+  mutable QSize minimum_;
 };
 
 /// The size hint of a widget laid out by its layout: the layout's own (each block at its

@@ -192,7 +192,9 @@ QSize PaintedText::sizeHint() const {
   }
   // The text's natural width up to a readable line, and its height there.
   const int cap = preferredWrapWidth(this);
-  if (!unwrapped_.isValid()) {
+  // Measured once (a width of -1: not yet); a text wider than the readable line keeps the
+  // line's width with a height of -1, its height asked below.
+  if (unwrapped_.width() < 0) {
     if (laidOutWidth_ < 0) {
       // Nothing asked for a width yet: measure at the readable line.
       // At its natural width the text breaks where it broke there, so that height serves.
