@@ -1,6 +1,8 @@
 // What one long answer costs in the answer renderer the app uses (LLMResponseWidget), for
 // answers of 50, 200 and 800 KB made by the tests' generator (prose, quotes, lists, tables,
-// code in six languages, inline and display TeX), with caches cold for each answer.
+// code in six languages, inline and display TeX), with caches cold for each answer. A small
+// answer is rendered first in each process: fonts, styles and the script engines' first use
+// are the app's start-up, not the answer's.
 //
 // BM_AnswerView/<KB>: counters
 //   first_paint_ms  the widget built from the whole text (its first blocks; the rest are
@@ -156,7 +158,25 @@ void paintVisible(QWidget* w) {
   w->render(&frame, QPoint(), QRegion(0, 0, 760, 900));
 }
 
+/// Renders a small answer once in the process (see the top of the file).
+void warmUp() {
+  static const bool done = [] {
+    QWidget host;
+    host.resize(760, 900);
+    hv::LLMResponseWidget warm(
+        QStringLiteral("# Warm\n\nSome *text*, a [link](https://a.test), `code` and $w^2$.\n\n| a | b |\n|---|---|\n"
+                       "| 1 | 2 |\n\n```python\nw = 1\n```\n"),
+        std::nullopt, &host);
+    warm.resize(760, warm.heightForWidth(760));
+    host.show();
+    paintVisible(&warm);
+    return true;
+  }();
+  Q_UNUSED(done);
+}
+
 void BM_AnswerView(benchmark::State& state) {
+  warmUp();
   const QString text = hv::test::generatedAnswer(qsizetype(state.range(0)) * 1024, ++salt);
   for (auto _ : state) {
     QElapsedTimer t;
@@ -240,6 +260,7 @@ void BM_AnswerView(benchmark::State& state) {
 BENCHMARK(BM_AnswerView)->Arg(50)->Arg(200)->Arg(800)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_AnswerStreamed(benchmark::State& state) {
+  warmUp();
   const QString text = hv::test::generatedAnswer(qsizetype(state.range(0)) * 1024, ++salt);
   constexpr int kSteps = 400;
   for (auto _ : state) {
