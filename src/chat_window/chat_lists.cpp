@@ -180,6 +180,7 @@ void ChatLists::reset() {
   tops_.clear();
   total_ = 0;
   heights_.clear();
+  breaks_.clear();
   memory_.clear();
   lastLooks_.clear();
   versions_.clear();
@@ -253,6 +254,7 @@ void ChatLists::rebuildRows() {
     for (auto it = heights_.begin(); it != heights_.end();) {
       if (!keep.contains(it.key())) {
         memory_.remove(it.key());
+        breaks_.remove(it.key());
         lastLooks_.remove(it.key());
         versions_.remove(it.key());
         it = heights_.erase(it);
@@ -270,7 +272,15 @@ int ChatLists::estimate(const Row& row, int width) const {
   const QFontMetrics fm(font());
   const int chars = int(row.look.message.content.size());
   const int perLine = std::max(8, int(width * (row.look.mine ? 0.7 : 0.9)) / std::max(1, fm.averageCharWidth()));
-  const int lines = 1 + chars / perLine + int(row.look.message.content.count(QLatin1Char('\n')));
+  // Only a guess until the row is measured, so the text before what was counted is taken
+  // as it was: counting a streamed answer whole on every chunk made streaming cost grow
+  // with the square of its length.
+  const QString& content = row.look.message.content;
+  auto& [counted, breaks] = breaks_[row.key];
+  if (counted > content.size()) counted = breaks = 0;
+  breaks += int(QStringView(content).mid(counted).count(u'\n'));
+  counted = content.size();
+  const int lines = 1 + chars / perLine + breaks;
   return 12 + lines * fm.lineSpacing() + (row.look.mine ? 48 : 64);
 }
 

@@ -150,6 +150,9 @@ class ChatLists : public QAbstractScrollArea {
   std::vector<int> tops_;
   int total_ = 0;
   QHash<QString, Heights> heights_;
+  /// Line breaks counted in a row's text for its estimate, and how much of the text was
+  /// counted: a streamed message is counted only in what it gained.
+  mutable QHash<QString, std::pair<qsizetype, int>> breaks_;
   QHash<QString, Live> live_;
   QHash<QString, std::shared_ptr<RowViewState>> memory_;
   QHash<QString, RowLook> lastLooks_;
