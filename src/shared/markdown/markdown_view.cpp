@@ -245,34 +245,11 @@ QString alignCss(Align a) {
   }
 }
 
-/// The table as text: a line per row, its cells separated by tabs.
-QString tableText(const Node& node) {
-  QString out;
-  for (const Node& section : node.children) {
-    for (const Node& row : section.children) {
-      for (size_t i = 0; i < row.children.size(); ++i) {
-        if (i > 0) out += u'\t';
-        out += row.children[i].plainText();
-      }
-      out += u'\n';
-    }
-  }
-  return out;
-}
-
 QWidget* table(const Node& node, const MarkdownOptions& options, QWidget* parent) {
   // Past the bounds the parser gave the table as its text already.
   if (node.tag == QLatin1String("text")) return makePlainTextBlock(node.plainText(), options, parent);
+  if (std::optional<QString> text = tableTextPastBounds(node)) return makePlainTextBlock(*text, options, parent);
   const auto& st = options.style;
-  size_t rows = 0;
-  size_t columns = 0;
-  for (const Node& section : node.children) {
-    rows += section.children.size();
-    for (const Node& row : section.children) columns = std::max(columns, row.children.size());
-  }
-  if (rows > size_t(kMaxTableRows) || columns > size_t(kMaxTableColumns) ||
-      textSize(node.children, kMaxBlockChars) > kMaxBlockChars)
-    return makePlainTextBlock(tableText(node), options, parent);
   QString html = QStringLiteral(
                      "<table cellspacing=\"0\" cellpadding=\"0\" border=\"1\" style=\"border-collapse: collapse; "
                      "border-style: solid; border-color: %1;\">")

@@ -1,5 +1,9 @@
 #include "shared/markdown/md_node.h"
 
+#include "shared/markdown/md_limits.h"
+
+#include <algorithm>
+
 namespace hv::md {
 
 QString Node::plainText() const {
@@ -43,6 +47,29 @@ qsizetype textSize(const std::vector<Node>& nodes, qsizetype bound) {
     n += textSize(c.children, bound - n);
   }
   return n;
+}
+
+std::optional<QString> tableTextPastBounds(const Node& table) {
+  size_t rows = 0;
+  size_t columns = 0;
+  for (const Node& section : table.children) {
+    rows += section.children.size();
+    for (const Node& row : section.children) columns = std::max(columns, row.children.size());
+  }
+  if (rows <= size_t(kMaxTableRows) && columns <= size_t(kMaxTableColumns) &&
+      textSize(table.children, kMaxBlockChars) <= kMaxBlockChars)
+    return std::nullopt;
+  QString out;
+  for (const Node& section : table.children) {
+    for (const Node& row : section.children) {
+      for (size_t i = 0; i < row.children.size(); ++i) {
+        if (i > 0) out += u'\t';
+        out += row.children[i].plainText();
+      }
+      out += u'\n';
+    }
+  }
+  return out;
 }
 
 }  // namespace hv::md

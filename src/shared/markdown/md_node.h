@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace hv::md {
@@ -68,6 +69,11 @@ struct Node {
 /// The characters of text in `nodes` and their descendants, counted only up to a little past
 /// `bound` (enough to tell whether a block is over a size bound).
 [[nodiscard]] qsizetype textSize(const std::vector<Node>& nodes, qsizetype bound);
+
+/// A table past the bounds it is shown as a table within (rows, columns, characters; see
+/// md_limits.h) as its text: a line per row, its cells separated by tabs. Nothing for a
+/// table within them.
+[[nodiscard]] std::optional<QString> tableTextPastBounds(const Node& table);
 
 /// A short name of the kind ("paragraph", "heading", "text", ...), for logs and tests.
 [[nodiscard]] QString kindName(Kind kind);

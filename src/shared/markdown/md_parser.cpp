@@ -99,35 +99,6 @@ struct Frame {
   bool noNode = false;
 };
 
-/// A table past the bounds (see kMaxTableRows) becomes its text: a line per row, the cells
-/// separated by tabs, as the one child of a table node tagged "text". It is made so while
-/// parsing, on the parser's thread: walking 100,000 rows of cell nodes to the same text
-/// held the UI thread for tens of milliseconds, and the nodes took their memory meanwhile.
-void tableAsText(Node& table) {
-  size_t rows = 0;
-  size_t columns = 0;
-  for (const Node& section : table.children) {
-    rows += section.children.size();
-    for (const Node& row : section.children) columns = std::max(columns, row.children.size());
-  }
-  if (rows <= size_t(kMaxTableRows) && columns <= size_t(kMaxTableColumns) &&
-      textSize(table.children, kMaxBlockChars) <= kMaxBlockChars)
-    return;
-  QString out;
-  for (const Node& section : table.children) {
-    for (const Node& row : section.children) {
-      for (size_t i = 0; i < row.children.size(); ++i) {
-        if (i > 0) out += u'\t';
-        out += row.children[i].plainText();
-      }
-      out += u'\n';
-    }
-  }
-  table.children.clear();
-  table.children.push_back(Node{.kind = Kind::Text, .text = std::move(out)});
-  table.tag = QStringLiteral("text");
-}
-
 /// Links and images past kMaxLinksPerBlock in `node` (`seen` counts those before) as their
 /// source text.
 void capLinks(Node& node, int& seen) {
@@ -210,7 +181,16 @@ struct Builder {
       pendingIndent = 0;
     }
     if (n.kind == Kind::CodeBlock && n.text.endsWith(u'\n')) n.text.chop(1);
-    if (n.kind == Kind::Table) tableAsText(n);
+    // A table past its bounds becomes its text here, on the parser's thread: walking
+    // 100,000 rows of cell nodes to the same text held the UI thread for tens of
+    // milliseconds, and the nodes took their memory meanwhile.
+    if (n.kind == Kind::Table) {
+      if (std::optional<QString> text = tableTextPastBounds(n)) {
+        n.children.clear();
+        n.children.push_back(Node{.kind = Kind::Text, .text = std::move(*text)});
+        n.tag = QStringLiteral("text");
+      }
+    }
     if (stack.size() == 1) {
       blocks.push_back({std::move(n), blockStart()});
       firstText = -1;
