@@ -419,6 +419,44 @@ class TestMarkdownEngine : public QObject {
     QCOMPARE(view.blockWidgets().size(), 301);
     QVERIFY2(counter.resizes <= 3, qPrintable(QString::number(counter.resizes)));
   }
+
+  // A block that grows (a picture landed, a part was shown) moves the blocks below it by as
+  // much; the blocks above stay where they were, and the column grows with it. Blocks are
+  // built again by index: a grown block far down a long answer, and one near its top.
+  void aBlockThatGrowsMovesOnlyTheBlocksBelowIt_data() {
+    QTest::addColumn<int>("grown");
+    QTest::newRow("near the top") << 3;
+    QTest::newRow("in the middle") << 70;
+    QTest::newRow("the last") << 149;
+  }
+  void aBlockThatGrowsMovesOnlyTheBlocksBelowIt() {
+    QFETCH(int, grown);
+    MarkdownView view(MarkdownOptions{});
+    QString text;
+    for (int i = 0; i < 150; ++i) text += QStringLiteral("Paragraph %1.\n\n").arg(i);
+    view.setMarkdown(text);
+    view.resize(400, 100);
+    view.show();
+    const QList<QWidget*> blocks = view.blockWidgets();
+    QCOMPARE(blocks.size(), 150);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const auto top = [&view](const QWidget* w) { return w->mapTo(&view, QPoint(0, 0)).y(); };
+    QList<int> before;
+    for (QWidget* w : blocks) before << top(w);
+    const int height = view.heightForWidth(400);
+
+    auto* label = qobject_cast<PaintedText*>(blocks[grown]);
+    QVERIFY(label);
+    const int was = label->height();
+    label->setText(QStringLiteral("A paragraph grown to many lines. ").repeated(40));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const int grew = label->heightForWidth(400) - was;
+    QVERIFY(grew > 100);
+    QCOMPARE(label->height(), was + grew);
+    for (int i = 0; i < blocks.size(); ++i) QCOMPARE(top(blocks[i]), before[i] + (i > grown ? grew : 0));
+    QCOMPARE(view.heightForWidth(400), height + grew);
+    QCOMPARE(view.heightForWidth(400), top(blocks.back()) + blocks.back()->height());
+  }
 };
 
 HV_TEST_MAIN(TestMarkdownEngine)

@@ -430,12 +430,14 @@ void TestMarkdownLimits::aLongTextIsParsedOnTheWorker() {
     view.show();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const QList<QWidget*> widgets = view.blockWidgets();
+    // Where a block stands in the view (blocks sit in pages of the view).
+    const auto in = [&view](const QWidget* w) { return QRect(w->mapTo(&view, QPoint(0, 0)), w->size()); };
     for (qsizetype i = 1; i < widgets.size(); ++i) {
-      QVERIFY(widgets[i]->y() > widgets[i - 1]->geometry().bottom());
+      QVERIFY(in(widgets[i]).top() > in(widgets[i - 1]).bottom());
       QCOMPARE(widgets[i]->width(), width);
       QCOMPARE(widgets[i]->height(), widgets[i]->heightForWidth(width));
     }
-    QCOMPARE(view.heightForWidth(width), widgets.back()->geometry().bottom() + 1);
+    QCOMPARE(view.heightForWidth(width), in(widgets.back()).bottom() + 1);
   }
 
   // settle() takes a running parse in at once.

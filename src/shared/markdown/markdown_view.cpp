@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -36,6 +37,28 @@ namespace {
 
 constexpr QChar kBlockMarker(0x0001);
 
+/// Top-level blocks to a page (see MarkdownView::Page).
+constexpr size_t kBlocksPerPage = 32;
+
+/// A page of blocks: a block that changes its size tells its parent, the page, which has
+/// the view place that page again.
+class BlockPage : public QWidget {
+ public:
+  BlockPage(QWidget* parent, std::function<void()> changed) : QWidget(parent), changed_(std::move(changed)) {}
+
+ protected:
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::LayoutRequest) {
+      changed_();
+      return true;
+    }
+    return QWidget::event(event);
+  }
+
+ private:
+  std::function<void()> changed_;
+};
+
 /// Blocks built at once when the text changes; the rest are built in turns of
 /// kBlocksPerTurn, in order, between other events. An answer of thousands of blocks shows
 /// its start at once instead of holding the UI thread for seconds, and a streamed update,
@@ -44,7 +67,19 @@ constexpr size_t kEagerBlocks = 20;
 constexpr size_t kBlocksPerTurn = 20;
 /// A turn of building blocks past the first kEagerBlocks ends after this long, so the event
 /// loop turns between them (paints, input) however large the blocks are.
-constexpr qint64 kBuildTurnNs = 8'000'000;
+constexpr qint64 kBuildTurnNs = 6'000'000;
+
+int blockHeight(const QWidget* w, int width);
+int blockMinimumWidth(const QWidget* w);
+
+/// Lays a block just built out at the column's width (`width`; none yet: not at all), as
+/// placing it will ask: a turn's time then counts the layout too, not only the building.
+void measureAt(const QWidget* w, int width) {
+  if (width <= 0) return;
+  const int minimum = blockMinimumWidth(w);
+  blockHeight(w, std::max(std::min(width, w->maximumWidth()), minimum));
+  (void)w->sizeHint();
+}
 
 QString rgba(const QColor& c) {
   return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF(), 0, 'f', 3);
@@ -682,6 +717,7 @@ void MarkdownView::rebuildBlocksWithElement(const QString& tag, const std::funct
 
 void MarkdownView::rebuildSome() {
   QList<QWidget*> built;
+  std::vector<size_t> pages;  ///< the pages of the blocks built again, in order
   size_t first = built_;
   QElapsedTimer turn;
   turn.start();
@@ -690,18 +726,38 @@ void MarkdownView::rebuildSome() {
   for (size_t i = 0; i < built_ && !rebuildDue_.isEmpty(); ++i) {
     Block& b = blocks_[i];
     if (!b.widget || !rebuildDue_.remove(b.widget.data())) continue;
-    QWidget* fresh = renderBlock(b.node, options_, this);
+    QWidget* fresh = renderBlock(b.node, options_, pageFor(i));
     delete b.widget.data();
     b.widget = fresh;
     first = std::min(first, i);
     built << fresh;
+    if (pages.empty() || pages.back() != i / kBlocksPerPage) pages.push_back(i / kBlocksPerPage);
+    measureAt(fresh, placedWidth_);
     if (turn.nsecsElapsed() > kBuildTurnNs) break;
   }
   // What is left names widgets that went with their blocks.
   if (built.isEmpty()) rebuildDue_.clear();
-  if (!rebuildDue_.isEmpty()) QTimer::singleShot(0, this, [this] { rebuildSome(); });
+  if (!rebuildDue_.isEmpty()) {
+    // A timer of its own, not a posted call: the event loop turns (input, paints, other
+    // timers) between two turns.
+    if (!rebuildTimer_) {
+      rebuildTimer_ = new QTimer(this);
+      rebuildTimer_->setSingleShot(true);
+      rebuildTimer_->setInterval(0);
+      connect(rebuildTimer_, &QTimer::timeout, this, [this] { rebuildSome(); });
+    }
+    rebuildTimer_->start();
+  }
   if (built.isEmpty()) return;
-  placeBlocks(first);
+  if (placedWidth_ < 0 || !testAttribute(Qt::WA_Resized)) {
+    placeBlocks(first);
+  } else {
+    // Only the pages of the blocks built again are placed again; the rest move with them.
+    heights_.clear();
+    for (const size_t page : pages) placeInPage(page, page * kBlocksPerPage);
+    stackPages();
+    updateGeometry();
+  }
   // Before the column has a width they wait: shown unplaced, a block sizes itself to its
   // hint (its text laid out for a readable line) and then again when placed.
   if (testAttribute(Qt::WA_Resized))
@@ -890,8 +946,9 @@ void MarkdownView::buildMore(size_t count, bool timed) {
     // The first blocks are built whole (what shows first); later turns stop on time too.
     if (timed && built_ >= kEagerBlocks && !built.isEmpty() && turn.nsecsElapsed() > kBuildTurnNs) break;
     Block& b = blocks_[built_];
-    b.widget = renderBlock(b.node, options_, this);
+    b.widget = renderBlock(b.node, options_, pageFor(built_));
     built << b.widget.data();
+    if (timed && built_ >= kEagerBlocks) measureAt(b.widget, placedWidth_);
   }
   // Placed before they show: a child shown unplaced would ask the column for a layout.
   placeBlocks(first);
@@ -948,20 +1005,51 @@ void MarkdownView::placeBlocks(size_t from) {
     return;
   }
   const int width = this->width();
-  const int spacing = options_.style.blockSpacing;
   if (placedWidth_ != width) from = 0;  // every block wraps anew
   placedWidth_ = width;
   from = std::min(from, built_);
-  // Where block `from` starts: below the last shown block before it.
+  // Pages past the blocks of the text go (an update dropped blocks).
+  const size_t wanted = (blocks_.size() + kBlocksPerPage - 1) / kBlocksPerPage;
+  while (pages_.size() > wanted) {
+    delete pages_.back().widget;
+    pages_.pop_back();
+  }
+  for (size_t p = from / kBlocksPerPage; p < pages_.size(); ++p) {
+    if (p * kBlocksPerPage < built_)
+      placeInPage(p, std::max(from, p * kBlocksPerPage));
+    else
+      pages_[p].height = -1;  // its blocks are not built (again) yet
+  }
+  stackPages();
+  updateGeometry();
+}
+
+QWidget* MarkdownView::pageFor(size_t index) {
+  const size_t page = index / kBlocksPerPage;
+  while (pages_.size() <= page) {
+    const size_t n = pages_.size();
+    pages_.push_back({new BlockPage(this, [this, n] { pageChanged(n); })});
+  }
+  return pages_[page].widget;
+}
+
+void MarkdownView::placeInPage(size_t page, size_t from) {
+  Page& pg = pages_[page];
+  const size_t first = page * kBlocksPerPage;
+  const size_t end = std::min(first + kBlocksPerPage, built_);
+  const int width = placedWidth_;
+  const int spacing = options_.style.blockSpacing;
+  // Where block `from` starts: below the last shown block before it in the page.
   int y = 0;
-  for (size_t i = from; i-- > 0;) {
+  bool any = false;
+  for (size_t i = from; i-- > first;) {
     if (blocks_[i].widget && !blocks_[i].widget->isHidden()) {
       y = blocks_[i].widget->geometry().bottom() + 1 + spacing;
+      any = true;
       break;
     }
   }
-  bool any = y > 0;
-  for (size_t i = from; i < built_; ++i) {
+  for (size_t i = from; i < end; ++i) {
     Block& b = blocks_[i];
     QWidget* w = b.widget;
     b.hintWidth = b.minimumWidth = b.hintHeight = 0;
@@ -981,7 +1069,23 @@ void MarkdownView::placeBlocks(size_t from) {
     y += h + spacing;
     any = true;
   }
-  placedHeight_ = any ? y - spacing : 0;
+  pg.height = any ? y - spacing : -1;
+}
+
+void MarkdownView::stackPages() {
+  const int spacing = options_.style.blockSpacing;
+  int y = 0;
+  bool any = false;
+  for (Page& pg : pages_) {
+    // A page of hidden blocks takes no room and no spacing.
+    if (pg.height >= 0 && any) y += spacing;
+    const int h = std::max(0, pg.height);
+    pg.widget->setGeometry(0, y, std::max(0, placedWidth_), h);
+    if (!pg.widget->testAttribute(Qt::WA_WState_ExplicitShowHide)) pg.widget->show();
+    y += h;
+    any = any || pg.height >= 0;
+  }
+  placedHeight_ = y;
   hintWidth_ = minimumWidth_ = hintHeight_ = 0;
   int shown = 0;
   for (size_t i = 0; i < built_; ++i) {
@@ -993,7 +1097,16 @@ void MarkdownView::placeBlocks(size_t from) {
     minimumWidth_ = std::max(minimumWidth_, blocks_[i].minimumWidth);
   }
   hintHeight_ += std::max(0, shown - 1) * spacing;
-  updateGeometry();
+}
+
+void MarkdownView::pageChanged(size_t page) {
+  if (placedWidth_ < 0 || page >= pages_.size()) return;  // placed whole when the width comes
+  const std::array<int, 4> before{placedHeight_, hintWidth_, minimumWidth_, hintHeight_};
+  heights_.clear();
+  placeInPage(page, page * kBlocksPerPage);
+  stackPages();
+  // The parent lays itself out again only when the column's size or hints changed.
+  if (before != std::array<int, 4>{placedHeight_, hintWidth_, minimumWidth_, hintHeight_}) updateGeometry();
 }
 
 int MarkdownView::heightForWidth(int width) const {
@@ -1033,12 +1146,20 @@ void MarkdownView::resizeEvent(QResizeEvent* event) {
 }
 
 bool MarkdownView::event(QEvent* event) {
-  // A block changed its size (a picture landed, a part was shown): place the column again.
-  // Shown again: blocks may have changed size while it was hidden.
-  if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show) {
+  // A page was shown: stack the pages again (a block that changes its size tells its page).
+  if (event->type() == QEvent::LayoutRequest) {
+    if (placedWidth_ >= 0) {
+      const int height = placedHeight_;
+      stackPages();
+      if (height != placedHeight_) updateGeometry();
+    }
+    return true;
+  }
+  // Shown again: blocks may have changed size while it was hidden (a hidden page hears
+  // nothing of its blocks).
+  if (event->type() == QEvent::Show) {
     placedWidth_ = -1;
     placeBlocks(0);
-    if (event->type() == QEvent::LayoutRequest) return true;
   }
   return QWidget::event(event);
 }

@@ -129,6 +129,16 @@ class MarkdownView : public QWidget {
   /// width (the column is laid out by hand: a box layout went over every block whenever one
   /// was added, so building a long answer in turns cost the square of its length).
   void placeBlocks(size_t from);
+  /// The page that holds block `index`, made when it is the first of its page.
+  QWidget* pageFor(size_t index);
+  /// Places blocks [from, the page's end) of page `page` below the ones before them in it,
+  /// and sizes the page to them.
+  void placeInPage(size_t page, size_t from);
+  /// Stacks the pages from the top and sums the blocks' hints up.
+  void stackPages();
+  /// A block of page `page` changed its size: places that page's blocks again, and the
+  /// pages below it when its height changed.
+  void pageChanged(size_t page);
   /// Takes in the blocks parsed from byte `offset` of the text on, in place of the blocks
   /// from index `from` on.
   void applyParsed(std::vector<TopBlock> parsed, size_t from, qsizetype offset);
@@ -151,6 +161,16 @@ class MarkdownView : public QWidget {
   int hintHeight_ = 0;                                ///< the blocks' size hint heights added up
   mutable std::vector<std::pair<int, int>> heights_;  ///< the column's height per width
   QTimer* buildTimer_ = nullptr;
+  QTimer* rebuildTimer_ = nullptr;
+  /// The blocks sit in pages of kBlocksPerPage (block i in page i / kBlocksPerPage), the
+  /// pages in the column: a block that changes its size re-places the blocks of its page and
+  /// moves the pages below it, not every block of a long answer, and Qt's searches for the
+  /// widget under the pointer go into one page.
+  struct Page {
+    QWidget* widget = nullptr;
+    int height = -1;  ///< its blocks' height as placed; -1: none shown
+  };
+  std::vector<Page> pages_;
   size_t built_ = 0;  ///< blocks_[0, built_) have their widgets
   QString text_;
   QByteArray utf8_;

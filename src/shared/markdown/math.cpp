@@ -17,6 +17,7 @@
 #include <QStyleOptionFocusRect>
 #include <QSvgRenderer>
 #include <QTextLayout>
+#include <QThreadPool>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -198,10 +199,35 @@ void MathTypesetter::batchDone(std::vector<Waiting> batch, const std::optional<Q
 
 namespace {
 
-/// Formula pictures drawn, by formula, colour, size and pixel ratio.
+/// Formula pictures drawn, by formula, colour, size and pixel ratio. Pictures are drawn on
+/// the UI thread and on the drawing thread (see drawLater): the cache is used under its lock.
 QCache<QString, QImage>& mathImages() {
   static QCache<QString, QImage> images(64 * 1024 * 1024);
   return images;
+}
+
+QMutex& mathImagesLock() {
+  static QMutex lock;
+  return lock;
+}
+
+std::optional<QImage> cachedImage(const QString& cacheKey) {
+  const QMutexLocker locked(&mathImagesLock());
+  if (const QImage* hit = mathImages().object(cacheKey)) return *hit;
+  return std::nullopt;
+}
+
+/// Formula pictures are drawn here when a typeset formula lands: an answer's formulas land
+/// by the hundred, and drawing them (reading the picture's SVG, filling its pixels) held the
+/// UI thread for a quarter of a second.
+QThreadPool* drawPool() {
+  static QThreadPool* pool = [] {
+    auto* p = new QThreadPool;
+    p->setMaxThreadCount(1);
+    p->setExpiryTimeout(30000);
+    return p;
+  }();
+  return pool;
 }
 
 QString imageKey(const QString& key, const QColor& color, double fontPx, qreal dpr) {
@@ -213,9 +239,8 @@ QString imageKey(const QString& key, const QColor& color, double fontPx, qreal d
 std::optional<QImage> mathImage(const TypesetMath& math, const QString& key, const QColor& color, double fontPx,
                                 qreal dpr) {
   if (!math.ok()) return std::nullopt;
-  QCache<QString, QImage>& images = mathImages();
   const QString cacheKey = imageKey(key, color, fontPx, dpr);
-  if (const QImage* hit = images.object(cacheKey)) return *hit;
+  if (auto hit = cachedImage(cacheKey)) return hit;
   QByteArray svg = math.svg;
   svg.replace("currentColor", color.name(QColor::HexRgb).toLatin1());
   QSvgRenderer renderer(svg);
@@ -243,13 +268,38 @@ std::optional<QImage> mathImage(const TypesetMath& math, const QString& key, con
   QPainter p(&image);
   renderer.render(&p, QRectF(QPointF(0, 0), size));
   p.end();
-  images.insert(cacheKey, new QImage(image), int(image.sizeInBytes()));
+  const QMutexLocker locked(&mathImagesLock());
+  mathImages().insert(cacheKey, new QImage(image), int(image.sizeInBytes()));
   return image;
 }
 
 namespace {
 
+/// Draws a formula's picture on the drawing thread and hands it to `done` on the UI thread
+/// (when `context` is still there).
+void drawLater(const TypesetMath& math, const QString& key, const QColor& color, double fontPx, qreal dpr,
+               QObject* context, std::function<void(std::optional<QImage>)> done) {
+  QPointer<QObject> guard(context);
+  drawPool()->start([math, key, color, fontPx, dpr, guard, done = std::move(done)] {
+    std::optional<QImage> image = mathImage(math, key, color, fontPx, dpr);
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    QMetaObject::invokeMethod(
+        app,
+        [guard, done, image = std::move(image)] {
+          if (guard) done(image);
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+}  // namespace
+
+namespace {
+
 constexpr auto kInlineScheme = "hvmath";
+/// Inline formulas are drawn at twice their size, sharp on any screen up to that ratio.
+constexpr qreal kInlineRatio = 2.0;
 
 /// An inline formula's picture as an address its paragraph's text can name: the size,
 /// pixel ratio and colour, then the formula (base64). The text asks for the picture when it
@@ -278,7 +328,7 @@ QImage inlinePicture(const QUrl& url) {
   const QString rendered = QString::fromUtf8(
       QByteArray::fromBase64(parts[3].toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
   const QString key = QStringLiteral("I") + rendered;
-  if (const QImage* hit = mathImages().object(imageKey(key, color, fontPx, dpr))) return *hit;
+  if (auto hit = cachedImage(imageKey(key, color, fontPx, dpr))) return *hit;
   if (const auto typeset = MathTypesetter::instance().cached(rendered, false))
     if (auto image = mathImage(*typeset, key, color, fontPx, dpr)) return *image;
   hvLog("Math") << "an inline formula's picture is no longer kept; its text shows none";
@@ -300,27 +350,21 @@ class DisplayMath : public QWidget {
     setAccessibleName(tex);
     const QColor color = style.color.value_or(palette().color(QPalette::WindowText));
     const double px = style.size.value_or(15);
-    const auto show = [this, tex, color, px](const std::optional<TypesetMath>& m) {
-      if (gone_) return;  // the answer of a call cancelled as the row goes
-      image_ = m ? mathImage(*m, QStringLiteral("D") + texForRender(tex), color, px) : std::nullopt;
-      // Where the formula stands, for tools that wait for an answer to land.
-      setProperty("hvMath", !m ? "waiting" : image_ ? "typeset" : "source");
-      if (image_)
-        source_layout_.reset();
-      else
-        layOutSource();
-      fit();
-    };
+    const QString key = QStringLiteral("D") + texForRender(tex);
     auto& typesetter = MathTypesetter::instance();
     const QString rendered = texForRender(tex);
     if (auto hit = typesetter.cached(rendered, true)) {
-      show(hit);
+      showFormula(true, mathImage(*hit, key, color, px));
       return;
     }
-    show(std::nullopt);
+    showFormula(false, std::nullopt);
     QPointer<DisplayMath> self(this);
-    typesetter.typeset(rendered, true, &requester_).then(this, [self, show](const TypesetMath& m) {
-      if (self) show(m);
+    typesetter.typeset(rendered, true, &requester_).then(this, [self, key, color, px](const TypesetMath& m) {
+      if (!self || self->gone_) return;  // the answer of a call cancelled as the row goes
+      // Its picture is drawn off the UI thread; the source stays until it is.
+      drawLater(m, key, color, px, 2.0, self, [self](std::optional<QImage> image) {
+        if (self && !self->gone_) self->showFormula(true, std::move(image));
+      });
     });
   }
 
@@ -376,6 +420,19 @@ class DisplayMath : public QWidget {
  private:
   /// Space above and below the formula.
   static constexpr int kPadding = 4;
+
+  /// Shows the formula's picture, or its source as typed while it is typeset (`typeset`
+  /// false) or when it has no picture.
+  void showFormula(bool typeset, std::optional<QImage> image) {
+    image_ = std::move(image);
+    // Where the formula stands, for tools that wait for an answer to land.
+    setProperty("hvMath", !typeset ? "waiting" : image_ ? "typeset" : "source");
+    if (image_)
+      source_layout_.reset();
+    else if (!source_layout_)
+      layOutSource();
+    fit();
+  }
 
   /// The source as typed, a line for each of its lines, laid out once (not at every paint).
   void layOutSource() {
@@ -440,7 +497,7 @@ md::ElementBuilder MathElementBuilder(TextStyle style, std::function<void(const 
     auto& typesetter = MathTypesetter::instance();
     if (auto hit = typesetter.cached(rendered, false)) {
       const QColor color = style.color.value_or(Qt::black);
-      constexpr qreal kRatio = 2.0;
+      constexpr qreal kRatio = kInlineRatio;
       if (auto image = mathImage(*hit, QStringLiteral("I") + rendered, color, style.size.value_or(15), kRatio)) {
         const QSizeF logical = QSizeF(image->size()) / image->devicePixelRatio();
         return md::BuiltElement{// The formula as typed rides along as the picture's tool tip: a copy of the
@@ -457,11 +514,12 @@ md::ElementBuilder MathElementBuilder(TextStyle style, std::function<void(const 
     // Shown as typed until the typesetter answers; then the view rebuilds this block.
     // The answer's inline formulas share its requester, each its own call (a paragraph may
     // hold several): they go with the answer, or on Stop.
+    // Its picture is drawn off the UI thread before the block is built again with it.
     typesetter.typeset(rendered, false, requester.get(), /*replacesQueued=*/false)
-        .then([onReady, tex](const TypesetMath& m) {
-          if (m.ok() && onReady)
-            QMetaObject::invokeMethod(
-                qApp, [onReady, tex] { onReady(tex); }, Qt::QueuedConnection);
+        .then([onReady, tex, rendered, style](const TypesetMath& m) {
+          if (!m.ok() || !onReady) return;
+          drawLater(m, QStringLiteral("I") + rendered, style.color.value_or(Qt::black), style.size.value_or(15),
+                    kInlineRatio, qApp, [onReady, tex](const std::optional<QImage>&) { onReady(tex); });
         });
     return md::BuiltElement{.html = source.toHtmlEscaped()};
   };

@@ -29,6 +29,8 @@ std::deque<Piece>& pieces() {
 
 bool turnDue = false;
 
+void scheduleTurn();
+
 void runTurn() {
   turnDue = false;
   QElapsedTimer turn;
@@ -43,9 +45,22 @@ void runTurn() {
   if (queue.empty()) {
     MemoryTrimmer::instance().poke();
   } else if (!turnDue) {
-    turnDue = true;
-    QTimer::singleShot(0, qApp, runTurn);
+    scheduleTurn();
   }
+}
+
+/// The next turn comes from a timer of its own, not a posted call: the event loop turns
+/// (input, paints, other timers) between two turns.
+void scheduleTurn() {
+  static QPointer<QTimer> timer;
+  if (!timer) {
+    timer = new QTimer(qApp);
+    timer->setSingleShot(true);
+    timer->setInterval(0);
+    QObject::connect(timer, &QTimer::timeout, qApp, runTurn);
+  }
+  turnDue = true;
+  timer->start();
 }
 
 }  // namespace
@@ -53,8 +68,7 @@ void runTurn() {
 void inTurns(QObject* context, std::function<void()> piece) {
   pieces().push_back({context, std::move(piece)});
   if (turnDue) return;
-  turnDue = true;
-  QTimer::singleShot(0, qApp, runTurn);
+  scheduleTurn();
 }
 
 }  // namespace hv::md
