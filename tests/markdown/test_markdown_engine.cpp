@@ -420,6 +420,30 @@ class TestMarkdownEngine : public QObject {
     QVERIFY2(counter.resizes <= 3, qPrintable(QString::number(counter.resizes)));
   }
 
+  // The blocks built at once fill the window, however short they are; the rest come in
+  // turns. The width may come before the text or after it.
+  void theFirstBlocksFillTheWindow_data() {
+    QTest::addColumn<bool>("widthFirst");
+    QTest::newRow("width, then text") << true;
+    QTest::newRow("text, then width") << false;
+  }
+  void theFirstBlocksFillTheWindow() {
+    QFETCH(bool, widthFirst);
+    QWidget window;
+    window.resize(500, 900);
+    auto* view = new MarkdownView(MarkdownOptions{}, &window);
+    QString text;
+    for (int i = 0; i < 300; ++i) text += QStringLiteral("line %1\n\n").arg(i);
+    if (widthFirst) view->resize(500, 100);
+    view->setMarkdown(text);
+    if (!widthFirst) view->resize(500, 100);
+    window.show();  // a hidden view hears of its width when shown
+    QVERIFY(!view->isComplete());
+    const int built = view->heightForWidth(500);
+    QVERIFY2(built >= 900, qPrintable(QString::number(built)));
+    QVERIFY(built < 2000);
+  }
+
   // A block that grows (a picture landed, a part was shown) moves the blocks below it by as
   // much; the blocks above stay where they were, and the column grows with it. Blocks are
   // built again by index: a grown block far down a long answer, and one near its top.

@@ -294,6 +294,27 @@ class TestMath : public QObject {
     QCOMPARE(text->textBetween(0, text->lastPosition()), QStringLiteral("area $\\pi r^{2}_{q}$ here"));
   }
 
+  // A display formula shows its source while it is typeset; its picture, drawn off the UI
+  // thread, then takes its place, and the column places the row at the picture's height.
+  void displayFormulaArrivesInPlace() {
+    MarkdownView* view = nullptr;
+    MarkdownView v(mathOptions(&view));
+    view = &v;
+    v.setMarkdown(QStringLiteral("$$\\int_0^{7} t\\,dt + \\sqrt{q_{7}}$$"));
+    v.resize(300, 200);
+    v.show();
+    QWidget* row = nullptr;
+    for (QWidget* w : v.findChildren<QWidget*>())
+      if (w->property("hvMath").isValid()) row = w;
+    QVERIFY(row);
+    QCOMPARE(row->property("hvMath").toString(), QStringLiteral("waiting"));
+    const int waiting = row->height();
+    QTRY_COMPARE_WITH_TIMEOUT(row->property("hvMath").toString(), QStringLiteral("typeset"), 10000);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QVERIFY(row->height() != waiting);
+    QCOMPARE(v.heightForWidth(300), row->height());
+  }
+
   void wideDisplayFormulaScrollsSideways() {
     QString wide;
     for (int i = 0; i < 40; ++i) wide += QStringLiteral("x_{%1} + ").arg(i);

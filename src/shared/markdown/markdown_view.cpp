@@ -59,11 +59,12 @@ class BlockPage : public QWidget {
   std::function<void()> changed_;
 };
 
-/// Blocks built at once when the text changes; the rest are built in turns of
-/// kBlocksPerTurn, in order, between other events. An answer of thousands of blocks shows
-/// its start at once instead of holding the UI thread for seconds, and a streamed update,
-/// which changes the last blocks only, builds them at once.
-constexpr size_t kEagerBlocks = 20;
+/// Blocks built at once when the text changes (more while they do not fill the window, see
+/// fillWindow); the rest are built in turns of kBlocksPerTurn, in order, between other
+/// events. An answer of thousands of blocks shows its start at once instead of holding the
+/// UI thread for seconds, and a streamed update, which changes the last blocks only, builds
+/// them at once.
+constexpr size_t kEagerBlocks = 12;
 constexpr size_t kBlocksPerTurn = 20;
 /// A turn of building blocks past the first kEagerBlocks ends after this long, so the event
 /// loop turns between them (paints, input) however large the blocks are.
@@ -935,6 +936,13 @@ void MarkdownView::applyParsed(std::vector<TopBlock> parsed, size_t from, qsizet
   placeBlocks(from);
   for (size_t i = from; i < firstMissing; ++i) blocks_[i].widget->show();
   buildMore(kEagerBlocks);
+  fillWindow();
+}
+
+void MarkdownView::fillWindow() {
+  if (placedWidth_ < 0 || !testAttribute(Qt::WA_Resized)) return;
+  const int target = window()->height();
+  while (built_ < blocks_.size() && placedHeight_ < target) buildMore(4, /*timed=*/false);
 }
 
 void MarkdownView::buildMore(size_t count, bool timed) {
@@ -1142,7 +1150,10 @@ QSize MarkdownView::minimumSizeHint() const { return {minimumWidth_, 0}; }
 
 void MarkdownView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (event->size().width() != placedWidth_) placeBlocks(0);
+  if (event->size().width() != placedWidth_) {
+    placeBlocks(0);
+    fillWindow();
+  }
 }
 
 bool MarkdownView::event(QEvent* event) {

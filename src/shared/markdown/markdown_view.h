@@ -123,6 +123,10 @@ class MarkdownView : public QWidget {
   /// Builds up to `count` more blocks in order; schedules a turn for the rest. Past the
   /// first kEagerBlocks blocks a `timed` turn also ends once it has taken its time budget.
   void buildMore(size_t count, bool timed = true);
+  /// Builds the blocks still waiting at once until the column is as tall as its window: the
+  /// first blocks built at once are a count, and a start of short blocks must still fill
+  /// what shows.
+  void fillWindow();
   /// Builds blocks of rebuildDue_ again, for a turn's time; schedules a turn for the rest.
   void rebuildSome();
   /// Places the built blocks from index `from` on below the ones before it, at the view's

@@ -172,17 +172,20 @@ void MathTypesetter::batchDone(std::vector<Waiting> batch, const std::optional<Q
   running_ = 0;
   if (answers && answers->size() == qsizetype(batch.size())) {
     failedBatches_ = 0;
+    const std::weak_ptr<char> alive = alive_;
     for (qsizetype i = 0; i < answers->size(); ++i) {
-      Waiting& w = batch[size_t(i)];
-      const TypesetMath m = readTypeset(ScriptAnswer{.text = answers->at(i)});
-      if (!m.ok()) hvLog("Math") << "formula shown as source: " << m.error;
-      results_.store(w.key, m, 1);
-      batched_.remove(w.key);
-      // Each formula's picture is drawn as its promise is kept: a batch of a hundred takes
-      // turns with the event loop.
-      md::inTurns(qApp, [promise = std::move(w.promise), m] {
-        promise->addResult(m);
-        promise->finish();
+      // Each answer is read, kept and handed on in turns of the event loop: reading a batch
+      // of a hundred at once held the UI thread for several milliseconds, and each formula's
+      // picture is drawn as its promise is kept.
+      md::inTurns(qApp, [this, alive, w = std::move(batch[size_t(i)]), answer = answers->at(i)] {
+        const TypesetMath m = readTypeset(ScriptAnswer{.text = answer});
+        if (!alive.expired()) {
+          if (!m.ok()) hvLog("Math") << "formula shown as source: " << m.error;
+          results_.store(w.key, m, 1);
+          batched_.remove(w.key);
+        }
+        w.promise->addResult(m);
+        w.promise->finish();
       });
     }
   } else {

@@ -110,6 +110,8 @@ class MathTypesetter {
   size_t running_ = 0;  ///< formulas in the batch the backend is working on
   bool batchScheduled_ = false;
   int failedBatches_ = 0;  ///< batches failed in a row
+  /// Gone with the typesetter: answers read in later turns are kept only while it is there.
+  std::shared_ptr<char> alive_ = std::make_shared<char>();
 };
 
 /// Formula pictures larger than this on either side, in device pixels, are not drawn:
