@@ -213,6 +213,7 @@ void BM_AnswerView(benchmark::State& state) {
     const int capped = cappedFormulaBlocks(view);
     const auto waiting = [&] { return std::max(0, pending(view) - capped); };
     int left = waiting();
+    probe.skip();  // the first poll too is the benchmark's
     qint64 pollNs = 0;
     while (left > 0 && t.elapsed() < landCapMs()) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -223,7 +224,7 @@ void BM_AnswerView(benchmark::State& state) {
         left = waiting();
         pollNs += cost.nsecsElapsed();
         poll.restart();
-        probe.mark();  // the poll itself is the benchmark's, not the view's
+        probe.skip();  // the poll itself is the benchmark's, not the view's
       }
     }
     probe.stop();

@@ -80,6 +80,9 @@ class StallProbe {
     timer_.start();
   }
   void mark() { longest_ = std::max(longest_, tick_.restart()); }
+  /// Starts the next gap now without counting the time since the last mark (the
+  /// benchmark's own work, not the code measured).
+  void skip() { tick_.restart(); }
   void stop() {
     mark();
     timer_.stop();

@@ -11,6 +11,7 @@
 #include "shared/markdown/column_layout.h"
 #include "shared/markdown/math.h"
 #include "shared/markdown/md_limits.h"
+#include "shared/markdown/ui_turns.h"
 
 #include <QFutureWatcher>
 #include <QPromise>
@@ -203,12 +204,15 @@ void _MarkdownBody::scheduleMathRebuild(const QString& tex) {
   mathRebuildPending_ = true;
   QPointer<_MarkdownBody> self(this);
   QTimer::singleShot(kMathRebuildMs, this, [self] {
-    if (!self) return;
-    self->mathRebuildPending_ = false;
-    const QSet<QString> arrived = std::exchange(self->arrivedMath_, {});
-    if (self->view_)
-      self->view_->rebuildBlocksWithElement(QStringLiteral("hvmath"),
-                                            [&arrived](const md::Node& n) { return arrived.contains(n.text); });
+    // In the app's turns, with the other results landing (see inTurns).
+    md::inTurns(self, [self] {
+      if (!self) return;
+      self->mathRebuildPending_ = false;
+      const QSet<QString> arrived = std::exchange(self->arrivedMath_, {});
+      if (self->view_)
+        self->view_->rebuildBlocksWithElement(QStringLiteral("hvmath"),
+                                              [&arrived](const md::Node& n) { return arrived.contains(n.text); });
+    });
   });
 }
 

@@ -6,6 +6,7 @@
 #include "shared/markdown/md_limits.h"
 #include "shared/markdown/md_parser.h"
 #include "shared/markdown/painted_text.h"
+#include "shared/markdown/ui_turns.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QElapsedTimer>
@@ -22,7 +23,6 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QThreadPool>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <array>
@@ -68,7 +68,7 @@ constexpr size_t kEagerBlocks = 12;
 constexpr size_t kBlocksPerTurn = 20;
 /// A turn of building blocks past the first kEagerBlocks ends after this long, so the event
 /// loop turns between them (paints, input) however large the blocks are.
-constexpr qint64 kBuildTurnNs = 6'000'000;
+constexpr qint64 kBuildTurnNs = 5'000'000;
 
 int blockHeight(const QWidget* w, int width);
 int blockMinimumWidth(const QWidget* w);
@@ -722,6 +722,7 @@ void MarkdownView::rebuildSome() {
   size_t first = built_;
   QElapsedTimer turn;
   turn.start();
+  const qint64 budget = std::min(kBuildTurnNs, turnNsLeft());
   // In turns of kBuildTurnNs: formulas landing in hundreds of blocks at once held the UI
   // thread for half a second. A block replaced meanwhile is built from its node anyway.
   for (size_t i = 0; i < built_ && !rebuildDue_.isEmpty(); ++i) {
@@ -734,20 +735,18 @@ void MarkdownView::rebuildSome() {
     built << fresh;
     if (pages.empty() || pages.back() != i / kBlocksPerPage) pages.push_back(i / kBlocksPerPage);
     measureAt(fresh, placedWidth_);
-    if (turn.nsecsElapsed() > kBuildTurnNs) break;
+    if (turn.nsecsElapsed() > budget) break;
   }
   // What is left names widgets that went with their blocks.
   if (built.isEmpty()) rebuildDue_.clear();
-  if (!rebuildDue_.isEmpty()) {
-    // A timer of its own, not a posted call: the event loop turns (input, paints, other
-    // timers) between two turns.
-    if (!rebuildTimer_) {
-      rebuildTimer_ = new QTimer(this);
-      rebuildTimer_->setSingleShot(true);
-      rebuildTimer_->setInterval(0);
-      connect(rebuildTimer_, &QTimer::timeout, this, [this] { rebuildSome(); });
-    }
-    rebuildTimer_->start();
+  if (!rebuildDue_.isEmpty() && !rebuildQueued_) {
+    // The next turn is a piece of the app's turns: the event loop turns (input, paints)
+    // between two, and one turn's time is shared with the other results landing.
+    rebuildQueued_ = true;
+    inTurns(this, [this] {
+      rebuildQueued_ = false;
+      rebuildSome();
+    });
   }
   if (built.isEmpty()) return;
   if (placedWidth_ < 0 || !testAttribute(Qt::WA_Resized)) {
@@ -949,10 +948,12 @@ void MarkdownView::buildMore(size_t count, bool timed) {
   QList<QWidget*> built;
   QElapsedTimer turn;
   turn.start();
+  // What is left of the app's turn when this is a piece of it (see inTurns).
+  const qint64 budget = std::min(kBuildTurnNs, turnNsLeft());
   const size_t first = built_;
   for (; built_ < blocks_.size() && size_t(built.size()) < count; ++built_) {
     // The first blocks are built whole (what shows first); later turns stop on time too.
-    if (timed && built_ >= kEagerBlocks && !built.isEmpty() && turn.nsecsElapsed() > kBuildTurnNs) break;
+    if (timed && built_ >= kEagerBlocks && !built.isEmpty() && turn.nsecsElapsed() > budget) break;
     Block& b = blocks_[built_];
     b.widget = renderBlock(b.node, options_, pageFor(built_));
     built << b.widget.data();
@@ -965,15 +966,17 @@ void MarkdownView::buildMore(size_t count, bool timed) {
   if (testAttribute(Qt::WA_Resized))
     for (QWidget* w : built) w->show();
   if (built_ < blocks_.size()) {
-    if (!buildTimer_) {
-      buildTimer_ = new QTimer(this);
-      buildTimer_->setSingleShot(true);
-      buildTimer_->setInterval(0);
-      connect(buildTimer_, &QTimer::timeout, this, [this] { buildMore(kBlocksPerTurn); });
+    if (!buildQueued_) {
+      // A piece of the app's turns, as rebuilding is.
+      buildQueued_ = true;
+      inTurns(this, [this] {
+        if (!buildQueued_) return;  // built meanwhile
+        buildQueued_ = false;
+        buildMore(kBlocksPerTurn);
+      });
     }
-    buildTimer_->start();
-  } else if (buildTimer_) {
-    buildTimer_->stop();
+  } else {
+    buildQueued_ = false;
   }
   if (built.isEmpty()) return;
   MemoryTrimmer::instance().poke();

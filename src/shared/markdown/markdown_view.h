@@ -17,7 +17,6 @@
 #include <vector>
 
 class QLabel;
-class QTimer;
 
 namespace hv::md {
 
@@ -164,8 +163,8 @@ class MarkdownView : public QWidget {
   int minimumWidth_ = 0;                              ///< the widest block's narrowest width
   int hintHeight_ = 0;                                ///< the blocks' size hint heights added up
   mutable std::vector<std::pair<int, int>> heights_;  ///< the column's height per width
-  QTimer* buildTimer_ = nullptr;
-  QTimer* rebuildTimer_ = nullptr;
+  bool buildQueued_ = false;                          ///< a turn of building is queued (see inTurns)
+  bool rebuildQueued_ = false;                        ///< a turn of building again is queued
   /// The blocks sit in pages of kBlocksPerPage (block i in page i / kBlocksPerPage), the
   /// pages in the column: a block that changes its size re-places the blocks of its page and
   /// moves the pages below it, not every block of a long answer, and Qt's searches for the

@@ -287,10 +287,12 @@ void drawLater(const TypesetMath& math, const QString& key, const QColor& color,
     std::optional<QImage> image = mathImage(math, key, color, fontPx, dpr);
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) return;
+    // Handed on in the app's turns: pictures drawn by the hundred, each handed on in a
+    // call of its own, all came in one pass of the event loop.
     QMetaObject::invokeMethod(
         app,
         [guard, done, image = std::move(image)] {
-          if (guard) done(image);
+          if (guard) md::inTurns(guard, [guard, done, image] { done(image); });
         },
         Qt::QueuedConnection);
   });

@@ -5,8 +5,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPointer>
-#include <QTimer>
 
+#include <algorithm>
 #include <deque>
 #include <utility>
 
@@ -15,7 +15,7 @@ namespace hv::md {
 namespace {
 
 /// How long one turn runs pieces.
-constexpr qint64 kTurnNs = 6'000'000;
+constexpr qint64 kTurnNs = 3'000'000;
 
 struct Piece {
   QPointer<QObject> context;
@@ -31,17 +31,21 @@ bool turnDue = false;
 
 void scheduleTurn();
 
+QElapsedTimer turnClock;
+bool inTurn = false;
+
 void runTurn() {
   turnDue = false;
-  QElapsedTimer turn;
-  turn.start();
+  turnClock.start();
+  inTurn = true;
   std::deque<Piece>& queue = pieces();
   while (!queue.empty()) {
     Piece piece = std::move(queue.front());
     queue.pop_front();
     if (piece.context) piece.run();
-    if (turn.nsecsElapsed() > kTurnNs) break;
+    if (turnClock.nsecsElapsed() > kTurnNs) break;
   }
+  inTurn = false;
   if (queue.empty()) {
     MemoryTrimmer::instance().poke();
   } else if (!turnDue) {
@@ -49,21 +53,17 @@ void runTurn() {
   }
 }
 
-/// The next turn comes from a timer of its own, not a posted call: the event loop turns
-/// (input, paints, other timers) between two turns.
+/// The next turn is a posted call: calls posted while posted events are handled wait for
+/// the next pass, so input, paints and timers come between two turns (a zero timer started
+/// from its own timeout ran again in the same pass of the timers).
 void scheduleTurn() {
-  static QPointer<QTimer> timer;
-  if (!timer) {
-    timer = new QTimer(qApp);
-    timer->setSingleShot(true);
-    timer->setInterval(0);
-    QObject::connect(timer, &QTimer::timeout, qApp, runTurn);
-  }
   turnDue = true;
-  timer->start();
+  QMetaObject::invokeMethod(qApp, runTurn, Qt::QueuedConnection);
 }
 
 }  // namespace
+
+qint64 turnNsLeft() { return inTurn ? std::max<qint64>(0, kTurnNs - turnClock.nsecsElapsed()) : kTurnNs; }
 
 void inTurns(QObject* context, std::function<void()> piece) {
   pieces().push_back({context, std::move(piece)});

@@ -13,4 +13,8 @@ namespace hv::md {
 /// handled as they came, they held the UI thread for a fifth of a second.
 void inTurns(QObject* context, std::function<void()> piece);
 
+/// The time left of the turn running now, in nanoseconds (a piece that works in steps stops
+/// when it is used up); outside a turn, a whole turn's time.
+[[nodiscard]] qint64 turnNsLeft();
+
 }  // namespace hv::md
