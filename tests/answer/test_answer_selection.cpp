@@ -72,14 +72,14 @@ struct Window {
   QLineEdit* field = new QLineEdit(&top);
   QList<LLMResponseWidget*> answers;
 
-  explicit Window(const QStringList& texts) {
+  explicit Window(const QStringList& texts, int height = 900) {
     for (const QString& t : texts) {
       answers << new LLMResponseWidget(t, std::nullopt, &top);
       column->addWidget(answers.last());
     }
     column->addWidget(field);
     column->addStretch(1);
-    top.resize(520, 900);
+    top.resize(520, height);
     top.show();
     top.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&top));
@@ -165,6 +165,18 @@ class TestAnswerSelection : public QObject {
     QApplication::clipboard()->clear();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QApplication::clipboard()->text(), copied);
+  }
+
+  // A long answer's blocks sit in pages of the view; a drag runs across them as across
+  // blocks, and copies every block between its ends in order.
+  void aDragRunsAcrossPagesOfBlocks() {
+    QStringList lines;
+    for (int i = 0; i < 40; ++i) lines << QStringLiteral("Line %1.").arg(i);
+    Window w({lines.join(QStringLiteral("\n\n"))}, 1800);
+    QCOMPARE(w.selection()->units().size(), 40);
+    w.drag(w.at(3, 0), w.at(36, -1));
+    QCOMPARE(w.selection()->selectedText(), lines.mid(3, 34).join(QStringLiteral("\n\n")));
+    for (int i = 0; i < 40; ++i) QCOMPARE(unitHasSelection(w.unit(i)), i >= 3 && i <= 36);
   }
 
   void dragsPastTheTextClampToItsEnds() {
