@@ -419,11 +419,38 @@ QString withoutWholeRuns(const QString& text, QLatin1String needle) {
   return out;
 }
 
+qsizetype countBoldRuns(QStringView text, bool inFence) {
+  qsizetype n = 0;
+  bool inCode = false;
+  for (qsizetype i = 0; i < text.size();) {
+    if (text.mid(i, 3) == QLatin1String("```")) {
+      inFence = !inFence;
+      inCode = false;
+      i += 3;
+    } else if (inFence) {
+      ++i;
+    } else if (text[i] == u'`') {
+      inCode = !inCode;
+      ++i;
+    } else if (text[i] == u'\n' && i + 1 < text.size() && text[i + 1] == u'\n') {
+      inCode = false;
+      ++i;
+    } else if (text.mid(i, 2) == QLatin1String("**")) {
+      if (!inCode) ++n;
+      i += 2;
+    } else {
+      ++i;
+    }
+  }
+  return n;
+}
+
 QString _normalizeMarkdown(const QString& text) {
   QString out = text;
   const QLatin1String fence("```");
   if (countWholeRuns(out, fence) % 2 == 1) out += QStringLiteral("\n```");
-  if (countWholeRuns(out, QLatin1String("**")) % 2 == 1) out += QStringLiteral("**");
+  // Only marks outside code: a "**" in code ("**kwargs") left a stray "**" at the end.
+  if (countBoldRuns(out, false) % 2 == 1) out += QStringLiteral("**");
   if (withoutWholeRuns(out, fence).count(u'`') % 2 == 1) out += u'`';
   return out;
 }

@@ -47,6 +47,11 @@ struct SandboxLinks {
 [[nodiscard]] qsizetype countWholeRuns(const QString& text, QLatin1String needle);
 /// `text` without those occurrences.
 [[nodiscard]] QString withoutWholeRuns(const QString& text, QLatin1String needle);
+/// The "**" runs of `text` that can be bold marks, counted as countWholeRuns counts them but
+/// outside code: not between two fences ("```", each one opening or closing, from
+/// `inFence` at the start) and not inside a code span (a backtick opens or closes one; a
+/// blank line ends it). A "**" in code (Python's `**kwargs`, a power) closes no bold.
+[[nodiscard]] qsizetype countBoldRuns(QStringView text, bool inFence);
 
 [[nodiscard]] QString _stripLeakedPipeTokens(const QString& text);
 [[nodiscard]] QString _removeProposeUiCalls(const QString& text);

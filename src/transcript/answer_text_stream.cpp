@@ -80,15 +80,18 @@ StreamedAnswerText::StreamedAnswerText(int port, SandboxLinks links, qsizetype m
     : port_(port), links_(std::move(links)), minPieceChars_(minPieceChars) {}
 
 StreamedAnswerText::Marks& StreamedAnswerText::Marks::operator+=(const Marks& o) {
+  // The piece after this text starts inside a fence when this text left one open.
+  const bool open = fences % 2 == 1;
+  stars += open ? o.starsInFence : o.stars;
+  starsInFence += open ? o.stars : o.starsInFence;
   fences += o.fences;
-  stars += o.stars;
   ticks += o.ticks;
   return *this;
 }
 
 StreamedAnswerText::Marks StreamedAnswerText::marksOf(const QString& text) {
   const QLatin1String fence("```");
-  return {countWholeRuns(text, fence), countWholeRuns(text, QLatin1String("**")),
+  return {countWholeRuns(text, fence), countBoldRuns(text, false), countBoldRuns(text, true),
           withoutWholeRuns(text, fence).count(u'`')};
 }
 

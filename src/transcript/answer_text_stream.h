@@ -36,9 +36,10 @@ class StreamedAnswerText {
  private:
   /// What balancing a cut-off answer needs to know of a text.
   struct Marks {
-    qsizetype fences = 0;  ///< "```"
-    qsizetype stars = 0;   ///< "**"
-    qsizetype ticks = 0;   ///< "`" outside fences
+    qsizetype fences = 0;        ///< "```"
+    qsizetype stars = 0;         ///< "**" outside code (see countBoldRuns), from outside a fence
+    qsizetype starsInFence = 0;  ///< the same, from inside a fence
+    qsizetype ticks = 0;         ///< "`" outside fences
     Marks& operator+=(const Marks& o);
   };
   struct Piece {

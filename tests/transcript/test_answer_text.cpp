@@ -416,6 +416,15 @@ class TestAnswerText : public QObject {
                                            << "````\nx\n````";
     QTest::newRow("balanced") << "```\nx\n``` **a** `c`"
                               << "```\nx\n``` **a** `c`";
+    // A "**" in code is no bold mark: it leaves nothing to close.
+    QTest::newRow("bold marks in a fence") << "```py\nf(**kwargs)\n```\nDone."
+                                           << "```py\nf(**kwargs)\n```\nDone.";
+    QTest::newRow("bold marks in a code span") << "Use `2**8` here."
+                                               << "Use `2**8` here.";
+    QTest::newRow("open bold after code") << "```\n**\n```\n**a"
+                                          << "```\n**\n```\n**a**";
+    QTest::newRow("a blank line ends a code span") << "`a\n\n**b"
+                                                   << "`a\n\n**b**`";
   }
   void normalizeMarkdown() {
     QFETCH(QString, in);

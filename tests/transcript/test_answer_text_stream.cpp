@@ -69,10 +69,20 @@ class TestAnswerTextStream : public QObject {
         << "Before <|im_end|> text.\n\npropose_ui(kind=\"form\",\n\nbody=\"(x)\", inline=true) after\n\n"
            "<tool\n\n|> and [DIR] src [FILE] a.txt\n\nEnd.";
     QTest::newRow("unbalanced at the end") << "Start **bold\n\n```js\nlet a = `x\n\nstill code";
+    // "**" in code across the pieces' blank lines: no bold mark, nothing to close.
+    QTest::newRow("stars in code") << "Call it:\n\n```python\nf(**kwargs)\n\ng = 2 ** 8\n```\n\n"
+                                      "With `**opts` and **bold** text.";
   }
   void agreesWithTheWholeTextChainOnEveryPrefix() {
     QFETCH(QString, answer);
     expectSameOnEveryPrefix(answer);
+  }
+
+  // Code with "**" in it leaves no stray "**" at the end of the answer, streamed or whole.
+  void starsInCodeCloseNoBold() {
+    const QString answer = QStringLiteral("```python\nf(**kwargs)\n\nx = 1\n```\n\nDone.");
+    StreamedAnswerText stream(9090, links(), 0);
+    QCOMPARE(stream.update(answer).markdown, answer);
   }
 
   // A long answer given at once (a restored message, a body built late): many pieces are
