@@ -11,6 +11,7 @@
 #include "shared/markdown/column_layout.h"
 #include "shared/markdown/math.h"
 #include "shared/markdown/md_limits.h"
+#include "shared/markdown/own_pool.h"
 #include "shared/markdown/ui_turns.h"
 
 #include <QFutureWatcher>
@@ -83,12 +84,7 @@ namespace {
 /// The chain's work runs on threads of its own (not the pool the view's parse uses, which a
 /// settle may wait on).
 QThreadPool* chainPool() {
-  static QThreadPool* pool = [] {
-    auto* p = new QThreadPool;
-    p->setMaxThreadCount(2);
-    p->setExpiryTimeout(30000);
-    return p;
-  }();
+  static QThreadPool* pool = md::newOwnPool(2);
   return pool;
 }
 }  // namespace

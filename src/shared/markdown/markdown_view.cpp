@@ -5,6 +5,7 @@
 #include "shared/markdown/decorated_box.h"
 #include "shared/markdown/md_limits.h"
 #include "shared/markdown/md_parser.h"
+#include "shared/markdown/own_pool.h"
 #include "shared/markdown/painted_text.h"
 #include "shared/markdown/ui_turns.h"
 
@@ -73,12 +74,18 @@ constexpr qint64 kBuildTurnNs = 5'000'000;
 int blockHeight(const QWidget* w, int width);
 int blockMinimumWidth(const QWidget* w);
 
+/// A block's width in a column `width` wide: the column's, within the block's maximum, and
+/// never narrower than its narrowest (`minimum`; it then runs past the right edge, cut off),
+/// as a box layout would give it.
+int blockWidth(const QWidget* w, int width, int minimum) {
+  return std::max(std::min(width, w->maximumWidth()), minimum);
+}
+
 /// Lays a block just built out at the column's width (`width`; none yet: not at all), as
 /// placing it will ask: a turn's time then counts the layout too, not only the building.
 void measureAt(const QWidget* w, int width) {
   if (width <= 0) return;
-  const int minimum = blockMinimumWidth(w);
-  blockHeight(w, std::max(std::min(width, w->maximumWidth()), minimum));
+  blockHeight(w, blockWidth(w, width, blockMinimumWidth(w)));
   (void)w->sizeHint();
 }
 
@@ -780,12 +787,7 @@ constexpr qsizetype kFirstPartBytes = 12 * 1024;
 /// Parsing runs on threads of its own: a parse waited for (settle) must not sit behind
 /// unrelated work.
 QThreadPool* parsePool() {
-  static QThreadPool* pool = [] {
-    auto* p = new QThreadPool;
-    p->setMaxThreadCount(2);
-    p->setExpiryTimeout(30000);
-    return p;
-  }();
+  static QThreadPool* pool = newOwnPool(2);
   return pool;
 }
 
@@ -1066,9 +1068,7 @@ void MarkdownView::placeInPage(size_t page, size_t from) {
     b.hintWidth = b.minimumWidth = b.hintHeight = 0;
     if (!w || (w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide))) continue;
     b.minimumWidth = blockMinimumWidth(w);
-    // Never narrower than it can be laid out (it then runs past the right edge, cut off),
-    // as a box layout would give it.
-    const int bw = std::max(std::min(width, w->maximumWidth()), b.minimumWidth);
+    const int bw = blockWidth(w, width, b.minimumWidth);
     const int h = blockHeight(w, bw);
     // The hint after the height: a text laid out for the column answers it from that
     // layout instead of shaping itself again at another width.
@@ -1135,7 +1135,7 @@ int MarkdownView::heightForWidth(int width) const {
   for (size_t i = 0; i < built_; ++i) {
     QWidget* w = blocks_[i].widget;
     if (!w || (w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide))) continue;
-    total += blockHeight(w, std::max(std::min(width, w->maximumWidth()), blockMinimumWidth(w))) + (any ? spacing : 0);
+    total += blockHeight(w, blockWidth(w, width, blockMinimumWidth(w))) + (any ? spacing : 0);
     any = true;
   }
   if (heights_.size() >= 4) heights_.erase(heights_.begin());

@@ -1,6 +1,7 @@
 #include "shared/markdown/math.h"
 
 #include "core/log.h"
+#include "shared/markdown/own_pool.h"
 #include "shared/markdown/painted_text.h"
 #include "shared/markdown/sideways_bar.h"
 #include "shared/markdown/ui_turns.h"
@@ -17,7 +18,6 @@
 #include <QStyleOptionFocusRect>
 #include <QSvgRenderer>
 #include <QTextLayout>
-#include <QThreadPool>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -224,12 +224,7 @@ std::optional<QImage> cachedImage(const QString& cacheKey) {
 /// by the hundred, and drawing them (reading the picture's SVG, filling its pixels) held the
 /// UI thread for a quarter of a second.
 QThreadPool* drawPool() {
-  static QThreadPool* pool = [] {
-    auto* p = new QThreadPool;
-    p->setMaxThreadCount(1);
-    p->setExpiryTimeout(30000);
-    return p;
-  }();
+  static QThreadPool* pool = md::newOwnPool(1);
   return pool;
 }
 
@@ -298,13 +293,9 @@ void drawLater(const TypesetMath& math, const QString& key, const QColor& color,
   });
 }
 
-}  // namespace
-
-namespace {
-
 constexpr auto kInlineScheme = "hvmath";
-/// Inline formulas are drawn at twice their size, sharp on any screen up to that ratio.
-constexpr qreal kInlineRatio = 2.0;
+/// Formula pictures are drawn at twice their size, sharp on any screen up to that ratio.
+constexpr qreal kPictureRatio = 2.0;
 
 /// An inline formula's picture as an address its paragraph's text can name: the size,
 /// pixel ratio and colour, then the formula (base64). The text asks for the picture when it
@@ -359,7 +350,7 @@ class DisplayMath : public QWidget {
     auto& typesetter = MathTypesetter::instance();
     const QString rendered = texForRender(tex);
     if (auto hit = typesetter.cached(rendered, true)) {
-      showFormula(true, mathImage(*hit, key, color, px));
+      showFormula(true, mathImage(*hit, key, color, px, kPictureRatio));
       return;
     }
     showFormula(false, std::nullopt);
@@ -367,7 +358,7 @@ class DisplayMath : public QWidget {
     typesetter.typeset(rendered, true, &requester_).then(this, [self, key, color, px](const TypesetMath& m) {
       if (!self || self->gone_) return;  // the answer of a call cancelled as the row goes
       // Its picture is drawn off the UI thread; the source stays until it is.
-      drawLater(m, key, color, px, 2.0, self, [self](std::optional<QImage> image) {
+      drawLater(m, key, color, px, kPictureRatio, self, [self](std::optional<QImage> image) {
         if (self && !self->gone_) self->showFormula(true, std::move(image));
       });
     });
@@ -502,14 +493,13 @@ md::ElementBuilder MathElementBuilder(TextStyle style, std::function<void(const 
     auto& typesetter = MathTypesetter::instance();
     if (auto hit = typesetter.cached(rendered, false)) {
       const QColor color = style.color.value_or(Qt::black);
-      constexpr qreal kRatio = kInlineRatio;
-      if (auto image = mathImage(*hit, QStringLiteral("I") + rendered, color, style.size.value_or(15), kRatio)) {
+      if (auto image = mathImage(*hit, QStringLiteral("I") + rendered, color, style.size.value_or(15), kPictureRatio)) {
         const QSizeF logical = QSizeF(image->size()) / image->devicePixelRatio();
         return md::BuiltElement{// The formula as typed rides along as the picture's tool tip: a copy of the
                                 // text puts it where the picture stands.
                                 .html = QStringLiteral("<span title=\"%4\"><img src=\"%1\" width=\"%2\" height=\"%3\" "
                                                        "style=\"vertical-align: middle;\"/></span>")
-                                            .arg(inlineAddress(rendered, color, style.size.value_or(15), kRatio))
+                                            .arg(inlineAddress(rendered, color, style.size.value_or(15), kPictureRatio))
                                             .arg(qRound(logical.width()))
                                             .arg(qRound(logical.height()))
                                             .arg(source.toHtmlEscaped())};
@@ -524,7 +514,7 @@ md::ElementBuilder MathElementBuilder(TextStyle style, std::function<void(const 
         .then([onReady, tex, rendered, style](const TypesetMath& m) {
           if (!m.ok() || !onReady) return;
           drawLater(m, QStringLiteral("I") + rendered, style.color.value_or(Qt::black), style.size.value_or(15),
-                    kInlineRatio, qApp, [onReady, tex](const std::optional<QImage>&) { onReady(tex); });
+                    kPictureRatio, qApp, [onReady, tex](const std::optional<QImage>&) { onReady(tex); });
         });
     return md::BuiltElement{.html = source.toHtmlEscaped()};
   };
