@@ -12,9 +12,11 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTextTable>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include "test_main.h"
@@ -232,6 +234,179 @@ class TestPaintedText : public QObject {
     text.setFont(bigger);
     text.resize(300, text.heightForWidth(300));
     QVERIFY(redShown());
+  }
+
+  // A text built and laid out on a worker ahead of its first use is the text built on the
+  // spot: the same lines at the same places, the same height and hint, its spans' colours
+  // and links; laid out for the width it then gets, it is not laid out again.
+  void aTextPreparedOnAWorkerIsTheTextBuiltOnTheSpot_data() {
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("css");
+    QTest::addColumn<bool>("wrap");
+    QTest::addColumn<int>("preparedAt");  // the width given to prepare; 0: none
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("waited");  // the worker done before the first use
+    const QString prose = QStringLiteral("<div style=\"color: #203040;\">") + kProse +
+                          QStringLiteral(" <b>Bold</b> and <a href=\"https://example.org/\">a link</a>.</div>");
+    const QString table = QStringLiteral(
+        "<table border=\"1\"><tr><td class=\"h\">Name</td><td class=\"h\">Value</td></tr>"
+        "<tr><td class=\"b\">alpha</td><td class=\"b\">1</td></tr></table>");
+    const QString tableCss = QStringLiteral("td { padding: 4px 8px; } td.h { font-weight: 600; color: #aa2233; }");
+    const QString code = QStringLiteral("<pre style=\"margin: 0;\">fn main() {\n    println!(\"hi\");\n}</pre>");
+    const QString links = QStringLiteral(" a { color: #1166cc; text-decoration: none; }");
+    for (const bool waited : {true, false}) {
+      const char* when = waited ? "built" : "maybe not started";
+      for (const int width : {300, 600, 900}) {
+        QTest::addRow("prose at %d, %s", width, when) << prose << links << true << width << width << waited;
+        QTest::addRow("prose prepared at %d, given 450, %s", width, when)
+            << prose << links << true << width << 450 << waited;
+      }
+      QTest::addRow("prose prepared without a width, %s", when) << prose << links << true << 0 << 600 << waited;
+      QTest::addRow("a table, %s", when) << table << tableCss << false << 0 << 600 << waited;
+      QTest::addRow("code, %s", when) << code << QString() << false << 0 << 600 << waited;
+    }
+  }
+  void aTextPreparedOnAWorkerIsTheTextBuiltOnTheSpot() {
+    QFETCH(QString, html);
+    QFETCH(QString, css);
+    QFETCH(bool, wrap);
+    QFETCH(int, preparedAt);
+    QFETCH(int, width);
+    QFETCH(bool, waited);
+    QWidget top;
+    const auto make = [&] {
+      auto* text = new PaintedText(html, &top);
+      if (!css.isEmpty()) text->setDefaultStyleSheet(css);
+      text->setWordWrap(wrap);
+      return text;
+    };
+    PaintedText* here = make();
+    PaintedText* prepared = make();
+    prepared->prepare(preparedAt);
+    if (waited) PaintedText::waitForPreparing();
+    // Whatever the worker is at, the first use takes its document.
+    for (PaintedText* text : {prepared, here}) {
+      const int h = text->hasHeightForWidth() ? text->heightForWidth(width) : text->sizeHint().height();
+      text->setGeometry(0, 0, wrap ? width : text->sizeHint().width(), h);
+    }
+    QCOMPARE(prepared->sizeHint(), here->sizeHint());
+    QCOMPARE(prepared->height(), here->height());
+    const QList<LineInfo> want = linesOf(here->document());
+    const QList<LineInfo> got = linesOf(prepared->document());
+    QCOMPARE(got.size(), want.size());
+    for (qsizetype i = 0; i < want.size(); ++i) {
+      QCOMPARE(got[i].start, want[i].start);
+      QCOMPARE(got[i].end, want[i].end);
+      QCOMPARE(got[i].width, want[i].width);
+      QCOMPARE(got[i].top, want[i].top);
+    }
+    // Its spans keep their looks, its links their addresses.
+    QTextDocument* a = here->document();
+    QTextDocument* b = prepared->document();
+    QCOMPARE(b->toPlainText(), a->toPlainText());
+    for (int pos = 0; pos < a->characterCount() - 1; ++pos) {
+      QTextCursor ca(a);
+      ca.setPosition(pos + 1);
+      QTextCursor cb(b);
+      cb.setPosition(pos + 1);
+      QCOMPARE(cb.charFormat().foreground().color(), ca.charFormat().foreground().color());
+      QCOMPARE(cb.charFormat().font().bold(), ca.charFormat().font().bold());
+      QCOMPARE(cb.charFormat().anchorHref(), ca.charFormat().anchorHref());
+    }
+    QCOMPARE(b->parent(), prepared);
+    QCOMPARE(b->thread(), QThread::currentThread());
+    // Laid out on the worker for the width it got: not laid out again here.
+    if (wrap && preparedAt == width) QCOMPARE(prepared->layoutCount(), 1);
+    // It paints as the other does.
+    QImage frameA(here->size(), QImage::Format_ARGB32_Premultiplied);
+    QImage frameB(prepared->size(), QImage::Format_ARGB32_Premultiplied);
+    frameA.fill(Qt::white);
+    frameB.fill(Qt::white);
+    here->render(&frameA);
+    prepared->render(&frameB);
+    QCOMPARE(frameB, frameA);
+  }
+
+  // A view that has its width when a long text comes hands the texts of the blocks it
+  // builds to the workers, each laid out for the width its column then gives it: every
+  // text, at the top, in a list, a quote, a quote in a list or a table, is laid out once.
+  void aLongTextsTextsAreLaidOutOnceForTheirColumns_data() {
+    QTest::addColumn<int>("width");
+    for (const int width : {300, 600, 900}) QTest::addRow("%d px", width) << width;
+  }
+  void aLongTextsTextsAreLaidOutOnceForTheirColumns() {
+    QFETCH(int, width);
+    QWidget top;
+    auto* column = new QVBoxLayout(&top);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* view = new MarkdownView(colouredOptions());
+    column->addWidget(view);
+    column->addStretch(1);
+    top.resize(width, 900);
+    top.show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QString markdown;
+    for (int i = 0; i < 12; ++i) {
+      markdown += QStringLiteral("## Part %1\n\n").arg(i) + kProse +
+                  QStringLiteral(" **bold** [a link](https://example.org)\n\n");
+      markdown += QStringLiteral("- ") + kProse + QStringLiteral("\n- short\n  1. ") + kProse + QStringLiteral("\n\n");
+      markdown += QStringLiteral("> ") + kProse + QStringLiteral("\n>\n> ") + kProse + QStringLiteral("\n\n");
+      markdown += QStringLiteral("- first\n\n  > ") + kProse + QStringLiteral("\n\n");
+      markdown += QStringLiteral("| a | b |\n|---|---|\n| 1 | 2 |\n\n```\ncode %1\n```\n\n").arg(i);
+    }
+    view->setMarkdown(markdown);
+    view->buildAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    const QList<PaintedText*> texts = view->findChildren<PaintedText*>();
+    QVERIFY(texts.size() > 100);
+    for (PaintedText* text : texts) {
+      QVERIFY2(
+          text->layoutCount() == 1,
+          qPrintable(
+              QStringLiteral("%1 times: %2").arg(text->layoutCount()).arg(text->document()->toPlainText().left(40))));
+      if (text->wordWrap()) QCOMPARE(text->height(), text->heightForWidth(text->width()));
+    }
+  }
+
+  // What changes after a text was handed to a worker wins: new text, a new style sheet, no
+  // wrapping, another font; a text gone before its worker got to it, or while it works, is
+  // simply gone.
+  void aChangeAfterPreparingWins_data() {
+    QTest::addColumn<QString>("change");
+    QTest::newRow("text") << "text";
+    QTest::newRow("style sheet") << "css";
+    QTest::newRow("wrapping") << "wrap";
+    QTest::newRow("font") << "font";
+  }
+  void aChangeAfterPreparingWins() {
+    QFETCH(QString, change);
+    QWidget top;
+    auto* text = new PaintedText(QStringLiteral("<div>before</div>"), &top);
+    text->prepare(400);
+    QFont bigger = text->font();
+    bigger.setPointSizeF(bigger.pointSizeF() * 2);
+    if (change == u"text") text->setText(QStringLiteral("<div>after</div>"));
+    if (change == u"css") text->setDefaultStyleSheet(QStringLiteral("div { color: #aa2233; }"));
+    if (change == u"wrap") text->setWordWrap(false);
+    if (change == u"font") text->setFont(bigger);
+    text->resize(400, text->hasHeightForWidth() ? text->heightForWidth(400) : text->sizeHint().height());
+    QTextDocument* doc = text->document();
+    QCOMPARE(doc->toPlainText(), change == u"text" ? QStringLiteral("after") : QStringLiteral("before"));
+    QTextCursor at(doc);
+    at.setPosition(1);
+    if (change == u"css") QCOMPARE(at.charFormat().foreground().color(), QColor(0xaa, 0x22, 0x33));
+    if (change == u"wrap") QCOMPARE(doc->defaultTextOption().wrapMode(), QTextOption::NoWrap);
+    if (change == u"font") QCOMPARE(doc->defaultFont(), bigger);
+    QCOMPARE(doc->thread(), QThread::currentThread());
+
+    // Many texts handed to the workers and deleted at once, before or while they are built.
+    for (int i = 0; i < 200; ++i) {
+      auto* gone = new PaintedText(QStringLiteral("<div>%1 %2</div>").arg(kProse).arg(i), &top);
+      gone->prepare(300 + i);
+      if (i % 3 == 0) QThread::yieldCurrentThread();
+      delete gone;
+    }
   }
 
   void linesAreTheirLineHeightTimesTheSizeApart_data() {

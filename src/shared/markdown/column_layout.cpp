@@ -73,6 +73,16 @@ int ColumnLayout::itemWidth(QLayoutItem* item, int width) {
   return std::max(std::min(width, w->maximumWidth()), itemMinimumWidth(item));
 }
 
+std::vector<std::pair<QWidget*, int>> ColumnLayout::widgetWidths(int width) const {
+  const QMargins m = contentsMargins();
+  const int content = std::max(0, width - m.left() - m.right());
+  std::vector<std::pair<QWidget*, int>> out;
+  out.reserve(size_t(items_.size()));
+  for (QLayoutItem* item : items_)
+    if (QWidget* w = item->widget(); w && !item->isEmpty()) out.emplace_back(w, itemWidth(item, content));
+  return out;
+}
+
 int ColumnLayout::itemHeight(QLayoutItem* item, int width) {
   QWidget* w = item->widget();
   if (!w) return item->hasHeightForWidth() ? item->heightForWidth(width) : item->sizeHint().height();

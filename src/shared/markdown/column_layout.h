@@ -35,6 +35,10 @@ class ColumnLayout : public QLayout {
   void setGeometry(const QRect& rect) override;
   void invalidate() override;
 
+  /// The widgets of the column and the width each gets when the column is `width` wide (its
+  /// margins included), in order; hidden ones left out.
+  [[nodiscard]] std::vector<std::pair<QWidget*, int>> widgetWidths(int width) const;
+
  private:
   /// The width an item gets in a column `width` wide.
   [[nodiscard]] static int itemWidth(QLayoutItem* item, int width);

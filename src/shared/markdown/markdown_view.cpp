@@ -67,6 +67,11 @@ class BlockPage : public QWidget {
 /// them at once.
 constexpr size_t kEagerBlocks = 12;
 constexpr size_t kBlocksPerTurn = 20;
+/// Blocks built in a turn are laid out this many at a time: their texts are built and laid
+/// out on the workers while the next ones are built.
+constexpr qsizetype kLaidOutTogether = 8;
+/// Up to this many blocks built at once are laid out on the spot (see buildMore).
+constexpr size_t kBuiltOnTheSpot = 4;
 /// A turn of building blocks past the first kEagerBlocks ends after this long, so the event
 /// loop turns between them (paints, input) however large the blocks are.
 constexpr qint64 kBuildTurnNs = 5'000'000;
@@ -87,6 +92,43 @@ void measureAt(const QWidget* w, int width) {
   if (width <= 0) return;
   blockHeight(w, blockWidth(w, width, blockMinimumWidth(w)));
   (void)w->sizeHint();
+}
+
+/// Hands the wrapping texts in `w` to the workers, each laid out for the width its column
+/// gives it when `w` is `width` wide (see ColumnLayout).
+void prepareWrappedAt(QWidget* w, int width) {
+  if (auto* text = qobject_cast<PaintedText*>(w)) {
+    if (text->wordWrap()) text->prepare(width);
+    return;
+  }
+  auto* column = dynamic_cast<ColumnLayout*>(w->layout());
+  if (!column) return;
+  const QMargins m = w->contentsMargins();
+  for (const auto& [child, childWidth] : column->widgetWidths(width - m.left() - m.right()))
+    prepareWrappedAt(child, childWidth);
+}
+
+/// The painted texts of a block, the block itself first if it is one.
+QList<PaintedText*> textsOf(QWidget* block) {
+  QList<PaintedText*> texts = block->findChildren<PaintedText*>();
+  if (auto* text = qobject_cast<PaintedText*>(block)) texts.prepend(text);
+  return texts;
+}
+
+/// Hands the texts of a block just built that do not wrap to the workers: they are laid out
+/// at their own width, which the widths of the blocks around them may depend on.
+void prepareUnwrapped(QWidget* block) {
+  for (PaintedText* text : textsOf(block))
+    if (!text->wordWrap()) text->prepare(0);
+}
+
+/// Hands the rest of a block's texts to the workers, each laid out for the width it will
+/// have in a column `width` wide (0: not known yet; they are then built only, and laid out
+/// when first measured).
+void prepareWrapped(QWidget* block, int width) {
+  if (auto* text = qobject_cast<PaintedText*>(block); text && !text->wordWrap()) return;
+  if (width > 0) prepareWrappedAt(block, blockWidth(block, width, blockMinimumWidth(block)));
+  for (PaintedText* text : textsOf(block)) text->prepare(0);  // any no column gave a width
 }
 
 QString rgba(const QColor& c) {
@@ -953,14 +995,32 @@ void MarkdownView::buildMore(size_t count, bool timed) {
   // What is left of the app's turn when this is a piece of it (see inTurns).
   const qint64 budget = std::min(kBuildTurnNs, turnNsLeft());
   const size_t first = built_;
+  const int width = testAttribute(Qt::WA_Resized) ? this->width() : 0;
+  // The texts of the blocks are built and laid out on the workers: those that do not wrap
+  // as each block is built, the others a few blocks at a time, for the widths the blocks'
+  // columns give them (which may ask the first); then the blocks are laid out, taking what
+  // the workers made. A turn's time counts the layout too. A few blocks (a streamed
+  // update's last ones) are built here: handing them over would cost more than it saves.
+  const bool prepare = std::min(count, blocks_.size() - built_) > kBuiltOnTheSpot;
+  qsizetype measured = 0;
+  const auto measure = [&] {
+    if (prepare)
+      for (qsizetype i = measured; i < built.size(); ++i) prepareWrapped(built[i], width);
+    if (timed)
+      for (; measured < built.size(); ++measured) measureAt(built[measured], placedWidth_);
+    measured = built.size();
+  };
   for (; built_ < blocks_.size() && size_t(built.size()) < count; ++built_) {
     // The first blocks are built whole (what shows first); later turns stop on time too.
     if (timed && built_ >= kEagerBlocks && !built.isEmpty() && turn.nsecsElapsed() > budget) break;
     Block& b = blocks_[built_];
     b.widget = renderBlock(b.node, options_, pageFor(built_));
+    if (prepare) prepareUnwrapped(b.widget);
     built << b.widget.data();
-    if (timed && built_ >= kEagerBlocks) measureAt(b.widget, placedWidth_);
+    if (built.size() - measured >= kLaidOutTogether && (!timed || built_ >= kEagerBlocks)) measure();
   }
+  if (prepare)
+    for (qsizetype i = measured; i < built.size(); ++i) prepareWrapped(built[i], width);
   // Placed before they show: a child shown unplaced would ask the column for a layout.
   placeBlocks(first);
   // Before the column has a width they wait: shown unplaced, a block sizes itself to its

@@ -7,12 +7,17 @@
 #include <QHash>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QMutex>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextLayout>
+#include <QThread>
+#include <QWaitCondition>
+
+#include "shared/markdown/own_pool.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,7 +67,83 @@ void keepShapesOfPaintedBlocks(QTextDocument* doc, const QRectF& clip) {
   }
 }
 
+/// A new document set up as a text's: no margin, its font, wrapping or not, its style sheet.
+QTextDocument* newDocument(const QFont& font, bool wrap, const QString& css, QObject* parent) {
+  auto* doc = new QTextDocument(parent);
+  doc->setUndoRedoEnabled(false);
+  doc->setDocumentMargin(0);
+  doc->setDefaultFont(font);
+  QTextOption option = doc->defaultTextOption();
+  // A word longer than the line breaks where it has to rather than running out of view.
+  option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+  doc->setDefaultTextOption(option);
+  if (!css.isEmpty()) doc->setDefaultStyleSheet(css);
+  return doc;
+}
+
+/// The threads that build and lay out texts ahead of their first use: half the machine's
+/// cores, at most three. More went no faster (the UI thread, building the blocks, hands
+/// them out no faster than three consume them), and each holds font engines and an
+/// allocator's arena of its own, some 3 MB apiece.
+QThreadPool* preparePool() {
+  static QThreadPool* pool = [] {
+    QThreadPool* p = newOwnPool(std::clamp(QThread::idealThreadCount() / 2, 1, 3));
+    // Kept: a thread that ended would load its fonts again for the next answer.
+    p->setExpiryTimeout(-1);
+    return p;
+  }();
+  return pool;
+}
+
 }  // namespace
+
+/// A document built (and laid out) ahead of its first use, by a worker or, if none has
+/// started on it by then, by the first use itself. Whoever claims it builds it; a worker
+/// hands it over to the UI thread under the lock, or deletes it when nothing wants it.
+struct PaintedText::Prepared {
+  QString html;
+  QString css;
+  QFont font;
+  bool wrap = true;
+  qreal width = -2;  ///< the text width to lay it out for; -2: built only
+  QThread* ui = nullptr;
+
+  QMutex lock;
+  QWaitCondition finishedChanged;
+  bool started = false;
+  bool finished = false;
+  bool dropped = false;          ///< nothing will take it
+  QTextDocument* doc = nullptr;  ///< built, living on the UI thread
+
+  /// Builds the document if nobody has started on it; false when somebody has.
+  bool run() {
+    {
+      const QMutexLocker locked(&lock);
+      if (started || dropped) return false;
+      started = true;
+    }
+    std::unique_ptr<QTextDocument> made(newDocument(font, wrap, css, nullptr));
+    made->setHtml(html);
+    if (width > -2) {
+      made->setTextWidth(width);
+      (void)made->documentLayout()->documentSize();
+      // A line keeps the last font engine it used, and font engines belong to the thread
+      // that made them: the lines let go of this thread's before the UI thread draws them.
+      for (QTextBlock b = made->begin(); b.isValid(); b = b.next())
+        if (QTextLayout* lines = b.layout()) lines->setFont(lines->font());
+    }
+    const QMutexLocker locked(&lock);
+    if (dropped) {
+      made.reset();
+    } else {
+      if (made->thread() != ui) made->moveToThread(ui);
+      doc = made.release();
+    }
+    finished = true;
+    finishedChanged.wakeAll();
+    return true;
+  }
+};
 
 PaintedText::PaintedText(const QString& html, QWidget* parent) : QWidget(parent), html_(html) {
   static const bool factoryInstalled = [] {
@@ -78,7 +159,7 @@ PaintedText::PaintedText(const QString& html, QWidget* parent) : QWidget(parent)
   setSizePolicy(policy);
 }
 
-PaintedText::~PaintedText() = default;
+PaintedText::~PaintedText() { dropPrepared(); }
 
 void PaintedText::registerPictureScheme(const QString& scheme, std::function<QImage(const QUrl&)> source) {
   pictureSources().insert(scheme, std::move(source));
@@ -94,18 +175,62 @@ QVariant PaintedText::picture(const QUrl& url) const {
   return image;
 }
 
+void PaintedText::prepare(int width) {
+  if (doc_ || prepared_ || html_.contains(QLatin1String("<img"))) return;
+  auto job = std::make_shared<Prepared>();
+  job->html = html_;
+  job->css = css_;
+  job->font = font();
+  job->wrap = wrap_;
+  job->ui = thread();
+  const QMargins m = contentsMargins();
+  if (!wrap_)
+    job->width = -1;
+  else if (width > 0)
+    job->width = std::max(1, width - m.left() - m.right());
+  preparePool()->start([job] { job->run(); });
+  prepared_ = std::move(job);
+}
+
+void PaintedText::waitForPreparing() { preparePool()->waitForDone(); }
+
+void PaintedText::dropPrepared() const {
+  const std::shared_ptr<Prepared> job = std::exchange(prepared_, nullptr);
+  if (!job) return;
+  QMutexLocker locked(&job->lock);
+  job->dropped = true;
+  // One a worker is building is waited for (a few milliseconds at most): no text is built
+  // once its widgets are gone, which the app's fonts may not outlive.
+  while (job->started && !job->finished) job->finishedChanged.wait(&job->lock);
+  delete std::exchange(job->doc, nullptr);
+}
+
+void PaintedText::adoptPrepared() const {
+  const std::shared_ptr<Prepared> job = std::exchange(prepared_, nullptr);
+  // Not started yet: built here rather than waited for.
+  job->run();
+  const QMutexLocker locked(&job->lock);
+  while (!job->finished) job->finishedChanged.wait(&job->lock);
+  job->dropped = true;
+  QTextDocument* doc = std::exchange(job->doc, nullptr);
+  if (!doc) return;
+  // The font may have changed since (a theme's, a parent's): then it is built anew.
+  if (doc->defaultFont() != font()) {
+    delete doc;
+    return;
+  }
+  doc_ = doc;
+  doc_->setParent(const_cast<PaintedText*>(this));
+  doc_->setResourceProvider([this](const QUrl& url) { return picture(url); });
+  laidOutWidth_ = job->width;
+  if (job->width > -2) ++layoutCount_;
+}
+
 void PaintedText::ensureDocument() const {
+  if (!doc_ && prepared_) adoptPrepared();
   if (!doc_) {
-    doc_ = new QTextDocument(const_cast<PaintedText*>(this));
-    doc_->setUndoRedoEnabled(false);
-    doc_->setDocumentMargin(0);
-    doc_->setDefaultFont(font());
-    QTextOption option = doc_->defaultTextOption();
-    // A word longer than the line breaks where it has to rather than running out of view.
-    option.setWrapMode(wrap_ ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-    doc_->setDefaultTextOption(option);
+    doc_ = newDocument(font(), wrap_, css_, const_cast<PaintedText*>(this));
     doc_->setResourceProvider([this](const QUrl& url) { return picture(url); });
-    if (!css_.isEmpty()) doc_->setDefaultStyleSheet(css_);
     doc_->setHtml(html_);
     laidOutWidth_ = -2;
   }
@@ -140,6 +265,7 @@ void PaintedText::setText(const QString& html) {
   if (html == html_) return;
   html_ = html;
   pictures_.clear();
+  dropPrepared();
   delete doc_;
   doc_ = nullptr;
   selFrom_ = selTo_ = 0;
@@ -150,6 +276,7 @@ void PaintedText::setText(const QString& html) {
 void PaintedText::setDefaultStyleSheet(const QString& css) {
   if (css == css_) return;
   css_ = css;
+  dropPrepared();
   delete doc_;
   doc_ = nullptr;
   forgetHeights();
@@ -161,6 +288,7 @@ void PaintedText::setWordWrap(bool on) {
   QSizePolicy policy = sizePolicy();
   policy.setHeightForWidth(on);
   setSizePolicy(policy);
+  dropPrepared();
   delete doc_;
   doc_ = nullptr;
   forgetHeights();

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -73,6 +74,15 @@ class PaintedText : public QWidget {
   /// that they wrap), not the text's: a copy leaves them out.
   void setAddedBreaks(bool on) { addedBreaks_ = on; }
 
+  /// Builds the document on a worker thread while the caller goes on, and lays it out for
+  /// `width` (the widget's width; 0 or less: not known yet, built only; a text without
+  /// word wrap is laid out at its own width): the first use of the document takes it,
+  /// waiting for it or building it on the spot if no worker has started on it. A text with
+  /// pictures is built when first used, as before (its pictures come from the UI thread).
+  void prepare(int width);
+  /// Waits until the workers have built every text handed to them.
+  static void waitForPreparing();
+
   /// How many times the text was laid out (for a new width, or anew after a change): a
   /// column that asks the same width again must not count twice.
   [[nodiscard]] int layoutCount() const { return layoutCount_; }
@@ -104,6 +114,10 @@ class PaintedText : public QWidget {
   /// already is.
   void layoutFor(qreal textWidth) const;
   void ensureDocument() const;
+  /// Takes the document a worker built, if any and still good for this text.
+  void adoptPrepared() const;
+  /// Forgets a document a worker is building or built and nothing took.
+  void dropPrepared() const;
   [[nodiscard]] QSizeF documentSize() const;
   struct Link {
     int from = 0;
@@ -124,7 +138,9 @@ class PaintedText : public QWidget {
   bool wrap_ = true;
   bool addedBreaks_ = false;
   mutable QTextDocument* doc_ = nullptr;
-  mutable qreal laidOutWidth_ = -2;  ///< the document's text width; -2: not laid out
+  struct Prepared;
+  mutable std::shared_ptr<Prepared> prepared_;  ///< a document being built on a worker
+  mutable qreal laidOutWidth_ = -2;             ///< the document's text width; -2: not laid out
   mutable int layoutCount_ = 0;
   mutable std::vector<std::pair<int, int>> heights_;
   /// The size without wrapping, once measured; wrapped text: its natural width up to a
