@@ -302,15 +302,17 @@ _CodeBlockBody::_CodeBlockBody(const QString& code, const QString& language, boo
 
   auto& highlighter = Highlighter::instance();
   const QString lang = language_.isEmpty() ? QStringLiteral("plaintext") : language_;
+  // Sized when first placed: a view building many blocks has the text laid out on a
+  // worker meanwhile.
   if (!highlight) {
-    paintCode(nullptr);
+    paintCode(nullptr, /*fit=*/false);
     return;
   }
   if (auto hit = highlighter.cached(code_, lang)) {
-    paintCode(&*hit);
+    paintCode(&*hit, /*fit=*/false);
     return;
   }
-  paintCode(nullptr);
+  paintCode(nullptr, /*fit=*/false);
   QPointer<_CodeBlockBody> self(this);
   highlighter.highlight(code_, lang, &requester_).then(this, [self](const Highlighted& h) {
     if (!self || !h.ok) return;
@@ -322,7 +324,7 @@ _CodeBlockBody::_CodeBlockBody(const QString& code, const QString& language, boo
   });
 }
 
-void _CodeBlockBody::paintCode(const Highlighted* highlighted) {
+void _CodeBlockBody::paintCode(const Highlighted* highlighted, bool fit) {
   const CodeTheme theme = _CodeBlockBuilder::highlightTheme(isDark_);
   const bool ok = highlighted && highlighted->ok;
   highlighted_ = ok;
@@ -332,8 +334,7 @@ void _CodeBlockBody::paintCode(const Highlighted* highlighted) {
                       .arg(cssOf(AppTheme::mono(12.5)), rgba(fg))
                       .arg(richTextLineHeightPercent(AppTheme::mono(12.5), kCodeLineHeight))
                       .arg(linesHtml(lines)));
-  label_->adjustSize();
-  fitHeight();
+  if (fit) fitHeight();
 }
 
 QSize _CodeBlockBody::sizeHint() const {

@@ -85,7 +85,9 @@ class _CodeBlockBody : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void paintCode(const Highlighted* highlighted);
+  /// Sets the code's text, coloured when `highlighted` is; `fit`: and sizes the block to it
+  /// at once (else when it is first resized).
+  void paintCode(const Highlighted* highlighted, bool fit = true);
   void fitHeight();
   void placeLabel();
 

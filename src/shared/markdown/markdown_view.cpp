@@ -126,8 +126,11 @@ void prepareUnwrapped(QWidget* block) {
 /// have in a column `width` wide (0: not known yet; they are then built only, and laid out
 /// when first measured).
 void prepareWrapped(QWidget* block, int width) {
-  if (auto* text = qobject_cast<PaintedText*>(block); text && !text->wordWrap()) return;
-  if (width > 0) prepareWrappedAt(block, blockWidth(block, width, blockMinimumWidth(block)));
+  // Only a wrapping text or a column of blocks gives its texts widths; asking another
+  // block its least width (code: its height too) would lay its text out here.
+  auto* text = qobject_cast<PaintedText*>(block);
+  const bool gives = text ? text->wordWrap() : dynamic_cast<ColumnLayout*>(block->layout()) != nullptr;
+  if (width > 0 && gives) prepareWrappedAt(block, blockWidth(block, width, blockMinimumWidth(block)));
   for (PaintedText* text : textsOf(block)) text->prepare(0);  // any no column gave a width
 }
 
