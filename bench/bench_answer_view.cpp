@@ -20,6 +20,9 @@
 //                   it has been quiet for a moment)
 //   first_paint_cpu_ms, layout_cpu_ms  the UI thread's CPU time for the first paint and
 //                   the full layout (steadier than the wall times on a busy machine)
+// BM_AnswerInTurns/<KB>: the same answer set at once as the app shows it, nothing forcing
+// the layout: built_ms (every block built, in turns), landed_ms (and every colour and
+// formula landed), event_max_ms, cpu_ms (the UI thread's from the first paint on).
 // BM_AnswerStreamed/<KB>: the same answer given as 400 growing prefixes, each followed by a
 // frame (layout and paint of the visible part). Counters: step_max_ms, step_median_ms,
 // total_s.
@@ -165,11 +168,15 @@ void warmUp() {
     host.resize(760, 900);
     hv::LLMResponseWidget warm(
         QStringLiteral("# Warm\n\nSome *text*, a [link](https://a.test), `code` and $w^2$.\n\n| a | b |\n|---|---|\n"
-                       "| 1 | 2 |\n\n```python\nw = 1\n```\n"),
+                       "| 1 | 2 |\n\n```python\nw = 1\n```\n\n$$\\frac{w}{2}$$\n"),
         std::nullopt, &host);
     warm.resize(760, warm.heightForWidth(760));
     host.show();
     paintVisible(&warm);
+    // Until its colours and formula land: the typesetter's page is made once a session.
+    QElapsedTimer waited;
+    waited.start();
+    while (pending(&warm) > 0 && waited.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return true;
   }();
   Q_UNUSED(done);
@@ -259,6 +266,62 @@ void BM_AnswerView(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_AnswerView)->Arg(50)->Arg(200)->Arg(800)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+/// Whether every view of the answer has built all its blocks.
+bool allBuilt(QWidget* root) {
+  const QList<hv::md::MarkdownView*> views = root->findChildren<hv::md::MarkdownView*>();
+  return std::all_of(views.cbegin(), views.cend(), [](const hv::md::MarkdownView* v) { return v->isComplete(); });
+}
+
+// The same answer set at once as the app shows it: nothing forces the layout, the blocks
+// past the first are built in turns of the event loop (painted as they come) while the
+// colours and formulas are worked out.
+void BM_AnswerInTurns(benchmark::State& state) {
+  warmUp();
+  const QString text = hv::test::generatedAnswer(qsizetype(state.range(0)) * 1024, ++salt);
+  for (auto _ : state) {
+    QElapsedTimer t;
+    t.start();
+    QWidget host;
+    host.resize(760, 900);
+    auto* view = new hv::LLMResponseWidget(text, std::nullopt, &host);
+    view->resize(760, 900);
+    host.show();
+    paintVisible(view);
+    hv::bench::StallProbe probe;
+    probe.start();
+    const double cpu0 = hv::bench::threadCpuMs();
+    QElapsedTimer poll;
+    poll.start();
+    double built = -1;
+    int capped = -1;
+    int left = 1;
+    while (t.elapsed() < landCapMs()) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      // What a window shows: its layout follows the answer's height as blocks come.
+      if (view->height() != view->heightForWidth(760)) view->resize(760, view->heightForWidth(760));
+      if (poll.elapsed() < 50) continue;
+      probe.mark();
+      if (built < 0 && allBuilt(view)) {
+        built = double(t.nsecsElapsed()) / 1e6;
+        capped = cappedFormulaBlocks(view);
+      }
+      if (built >= 0) left = std::max(0, pending(view) - capped);
+      poll.restart();
+      probe.skip();  // the poll is the benchmark's, not the view's
+      if (built >= 0 && left == 0) break;
+    }
+    probe.stop();
+    const double landed = double(t.nsecsElapsed()) / 1e6;
+    state.SetIterationTime(landed / 1000);
+    state.counters["built_ms"] = built;
+    state.counters["landed_ms"] = landed;
+    state.counters["cpu_ms"] = hv::bench::threadCpuMs() - cpu0;
+    state.counters["event_max_ms"] = double(probe.longestMs());
+    state.counters["left_at_end"] = left;
+  }
+}
+BENCHMARK(BM_AnswerInTurns)->Arg(50)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_AnswerStreamed(benchmark::State& state) {
   warmUp();

@@ -332,10 +332,15 @@ class TestPaintedText : public QObject {
   // text, at the top, in a list, a quote, a quote in a list or a table, is laid out once.
   void aLongTextsTextsAreLaidOutOnceForTheirColumns_data() {
     QTest::addColumn<int>("width");
-    for (const int width : {300, 600, 900}) QTest::addRow("%d px", width) << width;
+    QTest::addColumn<bool>("inTurns");  // built as the app does; else all at once
+    for (const int width : {300, 600, 900}) {
+      QTest::addRow("%d px, at once", width) << width << false;
+      QTest::addRow("%d px, in turns", width) << width << true;
+    }
   }
   void aLongTextsTextsAreLaidOutOnceForTheirColumns() {
     QFETCH(int, width);
+    QFETCH(bool, inTurns);
     QWidget top;
     auto* column = new QVBoxLayout(&top);
     column->setContentsMargins(0, 0, 0, 0);
@@ -355,9 +360,26 @@ class TestPaintedText : public QObject {
       markdown += QStringLiteral("| a | b |\n|---|---|\n| 1 | 2 |\n\n```\ncode %1\n```\n\n").arg(i);
     }
     view->setMarkdown(markdown);
-    view->buildAll();
+    if (inTurns) {
+      // A turn places the blocks the one before built (their texts laid out in between).
+      QVERIFY(!view->isComplete());
+      QTRY_VERIFY(view->isComplete());
+    } else {
+      view->buildAll();
+    }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QCoreApplication::processEvents();
+    // Every block placed, in order, one under the other, each shown.
+    const QList<QWidget*> blocks = view->blockWidgets();
+    int bottom = -1;
+    for (QWidget* block : blocks) {
+      QVERIFY(block->isVisible());
+      const QRect at(block->mapTo(view, QPoint(0, 0)), block->size());
+      QVERIFY2(at.top() > bottom, qPrintable(QStringLiteral("%1 after %2").arg(at.top()).arg(bottom)));
+      QVERIFY(at.height() > 0);
+      bottom = at.bottom();
+    }
+    QVERIFY(view->heightForWidth(view->width()) > bottom);
     const QList<PaintedText*> texts = view->findChildren<PaintedText*>();
     QVERIFY(texts.size() > 100);
     for (PaintedText* text : texts) {

@@ -67,7 +67,7 @@ class BlockPage : public QWidget {
 /// them at once.
 constexpr size_t kEagerBlocks = 12;
 constexpr size_t kBlocksPerTurn = 20;
-/// Blocks built in a turn are laid out this many at a time: their texts are built and laid
+/// Blocks built at once are laid out this many at a time: their texts are built and laid
 /// out on the workers while the next ones are built.
 constexpr qsizetype kLaidOutTogether = 8;
 /// Up to this many blocks built at once are laid out on the spot (see buildMore).
@@ -985,6 +985,24 @@ void MarkdownView::applyParsed(std::vector<TopBlock> parsed, size_t from, qsizet
   fillWindow();
 }
 
+void MarkdownView::scheduleBuild() {
+  if (built_ >= blocks_.size() && unplaced_ >= built_) {
+    buildQueued_ = false;
+    return;
+  }
+  if (buildQueued_) return;
+  // A piece of the app's turns, as rebuilding is.
+  buildQueued_ = true;
+  inTurns(this, [this] {
+    if (!buildQueued_) return;  // built meanwhile
+    buildQueued_ = false;
+    if (built_ < blocks_.size())
+      buildMore(kBlocksPerTurn);
+    else if (unplaced_ < built_)
+      placeBlocks(unplaced_);
+  });
+}
+
 void MarkdownView::fillWindow() {
   if (placedWidth_ < 0 || !testAttribute(Qt::WA_Resized)) return;
   const int target = window()->height();
@@ -1005,6 +1023,29 @@ void MarkdownView::buildMore(size_t count, bool timed) {
   // the workers made. A turn's time counts the layout too. A few blocks (a streamed
   // update's last ones) are built here: handing them over would cost more than it saves.
   const bool prepare = std::min(count, blocks_.size() - built_) > kBuiltOnTheSpot;
+  // A turn past the first blocks places what the turn before built, then builds more and
+  // hands their texts to the workers, to be placed by the next turn: the texts are laid out
+  // between two turns instead of waited for.
+  if (timed && prepare && built_ >= kEagerBlocks && width > 0) {
+    if (unplaced_ < built_) placeBlocks(unplaced_);
+    for (; built_ < blocks_.size() && size_t(built.size()) < count; ++built_) {
+      if (!built.isEmpty() && turn.nsecsElapsed() > budget) break;
+      Block& b = blocks_[built_];
+      b.widget = renderBlock(b.node, options_, pageFor(built_));
+      // Hidden until placed: its page, shown meanwhile, would show it at no size and lay
+      // its texts out there.
+      b.widget->hide();
+      prepareUnwrapped(b.widget);
+      prepareWrapped(b.widget, width);
+      built << b.widget.data();
+    }
+    unplaced_ = first;
+    scheduleBuild();
+    if (built.isEmpty()) return;
+    MemoryTrimmer::instance().poke();
+    emit blocksBuilt(built);
+    return;
+  }
   qsizetype measured = 0;
   const auto measure = [&] {
     if (prepare)
@@ -1020,7 +1061,10 @@ void MarkdownView::buildMore(size_t count, bool timed) {
     b.widget = renderBlock(b.node, options_, pageFor(built_));
     if (prepare) prepareUnwrapped(b.widget);
     built << b.widget.data();
-    if (built.size() - measured >= kLaidOutTogether && (!timed || built_ >= kEagerBlocks)) measure();
+    // A turn keeps to its time block by block (the texts of one block, a list's items, are
+    // still laid out side by side); building everything at once goes a few blocks at a time.
+    const bool turnBound = timed && built_ >= kEagerBlocks;
+    if (built.size() - measured >= (turnBound ? 1 : kLaidOutTogether)) measure();
   }
   if (prepare)
     for (qsizetype i = measured; i < built.size(); ++i) prepareWrapped(built[i], width);
@@ -1030,19 +1074,7 @@ void MarkdownView::buildMore(size_t count, bool timed) {
   // hint (its text laid out for a readable line) and then again when placed.
   if (testAttribute(Qt::WA_Resized))
     for (QWidget* w : built) w->show();
-  if (built_ < blocks_.size()) {
-    if (!buildQueued_) {
-      // A piece of the app's turns, as rebuilding is.
-      buildQueued_ = true;
-      inTurns(this, [this] {
-        if (!buildQueued_) return;  // built meanwhile
-        buildQueued_ = false;
-        buildMore(kBlocksPerTurn);
-      });
-    }
-  } else {
-    buildQueued_ = false;
-  }
+  scheduleBuild();
   if (built.isEmpty()) return;
   MemoryTrimmer::instance().poke();
   emit blocksBuilt(built);
@@ -1071,6 +1103,13 @@ int blockMinimumWidth(const QWidget* w) {
 
 void MarkdownView::placeBlocks(size_t from) {
   heights_.clear();
+  // The blocks the last turn built wait hidden; placed like any other, they show (as a
+  // block built before the first width does).
+  const size_t waiting = std::min(unplaced_, built_);
+  unplaced_ = built_;
+  for (size_t i = waiting; i < built_; ++i)
+    if (QWidget* w = blocks_[i].widget; w && w->isHidden()) w->setAttribute(Qt::WA_WState_ExplicitShowHide, false);
+  from = std::min(from, waiting);
   if (!testAttribute(Qt::WA_Resized)) {
     // No width given yet (a new answer before its row is laid out): laying the blocks out
     // at the default width would shape their text for a narrow column, all again once the

@@ -70,7 +70,7 @@ class MarkdownView : public QWidget {
   [[nodiscard]] QList<QWidget*> blockWidgets();
   /// Whether every block has its widget (a long text builds the later ones in turns) and
   /// no parse is still running.
-  [[nodiscard]] bool isComplete() const { return !pending_ && built_ == blocks_.size(); }
+  [[nodiscard]] bool isComplete() const { return !pending_ && built_ == blocks_.size() && unplaced_ >= built_; }
   /// Waits for a parse still running on the worker and takes its blocks in.
   void settle();
   /// Builds every block still waiting now.
@@ -126,6 +126,9 @@ class MarkdownView : public QWidget {
   /// first blocks built at once are a count, and a start of short blocks must still fill
   /// what shows.
   void fillWindow();
+  /// Queues the next turn of building (or of placing what the last one built) while any is
+  /// left.
+  void scheduleBuild();
   /// Builds blocks of rebuildDue_ again, for a turn's time; schedules a turn for the rest.
   void rebuildSome();
   /// Places the built blocks from index `from` on below the ones before it, at the view's
@@ -175,6 +178,9 @@ class MarkdownView : public QWidget {
   };
   std::vector<Page> pages_;
   size_t built_ = 0;  ///< blocks_[0, built_) have their widgets
+  /// blocks_[unplaced_, built_) were built in the last turn and wait for the next one to be
+  /// placed (their texts laid out on the workers meanwhile); placing blocks places them too.
+  size_t unplaced_ = 0;
   QString text_;
   QByteArray utf8_;
   std::vector<Block> blocks_;
