@@ -2,9 +2,11 @@
 // (formula, display) once, as the app's cache asks for them) typeset with a cold cache by
 //   Worker/<engines>   MathJax in the script worker as the app runs it (MathTypesetter over
 //                      a ScriptWorker of 1, 2 or 4 engines, the app's time limit per call);
-//   Chromium/MathJax   the same MathJax bundle (same SVG output) in headless Chromium,
-//                      started and driven as the diagram backend does it: one page, one
-//                      evaluate call that answers every formula's SVG;
+//   Chromium/MathJax/<KB>/<workers>  the same MathJax bundle (same SVG output) in headless
+//                      Chromium, by the diagram backend itself (LinuxMermaidBackend): one
+//                      batch of every formula, typeset by the page's Web Workers, or with
+//                      0 on the page's own thread (the fallback); the workers are 0 and the
+//                      app's count for this machine, or HV_TYPESETTERS_WORKERS=1,2,3,...;
 //   Chromium/KaTeX     KaTeX in the same page, one batch (HTML, not SVG: drawing it needs a
 //                      browser's layout and KaTeX's fonts, so it is measured for speed only);
 // and every code block of the answer highlighted by highlight.js, in the worker with 1, 2 or
@@ -20,7 +22,14 @@
 //   items        formulas (or code blocks) asked for; failed: answered with an error
 //   mismatched   answers that differ from the one-engine worker's (SVG compared after
 //                numbering the glyph ids in order; highlight trees compared node by node);
-//                the first few are printed to stderr
+//                the first few are printed to stderr. When the filter leaves the one-engine
+//                run out, a four-engine worker makes the reference first (outside the run)
+//   Chromium/MathJax only:
+//   unlike_page  answers not byte for byte those of the same size's run on the page's own
+//                thread (when it ran before in this process)
+//   browser_pss_mib, browser_private_mib  the PSS and the private memory of the browser's
+//                processes with the typesetter ready (after setup); ..._after_mib: once
+//                every answer is in
 //
 // Chromium runs skip themselves when no Chromium-family browser is installed; KaTeX runs when
 // its package is in the web packages' folder (HV_WEB_MODULES).
@@ -30,6 +39,7 @@
 
 #include "services/mermaid/devtools_browser.h"
 #include "services/mermaid/headless_browser.h"
+#include "services/mermaid/linux_mermaid_backend.h"
 #include "shared/markdown/highlighter.h"
 #include "shared/markdown/math.h"
 #include "shared/markdown/script_worker.h"
@@ -47,6 +57,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
@@ -99,12 +110,10 @@ std::vector<CodeBlock> codeBlocksOf(const QString& answer) {
   return out;
 }
 
-/// CPU seconds used so far by this process's descendants (the browser and its helpers),
-/// read from the process table: they are still running, so no wait has counted them.
-double descendantsCpuSeconds() {
-  std::map<qint64, qint64> parentOf;
-  std::map<qint64, double> cpuOf;
-  const double tick = double(::sysconf(_SC_CLK_TCK));
+/// This process's descendants (the browser and its helpers), each with the fields of its
+/// process table entry after the command name.
+std::map<qint64, QList<QByteArray>> descendants() {
+  std::map<qint64, QList<QByteArray>> fieldsOf;
   for (const QString& name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
     bool numeric = false;
     const qint64 pid = name.toLongLong(&numeric);
@@ -113,22 +122,56 @@ double descendantsCpuSeconds() {
     if (!stat.open(QIODevice::ReadOnly)) continue;
     const QByteArray line = stat.readAll();
     // The command name in parentheses may hold spaces: the fields start after its ')'.
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13) continue;
-    parentOf[pid] = fields[1].toLongLong();
-    cpuOf[pid] = double(fields[11].toLongLong() + fields[12].toLongLong()) / tick;
+    QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() >= 13) fieldsOf[pid] = std::move(fields);
   }
+  const auto parentOf = [&fieldsOf](qint64 pid) {
+    const auto it = fieldsOf.find(pid);
+    return it == fieldsOf.end() ? qint64(0) : it->second[1].toLongLong();
+  };
   const qint64 me = ::getpid();
-  double total = 0;
-  for (const auto& [pid, cpu] : cpuOf) {
-    for (qint64 p = parentOf[pid], hops = 0; p > 1 && hops < 64; p = parentOf[p], ++hops) {
+  std::map<qint64, QList<QByteArray>> out;
+  for (const auto& [pid, fields] : fieldsOf) {
+    for (qint64 p = parentOf(pid), hops = 0; p > 1 && hops < 64; p = parentOf(p), ++hops) {
       if (p == me) {
-        total += cpu;
+        out.emplace(pid, fields);
         break;
       }
     }
   }
+  return out;
+}
+
+/// CPU seconds used so far by this process's descendants, read from the process table:
+/// they are still running, so no wait has counted them.
+double descendantsCpuSeconds() {
+  const double tick = double(::sysconf(_SC_CLK_TCK));
+  double total = 0;
+  for (const auto& [pid, fields] : descendants())
+    total += double(fields[11].toLongLong() + fields[12].toLongLong()) / tick;
   return total;
+}
+
+/// The memory of this process's descendants (MiB), summed.
+struct BrowserMemory {
+  /// Proportional set size: shared pages split among the processes that map them, also
+  /// those of other browsers on the machine, so it moves with them.
+  double pss = 0;
+  /// Pages no other process maps: steadier, and what starting something in the browser adds.
+  double privateMiB = 0;
+};
+BrowserMemory descendantsMemory() {
+  BrowserMemory m;
+  for (const auto& entry : descendants()) {
+    QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(entry.first));
+    if (!rollup.open(QIODevice::ReadOnly)) continue;
+    for (const QByteArray& line : rollup.readAll().split('\n')) {
+      const double kib = line.mid(line.indexOf(':') + 1).trimmed().split(' ').value(0).toDouble();
+      if (line.startsWith("Pss:")) m.pss += kib / 1024;
+      if (line.startsWith("Private_Clean:") || line.startsWith("Private_Dirty:")) m.privateMiB += kib / 1024;
+    }
+  }
+  return m;
 }
 
 /// Wall and CPU time of one stretch.
@@ -359,32 +402,60 @@ void BM_MathWorker(benchmark::State& state) {
   }
 }
 
+/// The answers of the Chromium run on the page's own thread, by answer size.
+std::map<int, QStringList>& pageAnswers() {
+  static std::map<int, QStringList> answers;
+  return answers;
+}
+
+/// The one-engine worker's answers are the reference; when the filter left its run out, a
+/// four-engine worker (whose answers the runs show to be the same) makes them now.
+void ensureMathReference(int kb, const std::vector<Formula>& formulas) {
+  if (references()[kb].math.size() == formulas.size()) return;
+  hv::ScriptWorker worker(hv::ScriptWorker::Options{.bundles = {QStringLiteral(":/web/math.js")}, .threads = 4});
+  hv::MathTypesetter typesetter(worker);
+  std::vector<QFuture<hv::TypesetMath>> calls;
+  calls.reserve(formulas.size());
+  for (const auto& f : formulas) calls.push_back(typesetter.typeset(f.tex, f.display, nullptr, false));
+  std::vector<hv::TypesetMath> got;
+  for (auto& call : calls) got.push_back(call.result());
+  references()[kb].math = got;
+  worker.stop();
+}
+
 void BM_MathChromium(benchmark::State& state) {
   const int kb = int(state.range(0));
+  const int workers = int(state.range(1));
   const auto executable = browserExecutable();
   if (!executable) return state.SkipWithError("no Chromium-family browser installed");
   const std::vector<Formula> formulas = formulasOf(answerOf(kb));
-  QJsonArray batch;
-  for (const auto& f : formulas) batch.append(QJsonArray{f.tex, f.display});
+  ensureMathReference(kb, formulas);
+  QList<QPair<QString, bool>> batch;
+  for (const auto& f : formulas) batch.append({f.tex, f.display});
   for (auto _ : state) {
     const Stopwatch run;
-    std::optional<Browser> browser;
+    // Never the machine's time limit: an 800 KB answer in one batch takes seconds.
+    hv::LinuxMermaidBackend backend(hv::LinuxMermaidBackend::Deps{
+        .fixedBrowserPaths = {*executable}, .timeLimitMs = 600'000, .mathWorkers = workers});
     std::vector<hv::TypesetMath> got;
+    QStringList answers;
     double setupMs = 0;
     double workMs = 0;
     double workCpu = 0;
+    BrowserMemory ready;
     try {
-      browser.emplace(*executable);
-      browser->load(resourceText(QStringLiteral(":/web/math.js")));
-      browser->call(QStringLiteral("(f) => hvTex(f, 'false')"), QStringLiteral("w"));
+      QString failure;
+      if (!await(backend.prepareMath(&failure))) throw std::runtime_error(failure.toStdString());
+      if (backend.mathWorkers() != workers) throw std::runtime_error("the workers did not start");
+      await(backend.typesetMath({{QStringLiteral("w"), false}}));
       setupMs = run.ms();
+      ready = descendantsMemory();
       const Stopwatch work;
-      // One call for the whole answer; each formula's answer is hvTex's JSON, read as the
+      // One batch for the whole answer; each formula's answer is hvTex's JSON, read as the
       // app reads the worker's.
-      const QJsonValue answers =
-          browser->call(QStringLiteral("(all) => all.map(([t, d]) => hvTex(t, d ? 'true' : 'false'))"), batch);
-      for (const QJsonValue& one : answers.toArray()) {
-        const QJsonObject o = QJsonDocument::fromJson(one.toString().toUtf8()).object();
+      answers = await(backend.typesetMath(batch));
+      for (const QString& one : answers) {
+        const QJsonObject o = QJsonDocument::fromJson(one.toUtf8()).object();
         hv::TypesetMath m;
         if (o.contains(QStringLiteral("svg")))
           m.svg = o.value(QStringLiteral("svg")).toString().toUtf8();
@@ -395,12 +466,26 @@ void BM_MathChromium(benchmark::State& state) {
       workMs = work.ms();
       workCpu = work.ownCpu() + work.browserCpu();
     } catch (const std::exception& e) {
+      await(noValue(backend.shutdown()));
       return state.SkipWithError(e.what());
     }
+    const BrowserMemory after = descendantsMemory();
+    await(noValue(backend.shutdown()));
     int failed = int(formulas.size() - got.size());
     for (const auto& m : got) failed += m.ok() ? 0 : 1;
     const int mismatched = compareMath("Chromium/MathJax", kb, formulas, got);
     report(state, run, setupMs, workMs, workCpu, formulas.size(), failed, mismatched);
+    if (workers == 0) pageAnswers()[kb] = answers;
+    if (const auto page = pageAnswers().find(kb); page != pageAnswers().end()) {
+      int unlike = int(std::abs(page->second.size() - answers.size()));
+      for (qsizetype i = 0; i < std::min(page->second.size(), answers.size()); ++i)
+        unlike += page->second[i] == answers[i] ? 0 : 1;
+      state.counters["unlike_page"] = unlike;
+    }
+    state.counters["browser_pss_mib"] = ready.pss;
+    state.counters["browser_private_mib"] = ready.privateMiB;
+    state.counters["browser_pss_after_mib"] = after.pss;
+    state.counters["browser_private_after_mib"] = after.privateMiB;
   }
 }
 
@@ -525,6 +610,20 @@ std::vector<int> sizes() {
   return kb;
 }
 
+/// The page's own thread (0), then the app's count of workers for this machine, or the
+/// counts HV_TYPESETTERS_WORKERS lists.
+std::vector<int> chromiumWorkers() {
+  std::vector<int> counts{0};
+  const QString listed = qEnvironmentVariable("HV_TYPESETTERS_WORKERS");
+  if (listed.isEmpty()) {
+    if (const int n = hv::LinuxMermaidBackend::mathWorkersFor(QThread::idealThreadCount()); n > 0) counts.push_back(n);
+    return counts;
+  }
+  for (const QString& word : listed.split(u',', Qt::SkipEmptyParts))
+    if (const int n = word.trimmed().toInt(); n > 0) counts.push_back(n);
+  return counts;
+}
+
 /// Registered by hand, in this order: the one-engine worker of a size runs first and is the
 /// reference the others are compared with.
 void registerAll() {
@@ -534,7 +633,8 @@ void registerAll() {
   for (const int kb : sizes()) {
     for (const int engines : {1, 2, 4})
       shape(benchmark::RegisterBenchmark("Math/Worker", BM_MathWorker)->Args({kb, engines}));
-    shape(benchmark::RegisterBenchmark("Math/Chromium/MathJax", BM_MathChromium)->Arg(kb));
+    for (const int workers : chromiumWorkers())
+      shape(benchmark::RegisterBenchmark("Math/Chromium/MathJax", BM_MathChromium)->Args({kb, workers}));
     shape(benchmark::RegisterBenchmark("Math/Chromium/KaTeX", BM_MathChromiumKatex)->Arg(kb));
     for (const int engines : {1, 2, 4})
       shape(benchmark::RegisterBenchmark("Code/Worker", BM_CodeWorker)->Args({kb, engines}));
@@ -545,6 +645,10 @@ void registerAll() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The diagram backend ends the browsers of other programs under its profile folder at its
+  // first launch: this run's browsers get a home of their own, and leave others alone.
+  const QTemporaryDir home;
+  if (home.isValid()) qputenv("HOME", QFile::encodeName(home.path()));
   registerAll();
   return hv::bench::runBenchmarks(argc, argv);
 }

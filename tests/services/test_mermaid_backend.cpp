@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -33,10 +34,15 @@ struct World {
   int waitTimeouts = 0;  ///< the next n waits for the report run out
   QStringList codes;
   QStringList userDataDirs;
-  int mathLoads = 0;  ///< pages given the typesetter's script
+  int mathLoads = 0;  ///< pages given the typesetter's script for their own thread
   int mathBatches = 0;
   int mathCrashes = 0;         ///< the next n batches fail as a crashed page would
   bool mathTruncated = false;  ///< batches answer one formula short
+  QList<int> workersAsked;     ///< the workers each typesetter's page was asked to start
+  QString workersRefused;      ///< why the workers do not start ("": they do)
+  int workerBatches = 0;       ///< batches shared out to the workers
+  int workerFailures = 0;      ///< the next n batches on the workers fail as a throwing worker would
+  int workerHangs = 0;         ///< the next n batches on the workers never answer (until their browser closes)
   bool disconnectAll = false;
   /// Waits of renders whose source says "slow": they end only when their browser closes.
   std::vector<Deferred<bool>> busy;
@@ -64,23 +70,45 @@ class FakePage final : public BrowserPage {
   QCoro::Task<void> setContent(QString) override { co_await yieldOnce(); }
   QCoro::Task<QJsonValue> evaluate(QString fn) override {
     World& w = world_;
+    if (fn.contains(QLatin1String("__hvStartTexWorkers = "))) co_return QJsonValue();
+    // Before the typesetter's script: starting the workers hands them its text.
+    if (fn.contains(QLatin1String("__hvStartTexWorkers("))) {
+      static const QRegularExpression counts(QStringLiteral(", (\\d+), (\\d+)\\)$"));
+      w.workersAsked << counts.match(fn).captured(1).toInt();
+      workers_ = w.workersRefused.isEmpty();
+      co_return QJsonValue(w.workersRefused);
+    }
     if (fn.contains(QLatin1String("globalThis.hvTex = "))) {
       ++w.mathLoads;
       math_ = true;
       co_return QJsonValue();
     }
     if (fn.contains(QLatin1String("typeof hvTex"))) co_return QJsonValue(math_);
-    if (fn.contains(QLatin1String("hvTex(t,"))) {
-      if (!math_) throw std::runtime_error("ReferenceError: hvTex is not defined");
+    const bool onWorkers = fn.contains(QLatin1String("__hvTexOnWorkers("));
+    if (onWorkers || fn.contains(QLatin1String("hvTex(t,"))) {
+      if (!onWorkers && !math_) throw std::runtime_error("ReferenceError: hvTex is not defined");
+      if (onWorkers && !workers_) throw std::runtime_error("TypeError: window.__hvTexOnWorkers is not a function");
       ++w.mathBatches;
+      if (onWorkers) ++w.workerBatches;
       co_await yieldOnce();
       if (w.mathCrashes > 0) {
         --w.mathCrashes;
         throw std::runtime_error("Target crashed");
       }
+      if (onWorkers && w.workerFailures > 0) {
+        --w.workerFailures;
+        throw std::runtime_error("Error: A typesetting worker failed: Uncaught RangeError");
+      }
+      if (onWorkers && w.workerHangs > 0) {
+        --w.workerHangs;
+        Deferred<bool> answered;
+        w.busy.push_back(answered);
+        co_await answered;
+      }
       // The formulas come as a JSON literal: read back as data, each answered by name.
-      const int from = fn.indexOf(QLatin1String("=> [")) + 3;
-      const int to = fn.lastIndexOf(QLatin1String("].map(")) + 1;
+      const int from =
+          onWorkers ? fn.indexOf(QLatin1String("__hvTexOnWorkers(")) + 17 : fn.indexOf(QLatin1String("=> [")) + 3;
+      const int to = onWorkers ? fn.lastIndexOf(QLatin1Char(')')) : fn.lastIndexOf(QLatin1String("].map(")) + 1;
       QJsonArray answers;
       for (const QJsonValue& f : QJsonDocument::fromJson(fn.mid(from, to - from).toUtf8()).array())
         answers.append(QString::fromUtf8(QJsonDocument(QJsonObject{{"svg", (f.toArray().at(1).toBool() ? "D:" : "I:") +
@@ -135,6 +163,7 @@ class FakePage final : public BrowserPage {
   World& world_;
   QString code_;
   bool math_ = false;
+  bool workers_ = false;
 };
 
 class FakeBrowser final : public HeadlessBrowser {
@@ -165,7 +194,7 @@ struct MermaidBackendRig {
   QByteArray oldPath = qgetenv("PATH");
   std::unique_ptr<LinuxMermaidBackend> backend;
 
-  explicit MermaidBackendRig(QString procRoot = QString(), int timeLimitMs = 12'000) {
+  explicit MermaidBackendRig(QString procRoot = QString(), int timeLimitMs = 12'000, int mathWorkers = 3) {
     qputenv("HOME", home.path().toUtf8());
     QFile browser(bin.filePath(QStringLiteral("chromium")));
     browser.open(QIODevice::WriteOnly);
@@ -188,6 +217,7 @@ struct MermaidBackendRig {
     deps.fixedBrowserPaths = {};
     deps.pid = 4242;
     deps.timeLimitMs = timeLimitMs;
+    deps.mathWorkers = mathWorkers;
     backend = std::make_unique<LinuxMermaidBackend>(std::move(deps));
   }
   ~MermaidBackendRig() {
@@ -481,9 +511,16 @@ class TestMermaidBackend : public QObject {
 
   // The bundled page inlines a 6 MB library: it is composed on a worker, once for every
   // caller that asks meanwhile.
+  void formulasGoAsDataToAPageOfTheirOwnInTheDiagramsBrowser_data() {
+    QTest::addColumn<int>("workers");
+    QTest::newRow("shared out to 3 workers") << 3;
+    QTest::newRow("on the page's own thread") << 0;
+  }
   void formulasGoAsDataToAPageOfTheirOwnInTheDiagramsBrowser() {
-    MermaidBackendRig rig;
+    QFETCH(int, workers);
+    MermaidBackendRig rig(QString(), 12'000, workers);
     QVERIFY(!rig.backend->mathReady());
+    QCOMPARE(rig.backend->mathWorkers(), 0);
     const QList<QPair<QString, bool>> formulas = {{QStringLiteral("x^2"), false},
                                                   {QStringLiteral("\\text{\"]); alert(1); //}"), true},
                                                   {QStringLiteral("</script>\u2028"), false}};
@@ -494,12 +531,17 @@ class TestMermaidBackend : public QObject {
       QCOMPARE(o.value("svg").toString(), (formulas[i].second ? "D:" : "I:") + formulas[i].first);
     }
     QVERIFY(rig.backend->mathReady());
-    // A diagram after it shares the browser; the typesetter's page is loaded once.
+    QCOMPARE(rig.backend->mathWorkers(), workers);
+    // A diagram after it shares the browser; the typesetter's page is prepared once: its
+    // workers started, or the script loaded for its own thread (not both: it would hold a
+    // copy it never uses).
     QCOMPARE(rig.png("graph after"), QByteArray("PNG:graph after"));
     test::await(rig.backend->typesetMath({{QStringLiteral("y"), false}}));
     QCOMPARE(rig.world.launches, 1);
-    QCOMPARE(rig.world.mathLoads, 1);
+    QCOMPARE(rig.world.mathLoads, workers > 0 ? 0 : 1);
     QCOMPARE(rig.world.mathBatches, 2);
+    QCOMPARE(rig.world.workersAsked, workers > 0 ? QList<int>{workers} : QList<int>{});
+    QCOMPARE(rig.world.workerBatches, workers > 0 ? 2 : 0);
     // The diagrams' host page is not needed for formulas.
     MermaidBackendRig fresh;
     fresh.hostMissing = true;
@@ -522,11 +564,61 @@ class TestMermaidBackend : public QObject {
     QFETCH(bool, truncated);
     QFETCH(QString, failure);
     QFETCH(int, launches);
-    MermaidBackendRig rig;
+    MermaidBackendRig rig(QString(), 12'000, 0);
     rig.world.mathCrashes = crashes;
     rig.world.mathTruncated = truncated;
     QCOMPARE(failureOf(rig.backend->typesetMath({{QStringLiteral("a"), false}, {QStringLiteral("b"), true}})), failure);
     QCOMPARE(rig.world.launches, launches);
+  }
+
+  // A worker that throws fails its batch as a crashed page does: once more in a fresh
+  // browser (with fresh workers), then the batch fails and goes to the script worker.
+  void aBatchWhoseWorkerFailsIsRetriedOnceInAFreshBrowser_data() {
+    QTest::addColumn<int>("failures");
+    QTest::addColumn<QString>("failure");  // "" when the batch comes back
+    QTest::newRow("once: fresh workers answer") << 1 << "";
+    QTest::newRow("twice: the batch fails") << 2 << "Error: A typesetting worker failed: Uncaught RangeError";
+  }
+  void aBatchWhoseWorkerFailsIsRetriedOnceInAFreshBrowser() {
+    QFETCH(int, failures);
+    QFETCH(QString, failure);
+    MermaidBackendRig rig;
+    rig.world.workerFailures = failures;
+    QCOMPARE(failureOf(rig.backend->typesetMath({{QStringLiteral("a"), false}, {QStringLiteral("b"), true}})), failure);
+    QCOMPARE(rig.world.launches, 2);
+    QCOMPARE(rig.world.workersAsked, QList<int>({3, 3}));
+    // The next batch has the browser to itself again.
+    QCOMPARE(test::await(rig.backend->typesetMath({{QStringLiteral("c"), false}})).size(), 1);
+  }
+
+  // Workers that never answer (a formula that loops, a worker that ended) hold the batch up
+  // to its time limit only: the browser is closed and the next batch starts a fresh one.
+  void aBatchOnWorkersThatNeverAnswerStopsAtItsTimeLimit() {
+    MermaidBackendRig rig(QString(), 1000);
+    rig.world.workerHangs = 1;
+    auto stuck = rig.backend->typesetMath({{QStringLiteral("a"), false}});
+    auto next = rig.backend->typesetMath({{QStringLiteral("b"), false}});
+    QCOMPARE(failureOf(std::move(stuck)), QStringLiteral("The diagram took longer than 1 s to draw."));
+    QCOMPARE(test::await(std::move(next)).size(), 1);
+    QCOMPARE(rig.world.launches, 2);
+  }
+
+  // Workers that cannot start leave the page's own typesetter to take every batch; it is
+  // said once, not again for the pages of later browsers.
+  void workersThatCannotStartLeaveTheBatchesToThePage() {
+    MermaidBackendRig rig;
+    rig.world.workersRefused = QStringLiteral("one failed: SecurityError");
+    test::LogCapture logs;
+    const QStringList answers = test::await(rig.backend->typesetMath({{QStringLiteral("a"), false}}));
+    QCOMPARE(answers, QStringList{QStringLiteral("{\"svg\":\"I:a\"}")});
+    QCOMPARE(rig.backend->mathWorkers(), 0);
+    QCOMPARE(rig.world.workerBatches, 0);
+    QCOMPARE(rig.world.mathLoads, 1);
+    QCOMPARE(logs.count("the workers did not start (one failed: SecurityError)"), 1);
+    rig.world.mathCrashes = 1;  // a fresh browser, whose workers do not start either
+    QCOMPARE(test::await(rig.backend->typesetMath({{QStringLiteral("b"), true}})).size(), 1);
+    QCOMPARE(rig.world.workersAsked, QList<int>({3, 3}));
+    QCOMPARE(logs.count("the workers did not start"), 1);
   }
 
   void noBrowserMeansNoBatches() {

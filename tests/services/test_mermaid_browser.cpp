@@ -9,6 +9,7 @@
 #include "shared/markdown/math.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QJsonDocument>
@@ -63,6 +64,52 @@ QList<qint64> processesWith(const QByteArray& argument) {
 
 /// What decides a formula's picture: its size attributes and how many glyph paths it draws
 /// (the glyph ids differ between engines that typeset other formulas before).
+/// The formulas the workers' batches are checked with: inline and display, one of them
+/// twice in both, errors between them, a \newcommand and its use, text that must stay text,
+/// an id and a link of the formula's own that look like MathJax's glyph ids.
+QList<QPair<QString, bool>> mathTable() {
+  return {{QStringLiteral("x^2 + y^2 = z^2"), false},
+          {QStringLiteral("\\frac{a}{b} + \\sqrt{x^2}"), false},
+          {QStringLiteral("\\frac{a}{b} + \\sqrt{x^2}"), true},
+          {QStringLiteral("\\frac{"), false},
+          {QStringLiteral("\\sum_{i=1}^{n} i = \\frac{n(n+1)}{2}"), true},
+          {QStringLiteral("{}"), false},
+          {QStringLiteral("\\begin{pmatrix}a & b\\\\ c & d\\end{pmatrix}"), true},
+          {QStringLiteral("\\newcommand{\\RR}{\\mathbb{R}}\\RR^n"), false},
+          {QStringLiteral("\\nosuchcommand{x}"), false},
+          {QStringLiteral("\\text{\"]); </script> \u65e5\u672c}"), false},
+          {QStringLiteral("e^{i\\pi} + 1 = 0"), true},
+          {QStringLiteral("\\mmlToken{mi}[id=\"MJX-1-TEX-I-1D465\",href=\"#MJX-1-x\"]{x}"), false},
+          {QStringLiteral("x^2 + y^2 = z^2"), true}};
+}
+
+/// `count` formulas of a few sizes, all different: enough for the workers to take chunks
+/// of several formulas each.
+QList<QPair<QString, bool>> manyFormulas(int count) {
+  QList<QPair<QString, bool>> out;
+  for (int i = 0; i < count; ++i) {
+    const QString n = QString::number(i);
+    out.append({i % 3 == 0   ? QStringLiteral("\\int_0^{%1} x^{%1}\\,dx = \\frac{%1^{%1}}{%1+1}").arg(n)
+                : i % 3 == 1 ? QStringLiteral("a_{%1} + b_{%1}").arg(n)
+                             : QStringLiteral("\\sqrt[%1]{\\alpha_{%1}\\beta}").arg(n),
+                i % 4 == 0});
+  }
+  return out;
+}
+
+/// The app's TeX typesetter's script.
+QString mathBundle() {
+  QFile file(QStringLiteral(":/web/math.js"));
+  return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+/// What the page answers for each formula typeset on its own thread, one call each.
+QStringList oneByOne(LinuxMermaidBackend& page, const QList<QPair<QString, bool>>& formulas) {
+  QStringList out;
+  for (const auto& formula : formulas) out += test::await(page.typesetMath({formula}));
+  return out;
+}
+
 QString shapeOf(const QByteArray& svg) {
   static const QRegularExpression size(QStringLiteral("(width|height|viewBox)=\"[^\"]*\""));
   QStringList parts;
@@ -168,6 +215,110 @@ class TestMermaidBrowser : public QObject {
       else
         QVERIFY2(got.value("error").toString().contains("nosuchcommand"), qPrintable(answers[i]));
     }
+  }
+
+  // A batch shared out to the workers answers byte for byte what the page's own typesetter
+  // answers formula by formula, in order, batch after batch: the pictures' glyph ids are
+  // numbered as one engine numbers them.
+  void aBatchOnTheWorkersIsWhatThePageTypesetsOneByOne() {
+    LinuxMermaidBackend workers(LinuxMermaidBackend::Deps{.pid = 3, .timeLimitMs = 120'000, .mathWorkers = 3});
+    LinuxMermaidBackend page(LinuxMermaidBackend::Deps{.pid = 4, .timeLimitMs = 120'000, .mathWorkers = 0});
+    test::LogCapture logs;
+    QVERIFY(test::await(workers.prepareMath()));
+    QCOMPARE(workers.mathWorkers(), 3);
+    const QList<QPair<QString, bool>> table = mathTable();
+    const QList<QPair<QString, bool>> many = manyFormulas(60);
+    const QStringList first = test::await(workers.typesetMath(table));
+    const QStringList second = test::await(workers.typesetMath(many));
+    const QStringList third = test::await(workers.typesetMath(table));
+    QCOMPARE(page.mathWorkers(), 0);
+    QCOMPARE(first, oneByOne(page, table));
+    QCOMPARE(second, oneByOne(page, many));
+    QCOMPARE(third, oneByOne(page, table));
+    QVERIFY(!logs.contains("did not start"));
+    // What the comparison rests on: pictures in order, the error in its place, glyph ids
+    // numbered on from the batch before.
+    QVERIFY2(first[3].contains("\"error\""), qPrintable(first[3]));
+    QVERIFY2(first[8].contains("nosuchcommand"), qPrintable(first[8]));
+    QVERIFY(first[1] != first[2]);
+    QVERIFY2(first[0].contains("id=\\\"MJX-1-TEX-I-1D465\\\""), qPrintable(first[0].left(400)));
+    // The formula's own id stays as it was written; its glyphs are the tenth picture's.
+    QVERIFY2(first[11].contains("id=\\\"MJX-1-TEX-I-1D465\\\"") && first[11].contains("#MJX-10-TEX-I-1D465"),
+             qPrintable(first[11].left(800)));
+    // 11 pictures in the table (not the two errors), 60 in the batch between.
+    QVERIFY2(third[0].contains(QStringLiteral("id=\\\"MJX-%1-TEX-I-1D465\\\"").arg(11 + 60 + 1)),
+             qPrintable(third[0].left(400)));
+    test::await(workers.shutdown());
+    test::await(page.shutdown());
+  }
+
+  // A typesetter's script that the workers cannot run: the page typesets every batch itself,
+  // with the same answers, and the log says so once.
+  void aBatchStillAnswersWhenTheWorkersCannotStart() {
+    const QString bundle = mathBundle();
+    QVERIFY(!bundle.isEmpty());
+    LinuxMermaidBackend::Deps deps{.pid = 5, .timeLimitMs = 120'000, .mathWorkers = 2};
+    deps.mathBundle = [bundle] {
+      return bundle + QStringLiteral("\n;if (typeof window === 'undefined') throw new Error('no typesetter here');");
+    };
+    LinuxMermaidBackend fallback(deps);
+    LinuxMermaidBackend page(LinuxMermaidBackend::Deps{.pid = 6, .timeLimitMs = 120'000, .mathWorkers = 0});
+    test::LogCapture logs;
+    const QList<QPair<QString, bool>> table = mathTable();
+    const QStringList answers = test::await(fallback.typesetMath(table));
+    QCOMPARE(fallback.mathWorkers(), 0);
+    QCOMPARE(logs.count("the workers did not start"), 1);
+    QVERIFY2(logs.contains("no typesetter here"), qPrintable(logs.all().join(u'\n')));
+    QCOMPARE(answers, oneByOne(page, table));
+    test::await(fallback.shutdown());
+    test::await(page.shutdown());
+  }
+
+  // A worker that throws fails its batch (tried once more in a fresh browser), a worker that
+  // never answers, by looping or by ending itself, holds it up to its time limit only; the
+  // batch after it is typeset by fresh workers.
+  void aFailingWorkerFailsItsBatchWithoutHangingIt_data() {
+    QTest::addColumn<QString>("tex");
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("throws") << "\\boom"
+                            << "A typesetting worker failed";
+    QTest::newRow("loops") << "\\loop"
+                           << "took longer than 3 s";
+    QTest::newRow("ends itself") << "\\end"
+                                 << "took longer than 3 s";
+  }
+  void aFailingWorkerFailsItsBatchWithoutHangingIt() {
+    QFETCH(QString, tex);
+    QFETCH(QString, failure);
+    const QString bundle = mathBundle();
+    QVERIFY(!bundle.isEmpty());
+    LinuxMermaidBackend::Deps deps{.pid = 7, .timeLimitMs = 3000, .mathWorkers = 2};
+    deps.mathBundle = [bundle] {
+      return bundle + QStringLiteral(
+                          "\n;if (typeof window === 'undefined') { const real = hvTex; hvTex = (t, d) => {"
+                          " if (t === '\\\\boom') throw new RangeError('boom');"
+                          " if (t === '\\\\loop') for (;;) {}"
+                          " if (t === '\\\\end') self.close();"
+                          " return real(t, d); }; }");
+    };
+    LinuxMermaidBackend backend(deps);
+    QVERIFY(test::await(backend.prepareMath()));
+    QCOMPARE(backend.mathWorkers(), 2);
+    QList<QPair<QString, bool>> batch = manyFormulas(20);
+    batch.insert(7, {tex, false});
+    QElapsedTimer clock;
+    clock.start();
+    try {
+      test::await(backend.typesetMath(batch));
+      QFAIL("a batch with a failing worker answered");
+    } catch (const std::exception& e) {
+      QVERIFY2(QString::fromUtf8(e.what()).contains(failure), e.what());
+    }
+    QVERIFY2(clock.elapsed() < 60'000, qPrintable(QString::number(clock.elapsed())));
+    const QStringList after = test::await(backend.typesetMath(manyFormulas(8)));
+    QCOMPARE(after.size(), 8);
+    QVERIFY(after[1].startsWith("{\"svg\""));
+    test::await(backend.shutdown());
   }
 
   void aDiagramAfterTheTypesetterStartedDrawsAsBefore() {

@@ -1,6 +1,7 @@
 #include "services/mermaid/linux_mermaid_backend.h"
 
 #include "services/mermaid/devtools_browser.h"
+#include "services/mermaid/math_workers.h"
 #include "services/mermaid/mermaid_assets.h"
 
 #include <qcoro/qcorofuture.h>
@@ -13,6 +14,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThread>
 #include <QTimer>
 
 #include <sys/stat.h>
@@ -29,15 +31,13 @@ constexpr int kViewportWidth = 1600;
 constexpr int kViewportHeight = 1200;
 constexpr double kScale = 2;
 constexpr std::size_t kCacheLimit = 65;
+/// How long the typesetter's workers get to load the script and typeset a first formula
+/// (some 0.3 s each, side by side); past it the page typesets on its own thread. Below the
+/// 30 s a browser command gets.
+constexpr int kWorkerStartMs = 10000;
 
 const char* const kBrowserNames[] = {"google-chrome",  "google-chrome-stable",  "chromium",      "chromium-browser",
                                      "microsoft-edge", "microsoft-edge-stable", "brave-browser", "vivaldi"};
-
-/// `text` as a JSON string literal, which is also a script string literal.
-QString jsonString(const QString& text) {
-  const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
-  return QString::fromUtf8(array.mid(1, array.size() - 2));
-}
 
 void log(const QString& line) { qDebug().noquote() << "LinuxMermaidBackend: " + line; }
 
@@ -80,6 +80,7 @@ LinuxMermaidBackend::LinuxMermaidBackend(Deps deps) : deps_(std::move(deps)) {
   if (!deps_.launch) deps_.launch = launchDevToolsBrowser;
   if (!deps_.terminate) deps_.terminate = [](qint64 pid) { ::kill(pid_t(pid), SIGTERM); };
   if (deps_.pid == 0) deps_.pid = QCoreApplication::applicationPid();
+  if (deps_.mathWorkers < 0) deps_.mathWorkers = mathWorkersFor(QThread::idealThreadCount());
 }
 
 LinuxMermaidBackend::~LinuxMermaidBackend() = default;
@@ -201,7 +202,7 @@ QCoro::Task<std::shared_ptr<BrowserPage>> LinuxMermaidBackend::render(RenderInpu
   const QString call = QStringLiteral(
                            "() => { window.__hvEvents = [];"
                            " window.__hvRender(%1, %2, %3, %4, %5); return null; }")
-                           .arg(jsonString(input.code), input.themeVarsJson, jsonString(input.backgroundCss),
+                           .arg(scriptString(input.code), input.themeVarsJson, scriptString(input.backgroundCss),
                                 input.cssVarsJson, input.configJson);
   co_await page->evaluate(call);
   co_await page->waitForFunction(QStringLiteral("(window.__hvEvents || []).some(e => e.n === 'onMermaidRender')"),
@@ -306,13 +307,32 @@ QCoro::Task<std::shared_ptr<BrowserPage>> LinuxMermaidBackend::ensureMathPage() 
   const bool launched = !browser_;
   std::shared_ptr<HeadlessBrowser> browser = co_await ensureBrowser(*path);
   std::shared_ptr<BrowserPage> page;
+  int workers = 0;
   std::exception_ptr failure;
   try {
     page = co_await browser->newPage(/*inBackground=*/true);
-    // The bundle sets its functions on the global object.
-    co_await page->evaluate(QStringLiteral("() => {\n") + bundle + QStringLiteral("\n;return null; }"));
-    const QJsonValue defined = co_await page->evaluate(QStringLiteral("() => typeof hvTex === 'function'"));
-    if (!defined.toBool()) throw MermaidBackendStateError(QStringLiteral("The TeX typesetter did not load."));
+    if (deps_.mathWorkers > 0) {
+      co_await page->evaluate(mathWorkersSetupScript());
+      const QString start = mathWorkersStartScript(bundle, deps_.mathWorkers, kWorkerStartMs);
+      const QJsonValue started = co_await page->evaluate(start);
+      if (started.isString() && started.toString().isEmpty()) {
+        workers = deps_.mathWorkers;
+      } else if (!workerFailureLogged_) {
+        // Said once: a browser that cannot run them now will not later either.
+        workerFailureLogged_ = true;
+        const QString why = started.isString() ? started.toString() : QStringLiteral("no answer");
+        log(QStringLiteral("formulas are typeset on the page's own thread, the workers did not start (") + why +
+            QLatin1Char(')'));
+      }
+    }
+    // The page's own typesetter only where there are no workers: a copy of it in the page
+    // beside them would cost some 8 MB for nothing.
+    if (workers == 0) {
+      // The bundle sets its functions on the global object.
+      co_await page->evaluate(QStringLiteral("() => {\n") + bundle + QStringLiteral("\n;return null; }"));
+      const QJsonValue defined = co_await page->evaluate(QStringLiteral("() => typeof hvTex === 'function'"));
+      if (!defined.toBool()) throw MermaidBackendStateError(QStringLiteral("The TeX typesetter did not load."));
+    }
   } catch (...) {
     failure = std::current_exception();
   }
@@ -321,11 +341,25 @@ QCoro::Task<std::shared_ptr<BrowserPage>> LinuxMermaidBackend::ensureMathPage() 
     std::rethrow_exception(failure);
   }
   mathPage_ = page;
+  mathPageWorkers_ = workers;
   co_return page;
 }
 
 bool LinuxMermaidBackend::mathReady() const {
   return mathPage_ && browser_ && browser_->isConnected() && !mathPage_->isClosed();
+}
+
+int LinuxMermaidBackend::mathWorkers() const { return mathReady() ? mathPageWorkers_ : 0; }
+
+int LinuxMermaidBackend::mathWorkersFor(int cores) {
+  // Measured on 8 cores (bench_typesetters' Chromium runs, bench_answer_view): a batch of
+  // 96 formulas takes some 290 ms on the page's thread, 145 ms on 4 workers; a 200 KB
+  // answer's formulas land in 1.5-1.6 s instead of 1.9-2.3 with 4 workers, 1.5-1.7 with 3,
+  // 1.6-2.1 with 2; 8 workers are no faster than 4. Each worker holds its own typesetter,
+  // some 9 MB once idle and twice that while a long answer is typeset. Half the cores leave
+  // the other half to the app; one worker would gain nothing over the page's own thread.
+  const int n = std::min(4, cores / 2);
+  return n >= 2 ? n : 0;
 }
 
 QCoro::Task<bool> LinuxMermaidBackend::prepareMath(QString* failure) {
@@ -352,11 +386,8 @@ QCoro::Task<QStringList> LinuxMermaidBackend::typesetMath(QList<QPair<QString, b
 QCoro::Task<QStringList> LinuxMermaidBackend::mathAttempt(QList<QPair<QString, bool>> formulas) {
   std::shared_ptr<BrowserPage> page = co_await ensureMathPage();
   armWatchdog();
-  QJsonArray all;
-  for (const auto& [tex, display] : formulas) all.append(QJsonArray{tex, display});
   // JSON is a script literal: the formulas reach the page as data, never as code.
-  const QString call = QStringLiteral("() => %1.map(([t, d]) => hvTex(t, d ? 'true' : 'false'))")
-                           .arg(QString::fromUtf8(QJsonDocument(all).toJson(QJsonDocument::Compact)));
+  const QString call = mathPageWorkers_ > 0 ? mathWorkersBatchScript(formulas) : mathPageBatchScript(formulas);
   const QJsonValue answered = co_await page->evaluate(call);
   const QJsonArray answers = answered.toArray();
   if (!answered.isArray() || answers.size() != formulas.size())
@@ -397,6 +428,7 @@ QCoro::Task<void> LinuxMermaidBackend::shutdownBrowser() {
   std::shared_ptr<HeadlessBrowser> browser = std::exchange(browser_, nullptr);
   page_.reset();
   mathPage_.reset();
+  mathPageWorkers_ = 0;
   if (browser) co_await browser->close();
 }
 

@@ -75,6 +75,9 @@ class LinuxMermaidBackend final : public MermaidBackendControl {
     int timeLimitMs = 12'000;
     /// The TeX typesetter's script (it defines hvTex); none: the app's bundled one.
     std::function<QString()> mathBundle;
+    /// Web Workers the typesetter's page shares each batch out to; 0: the page typesets on
+    /// its own thread. Below 0: mathWorkersFor(the machine's cores).
+    int mathWorkers = -1;
   };
 
   explicit LinuxMermaidBackend(Deps deps);
@@ -91,14 +94,21 @@ class LinuxMermaidBackend final : public MermaidBackendControl {
   QCoro::Task<QString> renderSvg(QString cssVarsJson, QString code, QString configJson, QString themeVarsJson);
   /// Typesets formulas with the TeX typesetter's script in a page of its own beside the
   /// diagrams' one, in one call: what the script's hvTex answered for each formula ([tex,
-  /// display]), in order. Runs in the render queue under the same time limit; throws like
-  /// a render (MermaidBackendUnavailable when there is no browser).
+  /// display]), in order, byte for byte. The page shares the formulas out to its Web
+  /// Workers (Deps::mathWorkers), or typesets them itself when they could not start. Runs
+  /// in the render queue under the same time limit; throws like a render
+  /// (MermaidBackendUnavailable when there is no browser).
   QCoro::Task<QStringList> typesetMath(QList<QPair<QString, bool>> formulas);
   /// Starts the browser and the typesetter's page now (see typesetMath); never throws:
   /// false when they could not be had, and why in `failure`.
   QCoro::Task<bool> prepareMath(QString* failure = nullptr);
   /// Whether the typesetter's page is up, so that a batch starts without waiting.
   [[nodiscard]] bool mathReady() const;
+  /// How many workers the typesetter's page typesets on: 0 while it is not up, or when it
+  /// typesets on its own thread.
+  [[nodiscard]] int mathWorkers() const;
+  /// The workers for a machine of `cores`: half of them, at most 4; none below 2.
+  [[nodiscard]] static int mathWorkersFor(int cores);
   /// The browser this process uses, looked up once (also when none was found).
   QCoro::Task<std::optional<QString>> browserPath();
   QCoro::Task<void> shutdown() override;
@@ -147,6 +157,8 @@ class LinuxMermaidBackend final : public MermaidBackendControl {
   std::shared_ptr<HeadlessBrowser> browser_;
   std::shared_ptr<BrowserPage> page_;
   std::shared_ptr<BrowserPage> mathPage_;
+  int mathPageWorkers_ = 0;  ///< workers of mathPage_
+  bool workerFailureLogged_ = false;
   SerialQueue queue_;
   std::unique_ptr<QTimer> watchdog_;
   std::shared_ptr<bool> overTime_;

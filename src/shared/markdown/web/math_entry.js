@@ -1,7 +1,8 @@
-// The TeX typesetter the script worker runs: MathJax 3 with the lite DOM adaptor (no
-// browser needed), TeX input with the AMS and common packages, SVG output with local font
-// paths. hvTex answers JSON text, never throws: {"svg": markup} or {"error": text} for a
-// TeX error (unknown command, unbalanced braces, ...).
+// The TeX typesetter the script worker runs, and the diagram browser's typesetter page and
+// its Web Workers: MathJax 3 with the lite DOM adaptor (no browser needed), TeX input with
+// the AMS and common packages, SVG output with local font paths. hvTex answers JSON text,
+// never throws: {"svg": markup} or {"error": text} for a TeX error (unknown command,
+// unbalanced braces, ...).
 import { mathjax } from 'mathjax-full/js/mathjax.js';
 import { TeX } from 'mathjax-full/js/input/tex.js';
 import { SVG } from 'mathjax-full/js/output/svg.js';
@@ -33,4 +34,11 @@ globalObject.hvTex = function (source, display) {
   } catch (e) {
     return JSON.stringify({ error: String(e && e.message ? e.message : e) });
   }
+};
+
+// How many formulas have numbered their glyphs' ids so far (each picture's ids carry the
+// next number: "MJX-7-TEX-I-1D465"). A caller that typesets on several engines reads it to
+// number the pictures as one engine would have.
+globalObject.hvTexNumbered = function () {
+  return svg.fontCache.nextID;
 };
