@@ -353,9 +353,9 @@ int LinuxMermaidBackend::mathWorkers() const { return mathReady() ? mathPageWork
 
 int LinuxMermaidBackend::mathWorkersFor(int cores) {
   // Measured on 8 cores (bench_typesetters' Chromium runs, bench_answer_view): a batch of
-  // 96 formulas takes some 290 ms on the page's thread, 145 ms on 4 workers; a 200 KB
-  // answer's formulas land in 1.5-1.6 s instead of 1.9-2.3 with 4 workers, 1.5-1.7 with 3,
-  // 1.6-2.1 with 2; 8 workers are no faster than 4. Each worker holds its own typesetter,
+  // 96 formulas takes some 290 ms on the page's thread, 105-150 ms on 4 workers; a 200 KB
+  // answer's formulas land in 1.4-1.7 s instead of 2.0-2.3 with 4 workers, 1.4-2.1 with 3,
+  // 1.7-2.0 with 2; 8 workers are no faster than 4. Each worker holds its own typesetter,
   // some 9 MB once idle and twice that while a long answer is typeset. Half the cores leave
   // the other half to the app; one worker would gain nothing over the page's own thread.
   const int n = std::min(4, cores / 2);
