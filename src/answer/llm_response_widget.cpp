@@ -30,6 +30,9 @@ LLMResponseWidget::LLMResponseWidget(const QString& text, std::optional<AnswerGl
       glossary_(std::move(glossary)),
       isDark_(parent ? AppTheme::themeFor(parent).isDark : AppTheme::current().isDark) {
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+  // Draws nothing itself and grows at its end as the answer streams: a resize repaints what
+  // it uncovers, not the whole answer in view.
+  setAttribute(Qt::WA_StaticContents);
   layout_ = new QVBoxLayout(this);
   layout_->setContentsMargins(0, 0, 0, 0);
   layout_->setSpacing(0);

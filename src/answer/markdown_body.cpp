@@ -35,6 +35,8 @@ _MarkdownBody::_MarkdownBody(const QString& text, bool isDark, std::optional<Ans
       links_(options_.sandboxLinks.value_or(SandboxLinks::current())) {
   // An empty glossary links nothing and routes "hvgloss:" like any other scheme.
   if (glossary_ && glossary_->terms.isEmpty()) glossary_.reset();
+  // Draws nothing itself and grows at its end: a resize repaints what it uncovers only.
+  setAttribute(Qt::WA_StaticContents);
   layout_ = new QVBoxLayout(this);
   layout_->setContentsMargins(0, 0, 0, 0);
   layout_->setSpacing(0);

@@ -186,6 +186,47 @@ class TestLlmResponseWidget : public QObject {
       if (t->wordWrap()) QCOMPARE(t->layoutCount(), 2);
   }
 
+  // A streamed step that grows the answer at its end draws what it changed: the blocks
+  // above keep their pixels, whether the new text shows in the window or falls below it.
+  void aStreamedStepRepaintsOnlyWhatItChanged_data() {
+    QTest::addColumn<int>("windowHeight");
+    QTest::addRow("new text in the window") << 2000;
+    QTest::addRow("new text below the window") << 120;
+  }
+  void aStreamedStepRepaintsOnlyWhatItChanged() {
+    QFETCH(int, windowHeight);
+    const QString first = QStringLiteral("The first paragraph, which stays as it is.");
+    QString text = first + QStringLiteral("\n\n") + answerWith(QStringLiteral("- a point\n- another point"));
+    QWidget host;
+    host.resize(600, windowHeight);
+    auto* view = new LLMResponseWidget(text, std::nullopt, &host);
+    const auto place = [&] {
+      view->setGeometry(0, 0, 600, view->heightForWidth(600));
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      QCoreApplication::processEvents();
+    };
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    place();
+    struct PaintCounter : QObject {
+      QHash<QString, int> painted;  // by the text's start
+      bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint)
+          if (auto* t = qobject_cast<md::PaintedText*>(o)) ++painted[t->document()->toPlainText().left(20)];
+        return false;
+      }
+    } counter;
+    qApp->installEventFilter(&counter);
+    for (int step = 0; step < 3; ++step) {
+      text += QStringLiteral("\n\nStep %1 adds a paragraph.").arg(step);
+      view->setText(text);
+      place();
+    }
+    qApp->removeEventFilter(&counter);
+    QCOMPARE(counter.painted.value(first.left(20)), 0);
+    if (windowHeight > view->height()) QVERIFY(counter.painted.value(QStringLiteral("Step 2 adds a paragr")) > 0);
+  }
+
   void presentation_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<Kind>("kind");

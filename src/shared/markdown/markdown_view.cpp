@@ -45,7 +45,9 @@ constexpr size_t kBlocksPerPage = 32;
 /// the view place that page again.
 class BlockPage : public QWidget {
  public:
-  BlockPage(QWidget* parent, std::function<void()> changed) : QWidget(parent), changed_(std::move(changed)) {}
+  BlockPage(QWidget* parent, std::function<void()> changed) : QWidget(parent), changed_(std::move(changed)) {
+    setAttribute(Qt::WA_StaticContents);  // as the column's (see MarkdownView's constructor)
+  }
 
  protected:
   bool event(QEvent* event) override {
@@ -681,6 +683,10 @@ MarkdownView::MarkdownView(MarkdownOptions options, QWidget* parent) : QWidget(p
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   policy.setHeightForWidth(true);
   setSizePolicy(policy);
+  // The column draws nothing of its own and its blocks stay where they are when it grows at
+  // the end: a streamed step then repaints the blocks it changed, not every block in view.
+  // (Without this, every resize of the column repainted all of it that shows.)
+  setAttribute(Qt::WA_StaticContents);
 }
 
 QList<QWidget*> MarkdownView::blockWidgets() {
