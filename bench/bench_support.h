@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QPixmap>
 #include <QScrollBar>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
@@ -106,7 +107,10 @@ class TimedApp : public QApplication {
     clock_.start();
   }
   bool notify(QObject* receiver, QEvent* event) override {
-    if (slowMs_ <= 0 || depth_ > 0) return QApplication::notify(receiver, event);
+    // Events of other threads (workers with event loops of their own) come through here
+    // too: only the UI thread's are timed, and the counts below are the UI thread's alone.
+    if (slowMs_ <= 0 || depth_ > 0 || QThread::currentThread() != thread())
+      return QApplication::notify(receiver, event);
     const qint64 start = clock_.nsecsElapsed();
     if (start - runEnd_ > 200000) flushRun();  // the loop turned since the last event
     if (runStart_ < 0) runStart_ = start;

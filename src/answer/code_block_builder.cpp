@@ -316,10 +316,16 @@ _CodeBlockBody::_CodeBlockBody(const QString& code, const QString& language, boo
   QPointer<_CodeBlockBody> self(this);
   highlighter.highlight(code_, lang, &requester_).then(this, [self](const Highlighted& h) {
     if (!self || !h.ok) return;
-    // Colours come back for hundreds of blocks at once: each block takes its turn.
+    // Colours come back for hundreds of blocks at once: each block takes its turn. The
+    // coloured text is laid out on a worker, and the block takes it in a later turn: laying
+    // it out here was most of a block's turn.
     md::inTurns(self, [self, h] {
-      self->paintCode(&h);
-      emit self->highlightedChanged();
+      self->paintCode(&h, /*fit=*/false);
+      self->label_->prepare(0);
+      md::inTurns(self, [self] {
+        self->fitHeight();
+        emit self->highlightedChanged();
+      });
     });
   });
 }

@@ -4,6 +4,7 @@
 #include "core/pipe_write.h"
 #include "services/mermaid/deferred.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,11 +12,14 @@
 #include <QPointer>
 #include <QProcess>
 #include <QSocketNotifier>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <atomic>
 #include <cerrno>
+#include <deque>
 #include <map>
 
 namespace hv {
@@ -29,6 +33,8 @@ constexpr int kCloseGraceMs = 1500;
 /// The largest message read from the browser (a screenshot of 6000 by 6000 pixels in
 /// Base64 stays far below).
 constexpr qsizetype kMaxMessageBytes = 512 * 1024 * 1024;
+/// Messages at least this long are read from their JSON off the UI thread (see readSome).
+constexpr qsizetype kReadAsideBytes = 64 * 1024;
 
 QString scriptText(const QJsonObject& exceptionDetails) {
   const QJsonObject exception = exceptionDetails.value(QLatin1String("exception")).toObject();
@@ -122,6 +128,7 @@ class Connection : public QObject {
 
   void readSome() {
     char chunk[65536];
+    bool ended = false;
     for (;;) {
       const ssize_t n = ::read(readFd_, chunk, sizeof chunk);
       if (n > 0) {
@@ -130,26 +137,94 @@ class Connection : public QObject {
       }
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-      drop(QStringLiteral("Browser connection closed"));
-      return;
+      ended = true;
+      break;
     }
     qsizetype end;
     while (open_ && (end = inbox_.indexOf('\0')) >= 0) {
-      const QByteArray raw = inbox_.left(end);
+      QByteArray raw = inbox_.left(end);
       inbox_.remove(0, end + 1);
-      dispatch(raw);
+      // A long message is read on a thread of its own (a batch of formulas answers with a
+      // megabyte or more, which held the UI thread for 8-18 ms); the ones after it wait
+      // for it, so that every message is handled in the order it came.
+      if (raw.size() >= kReadAsideBytes || !aside_.empty())
+        readAside(std::move(raw));
+      else
+        dispatch(parseMessage(raw));
+    }
+    if (ended) {
+      // The messages that came before the end are handled first: the last reply and the end
+      // can come in one read.
+      if (!aside_.empty()) {
+        readerPool()->waitForDone();
+        dispatchReadAside();
+      }
+      drop(QStringLiteral("Browser connection closed"));
+      return;
     }
     if (inbox_.size() > kMaxMessageBytes) drop(QStringLiteral("Browser message too large"));
   }
 
-  void dispatch(const QByteArray& raw) {
+  struct Parsed {
+    QJsonObject message;
+    QString error;  ///< why it could not be read; empty when it was
+  };
+  struct AsideMessage {
+    std::atomic<bool> done{false};
+    Parsed parsed;  ///< set on the reader's thread before done
+  };
+
+  static Parsed parseMessage(const QByteArray& raw) {
     QJsonParseError parseError{};
     const QJsonDocument doc = QJsonDocument::fromJson(raw, &parseError);
-    if (!doc.isObject()) {
-      qDebug().noquote() << "LinuxMermaidBackend: unreadable DevTools message:" << parseError.errorString();
+    if (!doc.isObject()) return {{}, parseError.errorString()};
+    return {doc.object(), {}};
+  }
+
+  void readAside(QByteArray raw) {
+    auto message = std::make_shared<AsideMessage>();
+    aside_.push_back(message);
+    // Its end is told through the application object, which outlives every connection; a
+    // connection gone by then is not called.
+    readerPool()->start([message, raw = std::move(raw), alive = std::weak_ptr<char>(alive_), self = this] {
+      message->parsed = parseMessage(raw);
+      message->done.store(true, std::memory_order_release);
+      QMetaObject::invokeMethod(
+          QCoreApplication::instance(),
+          [alive, self] {
+            if (alive.lock()) self->dispatchReadAside();
+          },
+          Qt::QueuedConnection);
+    });
+  }
+
+  /// Handles the messages read aside that are ready, in order, up to the first still being
+  /// read.
+  void dispatchReadAside() {
+    while (open_ && !aside_.empty() && aside_.front()->done.load(std::memory_order_acquire)) {
+      const Parsed parsed = std::move(aside_.front()->parsed);
+      aside_.pop_front();
+      dispatch(parsed);
+    }
+  }
+
+  /// One thread, so that messages read aside are read in turn.
+  static QThreadPool* readerPool() {
+    static QThreadPool* pool = [] {
+      auto* p = new QThreadPool;
+      p->setMaxThreadCount(1);
+      p->setExpiryTimeout(-1);
+      return p;
+    }();
+    return pool;
+  }
+
+  void dispatch(const Parsed& parsed) {
+    if (!parsed.error.isEmpty()) {
+      qDebug().noquote() << "LinuxMermaidBackend: unreadable DevTools message:" << parsed.error;
       return;
     }
-    const QJsonObject message = doc.object();
+    const QJsonObject& message = parsed.message;
     if (message.contains(QLatin1String("id"))) {
       const auto it = pending_.find(message.value(QLatin1String("id")).toInt());
       if (it == pending_.end()) return;
@@ -178,6 +253,8 @@ class Connection : public QObject {
   QSocketNotifier* writer_;
   QByteArray outbox_;
   QByteArray inbox_;
+  std::deque<std::shared_ptr<AsideMessage>> aside_;         ///< messages read aside, in the order they came
+  std::shared_ptr<char> alive_ = std::make_shared<char>();  ///< gone with the connection
   std::map<int, Deferred<QJsonObject>> pending_;
 };
 
