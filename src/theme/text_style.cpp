@@ -28,15 +28,16 @@ int richTextLineHeightPercent(const TextStyle& style, double multiple) {
   const QFont font = style.font();
   // The height Qt gives one line of this font, as a document lays it out; measured once
   // per font (a one-line layout costs a few microseconds, a document builds many blocks).
-  thread_local QHash<QString, qreal> natural;
-  const QString key = font.key();
-  auto it = natural.constFind(key);
+  // Keyed by the font itself: its key() spells the whole font out as text, which cost more
+  // than the rest of this for the thousands of texts of a long answer.
+  thread_local QHash<QFont, qreal> natural;
+  auto it = natural.constFind(font);
   if (it == natural.constEnd()) {
     QTextLayout layout(QStringLiteral("x"), font);
     layout.beginLayout();
     QTextLine line = layout.createLine();
     layout.endLayout();
-    it = natural.insert(key, line.isValid() ? line.height() : 0);
+    it = natural.insert(font, line.isValid() ? line.height() : 0);
   }
   const qreal size = style.size ? *style.size : QFontInfo(font).pixelSize();
   if (*it <= 0 || size <= 0) return int(std::lround(multiple * 100));

@@ -386,6 +386,17 @@ PaintedText* firstTextOf(QWidget* block) {
   return block->findChild<PaintedText*>();
 }
 
+/// How wide a list marker is in `font` (measured with `metrics`, which is of that font):
+/// remembered, since a long answer's lists measure the same few markers over and over and
+/// each measure shapes the text.
+qreal markerAdvance(const QFontMetricsF& metrics, const QFont& font, const QString& marker) {
+  static QHash<std::pair<QFont, QString>, qreal> known;
+  const std::pair<QFont, QString> key{font, marker};
+  if (const auto it = known.constFind(key); it != known.cend()) return *it;
+  if (known.size() > 512) known.clear();
+  return *known.insert(key, metrics.horizontalAdvance(marker));
+}
+
 /// A list: its items' blocks in a column, their markers (bullets, numbers, task boxes)
 /// painted by the list itself in the margin, each on the baseline of its item's first line.
 /// A label per marker was a widget and a text document each for one character, and an
@@ -401,13 +412,14 @@ class ListBox : public QWidget {
   /// marker, then `gap`; `rest` (may be null) under them.
   void setItems(std::vector<std::pair<QWidget*, QString>> items, QWidget* rest, int gap, int spacing) {
     markerWidth_ = 0;
-    const QFontMetricsF metrics(markerFont());
+    const QFont font = markerFont();
+    const QFontMetricsF metrics(font);
     auto* l = new ColumnLayout(this);
     l->setSpacing(spacing);
     items_.clear();
     items_.reserve(items.size());
     for (auto& [content, marker] : items) {
-      markerWidth_ = std::max(markerWidth_, int(std::ceil(metrics.horizontalAdvance(marker))));
+      markerWidth_ = std::max(markerWidth_, int(std::ceil(markerAdvance(metrics, font, marker))));
       l->addWidget(content);
       items_.push_back({content, std::move(marker), firstTextOf(content)});
     }
@@ -429,7 +441,7 @@ class ListBox : public QWidget {
       const qreal baseline = firstBaseline(item, metrics);
       if (baseline - metrics.ascent() > event->rect().bottom() || baseline + metrics.descent() < event->rect().top())
         continue;
-      p.drawText(QPointF(right - metrics.horizontalAdvance(item.marker), baseline), item.marker);
+      p.drawText(QPointF(right - markerAdvance(metrics, font, item.marker), baseline), item.marker);
     }
   }
 
