@@ -9,6 +9,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
@@ -264,9 +265,28 @@ class TestPaintedText : public QObject {
       QTest::addRow("prose prepared without a width, %s", when) << prose << links << true << 0 << 600 << waited;
       QTest::addRow("a table, %s", when) << table << tableCss << false << 0 << 600 << waited;
       QTest::addRow("code, %s", when) << code << QString() << false << 0 << 600 << waited;
+      // Pictures (formulas in a paragraph) with their sizes given, and one without.
+      const QString pictured = QStringLiteral("<div>") + kProse.left(120) +
+                               QStringLiteral(" <img src=\"hvtestpic:a\" width=\"40\" height=\"18\"/> ") +
+                               kProse.left(90) +
+                               QStringLiteral(" <img src=\"hvtestpic:b\" width=\"24\" height=\"30\"/>.</div>");
+      for (const int width : {300, 600})
+        QTest::addRow("pictures at %d, %s", width, when) << pictured << QString() << true << width << width << waited;
+      QTest::addRow("a picture without its size, %s", when)
+          << QStringLiteral("<div>Before <img src=\"hvtestpic:c\"/> after.</div>") << QString() << true << 600 << 600
+          << waited;
     }
   }
   void aTextPreparedOnAWorkerIsTheTextBuiltOnTheSpot() {
+    // Pictures are asked for on the UI thread only, whoever builds the text.
+    static QSet<QThread*> askedOn;
+    askedOn.clear();
+    PaintedText::registerPictureScheme(QStringLiteral("hvtestpic"), [](const QUrl& url) {
+      askedOn.insert(QThread::currentThread());
+      QImage image(url.path() == u"b" ? QSize(24, 30) : QSize(40, 18), QImage::Format_ARGB32_Premultiplied);
+      image.fill(url.path() == u"a" ? Qt::red : Qt::blue);
+      return image;
+    });
     QFETCH(QString, html);
     QFETCH(QString, css);
     QFETCH(bool, wrap);
@@ -325,6 +345,9 @@ class TestPaintedText : public QObject {
     here->render(&frameA);
     prepared->render(&frameB);
     QCOMPARE(frameB, frameA);
+    QVERIFY(!askedOn.contains(nullptr));
+    for (QThread* thread : askedOn) QCOMPARE(thread, QThread::currentThread());
+    if (html.contains(QLatin1String("<img"))) QVERIFY(!askedOn.isEmpty());  // the pictures were drawn
   }
 
   // A view that has its width when a long text comes hands the texts of the blocks it

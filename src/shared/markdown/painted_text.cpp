@@ -81,6 +81,17 @@ QTextDocument* newDocument(const QFont& font, bool wrap, const QString& css, QOb
   return doc;
 }
 
+/// Whether every picture in `html` has its width and its height given: a document lays
+/// such a text out without loading its pictures (they are loaded to be drawn).
+bool picturesSized(const QString& html) {
+  for (qsizetype at = html.indexOf(QLatin1String("<img")); at >= 0; at = html.indexOf(QLatin1String("<img"), at + 4)) {
+    const qsizetype end = html.indexOf(u'>', at);
+    const QStringView tag = QStringView(html).mid(at, end < 0 ? -1 : end - at);
+    if (!tag.contains(QLatin1String(" width=\"")) || !tag.contains(QLatin1String(" height=\""))) return false;
+  }
+  return true;
+}
+
 /// The threads that build and lay out texts ahead of their first use: half the machine's
 /// cores, at most three. More went no faster (the UI thread, building the blocks, hands
 /// them out no faster than three consume them), and each holds font engines and an
@@ -123,6 +134,13 @@ struct PaintedText::Prepared {
       started = true;
     }
     std::unique_ptr<QTextDocument> made(newDocument(font, wrap, css, nullptr));
+    // Pictures come from the UI thread: a text whose layout needs one (a picture without
+    // its size given) is left to its first use, which builds it there.
+    bool askedForPicture = false;
+    made->setResourceProvider([&askedForPicture](const QUrl&) {
+      askedForPicture = true;
+      return QVariant();
+    });
     made->setHtml(html);
     if (width > -2) {
       made->setTextWidth(width);
@@ -132,8 +150,9 @@ struct PaintedText::Prepared {
       for (QTextBlock b = made->begin(); b.isValid(); b = b.next())
         if (QTextLayout* lines = b.layout()) lines->setFont(lines->font());
     }
+    made->setResourceProvider(nullptr);
     const QMutexLocker locked(&lock);
-    if (dropped) {
+    if (dropped || askedForPicture) {
       made.reset();
     } else {
       if (made->thread() != ui) made->moveToThread(ui);
@@ -176,7 +195,7 @@ QVariant PaintedText::picture(const QUrl& url) const {
 }
 
 void PaintedText::prepare(int width) {
-  if (doc_ || prepared_ || html_.contains(QLatin1String("<img"))) return;
+  if (doc_ || prepared_ || !picturesSized(html_)) return;
   auto job = std::make_shared<Prepared>();
   job->html = html_;
   job->css = css_;

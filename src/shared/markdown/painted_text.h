@@ -77,8 +77,9 @@ class PaintedText : public QWidget {
   /// Builds the document on a worker thread while the caller goes on, and lays it out for
   /// `width` (the widget's width; 0 or less: not known yet, built only; a text without
   /// word wrap is laid out at its own width): the first use of the document takes it,
-  /// waiting for it or building it on the spot if no worker has started on it. A text with
-  /// pictures is built when first used, as before (its pictures come from the UI thread).
+  /// waiting for it or building it on the spot if no worker has started on it. Pictures are
+  /// loaded on the UI thread, to be drawn: a text with a picture whose size is not given
+  /// (its layout would need the picture) is built when first used.
   void prepare(int width);
   /// Waits until the workers have built every text handed to them.
   static void waitForPreparing();
