@@ -204,6 +204,7 @@ void BM_AnswerView(benchmark::State& state) {
     const double cpu1 = hv::bench::threadCpuMs();
     QElapsedTimer l;
     l.start();
+    const double mono0 = hv::bench::monotonicS();
     // A long text goes through the answer-text passes on a worker (its first part shown at
     // once), and the blocks past the first screenful are built in turns; the full layout
     // waits for the whole text and has every block.
@@ -213,6 +214,8 @@ void BM_AnswerView(benchmark::State& state) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const double layout = double(l.nsecsElapsed()) / 1e6;
     const double cpu2 = hv::bench::threadCpuMs();
+    if (qEnvironmentVariableIsSet("HV_BENCH_STEPS"))
+      fprintf(stderr, "full layout: monotonic %.6f to %.6f s\n", mono0, hv::bench::monotonicS());
     hv::bench::StallProbe probe;
     probe.start();
     QElapsedTimer poll;
@@ -256,11 +259,17 @@ void BM_AnswerView(benchmark::State& state) {
     if (qEnvironmentVariableIsSet("HV_BENCH_CENSUS")) {
       census(view);
       int texts = 0, layouts = 0;
+      qsizetype chars = 0;
       for (auto* text : view->findChildren<hv::md::PaintedText*>()) {
+        if (qEnvironmentVariableIsSet("HV_BENCH_DUMP")) {
+          static FILE* out = fopen(qgetenv("HV_BENCH_DUMP").constData(), "w");
+          fprintf(out, "%s\n\x01\n", text->text().toUtf8().constData());
+        }
+        chars += text->text().size();
         ++texts;
         layouts += text->layoutCount();
       }
-      fprintf(stderr, "%d texts laid out %d times\n", texts, layouts);
+      fprintf(stderr, "%d texts laid out %d times, %lld characters of rich text\n", texts, layouts, (long long)chars);
       if (left > 0) pending(view, true);
     }
   }

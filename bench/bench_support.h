@@ -44,6 +44,13 @@ inline double threadCpuMs() {
   return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
+/// The monotonic clock in seconds (what `perf record -k CLOCK_MONOTONIC` stamps samples with).
+inline double monotonicS() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 /// Paints `widget` once into a pixmap, as a frame on screen would.
 inline void paintFrame(QWidget* widget) {
   QPixmap frame(widget->size());

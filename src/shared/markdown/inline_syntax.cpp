@@ -74,6 +74,23 @@ std::vector<Node> expandText(const QString& given, const std::vector<InlineSynta
 
 namespace {
 
+/// Where the fence that closes one of `count` times `mark` ends (at the end of its line),
+/// looking at the lines after `from`: up to three spaces, at least as many marks, then only
+/// spaces and tabs; -1 when none does. (A pattern made for each fence cost most of this
+/// pass: each one was compiled anew.)
+qsizetype closingFence(const QString& s, qsizetype from, QChar mark, qsizetype count) {
+  for (qsizetype nl = s.indexOf(u'\n', from); nl >= 0; nl = s.indexOf(u'\n', nl + 1)) {
+    qsizetype i = nl + 1;
+    for (int spaces = 0; spaces < 3 && i < s.size() && s[i] == u' '; ++spaces) ++i;
+    qsizetype marks = 0;
+    for (; i < s.size() && s[i] == mark; ++i) ++marks;
+    if (marks < count) continue;
+    while (i < s.size() && (s[i] == u' ' || s[i] == u'\t')) ++i;
+    if (i == s.size() || s[i] == u'\n') return i;
+  }
+  return -1;
+}
+
 /// Marks fenced code blocks and inline code spans, where no syntax runs.
 std::vector<bool> codeMask(const QString& s) {
   // `s` is valid UTF-16 (see protectBeforeParse).
@@ -84,13 +101,8 @@ std::vector<bool> codeMask(const QString& s) {
   for (;;) {
     const auto open = matchAt(fence, s, pos);
     if (!open.hasMatch()) break;
-    const QString marker = open.captured(1);
-    const QRegularExpression close(
-        QStringLiteral("^ {0,3}%1%2*[ \\t]*$")
-            .arg(QRegularExpression::escape(marker), QRegularExpression::escape(marker.left(1))),
-        QRegularExpression::MultilineOption);
-    const auto end = matchAt(close, s, open.capturedEnd());
-    const qsizetype stop = end.hasMatch() ? end.capturedEnd() : s.size();
+    const qsizetype close = closingFence(s, open.capturedEnd(), open.captured(1).front(), open.capturedLength(1));
+    const qsizetype stop = close >= 0 ? close : s.size();
     for (qsizetype i = open.capturedStart(); i < stop; ++i) mask[size_t(i)] = true;
     pos = stop;
     if (pos >= s.size()) break;

@@ -18,6 +18,7 @@
 #include <QWaitCondition>
 
 #include "shared/markdown/own_pool.h"
+#include "shared/markdown/rich_text_reader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,8 +53,19 @@ QHash<QString, std::function<QImage(const QUrl&)>>& pictureSources() {
   return sources;
 }
 
+/// The average character width of a widget's font, measured once per font: measuring takes
+/// the font database's lock, which the layout threads take for every text they shape, and a
+/// long answer asks it of thousands of texts.
+int averageCharWidth(const QWidget* w) {
+  static QHash<std::pair<QFont, int>, int> widths;  // by font and the screen's dots per inch
+  const std::pair<QFont, int> key(w->font(), w->logicalDpiY());
+  auto it = widths.constFind(key);
+  if (it == widths.cend()) it = widths.insert(key, w->fontMetrics().averageCharWidth());
+  return *it;
+}
+
 /// The width a wrapped text asks for when nothing gives it one (as a label does).
-int preferredWrapWidth(const QWidget* w) { return w->fontMetrics().averageCharWidth() * 80; }
+int preferredWrapWidth(const QWidget* w) { return averageCharWidth(w) * 80; }
 
 /// A text line drops its shaped glyphs once laid out or drawn, and every paint of it shapes
 /// the text again (a stream repaints the visible answer each frame). Lines that get painted
@@ -67,8 +79,8 @@ void keepShapesOfPaintedBlocks(QTextDocument* doc, const QRectF& clip) {
   }
 }
 
-/// A new document set up as a text's: no margin, its font, wrapping or not, its style sheet.
-QTextDocument* newDocument(const QFont& font, bool wrap, const QString& css, QObject* parent) {
+/// A new document set up as a text's: no margin, its font, wrapping or not.
+QTextDocument* newDocument(const QFont& font, bool wrap, QObject* parent) {
   auto* doc = new QTextDocument(parent);
   doc->setUndoRedoEnabled(false);
   doc->setDocumentMargin(0);
@@ -77,8 +89,15 @@ QTextDocument* newDocument(const QFont& font, bool wrap, const QString& css, QOb
   // A word longer than the line breaks where it has to rather than running out of view.
   option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
   doc->setDefaultTextOption(option);
-  if (!css.isEmpty()) doc->setDefaultStyleSheet(css);
   return doc;
+}
+
+/// Fills a new document with a text's rich text under its style sheet: by the view's own
+/// reader when the text is of its forms, else by Qt's.
+void fillDocument(QTextDocument* doc, const QString& html, const QString& css) {
+  if (readOwnRichText(doc, html, css)) return;
+  if (!css.isEmpty()) doc->setDefaultStyleSheet(css);
+  doc->setHtml(html);
 }
 
 /// Whether every picture in `html` has its width and its height given: a document lays
@@ -133,7 +152,7 @@ struct PaintedText::Prepared {
       if (started || dropped) return false;
       started = true;
     }
-    std::unique_ptr<QTextDocument> made(newDocument(font, wrap, css, nullptr));
+    std::unique_ptr<QTextDocument> made(newDocument(font, wrap, nullptr));
     // Pictures come from the UI thread: a text whose layout needs one (a picture without
     // its size given) is left to its first use, which builds it there.
     bool askedForPicture = false;
@@ -141,7 +160,7 @@ struct PaintedText::Prepared {
       askedForPicture = true;
       return QVariant();
     });
-    made->setHtml(html);
+    fillDocument(made.get(), html, css);
     if (width > -2) {
       made->setTextWidth(width);
       (void)made->documentLayout()->documentSize();
@@ -248,9 +267,9 @@ void PaintedText::adoptPrepared() const {
 void PaintedText::ensureDocument() const {
   if (!doc_ && prepared_) adoptPrepared();
   if (!doc_) {
-    doc_ = newDocument(font(), wrap_, css_, const_cast<PaintedText*>(this));
+    doc_ = newDocument(font(), wrap_, const_cast<PaintedText*>(this));
     doc_->setResourceProvider([this](const QUrl& url) { return picture(url); });
-    doc_->setHtml(html_);
+    fillDocument(doc_, html_, css_);
     laidOutWidth_ = -2;
   }
 }
@@ -387,7 +406,7 @@ QSize PaintedText::minimumSizeHint() const {
   if (!wrap_) return sizeHint();
   // Any width will do: a word longer than the line breaks inside.
   const QMargins m = contentsMargins();
-  return {fontMetrics().averageCharWidth() * 4 + m.left() + m.right(), 0};
+  return {averageCharWidth(this) * 4 + m.left() + m.right(), 0};
 }
 
 QPointF PaintedText::textOrigin() const { return QPointF(contentsRect().topLeft()); }

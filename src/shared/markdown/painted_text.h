@@ -46,6 +46,7 @@ class PaintedText : public QWidget {
   /// A style sheet the text's elements take their look from where they have no style of
   /// their own (e.g. links); set before the text is first laid out.
   void setDefaultStyleSheet(const QString& css);
+  [[nodiscard]] const QString& defaultStyleSheet() const { return css_; }
   /// Without word wrap the text keeps its lines and the widget is as wide as they are.
   void setWordWrap(bool on);
   [[nodiscard]] bool wordWrap() const { return wrap_; }

@@ -1,0 +1,473 @@
+#include "shared/markdown/rich_text_reader.h"
+
+#include <QColor>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFormat>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+namespace hv::md {
+
+namespace {
+
+bool asciiDigits(QStringView s, qsizetype most) {
+  return !s.isEmpty() && s.size() <= most &&
+         std::all_of(s.begin(), s.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+bool isHex(QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'); }
+
+bool isSpace(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f'; }
+
+/// An entity at the start of `s` (which starts with '&'): its character and its length.
+/// Only those the view writes; anything else is not read here.
+std::optional<std::pair<QChar, qsizetype>> entityAt(QStringView s) {
+  const qsizetype end = s.indexOf(u';');
+  if (end < 2 || end > 10) return std::nullopt;
+  const QStringView name = s.mid(1, end - 1);
+  if (name == u"nbsp") return std::pair{QChar(0x00a0), end + 1};
+  if (name == u"amp") return std::pair{QChar(u'&'), end + 1};
+  if (name == u"lt") return std::pair{QChar(u'<'), end + 1};
+  if (name == u"gt") return std::pair{QChar(u'>'), end + 1};
+  if (name == u"quot") return std::pair{QChar(u'"'), end + 1};
+  if (name.startsWith(u'#')) {
+    bool ok = false;
+    const uint code = name.size() > 1 && (name[1] == u'x' || name[1] == u'X') ? name.mid(2).toUInt(&ok, 16)
+                                                                              : name.mid(1).toUInt(&ok, 10);
+    // Printable characters of the basic plane only: a space or a control character might
+    // be taken apart otherwise, and a pair of surrogates is two entities' worth.
+    if (!ok || code <= 0x20 || (code >= 0x7f && code < 0xa0) || (code >= 0xd800 && code < 0xe000) || code > 0xfffd)
+      return std::nullopt;
+    return std::pair{QChar(char16_t(code)), end + 1};
+  }
+  return std::nullopt;
+}
+
+/// An attribute's value with its entities read; nothing when one is not known or the value
+/// holds white space other than spaces (which Qt's reader may treat otherwise).
+std::optional<QString> attributeValue(QStringView raw) {
+  QString out;
+  out.reserve(raw.size());
+  for (qsizetype i = 0; i < raw.size();) {
+    const QChar c = raw[i];
+    if (c == u'&') {
+      const auto e = entityAt(raw.mid(i));
+      if (!e) return std::nullopt;
+      out += e->first;
+      i += e->second;
+    } else {
+      if (c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'<') return std::nullopt;
+      out += c;
+      ++i;
+    }
+  }
+  return out;
+}
+
+std::optional<int> colourPart(QStringView s) {
+  s = s.trimmed();
+  if (!asciiDigits(s, 3)) return std::nullopt;
+  const int n = s.toInt();
+  if (n > 255) return std::nullopt;
+  return n;
+}
+
+/// "#rrggbb", "rgb(r, g, b)" or "rgba(r, g, b, a)" with the alpha 0 to 255, or 0 to 1 when
+/// written with a point.
+std::optional<QColor> colourValue(QStringView v) {
+  v = v.trimmed();
+  if (v.startsWith(u'#')) {
+    if (v.size() != 7) return std::nullopt;
+    for (const QChar c : v.mid(1))
+      if (!isHex(c)) return std::nullopt;
+    bool ok = false;
+    const uint rgb = v.mid(1).toUInt(&ok, 16);
+    if (!ok) return std::nullopt;
+    return QColor(int((rgb >> 16) & 0xff), int((rgb >> 8) & 0xff), int(rgb & 0xff));
+  }
+  const bool alpha = v.startsWith(u"rgba(");
+  if ((!alpha && !v.startsWith(u"rgb(")) || !v.endsWith(u')')) return std::nullopt;
+  QStringView inner = v.mid(alpha ? 5 : 4);
+  inner.chop(1);
+  const QList<QStringView> parts = inner.split(u',');
+  if (parts.size() != (alpha ? 4 : 3)) return std::nullopt;
+  int c[4] = {0, 0, 0, 255};
+  for (int i = 0; i < 3; ++i) {
+    const auto n = colourPart(parts[i]);
+    if (!n) return std::nullopt;
+    c[i] = *n;
+  }
+  if (alpha) {
+    const QStringView a = parts[3].trimmed();
+    if (a.contains(u'.')) {
+      const qsizetype point = a.indexOf(u'.');
+      if (!asciiDigits(a.left(point), 1) || !asciiDigits(a.mid(point + 1), 6)) return std::nullopt;
+      bool ok = false;
+      const double d = a.toDouble(&ok);
+      if (!ok || d < 0 || d > 1) return std::nullopt;
+      c[3] = int(d * 255);
+    } else {
+      const auto n = colourPart(a);
+      if (!n) return std::nullopt;
+      c[3] = *n;
+    }
+  }
+  return QColor(c[0], c[1], c[2], c[3]);
+}
+
+/// A plain decimal number ("12", "9.38") followed by `unit`, above 0 and at most `most`.
+std::optional<double> numberWithUnit(QStringView v, QStringView unit, double most) {
+  v = v.trimmed();
+  if (!v.endsWith(unit)) return std::nullopt;
+  v.chop(unit.size());
+  const qsizetype point = v.indexOf(u'.');
+  const QStringView whole = point < 0 ? v : v.left(point);
+  const QStringView fraction = point < 0 ? QStringView() : v.mid(point + 1);
+  if (!asciiDigits(whole, 6) || (point >= 0 && !asciiDigits(fraction, 6))) return std::nullopt;
+  bool ok = false;
+  const double d = v.toDouble(&ok);
+  if (!ok || d <= 0 || d > most) return std::nullopt;
+  return d;
+}
+
+enum class Where { Div, Span, Image, LinkRule };
+
+/// What a style's declarations set beyond the characters' look.
+struct StyleOut {
+  QTextBlockFormat* block = nullptr;  ///< the div's
+  bool pre = false;                   ///< white-space: pre
+  bool middle = false;                ///< vertical-align: middle
+};
+
+/// Applies the declarations of an inline style (or of the link rule) as Qt's reader does;
+/// false on any it does not know here.
+bool applyStyle(QStringView decls, Where where, QTextCharFormat& format, StyleOut& out) {
+  for (QStringView decl : decls.split(u';')) {
+    decl = decl.trimmed();
+    if (decl.isEmpty()) continue;
+    const qsizetype colon = decl.indexOf(u':');
+    if (colon <= 0) return false;
+    const QStringView name = decl.left(colon).trimmed();
+    const QStringView value = decl.mid(colon + 1).trimmed();
+    if (where == Where::LinkRule && name != u"color" && name != u"text-decoration") return false;
+    if (where == Where::Image && name != u"vertical-align") return false;
+    if (name == u"color") {
+      const auto c = colourValue(value);
+      if (!c) return false;
+      format.setForeground(QBrush(*c));
+    } else if (name == u"background-color") {
+      const auto c = colourValue(value);
+      if (!c) return false;
+      format.setBackground(QBrush(*c));
+      if (out.block) out.block->setBackground(QBrush(*c));
+    } else if (name == u"font-family") {
+      if (value.size() < 3 || (value.front() != u'\'' && value.front() != u'"') || value.back() != value.front())
+        return false;
+      const QStringView family = value.mid(1, value.size() - 2);
+      if (family.trimmed() != family) return false;
+      for (const QChar c : family)
+        if (!c.isLetterOrNumber() && c != u' ' && c != u'-' && c != u'_') return false;
+      format.setFontFamilies(QStringList{family.toString()});
+    } else if (name == u"font-size") {
+      const auto pt = numberWithUnit(value, u"pt", 500);
+      if (!pt) return false;
+      format.setFontPointSize(*pt);
+    } else if (name == u"font-weight") {
+      if (!asciiDigits(value, 3)) return false;
+      const int w = value.toInt();
+      if (w < 100 || w > 900 || w % 100 != 0) return false;
+      format.setFontWeight(w);
+    } else if (name == u"font-style") {
+      if (value == u"italic")
+        format.setFontItalic(true);
+      else if (value == u"normal")
+        format.setFontItalic(false);
+      else
+        return false;
+    } else if (name == u"line-height" && where == Where::Div) {
+      const auto percent = numberWithUnit(value, u"%", 1000);
+      if (!percent) return false;
+      out.block->setLineHeight(*percent, QTextBlockFormat::ProportionalHeight);
+    } else if (name == u"white-space" && where == Where::Div) {
+      if (value != u"pre") return false;
+      out.block->setNonBreakableLines(true);
+      out.pre = true;
+    } else if (name == u"vertical-align" && where == Where::Image) {
+      if (value != u"middle") return false;
+      out.middle = true;
+    } else if (name == u"text-decoration" && where == Where::LinkRule) {
+      if (value != u"none") return false;
+      format.setProperty(QTextFormat::FontUnderline, false);
+      format.setProperty(QTextFormat::FontOverline, false);
+      format.setProperty(QTextFormat::FontStrikeOut, false);
+      format.setProperty(QTextFormat::TextUnderlineStyle, int(QTextCharFormat::NoUnderline));
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+/// The style sheet's rule for links ("a { ... }"), if it has one; false when the sheet holds
+/// anything else.
+bool readLinkRule(QStringView sheet, std::optional<QString>* rule) {
+  sheet = sheet.trimmed();
+  if (sheet.isEmpty()) return true;
+  if (!sheet.startsWith(u'a') || !sheet.endsWith(u'}')) return false;
+  QStringView rest = sheet.mid(1).trimmed();
+  if (!rest.startsWith(u'{')) return false;
+  rest = rest.mid(1);
+  rest.chop(1);
+  if (rest.contains(u'{') || rest.contains(u'}')) return false;
+  *rule = rest.toString();
+  return true;
+}
+
+struct Tag {
+  QStringView name;
+  bool closing = false;
+  bool selfClosing = false;
+  std::vector<std::pair<QStringView, QString>> attributes;
+  qsizetype end = 0;  ///< just past the '>'
+};
+
+/// The tag at `at` (a '<'): lower-case letters for its name, attributes as name="value".
+std::optional<Tag> tagAt(QStringView s, qsizetype at) {
+  Tag tag;
+  qsizetype i = at + 1;
+  if (i < s.size() && s[i] == u'/') {
+    tag.closing = true;
+    ++i;
+  }
+  const qsizetype nameStart = i;
+  while (i < s.size() && s[i] >= u'a' && s[i] <= u'z') ++i;
+  if (i == nameStart) return std::nullopt;
+  tag.name = s.mid(nameStart, i - nameStart);
+  for (;;) {
+    while (i < s.size() && s[i] == u' ') ++i;
+    if (i >= s.size()) return std::nullopt;
+    if (s[i] == u'>') {
+      tag.end = i + 1;
+      return tag;
+    }
+    if (s[i] == u'/') {
+      if (tag.closing || i + 1 >= s.size() || s[i + 1] != u'>') return std::nullopt;
+      tag.selfClosing = true;
+      tag.end = i + 2;
+      return tag;
+    }
+    if (tag.closing) return std::nullopt;
+    const qsizetype attrStart = i;
+    while (i < s.size() && ((s[i] >= u'a' && s[i] <= u'z') || s[i] == u'-')) ++i;
+    if (i == attrStart || i + 1 >= s.size() || s[i] != u'=' || s[i + 1] != u'"') return std::nullopt;
+    const QStringView attr = s.mid(attrStart, i - attrStart);
+    const qsizetype valueStart = i + 2;
+    const qsizetype close = s.indexOf(u'"', valueStart);
+    if (close < 0) return std::nullopt;
+    auto value = attributeValue(s.mid(valueStart, close - valueStart));
+    if (!value) return std::nullopt;
+    for (const auto& [name, v] : tag.attributes)
+      if (name == attr) return std::nullopt;
+    tag.attributes.emplace_back(attr, std::move(*value));
+    i = close + 1;
+    if (i < s.size() && s[i] != u' ' && s[i] != u'>' && s[i] != u'/') return std::nullopt;
+  }
+}
+
+/// A stretch of characters with one format.
+struct Run {
+  QString text;
+  QTextCharFormat format;
+};
+
+class Reader {
+ public:
+  explicit Reader(std::optional<QString> linkRule) : linkRule_(std::move(linkRule)) {}
+
+  bool read(QStringView s) {
+    // The one div around everything, with its style.
+    if (!s.startsWith(u"<div")) return false;
+    auto div = tagAt(s, 0);
+    if (!div || div->name != u"div" || div->closing || div->selfClosing) return false;
+    QTextCharFormat format;
+    StyleOut out{&blockFormat_};
+    for (const auto& [name, value] : div->attributes)
+      if (name != u"style" || !applyStyle(value, Where::Div, format, out)) return false;
+    pre_ = out.pre;
+    blockCharFormat_ = format;
+    stack_.push_back({u"div", format});
+    qsizetype i = div->end;
+    while (i < s.size()) {
+      const QChar c = s[i];
+      if (c == u'<') {
+        auto tag = tagAt(s, i);
+        if (!tag || !element(*tag)) return false;
+        i = tag->end;
+        if (stack_.empty()) return i == s.size();  // the div closed: nothing may follow
+      } else if (c == u'&') {
+        const auto e = entityAt(s.mid(i));
+        if (!e) return false;
+        put(e->first);
+        i += e->second;
+      } else {
+        if (isSpace(c)) {
+          if (pre_) {
+            if (c != u' ' && c != u'\t') return false;  // a line break in pre text starts a block
+            put(c);
+          } else if (!lastSpace_) {
+            put(QChar(u' '));
+            lastSpace_ = true;
+          }
+        } else {
+          put(c);
+        }
+        ++i;
+      }
+    }
+    return false;  // the div never closed
+  }
+
+  void write(QTextDocument* doc) const {
+    QTextCursor cursor(doc);
+    // One edit: a cursor outside one places itself on the laid-out line after every insert.
+    cursor.beginEditBlock();
+    cursor.setBlockFormat(blockFormat_);
+    cursor.setBlockCharFormat(blockCharFormat_);
+    for (const Run& run : runs_) cursor.insertText(run.text, run.format);
+    cursor.endEditBlock();
+  }
+
+ private:
+  struct Open {
+    QStringView tag;
+    QTextCharFormat format;
+  };
+
+  void put(QChar c) { put(c, stack_.back().format); }
+
+  void put(QChar c, const QTextCharFormat& format) {
+    lastSpace_ = false;
+    if (runs_.empty() || runs_.back().format != format) runs_.push_back({QString(), format});
+    runs_.back().text += c;
+  }
+
+  bool element(const Tag& tag) {
+    if (tag.closing) {
+      if (stack_.empty() || stack_.back().tag != tag.name) return false;
+      stack_.pop_back();
+      return true;
+    }
+    QTextCharFormat format = stack_.back().format;
+    if (tag.name == u"br") {
+      if (!tag.attributes.empty()) return false;
+      put(QChar::LineSeparator);
+      lastSpace_ = true;  // white space after a line break is dropped
+      return true;
+    }
+    if (tag.name == u"img") return image(tag, format);
+    if (tag.selfClosing) return false;
+    if (tag.name == u"span") {
+      for (const auto& [name, value] : tag.attributes) {
+        StyleOut out;
+        if (name == u"style") {
+          if (!applyStyle(value, Where::Span, format, out)) return false;
+        } else if (name == u"title") {
+          format.setToolTip(value);
+        } else {
+          return false;
+        }
+      }
+    } else if (tag.name == u"font") {
+      if (tag.attributes.size() != 1 || tag.attributes[0].first != u"color") return false;
+      const auto c = colourValue(tag.attributes[0].second);
+      if (!c) return false;
+      format.setForeground(QBrush(*c));
+    } else if (tag.name == u"a") {
+      // Links take their look from the style sheet's rule; without one Qt's reader gives
+      // them the palette's, which is not read here.
+      if (!linkRule_ || tag.attributes.size() != 1 || tag.attributes[0].first != u"href") return false;
+      format.setAnchor(true);
+      format.setAnchorHref(tag.attributes[0].second);
+      StyleOut out;
+      if (!applyStyle(*linkRule_, Where::LinkRule, format, out)) return false;
+    } else if (tag.name == u"b") {
+      if (!tag.attributes.empty()) return false;
+      format.setFontWeight(QFont::Bold);
+    } else if (tag.name == u"i") {
+      if (!tag.attributes.empty()) return false;
+      format.setFontItalic(true);
+    } else {
+      return false;
+    }
+    stack_.push_back({tag.name, format});
+    return true;
+  }
+
+  bool image(const Tag& tag, const QTextCharFormat& around) {
+    QTextImageFormat image;
+    image.merge(around);
+    // (Qt's reader also gives a picture an object index of 0, which nothing reads for a
+    // picture; a cursor drops any object index from the formats it inserts.)
+    image.setObjectType(QTextFormat::ImageObject);
+    bool sized[2] = {false, false};
+    for (const auto& [name, value] : tag.attributes) {
+      if (name == u"src") {
+        image.setName(value);
+      } else if (name == u"width" || name == u"height") {
+        if (!asciiDigits(value, 5)) return false;
+        const int n = value.toInt();
+        if (name == u"width") {
+          image.setWidth(n);
+          sized[0] = true;
+        } else {
+          image.setHeight(n);
+          sized[1] = true;
+        }
+      } else if (name == u"style") {
+        StyleOut out;
+        QTextCharFormat unused;
+        if (!applyStyle(value, Where::Image, unused, out)) return false;
+        if (out.middle) image.setVerticalAlignment(QTextCharFormat::AlignMiddle);
+      } else {
+        return false;
+      }
+    }
+    if (!sized[0] || !sized[1] || image.name().isEmpty()) return false;
+    put(QChar::ObjectReplacementCharacter, image);
+    return true;
+  }
+
+  std::optional<QString> linkRule_;
+  QTextBlockFormat blockFormat_;
+  QTextCharFormat blockCharFormat_;
+  std::vector<Open> stack_;
+  std::vector<Run> runs_;
+  bool pre_ = false;
+  bool lastSpace_ = true;  ///< white space at the start of the text is dropped
+};
+
+}  // namespace
+
+bool readOwnRichText(QTextDocument* doc, QStringView html, QStringView styleSheet) {
+  // Characters that Qt's reader or a document treat as its own (control characters, the
+  // separators of lines, paragraphs and frames, the place of an object) are left to it.
+  for (const QChar c : html) {
+    const char16_t u = c.unicode();
+    if ((u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r' && u != u'\f') || u == 0x7f ||
+        u == QChar::ObjectReplacementCharacter || u == QChar::LineSeparator || u == QChar::ParagraphSeparator ||
+        u == 0xfdd0 || u == 0xfdd1 || u == 0xfeff)
+      return false;
+  }
+  if (!html.isValidUtf16()) return false;
+  std::optional<QString> linkRule;
+  if (!readLinkRule(styleSheet, &linkRule)) return false;
+  Reader reader(std::move(linkRule));
+  if (!reader.read(html)) return false;
+  reader.write(doc);
+  return true;
+}
+
+}  // namespace hv::md
