@@ -545,6 +545,9 @@ PaintedText* makeTextLabel(const QString& html, const MarkdownOptions& options, 
   if (html.contains(QLatin1String("<a href=")))
     sheet += QStringLiteral(" a { color: %1; text-decoration: none; }").arg(rgba(options.style.link));
   if (!sheet.isEmpty()) label->setDefaultStyleSheet(sheet);
+  // A text without links never reports one (its text is set once); a connection each cost
+  // a long answer's thousands of texts more than their links.
+  if (!html.contains(QLatin1String("<a "))) return label;
   const auto tap = options.onLinkTap;
   QObject::connect(label, &PaintedText::linkActivated, label, [label, tap](const QString& href) {
     if (tap) tap(href);

@@ -27,6 +27,8 @@
 namespace hv {
 
 QString texForRender(const QString& tex) {
+  // Most formulas hold no per cent sign: no pattern is run over them.
+  if (!tex.contains(u'%')) return tex;
   static const QRegularExpression bare(QStringLiteral("(?<!\\\\)%"));
   return QString(tex).replace(bare, QStringLiteral("\\%"));
 }
@@ -346,9 +348,9 @@ class DisplayMath : public QWidget {
     setAccessibleName(tex);
     const QColor color = style.color.value_or(palette().color(QPalette::WindowText));
     const double px = style.size.value_or(15);
-    const QString key = QStringLiteral("D") + texForRender(tex);
     auto& typesetter = MathTypesetter::instance();
     const QString rendered = texForRender(tex);
+    const QString key = QStringLiteral("D") + rendered;
     if (auto hit = typesetter.cached(rendered, true)) {
       showFormula(true, mathImage(*hit, key, color, px, kPictureRatio));
       return;
