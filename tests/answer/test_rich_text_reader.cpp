@@ -16,6 +16,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QTextTable>
 
 #include "answer_corpus.h"
 #include "test_main.h"
@@ -28,9 +29,10 @@ namespace {
 QString describeFormat(const QTextFormat& format) {
   QString out;
   QMap<int, QVariant> props = format.properties();
-  // Qt's reader numbers a picture's object 0, which nothing reads for a picture (its
-  // handler goes by the object's type); a text cursor drops object numbers it is given.
-  if (format.isImageFormat()) props.remove(QTextFormat::ObjectIndex);
+  // Object numbers are the document's own: a table's cells name their table's, which the
+  // two readers number differently; Qt's reader also numbers a picture's object 0, which
+  // nothing reads for a picture (its handler goes by the object's type).
+  props.remove(QTextFormat::ObjectIndex);
   for (auto it = props.cbegin(); it != props.cend(); ++it)
     out += QStringLiteral("%1=%2 ").arg(it.key(), 0, 16).arg(QDebug::toString(it.value()));
   return out;
@@ -40,6 +42,16 @@ QString describeFormat(const QTextFormat& format) {
 /// the characters' formats in runs (runs of equal formats joined), and its size at two widths.
 QString describe(QTextDocument* doc) {
   QString out = QStringLiteral("frame: ") + describeFormat(doc->rootFrame()->frameFormat()) + u'\n';
+  // Tables. (Qt's reader also makes a frame object for a text with a picture, which holds
+  // no text and is not laid out.)
+  for (QTextFrame* frame : doc->rootFrame()->childFrames()) {
+    auto* table = qobject_cast<QTextTable*>(frame);
+    if (!table) continue;
+    out += QStringLiteral("table: ") + describeFormat(table->format()) + u'\n';
+    for (int r = 0; r < table->rows(); ++r)
+      for (int c = 0; c < table->columns(); ++c)
+        out += QStringLiteral("  cell %1,%2: %3\n").arg(r).arg(c).arg(describeFormat(table->cellAt(r, c).format()));
+  }
   for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
     QString text = b.text();
     text.replace(QChar(0xa0), u'~')
@@ -191,8 +203,33 @@ class TestRichTextReader : public QObject {
     row("unclosed", kDiv + "x", {}, false);
     row("mismatched", kDiv + "<b>x</i>" + end, {}, false);
     row("link without its rule", kDiv + "<a href=\"x\">l</a>" + end, {}, false);
-    row("other sheet", kDiv + "x" + end, QStringLiteral("td { padding: 2px; }"), false);
-    row("table", QStringLiteral("<table><tr><td>x</td></tr></table>"), {}, false);
+    row("other sheet", kDiv + "x" + end, QStringLiteral("p { color: #ffffff; }"), false);
+    row("cell rules beside a paragraph", kDiv + "x" + end, QStringLiteral("td { padding: 2px; }"), true);
+    const QString table = QStringLiteral(
+        "<table cellspacing=\"0\" cellpadding=\"0\" border=\"1\" style=\"border-collapse: collapse; border-style: "
+        "solid; border-color: rgba(46,48,55,1.000);\">");
+    const QString cells = QStringLiteral(
+        "td { padding: 4px 10px; border-color: rgba(46,48,55,1.000); } td.h { font-family: 'Source Serif 4'; "
+        "font-size: 10.50pt; font-weight: 600; color: rgba(236, 237, 241, 255); background-color: "
+        "rgba(40,42,48,1.000); } td.b { font-family: 'Source Serif 4'; font-size: 10.50pt; color: rgba(236, 237, "
+        "241, 255); }");
+    row("table",
+        table +
+            "<tr><td class=\"h\" align=\"left\">Key</td><td class=\"h\" align=\"left\">Value</td><td "
+            "class=\"h\" align=\"left\"> </td></tr><tr><td class=\"b\" align=\"center\"> a  <b>b</b> "
+            "</td><td class=\"b\" align=\"right\">12&nbsp;s</td><td class=\"b\" align=\"left\">see <a "
+            "href=\"https://a.test\">this</a></td></tr></table>",
+        cells + kLinkSheet, true);
+    row("table without its look", QStringLiteral("<table><tr><td>x</td><td>y</td></tr></table>"), {}, false);
+    row("cell without its alignment", table + "<tr><td class=\"b\">a</td></tr></table>", cells, false);
+    row("ragged table",
+        table + "<tr><td class=\"b\">a</td></tr><tr><td class=\"b\">a</td><td class=\"b\">b</td></tr></table>", cells,
+        false);
+    row("cell of an unknown class", table + "<tr><td class=\"x\">a</td></tr></table>", cells, false);
+    row("header cell", table + "<tr><th>a</th></tr></table>", cells, false);
+    row("text between cells", table + "<tr><td class=\"b\">a</td> <td class=\"b\">b</td></tr></table>", cells, false);
+    row("cell rule of its own", table + "<tr><td class=\"b\">a</td></tr></table>",
+        QStringLiteral("td.b { text-align: right; }"), false);
     row("unknown tag", kDiv + "<u>x</u>" + end, {}, false);
     row("unknown property", kDiv + "<span style=\"text-decoration: underline;\">x</span>" + end, {}, false);
     row("pixel size", kDiv + "<span style=\"font-size: 12px;\">x</span>" + end, {}, false);
@@ -237,20 +274,20 @@ class TestRichTextReader : public QObject {
       for (auto* markdown : view->findChildren<MarkdownView*>()) markdown->buildAll();
       view->resize(760, view->heightForWidth(760));
       int own = 0;
-      int texts = 0;
+      int tables = 0;
       for (auto* text : view->findChildren<PaintedText*>()) {
-        ++texts;
         const bool table = text->text().contains(QLatin1String("<table"));
         const bool read = compareReaders(text->text(), text->defaultStyleSheet());
         if (QTest::currentTestFailed()) {
           qWarning().noquote() << "text:" << text->text() << "sheet:" << text->defaultStyleSheet();
           return;
         }
-        if (!table && !read) QFAIL(qPrintable(QStringLiteral("left to Qt's reader: ") + text->text()));
-        own += read ? 1 : 0;
+        if (!read) QFAIL(qPrintable(QStringLiteral("left to Qt's reader: ") + text->text()));
+        ++own;
+        tables += table ? 1 : 0;
       }
       QVERIFY2(own > 100, qPrintable(QString::number(own)));
-      QVERIFY(texts > own);  // the tables
+      QVERIFY(tables > 0);
     }
   }
 };

@@ -1,6 +1,7 @@
 // Feeds arbitrary text to the view's own rich-text reader and, wherever it takes a text,
-// checks it against Qt's HTML reader: the same blocks, characters and formats. The first
-// byte chooses the style sheet ('L': the view's rule for links; anything else: none).
+// checks it against Qt's HTML reader: the same blocks, characters and formats (of tables and
+// their cells too). The first byte chooses the style sheet ('L': the view's rule for links;
+// 'T': its rules for table cells and links; anything else: none).
 #include "shared/markdown/rich_text_reader.h"
 
 #include "fuzz_support.h"
@@ -9,6 +10,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QTextTable>
 
 #include <cstdint>
 
@@ -16,9 +18,8 @@ namespace {
 
 QMap<int, QVariant> propertiesOf(const QTextFormat& format) {
   QMap<int, QVariant> props = format.properties();
-  // Qt's reader numbers a picture's object 0, which nothing reads for a picture; a cursor
-  // drops object numbers.
-  if (format.isImageFormat()) props.remove(QTextFormat::ObjectIndex);
+  // Object numbers are each document's own (a cell names its table's).
+  props.remove(QTextFormat::ObjectIndex);
   return props;
 }
 
@@ -32,6 +33,13 @@ struct Shape {
 
 Shape shapeOf(QTextDocument* doc) {
   Shape s;
+  for (QTextFrame* frame : doc->rootFrame()->childFrames()) {
+    auto* table = qobject_cast<QTextTable*>(frame);
+    if (!table) continue;  // Qt's reader makes an empty frame object beside a picture
+    s.blocks.push_back(propertiesOf(table->format()));
+    for (int r = 0; r < table->rows(); ++r)
+      for (int c = 0; c < table->columns(); ++c) s.blocks.push_back(propertiesOf(table->cellAt(r, c).format()));
+  }
   for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
     s.text += b.text() + u'\n';
     s.blocks.push_back(propertiesOf(b.blockFormat()));

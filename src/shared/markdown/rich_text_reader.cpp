@@ -1,9 +1,11 @@
 #include "shared/markdown/rich_text_reader.h"
 
 #include <QColor>
+#include <QHash>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFormat>
+#include <QTextTable>
 
 #include <algorithm>
 #include <optional>
@@ -133,13 +135,14 @@ std::optional<double> numberWithUnit(QStringView v, QStringView unit, double mos
   return d;
 }
 
-enum class Where { Div, Span, Image, LinkRule };
+enum class Where { Div, Span, Image, LinkRule, Cell };
 
 /// What a style's declarations set beyond the characters' look.
 struct StyleOut {
-  QTextBlockFormat* block = nullptr;  ///< the div's
-  bool pre = false;                   ///< white-space: pre
-  bool middle = false;                ///< vertical-align: middle
+  QTextBlockFormat* block = nullptr;     ///< the div's
+  QTextTableCellFormat* cell = nullptr;  ///< a table cell's own (padding, borders)
+  bool pre = false;                      ///< white-space: pre
+  bool middle = false;                   ///< vertical-align: middle
 };
 
 /// Applies the declarations of an inline style (or of the link rule) as Qt's reader does;
@@ -195,6 +198,21 @@ bool applyStyle(QStringView decls, Where where, QTextCharFormat& format, StyleOu
       if (value != u"pre") return false;
       out.block->setNonBreakableLines(true);
       out.pre = true;
+    } else if (name == u"padding" && where == Where::Cell) {
+      // "Vpx Hpx", as the view writes it.
+      const QList<QStringView> sides = value.split(u' ', Qt::SkipEmptyParts);
+      if (sides.size() != 2) return false;
+      const auto v = numberWithUnit(sides[0], u"px", 1000);
+      const auto h = numberWithUnit(sides[1], u"px", 1000);
+      if (!v || !h) return false;
+      out.cell->setTopPadding(*v);
+      out.cell->setBottomPadding(*v);
+      out.cell->setLeftPadding(*h);
+      out.cell->setRightPadding(*h);
+    } else if (name == u"border-color" && where == Where::Cell) {
+      const auto c = colourValue(value);
+      if (!c) return false;
+      out.cell->setBorderBrush(QBrush(*c));
     } else if (name == u"vertical-align" && where == Where::Image) {
       if (value != u"middle") return false;
       out.middle = true;
@@ -211,19 +229,26 @@ bool applyStyle(QStringView decls, Where where, QTextCharFormat& format, StyleOu
   return true;
 }
 
-/// The style sheet's rule for links ("a { ... }"), if it has one; false when the sheet holds
-/// anything else.
-bool readLinkRule(QStringView sheet, std::optional<QString>* rule) {
-  sheet = sheet.trimmed();
-  if (sheet.isEmpty()) return true;
-  if (!sheet.startsWith(u'a') || !sheet.endsWith(u'}')) return false;
-  QStringView rest = sheet.mid(1).trimmed();
-  if (!rest.startsWith(u'{')) return false;
-  rest = rest.mid(1);
-  rest.chop(1);
-  if (rest.contains(u'{') || rest.contains(u'}')) return false;
-  *rule = rest.toString();
-  return true;
+/// A style sheet of the few rules the view writes: for links ("a") and table cells ("td",
+/// "td.class"), by selector; nothing when it holds anything else.
+std::optional<QHash<QString, QString>> readSheet(QStringView sheet) {
+  QHash<QString, QString> rules;
+  for (;;) {
+    sheet = sheet.trimmed();
+    if (sheet.isEmpty()) return rules;
+    const qsizetype open = sheet.indexOf(u'{');
+    const qsizetype close = sheet.indexOf(u'}');
+    if (open <= 0 || close < open) return std::nullopt;
+    const QStringView selector = sheet.left(open).trimmed();
+    const QStringView decls = sheet.mid(open + 1, close - open - 1);
+    if (decls.contains(u'{')) return std::nullopt;
+    const bool cell = selector == u"td" || (selector.startsWith(u"td.") && selector.size() > 3 &&
+                                            std::all_of(selector.begin() + 3, selector.end(),
+                                                        [](QChar c) { return c >= u'a' && c <= u'z'; }));
+    if ((selector != u"a" && !cell) || rules.contains(selector.toString())) return std::nullopt;
+    rules.insert(selector.toString(), decls.toString());
+    sheet = sheet.mid(close + 1);
+  }
 }
 
 struct Tag {
@@ -285,9 +310,12 @@ struct Run {
 
 class Reader {
  public:
-  explicit Reader(std::optional<QString> linkRule) : linkRule_(std::move(linkRule)) {}
+  explicit Reader(QHash<QString, QString> rules) : rules_(std::move(rules)) {
+    if (const auto it = rules_.constFind(QStringLiteral("a")); it != rules_.cend()) linkRule_ = *it;
+  }
 
   bool read(QStringView s) {
+    if (s.startsWith(u"<table")) return readTable(s);
     // The one div around everything, with its style.
     if (!s.startsWith(u"<div")) return false;
     auto div = tagAt(s, 0);
@@ -299,14 +327,47 @@ class Reader {
     pre_ = out.pre;
     blockCharFormat_ = format;
     stack_.push_back({u"div", format});
+    runs_ = &divRuns_;
     qsizetype i = div->end;
+    return readContent(s, i) && i == s.size();  // nothing may follow the div
+  }
+
+  void write(QTextDocument* doc) const {
+    QTextCursor cursor(doc);
+    // One edit: a cursor outside one places itself on the laid-out line after every insert.
+    cursor.beginEditBlock();
+    if (table_) {
+      writeTable(cursor);
+    } else {
+      cursor.setBlockFormat(blockFormat_);
+      cursor.setBlockCharFormat(blockCharFormat_);
+      for (const Run& run : divRuns_) cursor.insertText(run.text, run.format);
+    }
+    cursor.endEditBlock();
+  }
+
+ private:
+  struct Open {
+    QStringView tag;
+    QTextCharFormat format;
+  };
+
+  struct Cell {
+    QTextBlockFormat block;       ///< its text's alignment
+    QTextTableCellFormat format;  ///< the cell's look, its characters' included
+    std::vector<Run> runs;
+  };
+
+  /// Text and inline elements from `i` on until the element open at the start (the stack's
+  /// first) closes; `i` ends past its closing tag.
+  bool readContent(QStringView s, qsizetype& i) {
     while (i < s.size()) {
       const QChar c = s[i];
       if (c == u'<') {
         auto tag = tagAt(s, i);
         if (!tag || !element(*tag)) return false;
         i = tag->end;
-        if (stack_.empty()) return i == s.size();  // the div closed: nothing may follow
+        if (stack_.empty()) return true;
       } else if (c == u'&') {
         const auto e = entityAt(s.mid(i));
         if (!e) return false;
@@ -327,31 +388,148 @@ class Reader {
         ++i;
       }
     }
-    return false;  // the div never closed
+    return false;  // never closed
   }
 
-  void write(QTextDocument* doc) const {
-    QTextCursor cursor(doc);
-    // One edit: a cursor outside one places itself on the laid-out line after every insert.
-    cursor.beginEditBlock();
-    cursor.setBlockFormat(blockFormat_);
-    cursor.setBlockCharFormat(blockCharFormat_);
-    for (const Run& run : runs_) cursor.insertText(run.text, run.format);
-    cursor.endEditBlock();
+  /// A table as the view writes it: its frame's look in attributes and a style, rows of
+  /// cells that take their look from the style sheet's rules for "td" and their class.
+  bool readTable(QStringView s) {
+    auto open = tagAt(s, 0);
+    if (!open || open->name != u"table" || open->selfClosing) return false;
+    QTextTableFormat format;
+    for (const auto& [name, value] : open->attributes) {
+      if (name == u"cellspacing" || name == u"cellpadding" || name == u"border") {
+        if (!asciiDigits(value, 3)) return false;
+        const int n = value.toInt();
+        if (name == u"cellspacing")
+          format.setCellSpacing(n);
+        else if (name == u"cellpadding")
+          format.setCellPadding(n);
+        else
+          format.setBorder(n);
+      } else if (name == u"style") {
+        int decls = 0;
+        for (QStringView decl : QStringView(value).split(u';')) {
+          decl = decl.trimmed();
+          if (decl.isEmpty()) continue;
+          const qsizetype colon = decl.indexOf(u':');
+          if (colon <= 0) return false;
+          const QStringView prop = decl.left(colon).trimmed();
+          const QStringView v = decl.mid(colon + 1).trimmed();
+          if (prop == u"border-collapse" && v == u"collapse") {
+            format.setBorderCollapse(true);
+          } else if (prop == u"border-style" && v == u"solid") {
+            format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+          } else if (prop == u"border-color") {
+            const auto c = colourValue(v);
+            if (!c) return false;
+            format.setBorderBrush(QBrush(*c));
+          } else {
+            return false;
+          }
+          ++decls;
+        }
+        if (decls != 3) return false;  // each of the three once, as the view writes them
+      } else {
+        return false;
+      }
+    }
+    // Every attribute the view writes is there: Qt's reader has defaults of its own for
+    // those left out.
+    if (open->attributes.size() != 4) return false;
+    qsizetype i = open->end;
+    int columns = -1;
+    while (s.mid(i).startsWith(u"<tr>")) {
+      i += 4;
+      int inRow = 0;
+      while (s.mid(i).startsWith(u"<td")) {
+        auto td = tagAt(s, i);
+        if (!td || td->name != u"td" || td->selfClosing) return false;
+        if (!cell(*td)) return false;
+        i = td->end;
+        if (!readContent(s, i)) return false;
+        ++inRow;
+      }
+      if (!s.mid(i).startsWith(u"</tr>") || inRow == 0 || (columns >= 0 && inRow != columns)) return false;
+      columns = inRow;
+      i += 5;
+      ++rows_;
+    }
+    if (rows_ == 0 || s.mid(i) != u"</table>") return false;
+    columns_ = columns;
+    // What Qt's reader gives every table besides.
+    format.setPosition(QTextFrameFormat::InFlow);
+    format.setMargin(0);
+    format.setWidth(QTextLength());
+    format.setHeight(QTextLength());
+    format.setHeaderRowCount(0);
+    format.setColumns(columns);
+    format.setColumnWidthConstraints(QList<QTextLength>(columns));
+    table_ = format;
+    return true;
   }
 
- private:
-  struct Open {
-    QStringView tag;
-    QTextCharFormat format;
-  };
+  /// Opens a cell: its format from the rules for "td" and its class, its alignment.
+  bool cell(const Tag& td) {
+    Cell made;
+    QTextCharFormat chars;
+    StyleOut out;
+    out.cell = &made.format;
+    // The rule for every cell gives its padding and its borders' colour (Qt's reader has
+    // its own for a cell without them).
+    const auto all = rules_.constFind(QStringLiteral("td"));
+    if (all == rules_.cend() || !applyStyle(*all, Where::Cell, chars, out)) return false;
+    if (!made.format.hasProperty(QTextFormat::TableCellTopPadding) ||
+        !made.format.hasProperty(QTextFormat::TableCellTopBorderBrush))
+      return false;
+    for (const auto& [name, value] : td.attributes) {
+      if (name == u"class") {
+        const auto it = rules_.constFind(QStringLiteral("td.") + value);
+        if (it == rules_.cend()) return false;
+        if (!applyStyle(*it, Where::Cell, chars, out)) return false;
+      } else if (name == u"align") {
+        if (value == u"left")
+          made.block.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+        else if (value == u"right")
+          made.block.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+        else if (value == u"center")
+          made.block.setAlignment(Qt::AlignHCenter);
+        else
+          return false;
+      } else {
+        return false;
+      }
+    }
+    if (td.attributes.size() != 2) return false;  // a class and an alignment, as the view writes
+    made.format.merge(chars);
+    cells_.push_back(std::move(made));
+    runs_ = &cells_.back().runs;
+    stack_.push_back({u"td", chars});
+    lastSpace_ = true;  // white space at the start of a cell is dropped
+    return true;
+  }
+
+  void writeTable(QTextCursor& cursor) const {
+    QTextTable* table = cursor.insertTable(rows_, columns_, *table_);
+    for (int r = 0; r < rows_; ++r) {
+      for (int c = 0; c < columns_; ++c) {
+        const Cell& made = cells_[size_t(r * columns_ + c)];
+        QTextTableCell cell = table->cellAt(r, c);
+        cell.setFormat(made.format);
+        QTextCursor in = cell.firstCursorPosition();
+        in.setBlockFormat(made.block);
+        in.setBlockCharFormat(made.format);
+        for (const Run& run : made.runs) in.insertText(run.text, run.format);
+      }
+    }
+  }
 
   void put(QChar c) { put(c, stack_.back().format); }
 
   void put(QChar c, const QTextCharFormat& format) {
     lastSpace_ = false;
-    if (runs_.empty() || runs_.back().format != format) runs_.push_back({QString(), format});
-    runs_.back().text += c;
+    if (runs_->empty() || runs_->back().format != format) runs_->push_back({QString(), format});
+    runs_->back().text += c;
   }
 
   bool element(const Tag& tag) {
@@ -440,11 +618,17 @@ class Reader {
     return true;
   }
 
+  QHash<QString, QString> rules_;
   std::optional<QString> linkRule_;
   QTextBlockFormat blockFormat_;
   QTextCharFormat blockCharFormat_;
   std::vector<Open> stack_;
-  std::vector<Run> runs_;
+  std::vector<Run> divRuns_;
+  std::vector<Run>* runs_ = &divRuns_;  ///< where text goes: the div's or the open cell's
+  std::optional<QTextTableFormat> table_;
+  int rows_ = 0;
+  int columns_ = 0;
+  std::vector<Cell> cells_;
   bool pre_ = false;
   bool lastSpace_ = true;  ///< white space at the start of the text is dropped
 };
@@ -462,9 +646,9 @@ bool readOwnRichText(QTextDocument* doc, QStringView html, QStringView styleShee
       return false;
   }
   if (!html.isValidUtf16()) return false;
-  std::optional<QString> linkRule;
-  if (!readLinkRule(styleSheet, &linkRule)) return false;
-  Reader reader(std::move(linkRule));
+  std::optional<QHash<QString, QString>> rules = readSheet(styleSheet);
+  if (!rules) return false;
+  Reader reader(std::move(*rules));
   if (!reader.read(html)) return false;
   reader.write(doc);
   return true;
