@@ -229,9 +229,35 @@ bool applyStyle(QStringView decls, Where where, QTextCharFormat& format, StyleOu
   return true;
 }
 
+/// What a style's declarations come to, read once per thread and kept: the same few
+/// styles (a paragraph's, inline code's, a cell's) are written on thousands of texts.
+struct ReadStyle {
+  bool ok = false;
+  QTextCharFormat chars;
+  QTextBlockFormat block;
+  QTextTableCellFormat cell;
+  bool pre = false;
+  bool middle = false;
+};
+
+ReadStyle readStyle(const QString& decls, Where where) {
+  thread_local QHash<std::pair<QString, int>, ReadStyle> known;
+  const std::pair<QString, int> key(decls, int(where));
+  if (const auto it = known.constFind(key); it != known.cend()) return *it;
+  if (known.size() > 256) known.clear();
+  ReadStyle read;
+  StyleOut out;
+  if (where == Where::Div) out.block = &read.block;
+  if (where == Where::Cell) out.cell = &read.cell;
+  read.ok = applyStyle(decls, where, read.chars, out);
+  read.pre = out.pre;
+  read.middle = out.middle;
+  return *known.insert(key, read);
+}
+
 /// A style sheet of the few rules the view writes: for links ("a") and table cells ("td",
 /// "td.class"), by selector; nothing when it holds anything else.
-std::optional<QHash<QString, QString>> readSheet(QStringView sheet) {
+std::optional<QHash<QString, QString>> parseSheet(QStringView sheet) {
   QHash<QString, QString> rules;
   for (;;) {
     sheet = sheet.trimmed();
@@ -249,6 +275,14 @@ std::optional<QHash<QString, QString>> readSheet(QStringView sheet) {
     rules.insert(selector.toString(), decls.toString());
     sheet = sheet.mid(close + 1);
   }
+}
+
+/// parseSheet, kept per thread for the few sheets the view writes.
+std::optional<QHash<QString, QString>> readSheet(const QString& sheet) {
+  thread_local QHash<QString, std::optional<QHash<QString, QString>>> known;
+  if (const auto it = known.constFind(sheet); it != known.cend()) return *it;
+  if (known.size() > 64) known.clear();
+  return *known.insert(sheet, parseSheet(sheet));
 }
 
 struct Tag {
@@ -321,10 +355,14 @@ class Reader {
     auto div = tagAt(s, 0);
     if (!div || div->name != u"div" || div->closing || div->selfClosing) return false;
     QTextCharFormat format;
-    StyleOut out{&blockFormat_};
-    for (const auto& [name, value] : div->attributes)
-      if (name != u"style" || !applyStyle(value, Where::Div, format, out)) return false;
-    pre_ = out.pre;
+    for (const auto& [name, value] : div->attributes) {
+      if (name != u"style") return false;
+      const ReadStyle style = readStyle(value, Where::Div);
+      if (!style.ok) return false;
+      format.merge(style.chars);
+      blockFormat_.merge(style.block);
+      pre_ = pre_ || style.pre;
+    }
     blockCharFormat_ = format;
     stack_.push_back({u"div", format});
     runs_ = &divRuns_;
@@ -382,10 +420,14 @@ class Reader {
             put(QChar(u' '));
             lastSpace_ = true;
           }
+          ++i;
         } else {
-          put(c);
+          // A stretch of plain characters at once.
+          qsizetype end = i + 1;
+          while (end < s.size() && s[end] != u'<' && s[end] != u'&' && !isSpace(s[end])) ++end;
+          put(s.mid(i, end - i), stack_.back().format);
+          i = end;
         }
-        ++i;
       }
     }
     return false;  // never closed
@@ -473,20 +515,23 @@ class Reader {
   bool cell(const Tag& td) {
     Cell made;
     QTextCharFormat chars;
-    StyleOut out;
-    out.cell = &made.format;
+    const auto apply = [&made, &chars](const QString& decls) {
+      const ReadStyle style = readStyle(decls, Where::Cell);
+      chars.merge(style.chars);
+      made.format.merge(style.cell);
+      return style.ok;
+    };
     // The rule for every cell gives its padding and its borders' colour (Qt's reader has
     // its own for a cell without them).
     const auto all = rules_.constFind(QStringLiteral("td"));
-    if (all == rules_.cend() || !applyStyle(*all, Where::Cell, chars, out)) return false;
+    if (all == rules_.cend() || !apply(*all)) return false;
     if (!made.format.hasProperty(QTextFormat::TableCellTopPadding) ||
         !made.format.hasProperty(QTextFormat::TableCellTopBorderBrush))
       return false;
     for (const auto& [name, value] : td.attributes) {
       if (name == u"class") {
         const auto it = rules_.constFind(QStringLiteral("td.") + value);
-        if (it == rules_.cend()) return false;
-        if (!applyStyle(*it, Where::Cell, chars, out)) return false;
+        if (it == rules_.cend() || !apply(*it)) return false;
       } else if (name == u"align") {
         if (value == u"left")
           made.block.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
@@ -526,10 +571,12 @@ class Reader {
 
   void put(QChar c) { put(c, stack_.back().format); }
 
-  void put(QChar c, const QTextCharFormat& format) {
+  void put(QChar c, const QTextCharFormat& format) { put(QStringView(&c, 1), format); }
+
+  void put(QStringView text, const QTextCharFormat& format) {
     lastSpace_ = false;
     if (runs_->empty() || runs_->back().format != format) runs_->push_back({QString(), format});
-    runs_->back().text += c;
+    runs_->back().text += text;
   }
 
   bool element(const Tag& tag) {
@@ -549,9 +596,10 @@ class Reader {
     if (tag.selfClosing) return false;
     if (tag.name == u"span") {
       for (const auto& [name, value] : tag.attributes) {
-        StyleOut out;
         if (name == u"style") {
-          if (!applyStyle(value, Where::Span, format, out)) return false;
+          const ReadStyle style = readStyle(value, Where::Span);
+          if (!style.ok) return false;
+          format.merge(style.chars);
         } else if (name == u"title") {
           format.setToolTip(value);
         } else {
@@ -569,8 +617,9 @@ class Reader {
       if (!linkRule_ || tag.attributes.size() != 1 || tag.attributes[0].first != u"href") return false;
       format.setAnchor(true);
       format.setAnchorHref(tag.attributes[0].second);
-      StyleOut out;
-      if (!applyStyle(*linkRule_, Where::LinkRule, format, out)) return false;
+      const ReadStyle style = readStyle(*linkRule_, Where::LinkRule);
+      if (!style.ok) return false;
+      format.merge(style.chars);
     } else if (tag.name == u"b") {
       if (!tag.attributes.empty()) return false;
       format.setFontWeight(QFont::Bold);
@@ -605,10 +654,9 @@ class Reader {
           sized[1] = true;
         }
       } else if (name == u"style") {
-        StyleOut out;
-        QTextCharFormat unused;
-        if (!applyStyle(value, Where::Image, unused, out)) return false;
-        if (out.middle) image.setVerticalAlignment(QTextCharFormat::AlignMiddle);
+        const ReadStyle style = readStyle(value, Where::Image);
+        if (!style.ok) return false;
+        if (style.middle) image.setVerticalAlignment(QTextCharFormat::AlignMiddle);
       } else {
         return false;
       }
@@ -635,7 +683,7 @@ class Reader {
 
 }  // namespace
 
-bool readOwnRichText(QTextDocument* doc, QStringView html, QStringView styleSheet) {
+bool readOwnRichText(QTextDocument* doc, QStringView html, const QString& styleSheet) {
   // Characters that Qt's reader or a document treat as its own (control characters, the
   // separators of lines, paragraphs and frames, the place of an object) are left to it.
   for (const QChar c : html) {

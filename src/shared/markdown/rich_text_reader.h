@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QStringView>
 
 class QTextDocument;
@@ -13,6 +14,6 @@ namespace hv::md {
 /// setHtml() makes it, in a fraction of the time (reading the styles was most of the cost of
 /// building a long answer's texts). Anything else answers false and leaves the document
 /// untouched: the caller then sets the HTML.
-[[nodiscard]] bool readOwnRichText(QTextDocument* doc, QStringView html, QStringView styleSheet);
+[[nodiscard]] bool readOwnRichText(QTextDocument* doc, QStringView html, const QString& styleSheet);
 
 }  // namespace hv::md
