@@ -27,8 +27,12 @@
 // frame (layout and paint of the visible part). Counters: step_max_ms, step_median_ms,
 // total_s.
 //
-// HV_BENCH_STEPS=1 prints the parts of the first paint and each streamed step's time.
+// HV_BENCH_STEPS=1 prints the parts of the first paint, when the full layout ran (on the
+// monotonic clock, as `perf record -k CLOCK_MONOTONIC` stamps samples) and each streamed
+// step's time.
 // HV_BENCH_SLOW_MS=<ms> prints every event that took longer than that (receiver and type).
+// HV_BENCH_CENSUS=1 prints the answer's widgets by class and its texts' sizes;
+// HV_BENCH_DUMP=<file> with it writes every text's rich text to the file, one after another.
 #include "../tests/support/answer_corpus.h"
 #include "bench_math_setup.h"
 #include "bench_support.h"
