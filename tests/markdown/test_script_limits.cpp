@@ -66,9 +66,9 @@ class TestScriptLimits : public QObject {
     QTest::addColumn<QString>("text");
     QTest::newRow("endless loop") << false << "forever";
     QTest::newRow("endless allocation") << false << "grow";
-    // The typesetter on 100,000 nested braces: far past the size cap, sent to the worker
-    // directly.
-    QTest::newRow("100,000 nested braces") << true << limitsNestedBraces(100'000);
+    // The typesetter on a formula of 100,000 terms: far past the size cap, sent to the
+    // worker directly.
+    QTest::newRow("100,000 terms") << true << QStringLiteral("x+").repeated(100'000) + u'x';
   }
   void aCallThatNeverEndsAnswersAtTheLimit() {
     QFETCH(bool, realBundle);
@@ -85,6 +85,25 @@ class TestScriptLimits : public QObject {
     if (!realBundle) QVERIFY(slow.result().timedOut);
     QVERIFY2(next.result().error.isEmpty(), qPrintable(next.result().error));
     QVERIFY(next.result().text.contains(QStringLiteral("<svg")));
+  }
+
+  // Groups nested past the typesetter's depth are refused at once, before MathJax goes
+  // down them (the engine, stopped at its limit deep down in 100,000 of them, crashed now
+  // and then); the engine answers the next call.
+  void deeplyNestedTexIsRefusedAtOnce() {
+    ScriptWorker worker(
+        ScriptWorker::Options{.bundles = {QStringLiteral(":/web/math.js")}, .threads = 1, .timeLimitMs = 60'000});
+    auto deep = limitsCall(worker, limitsNestedBraces(100'000));
+    auto next = limitsCall(worker, QStringLiteral("x"));
+    QTRY_VERIFY_WITH_TIMEOUT(next.isFinished(), 30000);
+    QVERIFY(deep.isFinished());
+    QVERIFY(!deep.result().timedOut);
+    QVERIFY2(deep.result().text.contains(QLatin1String("nested more than 1000 deep")), qPrintable(deep.result().text));
+    QVERIFY(next.result().text.contains(QStringLiteral("<svg")));
+    // Groups nested 30 deep, more than people write, are typeset.
+    auto inside = limitsCall(worker, limitsNestedBraces(30));
+    QTRY_VERIFY_WITH_TIMEOUT(inside.isFinished(), 30000);
+    QVERIFY2(inside.result().text.contains(QStringLiteral("<svg")), qPrintable(inside.result().text.left(200)));
   }
 
   // With two engines a call that runs until the limit holds up nobody: a one-line

@@ -26,8 +26,33 @@ const doc = mathjax.document('', { InputJax: tex, OutputJax: svg });
 
 const globalObject = new Function('return this')();
 
+// TeX nested deeper than this many braces is not typeset: MathJax's parser goes down once
+// per level, and the app's script engine, stopped at its time limit deep down in such a
+// formula, was seen to crash now and then. No formula a person writes comes near it.
+const kMaxBraceDepth = 1000;
+
+function braceDepth(source) {
+  let depth = 0;
+  let most = 0;
+  for (let i = 0; i < source.length; i++) {
+    const c = source.charCodeAt(i);
+    if (c === 92) {
+      i++;  // an escaped character: "\{" is a brace of the text, not a group
+    } else if (c === 123) {
+      depth++;
+      if (depth > most) most = depth;
+    } else if (c === 125 && depth > 0) {
+      depth--;
+    }
+  }
+  return most;
+}
+
 globalObject.hvTex = function (source, display) {
   try {
+    if (braceDepth(String(source)) > kMaxBraceDepth) {
+      return JSON.stringify({ error: 'groups nested more than ' + kMaxBraceDepth + ' deep' });
+    }
     const isDisplay = display === 'true' || display === true;
     const node = doc.convert(source, { display: isDisplay });
     return JSON.stringify({ svg: adaptor.innerHTML(node) });
