@@ -235,6 +235,9 @@ class TestRichTextReader : public QObject {
     row("pixel size", kDiv + "<span style=\"font-size: 12px;\">x</span>" + end, {}, false);
     row("named colour", kDiv + "<span style=\"color: red;\">x</span>" + end, {}, false);
     row("unknown entity", kDiv + "&copy;" + end, {}, false);
+    row("signed number entity", kDiv + "&#+65;" + end, {}, false);
+    row("object character entity", kDiv + "a&#65532;b" + end, {}, false);
+    row("frame character entity", kDiv + "a&#xFDD0;b" + end, {}, false);
     row("bare ampersand", kDiv + "a & b" + end, {}, false);
     row("picture without size", kDiv + "<img src=\"data:x\" width=\"4\"/>" + end, {}, false);
     row("line break in pre text", QStringLiteral("<div style=\"white-space: pre;\">a\nb</div>"), {}, false);

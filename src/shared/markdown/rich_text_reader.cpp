@@ -36,12 +36,20 @@ std::optional<std::pair<QChar, qsizetype>> entityAt(QStringView s) {
   if (name == u"gt") return std::pair{QChar(u'>'), end + 1};
   if (name == u"quot") return std::pair{QChar(u'"'), end + 1};
   if (name.startsWith(u'#')) {
+    const bool hex = name.size() > 1 && (name[1] == u'x' || name[1] == u'X');
+    const QStringView digits = name.mid(hex ? 2 : 1);
+    if (digits.isEmpty() || digits.size() > 6 ||
+        !std::all_of(digits.begin(), digits.end(), [hex](QChar c) { return hex ? isHex(c) : c >= u'0' && c <= u'9'; }))
+      return std::nullopt;
     bool ok = false;
-    const uint code = name.size() > 1 && (name[1] == u'x' || name[1] == u'X') ? name.mid(2).toUInt(&ok, 16)
-                                                                              : name.mid(1).toUInt(&ok, 10);
+    const uint code = digits.toUInt(&ok, hex ? 16 : 10);
     // Printable characters of the basic plane only: a space or a control character might
-    // be taken apart otherwise, and a pair of surrogates is two entities' worth.
-    if (!ok || code <= 0x20 || (code >= 0x7f && code < 0xa0) || (code >= 0xd800 && code < 0xe000) || code > 0xfffd)
+    // be taken apart otherwise, a pair of surrogates is two entities' worth, and the
+    // separators of lines, paragraphs and frames and the place of an object are the
+    // document's own.
+    if (!ok || code <= 0x20 || (code >= 0x7f && code < 0xa0) || (code >= 0xd800 && code < 0xe000) || code > 0xfffd ||
+        code == QChar::ObjectReplacementCharacter || code == QChar::LineSeparator ||
+        code == QChar::ParagraphSeparator || code == 0xfdd0 || code == 0xfdd1 || code == 0xfeff)
       return std::nullopt;
     return std::pair{QChar(char16_t(code)), end + 1};
   }
