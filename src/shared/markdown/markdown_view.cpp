@@ -141,9 +141,25 @@ QString rgba(const QColor& c) {
 }
 
 QString spanStyle(const TextStyle& s) {
+  // A long answer writes the same few styles on thousands of texts: each is spelled out
+  // once, for as long as the screen's resolution (which turns pixels into points) holds.
+  struct Known {
+    TextStyle style;
+    QString css;
+  };
+  thread_local std::vector<Known> known;
+  thread_local double pointsPerPixel = 0;
+  if (const double now = pixelsToPoints(1.0); now != pointsPerPixel) {
+    known.clear();
+    pointsPerPixel = now;
+  }
+  for (const Known& k : known)
+    if (k.style == s) return k.css;
   // The declarations go inside a double-quoted attribute: family names take single quotes.
   QString css = s.css().replace(u'"', u'\'');
   if (s.backgroundColor) css += QStringLiteral("background-color: %1; ").arg(rgba(*s.backgroundColor));
+  if (known.size() >= 32) known.erase(known.begin());
+  known.push_back({s, css});
   return css;
 }
 
