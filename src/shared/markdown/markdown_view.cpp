@@ -557,13 +557,13 @@ PaintedText* makeTextLabel(const QString& html, const MarkdownOptions& options, 
   // Links take their look from one rule of the text's style sheet instead of a style each;
   // a text without links goes without the rule (matching a sheet costs more than a link's
   // style).
+  const bool links = html.contains(QLatin1String("<a href="));
   QString sheet = styleSheet;
-  if (html.contains(QLatin1String("<a href=")))
-    sheet += QStringLiteral(" a { color: %1; text-decoration: none; }").arg(rgba(options.style.link));
+  if (links) sheet += QStringLiteral(" a { color: %1; text-decoration: none; }").arg(rgba(options.style.link));
   if (!sheet.isEmpty()) label->setDefaultStyleSheet(sheet);
   // A text without links never reports one (its text is set once); a connection each cost
   // a long answer's thousands of texts more than their links.
-  if (!html.contains(QLatin1String("<a "))) return label;
+  if (!links) return label;
   const auto tap = options.onLinkTap;
   QObject::connect(label, &PaintedText::linkActivated, label, [label, tap](const QString& href) {
     if (tap) tap(href);

@@ -153,16 +153,23 @@ struct StyleOut {
   bool middle = false;                   ///< vertical-align: middle
 };
 
-/// Applies the declarations of an inline style (or of the link rule) as Qt's reader does;
-/// false on any it does not know here.
-bool applyStyle(QStringView decls, Where where, QTextCharFormat& format, StyleOut& out) {
+/// Calls `take(name, value)` for each declaration of a style ("name: value; ..."), in
+/// order; false when one is not of that form or `take` refuses it.
+template <typename Take>
+bool forEachDeclaration(QStringView decls, Take take) {
   for (QStringView decl : decls.split(u';')) {
     decl = decl.trimmed();
     if (decl.isEmpty()) continue;
     const qsizetype colon = decl.indexOf(u':');
-    if (colon <= 0) return false;
-    const QStringView name = decl.left(colon).trimmed();
-    const QStringView value = decl.mid(colon + 1).trimmed();
+    if (colon <= 0 || !take(decl.left(colon).trimmed(), decl.mid(colon + 1).trimmed())) return false;
+  }
+  return true;
+}
+
+/// Applies the declarations of an inline style (or of the link rule) as Qt's reader does;
+/// false on any it does not know here.
+bool applyStyle(QStringView decls, Where where, QTextCharFormat& format, StyleOut& out) {
+  return forEachDeclaration(decls, [&](QStringView name, QStringView value) {
     if (where == Where::LinkRule && name != u"color" && name != u"text-decoration") return false;
     if (where == Where::Image && name != u"vertical-align") return false;
     if (name == u"color") {
@@ -233,8 +240,8 @@ bool applyStyle(QStringView decls, Where where, QTextCharFormat& format, StyleOu
     } else {
       return false;
     }
-  }
-  return true;
+    return true;
+  });
 }
 
 /// What a style's declarations come to, read once per thread and kept: the same few
@@ -459,13 +466,8 @@ class Reader {
           format.setBorder(n);
       } else if (name == u"style") {
         int decls = 0;
-        for (QStringView decl : QStringView(value).split(u';')) {
-          decl = decl.trimmed();
-          if (decl.isEmpty()) continue;
-          const qsizetype colon = decl.indexOf(u':');
-          if (colon <= 0) return false;
-          const QStringView prop = decl.left(colon).trimmed();
-          const QStringView v = decl.mid(colon + 1).trimmed();
+        const bool read = forEachDeclaration(value, [&format, &decls](QStringView prop, QStringView v) {
+          ++decls;
           if (prop == u"border-collapse" && v == u"collapse") {
             format.setBorderCollapse(true);
           } else if (prop == u"border-style" && v == u"solid") {
@@ -477,9 +479,9 @@ class Reader {
           } else {
             return false;
           }
-          ++decls;
-        }
-        if (decls != 3) return false;  // each of the three once, as the view writes them
+          return true;
+        });
+        if (!read || decls != 3) return false;  // each of the three once, as the view writes them
       } else {
         return false;
       }
