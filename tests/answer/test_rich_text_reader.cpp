@@ -225,6 +225,11 @@ class TestRichTextReader : public QObject {
     row("ragged table",
         table + "<tr><td class=\"b\">a</td></tr><tr><td class=\"b\">a</td><td class=\"b\">b</td></tr></table>", cells,
         false);
+    row("table style with one property twice",
+        QStringLiteral("<table cellspacing=\"0\" cellpadding=\"0\" border=\"1\" style=\"border-collapse: collapse; "
+                       "border-collapse: collapse; border-color: #2e3037;\"><tr><td class=\"b\" "
+                       "align=\"left\">a</td></tr></table>"),
+        cells, false);
     row("cell of an unknown class", table + "<tr><td class=\"x\">a</td></tr></table>", cells, false);
     row("header cell", table + "<tr><th>a</th></tr></table>", cells, false);
     row("text between cells", table + "<tr><td class=\"b\">a</td> <td class=\"b\">b</td></tr></table>", cells, false);

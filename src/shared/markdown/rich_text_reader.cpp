@@ -465,23 +465,30 @@ class Reader {
         else
           format.setBorder(n);
       } else if (name == u"style") {
-        int decls = 0;
-        const bool read = forEachDeclaration(value, [&format, &decls](QStringView prop, QStringView v) {
-          ++decls;
+        // Each of the three once, as the view writes them: Qt's reader has its own for one
+        // left out.
+        int seen = 0;
+        const bool read = forEachDeclaration(value, [&format, &seen](QStringView prop, QStringView v) {
+          int bit = 0;
           if (prop == u"border-collapse" && v == u"collapse") {
+            bit = 1;
             format.setBorderCollapse(true);
           } else if (prop == u"border-style" && v == u"solid") {
+            bit = 2;
             format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
           } else if (prop == u"border-color") {
             const auto c = colourValue(v);
             if (!c) return false;
+            bit = 4;
             format.setBorderBrush(QBrush(*c));
           } else {
             return false;
           }
+          if (seen & bit) return false;
+          seen |= bit;
           return true;
         });
-        if (!read || decls != 3) return false;  // each of the three once, as the view writes them
+        if (!read || seen != 7) return false;
       } else {
         return false;
       }
