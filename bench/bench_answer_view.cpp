@@ -11,8 +11,8 @@
 //                   (the full height measured and set)
 //   landed_ms       from the start until every code block is coloured and every formula
 //                   typeset (polled every 20 ms)
-//   capped          formulas past the per-answer cap, shown as their source by design
-//                   (not waited for)
+//   capped          blocks with formulas past the per-answer cap or in the plain text past
+//                   the block bound, shown as their source by design (not waited for)
 //   event_max_ms    the longest the UI thread went without turning its event loop while
 //                   the results landed
 //   rss_mib, pss_mib  the process's memory once everything landed
@@ -28,8 +28,9 @@
 // total_s.
 //
 // HV_BENCH_STEPS=1 prints the parts of the first paint, when the full layout ran (on the
-// monotonic clock, as `perf record -k CLOCK_MONOTONIC` stamps samples) and each streamed
-// step's time.
+// monotonic clock, as `perf record -k CLOCK_MONOTONIC` stamps samples), at each poll what
+// still waits to land (formulas, code blocks, texts with formulas), and each streamed step's
+// time.
 // HV_BENCH_SLOW_MS=<ms> prints every event that took longer than that (receiver and type).
 // HV_BENCH_CENSUS=1 prints the answer's widgets by class and its texts' sizes;
 // HV_BENCH_DUMP=<file> with it writes every text's rich text to the file, one after another.
@@ -73,8 +74,18 @@ double proportionalMiB() {
 }
 
 /// Code blocks not coloured yet and formulas still shown as typed; 0 when all landed.
+/// What the last poll found waiting: formulas shown as typed, code not coloured, texts
+/// whose formulas are not typeset.
+struct Waiting {
+  int formulas = 0;
+  int code = 0;
+  int texts = 0;
+};
+Waiting lastWaiting;
+
 int pending(QWidget* root, bool report = false) {
   int n = 0;
+  lastWaiting = {};
   const QList<QWidget*> all = root->findChildren<QWidget*>();
   // A typeset inline formula keeps its source in the picture's tool tip only.
   static const QRegularExpression tip(QStringLiteral("title=\"[^\"]*\""));
@@ -98,6 +109,7 @@ int pending(QWidget* root, bool report = false) {
     }
     if (it->waits) {
       ++n;
+      ++lastWaiting.texts;
       if (report) {
         static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
         const QString plain = QString(html).remove(tags);
@@ -110,11 +122,13 @@ int pending(QWidget* root, bool report = false) {
     if (const QVariant math = w->property("hvMath"); math.isValid()) {
       if (math.toString() == u"waiting") {
         ++n;
+        ++lastWaiting.formulas;
         if (report) fprintf(stderr, "pending formula: %s\n", qPrintable(w->accessibleName()));
       }
     } else if (auto* code = qobject_cast<hv::_CodeBlockBody*>(w)) {
       if (!code->isHighlighted()) {
         ++n;
+        ++lastWaiting.code;
         if (report) fprintf(stderr, "pending code: %s\n", qPrintable(code->shownCode().left(80)));
       }
     } else if (auto* label = qobject_cast<QLabel*>(w)) {
@@ -126,10 +140,12 @@ int pending(QWidget* root, bool report = false) {
   return n;
 }
 
-/// Blocks holding a formula past the per-answer cap: it shows as its source for good (as
-/// the limits say), so the poll does not wait for it.
+/// Blocks holding a formula past the per-answer cap, or in the plain text past the block
+/// bound: it shows as its source for good (as the limits say), so the poll does not wait
+/// for it.
 bool holdsCappedFormula(const hv::md::Node& n) {
-  if (n.kind == hv::md::Kind::Text &&
+  const bool plainRest = n.kind == hv::md::Kind::Paragraph && n.tag == QLatin1String("plain");
+  if ((n.kind == hv::md::Kind::Text || plainRest) &&
       (n.text.contains(QLatin1String("\\frac")) || n.text.contains(QLatin1String("\\sum"))))
     return true;
   return std::any_of(n.children.begin(), n.children.end(), holdsCappedFormula);
@@ -237,6 +253,9 @@ void BM_AnswerView(benchmark::State& state) {
         cost.start();
         left = waiting();
         pollNs += cost.nsecsElapsed();
+        if (qEnvironmentVariableIsSet("HV_BENCH_STEPS"))
+          fprintf(stderr, "at %lld ms waiting: %d formulas, %d code blocks, %d texts\n", (long long)t.elapsed(),
+                  lastWaiting.formulas, lastWaiting.code, lastWaiting.texts);
         poll.restart();
         probe.skip();  // the poll itself is the benchmark's, not the view's
       }
