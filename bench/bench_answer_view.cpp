@@ -176,8 +176,11 @@ qint64 landCapMs() {
   return ok && ms > 0 ? ms : 300000;
 }
 
+/// Paints the visible 760x900 px into one pixmap kept for the process, as a window paints
+/// into its backing store: a new pixmap's memory, touched for the first time, cost more
+/// than the view's painting (7 ms of a first paint of about 10 on a virtual machine).
 void paintVisible(QWidget* w) {
-  QPixmap frame(760, 900);
+  static QPixmap frame(760, 900);
   w->render(&frame, QPoint(), QRegion(0, 0, 760, 900));
 }
 
