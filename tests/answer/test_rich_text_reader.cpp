@@ -178,6 +178,19 @@ class TestRichTextReader : public QObject {
         {}, true);
     row("div background", QStringLiteral("<div style=\"background-color: rgba(1,2,3,0.4); font-weight: 600;\">x</div>"),
         {}, true);
+    // A block's background is its own text's only up to its first child; a span's is
+    // inherited.
+    row("div background around children",
+        QStringLiteral("<div style=\"background-color: rgba(30,34,64,1.000);\">a <i>x</i> b<br/> c <img src=\"data:x\" "
+                       "width=\"4\" height=\"5\"/> d</div>"),
+        {}, true);
+    row("span background around children",
+        kDiv + "a <span style=\"background-color: #102030;\">e <b>f</b> g</span> h" + end, {}, true);
+    row("unknown characters", kDiv + "The \uFFFD\uFFFD7 x" + end, {}, true);
+    row("picture with an empty style", kDiv + "a <img src=\"data:x\" width=\"4\" height=\"5\" style=\"\"/> b" + end, {},
+        true);
+    row("div without a style", QStringLiteral("<div>x <i>y</i></div>"), {}, true);
+    row("no-break spaces", kDiv + "a\u00a0\u00a0b &nbsp;c" + end, {}, true);
     row("empty", kDiv + end, {}, true);
     row("link",
         kDiv + "see <a href=\"https://a.test/?q=1&amp;r=2\">the <span style=\"color: #ff0000;\">notes</span></a>." +
@@ -220,6 +233,14 @@ class TestRichTextReader : public QObject {
             "</td><td class=\"b\" align=\"right\">12&nbsp;s</td><td class=\"b\" align=\"left\">see <a "
             "href=\"https://a.test\">this</a></td></tr></table>",
         cells + kLinkSheet, true);
+    row("header cell around children",
+        table + "<tr><td class=\"h\" align=\"left\">a <b>b</b> c <a href=\"x\">l</a> d</td></tr></table>",
+        cells + kLinkSheet, true);
+    row("empty cell last in its row",
+        table +
+            "<tr><td class=\"b\" align=\"right\">1</td><td class=\"b\" align=\"left\"></td></tr><tr><td "
+            "class=\"b\" align=\"center\">2</td><td class=\"b\" align=\"right\">3</td></tr></table>",
+        cells + kLinkSheet, true);
     row("table without its look", QStringLiteral("<table><tr><td>x</td><td>y</td></tr></table>"), {}, false);
     row("cell without its alignment", table + "<tr><td class=\"b\">a</td></tr></table>", cells, false);
     row("ragged table",
@@ -230,11 +251,23 @@ class TestRichTextReader : public QObject {
                        "border-collapse: collapse; border-color: #2e3037;\"><tr><td class=\"b\" "
                        "align=\"left\">a</td></tr></table>"),
         cells, false);
+    row("empty cell before another",
+        table + "<tr><td class=\"h\" align=\"left\"></td><td class=\"h\" align=\"right\">1</td></tr></table>", cells,
+        false);
+    row("blank cell before another",
+        table + "<tr><td class=\"b\" align=\"left\"> </td><td class=\"b\" align=\"right\">1</td></tr></table>", cells,
+        false);
     row("cell of an unknown class", table + "<tr><td class=\"x\">a</td></tr></table>", cells, false);
     row("header cell", table + "<tr><th>a</th></tr></table>", cells, false);
     row("text between cells", table + "<tr><td class=\"b\">a</td> <td class=\"b\">b</td></tr></table>", cells, false);
     row("cell rule of its own", table + "<tr><td class=\"b\">a</td></tr></table>",
         QStringLiteral("td.b { text-align: right; }"), false);
+    row("empty title", kDiv + "The <span title=\"\">x</span> holds" + end, {}, false);
+    row("other white space", kDiv + "a\u3000\u3000b \u2003c" + end, {}, false);
+    row("white space entity", kDiv + "a&#x3000;b" + end, {}, false);
+    row("colour with white space", kDiv + "<font color=\"#c678dd   \">def</font>" + end, {}, false);
+    row("alpha of 1 without a point", QStringLiteral("<div style=\"background-color: rgba(31,4,64,01);\">b</div>"), {},
+        false);
     row("unknown tag", kDiv + "<u>x</u>" + end, {}, false);
     row("unknown property", kDiv + "<span style=\"text-decoration: underline;\">x</span>" + end, {}, false);
     row("pixel size", kDiv + "<span style=\"font-size: 12px;\">x</span>" + end, {}, false);

@@ -63,8 +63,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }();
   (void)app;
   if (size == 0) return 0;
-  const QString sheet =
-      data[0] == 'L' ? QStringLiteral(" a { color: rgba(1, 2, 3, 255); text-decoration: none; }") : QString();
+  const QString link = QStringLiteral(" a { color: rgba(1, 2, 3, 255); text-decoration: none; }");
+  // The view's rules for table cells: every cell's, a header cell's and a body cell's.
+  const QString cells = QStringLiteral(
+      "td { padding: 4px 10px; border-color: rgba(46,48,55,1.000); } td.h { font-family: 'Source Serif 4'; "
+      "font-size: 10.50pt; font-weight: 600; color: rgba(236, 237, 241, 255); background-color: "
+      "rgba(40,42,48,1.000); } td.b { font-family: 'Source Serif 4'; font-size: 10.50pt; color: rgba(236, 237, "
+      "241, 255); }");
+  const QString sheet = data[0] == 'L' ? link : data[0] == 'T' ? cells + link : QString();
   const QString html = QString::fromUtf8(reinterpret_cast<const char*>(data) + 1, qsizetype(size) - 1);
   QTextDocument own;
   bool read = false;

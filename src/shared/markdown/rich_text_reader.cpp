@@ -47,9 +47,10 @@ std::optional<std::pair<QChar, qsizetype>> entityAt(QStringView s) {
     // be taken apart otherwise, a pair of surrogates is two entities' worth, and the
     // separators of lines, paragraphs and frames and the place of an object are the
     // document's own.
-    if (!ok || code <= 0x20 || (code >= 0x7f && code < 0xa0) || (code >= 0xd800 && code < 0xe000) || code > 0xfffd ||
-        code == QChar::ObjectReplacementCharacter || code == QChar::LineSeparator ||
-        code == QChar::ParagraphSeparator || code == 0xfdd0 || code == 0xfdd1 || code == 0xfeff)
+    if (!ok || code <= 0x20 || (code >= 0x7f && code < 0xa0) || QChar::isSpace(char32_t(code)) ||
+        (code >= 0xd800 && code < 0xe000) || code > 0xfffd || code == QChar::ObjectReplacementCharacter ||
+        code == QChar::LineSeparator || code == QChar::ParagraphSeparator || code == 0xfdd0 || code == 0xfdd1 ||
+        code == 0xfeff)
       return std::nullopt;
     return std::pair{QChar(char16_t(code)), end + 1};
   }
@@ -120,8 +121,9 @@ std::optional<QColor> colourValue(QStringView v) {
       if (!ok || d < 0 || d > 1) return std::nullopt;
       c[3] = int(d * 255);
     } else {
+      // Qt's reader takes an alpha of 1 written without a point as opaque.
       const auto n = colourPart(a);
-      if (!n) return std::nullopt;
+      if (!n || *n == 1) return std::nullopt;
       c[3] = *n;
     }
   }
@@ -437,9 +439,11 @@ class Reader {
           }
           ++i;
         } else {
-          // A stretch of plain characters at once.
-          qsizetype end = i + 1;
-          while (end < s.size() && s[end] != u'<' && s[end] != u'&' && !isSpace(s[end])) ++end;
+          // A stretch of plain characters at once. White space of other kinds (an em or an
+          // ideographic space) Qt's reader collapses by rules of its own: it is left to it.
+          qsizetype end = i;
+          for (; end < s.size() && s[end] != u'<' && s[end] != u'&' && !isSpace(s[end]); ++end)
+            if (s[end].isSpace() && s[end] != QChar::Nbsp) return false;
           put(s.mid(i, end - i), stack_.back().format);
           i = end;
         }
@@ -508,6 +512,9 @@ class Reader {
         i = td->end;
         if (!readContent(s, i)) return false;
         ++inRow;
+        // An empty cell with another after it in its row takes that one's alignment in Qt's
+        // reader: such a table is left to it.
+        if (cells_.back().runs.empty() && s.mid(i).startsWith(u"<td")) return false;
       }
       if (!s.mid(i).startsWith(u"</tr>") || inRow == 0 || (columns >= 0 && inRow != columns)) return false;
       columns = inRow;
@@ -602,6 +609,10 @@ class Reader {
       stack_.pop_back();
       return true;
     }
+    // The div's or cell's background is only its own text's up to its first child (a line
+    // break and a picture included): Qt's reader gives neither the child nor the text after
+    // it the background of a block (a span's background is inherited as usual).
+    if (stack_.size() == 1) stack_.back().format.clearBackground();
     QTextCharFormat format = stack_.back().format;
     if (tag.name == u"br") {
       if (!tag.attributes.empty()) return false;
@@ -618,6 +629,7 @@ class Reader {
           if (!style.ok) return false;
           format.merge(style.chars);
         } else if (name == u"title") {
+          if (value.isEmpty()) return false;  // Qt's reader sets no tool tip for an empty one
           format.setToolTip(value);
         } else {
           return false;
@@ -625,7 +637,9 @@ class Reader {
       }
     } else if (tag.name == u"font") {
       if (tag.attributes.size() != 1 || tag.attributes[0].first != u"color") return false;
-      const auto c = colourValue(tag.attributes[0].second);
+      // Qt's reader takes the attribute as it stands, white space and all.
+      const QStringView value = tag.attributes[0].second;
+      const auto c = value == value.trimmed() ? colourValue(value) : std::nullopt;
       if (!c) return false;
       format.setForeground(QBrush(*c));
     } else if (tag.name == u"a") {
