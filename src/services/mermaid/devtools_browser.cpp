@@ -95,6 +95,20 @@ class Connection : public QObject {
   std::function<void(const QString& method, const QJsonObject& params, const QString& sessionId)> onEvent;
   std::function<void()> onClosed;
 
+  /// The browser exited: what it wrote before it did (still in the pipe, or being read on
+  /// the reader's thread) is handled first, then the connection ends. Dropped at once, a
+  /// last reply the browser sent just before it ended was lost now and then.
+  void exited(const QString& why) {
+    if (!open_) return;
+    readSome();  // its end, when the pipe is at it, hands on what came and drops
+    if (!open_) return;
+    if (!aside_.empty()) {
+      readerPool()->waitForDone();
+      dispatchReadAside();
+    }
+    drop(why);
+  }
+
   /// Fails every command in flight and stops reading.
   void drop(const QString& why) {
     if (!open_) return;
@@ -382,7 +396,7 @@ class DevToolsBrowser final : public HeadlessBrowser {
     // A browser that dies takes its pipes with it; the connection notices on its own, the
     // exit only makes it prompt.
     QObject::connect(process_.get(), &QProcess::finished, connection_.get(),
-                     [c = connection_.get()] { c->drop(QStringLiteral("Browser exited")); });
+                     [c = connection_.get()] { c->exited(QStringLiteral("Browser exited")); });
   }
   ~DevToolsBrowser() override {
     connection_->onEvent = nullptr;
